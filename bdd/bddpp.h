@@ -1,0 +1,399 @@
+// bddpp.h: reduced ordered binary decision diagrams over named variables.
+//
+// A `bddpp_manager` owns a set of named Boolean variables and every decision
+// node built over them; a `bdd` is a value handle on one Boolean function
+// (a node and a link: +1 for the node's function, -1 for its complement);
+// a `bdd_node` is one decision node whose then edge is never complemented.
+// Each function has exactly one (link, node) form in its manager, so equal
+// functions give equal handles.
+//
+// Nodes are numbered by their global id in creation order (temporaries
+// included); the number appears in generated code, so every operation
+// creates its nodes in a fixed order. Handles keep reference counts on their
+// nodes, but nodes are only freed by `Bdd_gc` or with their manager.
+#ifndef BDDPP_H
+#define BDDPP_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Stringpp.h"
+
+class bddpp_manager;
+class bdd_node;
+class bdd_support_table;
+class bdd_unique_table;
+class bdd_node_pool;
+class bdd_computed_table;
+
+// The variable ids a node depends on: an ascending, immutable vector shared
+// by every node with the same support (owned by the manager). A null
+// reference is the empty support of the constant node.
+class bdd_support {
+public:
+  std::vector<int32_t> ids;   // ascending variable ids
+  uint64_t hash = 0;          // hash of ids, for the manager's support table
+  int32_t users = 0;          // nodes that refer to this support
+  bdd_support* next = nullptr;  // chain of the support table
+};
+
+// Read-only view of a node's support, usable like an ordered set.
+class bdd_support_ref {
+public:
+  bdd_support_ref() = default;
+  explicit bdd_support_ref(const bdd_support* s) : set_(s) {}
+  const int32_t* begin() const { return set_ ? set_->ids.data() : nullptr; }
+  const int32_t* end() const { return set_ ? set_->ids.data() + set_->ids.size() : nullptr; }
+  size_t size() const { return set_ ? set_->ids.size() : 0; }
+  bool empty() const { return size() == 0; }
+  bool contains(int32_t id) const;    // binary search
+  const bdd_support* get() const { return set_; }
+private:
+  const bdd_support* set_ = nullptr;
+};
+
+// Handle of one Boolean function: manager, link (+1 the node's function, -1
+// its complement, 0 empty) and node. Copies keep a reference on the node.
+class bdd {
+public:
+  bddpp_manager* manager;
+  int32_t link;
+  bdd_node* top_node;
+
+  bdd() : manager(nullptr), link(0), top_node(nullptr) {}
+  bdd(bddpp_manager* m, int32_t l, bdd_node* n);
+  bdd(const bdd& other);
+  bdd& operator=(const bdd& other);
+  ~bdd();
+
+  bddpp_manager* manager_ref() const { return manager; }
+  int32_t link_type() const { return link; }
+  bdd_node* node() const { return top_node; }
+
+  // s "(" global id ")", preceded by "not " for a complemented handle.
+  String vhdl_node_name(const String& s) const;
+
+  bool operator==(const bdd& o) const {
+    return manager == o.manager && link == o.link && top_node == o.top_node;
+  }
+  bool operator!=(const bdd& o) const { return !(*this == o); }
+};
+
+// Writes "adr manager= ..., link type =..., adr node= ..., node signature: ...".
+std::ostream& operator<<(std::ostream& out, const bdd& f);
+
+// One decision node. The fields up to `else_node` are the node's public
+// record; the last ones belong to the manager's tables.
+class bdd_node {
+public:
+  bddpp_manager* manager;
+  int64_t signature;
+  int32_t var_id;           // -1 constant node, -3 default-constructed node
+  bdd_support_ref support;
+  int32_t local_number;
+  int32_t global_id;
+  uint32_t mark;
+  int32_t ref_count;
+  int32_t else_link;        // +1 or -1
+  bdd_node* then_node;
+  bdd_node* else_node;
+
+  // Manager bookkeeping: chain of the unique table (or of the free list)
+  // and the stamp of the last internal walk that visited the node.
+  bdd_node* next_in_table;
+  uint32_t visit_stamp;
+
+  bdd_node();
+  bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
+           bdd_node* t, bdd_node* e);
+  ~bdd_node();
+  bdd_node(const bdd_node&) = delete;
+  bdd_node& operator=(const bdd_node&) = delete;
+
+  bool operator==(const bdd_node& o) const {
+    return var_id == o.var_id && else_link == o.else_link && then_node == o.then_node &&
+           else_node == o.else_node;
+  }
+  bool operator!=(const bdd_node& o) const { return !(*this == o); }
+
+  // 1 when this node and every node below it are well formed, else 0.
+  int is_correct() const;
+
+  // Marks the nodes below (children first) and sets used[global id] to 1.
+  void Lustre_writing_node_used(int* used, bdd_node* unused);
+};
+
+inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {
+  if (n) ++n->ref_count;
+}
+inline bdd::bdd(const bdd& o) : manager(o.manager), link(o.link), top_node(o.top_node) {
+  if (top_node) ++top_node->ref_count;
+}
+inline bdd& bdd::operator=(const bdd& o) {
+  manager = o.manager;
+  link = o.link;
+  if (top_node != o.top_node) {
+    if (top_node) --top_node->ref_count;
+    top_node = o.top_node;
+    if (top_node) ++top_node->ref_count;
+  }
+  return *this;
+}
+inline bdd::~bdd() {
+  if (top_node) --top_node->ref_count;
+}
+
+// The 64-bit signature of a node: variable id in bits 41.., then child's
+// global id in bits 21.., else child's in bits 1.., bit 0 set for else link +1.
+int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
+                           const bdd_node* e);
+
+// Version text of the package.
+String Bdd_version();
+
+class bddpp_manager {
+public:
+  int32_t nb_vars;
+  int32_t capacity;
+  int32_t next_global_id;
+  std::vector<String> names;             // by variable id
+  std::vector<bdd_node*> var_nodes;      // by variable id
+  std::vector<int32_t> id_to_index;      // by variable id
+  std::vector<int32_t> index_to_id;      // by order index
+  std::vector<bdd_node*> assoc_nodes;    // by variable id
+  bdd_unique_table* unique_table;        // every node but the constant node
+  std::map<String, int32_t> name_to_id;  // creation names
+  int32_t gc_count;
+  bdd_node* constant_node;
+
+  // Construction, variables and the unique table.
+  bddpp_manager();
+  explicit bddpp_manager(const bddpp_manager* source);
+  ~bddpp_manager();
+  bddpp_manager(const bddpp_manager&) = delete;
+  bddpp_manager& operator=(const bddpp_manager&) = delete;
+
+  bdd_node* New_node_var_last(const String& name);
+  bdd New_var_last(const String& name);
+  bdd_node* New_node_var_before(int32_t index, const String& name);
+  bdd New_var_before(int32_t index, const String& name);
+  bdd New_var_before(const bdd& x, const String& name);
+  bdd_node* New_node_var_after(int32_t index, const String& name);
+  bdd New_var_after(int32_t index, const String& name);
+  bdd New_var_after(const bdd& x, const String& name);
+  bdd_node* Find_or_create_bdd_node(int32_t index, int32_t then_link, int32_t else_link,
+                                    bdd_node* t, bdd_node* e, int32_t& link);
+  void Map_integrate(bdd_node* n);
+  void Map_suppress(bdd_node* n);
+  void Bdd_gc();
+  int32_t Bdd_total_size() const { return next_global_id; }
+
+  // Names.
+  String Name_var_by_id(int32_t id) const;
+  String Name_var_by_index(int32_t index) const;
+  String Name_var_by_bdd(const bdd& f);
+  int32_t Id_var_by_name(const String& name) const;
+  int32_t Index_var_by_name(const String& name) const;
+  bdd Bdd_var_by_name(const String& name);
+
+  // Boolean operations.
+  bdd Bdd_one();
+  bdd Bdd_zero();
+  bdd_node* Bdd_node_one() const { return constant_node; }
+  bdd Bdd_not(const bdd& f);
+  bdd Bdd_and(const bdd& f, const bdd& g);
+  bdd Bdd_or(const bdd& f, const bdd& g);
+  bdd Bdd_nand(const bdd& f, const bdd& g);
+  bdd Bdd_nor(const bdd& f, const bdd& g);
+  bdd Bdd_xor(const bdd& f, const bdd& g);
+  bdd Bdd_xnor(const bdd& f, const bdd& g);
+  bdd Bdd_eq(const bdd& f, const bdd& g);
+  bdd Bdd_implication(const bdd& f, const bdd& g);
+  bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
+  bdd Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h);
+  int Bdd_equiv(const bdd& f, const bdd& g);
+  int Bdd_imply(const bdd& f, const bdd& g);
+  int Bdds_excl(const bdd& f, const bdd& g);
+  int Bdds_exclude(const bdd& f, const bdd& g);
+  bdd_node* Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  bdd_node* Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+
+  // Top variable and cofactors.
+  bdd Bdd_then(const bdd& f);
+  bdd Bdd_else(const bdd& f);
+  bdd Bdd_if(const bdd& f);
+  int32_t Bdd_if_id(const bdd& f);
+  int32_t Id_var_by_bdd(const bdd& f);
+  int32_t Bdd_if_index(const bdd& f);
+  int32_t Index_var_by_bdd(const bdd& f);
+
+  // Variables as functions.
+  bdd Bdd_var_by_id(int32_t id);
+  bdd Bdd_var_by_index(int32_t index);
+  bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
+
+  // Dependence and supports.
+  int Bdd_node_depends_on(const bdd_node* n, const bdd_node* v);
+  int Bdd_depends_on(const bdd& f, const bdd& v);
+  int Variable_awaited(const bdd& f, int32_t index);
+  std::set<int32_t> set_of_id_depend_on(const bdd& f);
+  std::set<int32_t> set_of_index_depend_on(const bdd& f);
+  void Present_variables(const bdd& f, int* array);
+  int exists_common_variables(const bdd& f, const bdd& g);
+
+  // Tests.
+  int Bdd_is_zero_tautologic(const bdd& f) const;
+  int Bdd_is_one_tautologic(const bdd& f) const;
+  int Bdd_is_tautology(const bdd& f) const;
+  int Bdd_is_tautology(const bdd& f, int value) const;
+  int Bdd_is_var(const bdd& f) const;
+  int Bdd_is_negvar(const bdd& f) const;
+  int Bdd_is_cube(const bdd& f);
+
+  // Marks and sizes.
+  void Bdd_clear_marks(bdd_node* n);
+  void Bdd_clear_marks(const bdd& f);
+  void Bdd_global_clear_marks();
+  int32_t Bdd_incremental_id(bdd_node* n, int32_t first);
+  int32_t Bdd_node_size(bdd_node* n);
+  int32_t Bdd_size(const bdd& f);
+
+  // Literals, cubes and evaluation.
+  void Bdd_to_literals(const bdd& f, int* array);
+  void Bdd_to_literals(const bdd& f, std::list<int32_t>& positives,
+                       std::list<int32_t>& negatives);
+  void Bdd_node_to_literals(int32_t link, bdd_node* n, int* array);
+  void Bdd_node_to_literals(int32_t link, bdd_node* n, std::list<int32_t>& positives,
+                            std::list<int32_t>& negatives);
+  bdd Literals_to_bdd(const int* array);
+  bdd Minterm(int32_t code, int32_t count, const bdd* variables);
+  int Bdd_OneSat(bdd_node* n, int32_t link, int* array);
+  bdd Bdd_satisfy(const bdd& f);
+  bdd Bdd_one_implicant(const bdd& f);
+  int Bdd_eval_for_literal(const bdd& f, const int* array);
+
+  // Quantification, simplification and reduction.
+  bdd Bdd_cube_reduce(const bdd& f, const bdd& cube);
+  bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,
+                            bdd_node* cube_node, int32_t& link);
+  bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
+                            int32_t& link);
+  bdd Bdd_exist(const bdd& f, const bdd& v);
+  bdd Bdd_forall(const bdd& f, const bdd& v);
+  bdd Bdd_reduce(const bdd& f, const bdd& care);
+  bdd Bdd_eval(const bdd& f, const int* array);
+  int Variable_true_awaited(const bdd& f, int32_t index);
+  int Variable_false_awaited(const bdd& f, int32_t index);
+  bdd Bdd_simplify(const bdd& f, const bdd& g);
+  bdd Bdd_simplify2(const bdd& f, const bdd& g);
+  int32_t Id_function_by_bdd(bdd f, int32_t n, const bdd* x);
+  bdd Bdd_function_by_id(uint32_t code, int32_t n, const bdd* x);
+
+  // Diagnostics used by the internal-error reports.
+  int Bdd_is_correct(const bdd& f);
+  void Bdd_stats(std::ostream& out);
+  String Bdd_version() const;
+  void Chars(char c, int count, std::ostream& out);
+  void Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n);
+  void Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n);
+
+  // Covers and sum-of-products printers
+  void Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode);
+  int Bdd_sop(const bdd& f, bdd* cubes, int mode);
+  void Bdd_sop_0(const bdd& f, std::list<bdd>& cubes);
+  void Bdd_sop_1(const bdd& f, std::list<bdd>& cubes);
+  void Bdd_sop_2(const bdd& f, std::list<bdd>& cubes);
+  void Bdd_sop_2plus(const bdd& f, std::list<bdd>& cubes);
+  void Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes);
+  void Bdd_essential_implicants(const bdd& f, std::list<bdd>& essentials,
+                                std::list<bdd>& others);
+  bdd Bdd_simplify3(const bdd& f, const bdd& g);
+
+  String Print_product_to_String_pref_suff(const char* and_text, const char* not_prefix,
+                                           const char* not_suffix, const bdd& cube,
+                                           const char* prefix, const char* suffix);
+  String Print_product_to_String(const char* and_text, const char* not_prefix,
+                                 const char* not_suffix, const bdd& cube);
+  void Print_product(const char* and_text, const char* not_prefix, const char* not_suffix,
+                     std::ostream& out, const bdd& cube);
+  void Print_product_pref_suff(const char* and_text, const char* not_prefix,
+                               const char* not_suffix, std::ostream& out, const bdd& cube,
+                               const char* prefix, const char* suffix);
+  String Print_sop_to_String_pref_suff(const char* or_text, const char* and_text,
+                                       const char* not_prefix, const char* not_suffix,
+                                       const bdd& f, const char* prefix, const char* suffix,
+                                       int mode);
+  String Print_sop_to_String(const char* or_text, const char* and_text,
+                             const char* not_prefix, const char* not_suffix, const bdd& f,
+                             int mode);
+  void Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
+                 const char* not_suffix, std::ostream& out, const bdd& f, int mode);
+  void Print_sop_pref_suff(const char* or_text, const char* and_text, const char* not_prefix,
+                           const char* not_suffix, std::ostream& out, const bdd& f,
+                           const char* prefix, const char* suffix, int mode);
+  String Print_sop_to_ESTEREL_String(const bdd& f, int mode);
+  String Print_sop_to_VHDL_String(const bdd& f, int mode);
+  void Print_cat_product(const char* and_text, const char* not_prefix, const char* not_suffix,
+                         std::ostream& out, const bdd& cube, const String& array);
+  void Print_cat_sop(const char* or_text, const char* and_text, const char* not_prefix,
+                     const char* not_suffix, std::ostream& out, const bdd& f,
+                     const String& array, int mode);
+  void Print_cat_product(std::ostream& out, const bdd& cube,
+                         const std::map<int32_t, int>& numbers, int offset, bool flag);
+  // end of covers and printers
+
+  // Switches the operation caches (computed table and per-call memos) on or
+  // off. Results and node numbering are the same either way; off only
+  // serves to check exactly that.
+  void Set_caches(bool on);
+  bool Caches_on() const { return caches_on; }
+
+private:
+  friend class bdd_node;
+
+  bdd_node_pool* pool;
+  bdd_support_table* supports;
+  bdd_computed_table* computed;
+  uint32_t walk_stamp;
+  bool caches_on;
+
+  void Grow_tables();
+  bdd_node* Create_var_node(int32_t id, const String& name);
+  bdd_node* And_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  bdd_node* Or_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  uint32_t New_walk_stamp();
+  void Clear_marks_below(bdd_node* n, uint32_t stamp);
+  [[noreturn]] void Internal_error_dump(bool conjunction, int32_t a, bdd_node* n1, int32_t b,
+                                        bdd_node* n2, int32_t p, bdd_node* r);
+};
+
+// Covers and sum-of-products printers (free functions and the prime tree)
+// Writes f as a mode-0 cover with " + ", " . " and "!".
+void Print_debug_bdd(std::ostream& out, const bdd& f);
+
+// One node of the ternary expansion tree of a function (then, else and
+// consensus subtrees), built whole from the function.
+class Tdd {
+public:
+  bddpp_manager* manager;
+  bdd node_function;
+  Tdd* then_tree;
+  Tdd* else_tree;
+  Tdd* consensus_tree;
+
+  Tdd(bddpp_manager* m, bdd f);
+  ~Tdd();
+  Tdd(const Tdd&) = delete;
+  Tdd& operator=(const Tdd&) = delete;
+  void Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants);
+  void Bdd_prime_implicants(std::list<bdd>& primes);
+  void Print_bdd_structure(std::ostream& out);
+  void Print_bdd_structure_loc(std::ostream& out, int indent);
+};
+// end of covers and printers (free functions and the prime tree)
+
+#endif
