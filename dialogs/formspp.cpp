@@ -1,0 +1,323 @@
+// formspp.cpp: message windows, wait window, scrolling message window and
+// the String wrappers of the toolkit.
+#include "formspp.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+// Writes text and a newline on the standard error stream: what a window
+// shows when there is no display.
+void print_instead(const String& text) {
+    std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cerr << '\n' << std::flush;
+}
+
+// Pause between two polls of the toolkit's queue: 2 ms.
+void pause_between_polls() {
+    timespec pause{0, 2000000};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+// Makes forms coordinates count from the top-left corner.
+void use_top_left_coordinates() { fl_flip = 0; }
+
+// Returns the text of a number asked for with fmt.
+template <typename T>
+String number_text(const char* fmt, T value) {
+    char small[64];
+    int n = std::snprintf(small, sizeof small, fmt, value);
+    if (n < 0) return String();
+    if (static_cast<size_t>(n) < sizeof small) return String(small, static_cast<size_t>(n));
+    String big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(&big[0], big.size(), fmt, value);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+// Asks with the input box; returns the typed text, or nullptr on cancel.
+const char* ask_line(const String& prompt, const String& default_text) {
+    String shown = formspp_detail::escape_symbols(prompt);
+    return fl_input("%s", default_text.c_str(), shown.c_str());
+}
+
+}  // namespace
+
+bool fl_display_available() {
+    static int available = -1;
+    if (available < 0) {
+        if (fl_display) {
+            available = 1;
+        } else {
+            const char* name = std::getenv("DISPLAY");
+            Display* display = (name && *name) ? XOpenDisplay(nullptr) : nullptr;
+            if (display) fl_open_display(display);
+            available = display ? 1 : 0;
+        }
+    }
+    return available == 1;
+}
+
+void fl_show_Smessages(const String& text) {
+    if (!fl_display_available()) return print_instead(text);
+    String shown = formspp_detail::escape_symbols(text);
+    fl_message("%s", shown.c_str());
+}
+
+void fl_show_Salert(const String& text) {
+    if (!fl_display_available()) return print_instead(text);
+    String shown = formspp_detail::escape_symbols(text);
+    fl_alert("%s", shown.c_str());
+}
+
+int fl_show_Squestion(const String& question, int /*unused*/) {
+    if (!fl_display_available()) {
+        print_instead(question);
+        return 0;
+    }
+    String shown = formspp_detail::escape_symbols(question);
+    return fl_choice("%s", fl_no, fl_yes, nullptr, shown.c_str());
+}
+
+String fl_show_Sinput(const String& prompt, const String& default_value) {
+    if (!fl_display_available()) {
+        print_instead(prompt);
+        return default_value;
+    }
+    const char* typed = ask_line(prompt, default_value);
+    return typed ? String(typed) : String();
+}
+
+double fl_show_double(const String& prompt, double default_value) {
+    if (!fl_display_available()) {
+        print_instead(prompt);
+        return default_value;
+    }
+    const char* typed = ask_line(prompt, number_text("%lf", default_value));
+    if (!typed) return default_value;
+    char* end = nullptr;
+    double value = std::strtod(typed, &end);
+    return end == typed ? default_value : value;
+}
+
+double fl_show_double(const char* prompt, double default_value) {
+    return fl_show_double(String(prompt ? prompt : ""), default_value);
+}
+
+int fl_show_int(const char* prompt, int default_value) {
+    String label(prompt ? prompt : "");
+    if (!fl_display_available()) {
+        print_instead(label);
+        return default_value;
+    }
+    const char* typed = ask_line(label, number_text("%d", default_value));
+    if (!typed) return default_value;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(typed, &end, 10);
+    if (end == typed || errno == ERANGE || value < INT_MIN || value > INT_MAX) return default_value;
+    return static_cast<int>(value);
+}
+
+void fl_show_Sbigmessages(const String& text, int width) {
+    if (!fl_display_available()) return print_instead(text);
+    use_top_left_coordinates();
+    const int columns = std::clamp(width, 0, 10000) * 6;
+    Fl_Window* window = new Fl_Window(columns + 10, 570, "Messages");
+    Fl_Multi_Browser* browser = new Fl_Multi_Browser(5, 10, columns, 500);
+    Fl_Button* quit = new Fl_Button(250, 530, 50, 30, "Quit");
+    Fl_Button* save = new Fl_Button(80, 530, 50, 30, "save");
+    window->end();
+    window->set_modal();
+    formspp_detail::add_text_lines(browser, text);
+    window->show();
+    // Closing the window (window manager, Escape) hides it: that ends the
+    // loop as Quit does.
+    for (;;) {
+        Fl::check();
+        Fl_Widget* pressed = Fl::readqueue();
+        if (pressed == quit || !window->shown()) break;
+        if (pressed == save) {
+            const char* path = fl_show_file_selector("save message", "", "*.txt", "");
+            if (path) formspp_detail::save_text(path, text);
+        }
+        pause_between_polls();
+    }
+    delete window;
+}
+
+void fl_show_ms() {
+    const String credits =
+        "torvane and mesquel\n"
+        "design tools for synchronous reactive controllers\n\n"
+        "windows by FLTK, the Fast Light Tool Kit (www.fltk.org)";
+    fl_show_Smessages(credits);
+}
+
+// ---------------------------------------------------------------------------
+
+OFD_wait_form::OFD_wait_form(const String& text) {
+    if (!fl_display_available()) {
+        print_instead(text);
+        return;
+    }
+    use_top_left_coordinates();
+    window = fl_bgn_form(FL_NO_BOX, 600, 60);
+    fl_add_box(FL_UP_BOX, 0, 0, 600, 60, "");
+    text_object = fl_add_text(FL_NO_BOX, 10, 10, 580, 40, nullptr);
+    text_object->copy_label(formspp_detail::escape_symbols(text).c_str());
+    text_object->align(FL_ALIGN_INSIDE);
+    text_object->labelsize(FL_NORMAL_SIZE);
+    fl_end_form();
+    fl_show_form(window, FL_PLACE_MOUSE, FL_TRANSIENT, "travail en cours ...");
+    Fl::check();
+    pause_between_polls();
+}
+
+OFD_wait_form::~OFD_wait_form() {
+    if (!window) return;
+    window->hide();
+    delete window;
+}
+
+// ---------------------------------------------------------------------------
+
+void fl_set_Sinput(Fl_Input_* input, const String& text) { input->value(text.c_str()); }
+
+Fl_Widget* fl_add_Stext(Fl_Boxtype box, int x, int y, int w, int h, const String& label) {
+    Fl_Widget* text = fl_add_text(box, x, y, w, h, nullptr);
+    text->align(FL_ALIGN_LEFT);
+    text->copy_label(label.c_str());
+    return text;
+}
+
+void fl_add_browser_Sline(Fl_Browser* browser, const String& text) { browser->add(text.c_str()); }
+
+void fl_replace_browser_Sline(Fl_Browser* browser, int line, const String& text) {
+    browser->replace(line, text.c_str());
+}
+
+int fl_add_browser_Sline_if_new(Fl_Browser* browser, const String& text) {
+    for (int line = 1; line <= browser->size(); ++line) {
+        const char* present = browser->text(line);
+        if (present && text == present) return 0;
+    }
+    browser->add(text.c_str());
+    return 1;
+}
+
+void fl_set_object_Slabel(Fl_Widget* widget, const String& text, int n) {
+    if (n >= 0 && static_cast<size_t>(n) < text.size())
+        widget->copy_label(text.substr(0, static_cast<size_t>(n)).c_str());
+    else
+        widget->copy_label(text.c_str());
+}
+
+void fl_drw_String(Fl_Align align, int x, int y, int w, int h, Fl_Color colour,
+                   int size, Fl_Font font, const String& text) {
+    fl_font(font, size);
+    fl_color(colour);
+    fl_draw(text.c_str(), x, y, w, h, align, nullptr, 1);
+}
+
+// ---------------------------------------------------------------------------
+
+void fl_ovalf(int x, int y, int w, int h, Fl_Color colour) {
+    fl_color(colour);
+    fl_pie(x, y, w, h, 0, 360);
+}
+
+void fl_ovalf(int x, int y, int w, int h, int colour) {
+    fl_ovalf(x, y, w, h, static_cast<Fl_Color>(colour));
+}
+
+void fl_circf(int x, int y, int d, Fl_Color colour) { fl_ovalf(x, y, d, d, colour); }
+
+void fl_circf(int x, int y, int d, int colour) {
+    fl_ovalf(x, y, d, d, static_cast<Fl_Color>(colour));
+}
+
+void fl_rectbound(int x, int y, int w, int h, Fl_Color colour) {
+    fl_color(colour);
+    fl_rectf(x, y, w, h);
+    fl_color(FL_BLACK);
+    fl_rect(x, y, w, h);
+}
+
+void fl_rectbound(const int& x, const int& y, const int& w, const int& h, const int& colour) {
+    fl_rectbound(int(x), int(y), int(w), int(h), static_cast<Fl_Color>(colour));
+}
+
+void fl_line(int x, int y, int x1, int y1, Fl_Color colour) {
+    fl_color(colour);
+    fl_line(x, y, x1, y1);
+}
+
+void fl_line(int x, int y, int x1, int y1, const int& colour) {
+    fl_line(x, y, x1, y1, static_cast<Fl_Color>(colour));
+}
+
+// ---------------------------------------------------------------------------
+
+int point_dans_segment(double px, double py, double x1, double y1,
+                       double x2, double y2, double tolerance) {
+    const double epsilon = 1e-10;
+    auto between = [](double v, double a, double b) {
+        return std::min(a, b) <= v && v <= std::max(a, b);
+    };
+    if (std::fabs(x1 - x2) <= epsilon)
+        return between(py, y1, y2) && std::fabs(px - x1) < tolerance;
+    if (std::fabs(y1 - y2) <= epsilon)
+        return between(px, x1, x2) && std::fabs(py - y1) < tolerance;
+    if (!between(px, x1, x2) || !between(py, y1, y2)) return 0;
+    const double dx = x1 - x2, dy = y1 - y2;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    return length > epsilon && std::fabs((px - x1) * dy - (py - y1) * dx) / length < tolerance;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace formspp_detail {
+
+String escape_symbols(const String& text) {
+    String out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '@') out += '@';
+    }
+    return out;
+}
+
+void add_text_lines(Fl_Browser* browser, const String& text) {
+    size_t pos = 0;
+    do {
+        fl_add_browser_Sline(browser, next_record(text, '\n', pos));
+    } while (pos < text.size());
+}
+
+bool save_text(const char* path, const String& text) {
+    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file) return false;
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace formspp_detail
