@@ -1,0 +1,241 @@
+// Product and cover text printers. Every operator text comes from the
+// caller, so one printer serves every target language: literals appear in
+// ascending order index, cubes in cover order, and no parentheses are added.
+
+#include "bddpp.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// Returns the literal array (1, 0, 2 by order index) of a cube.
+std::vector<int> literals_of(bddpp_manager& m, const bdd& cube)
+{
+    std::vector<int> literals(m.nb_vars > 0 ? m.nb_vars : 0, 2);
+    m.Bdd_to_literals(cube, literals.data());
+    return literals;
+}
+
+// Returns the text of a cube: "0" or "1" for a constant, otherwise its
+// literals joined by `and_text`, each written by `name(order index)` and a
+// negative one enclosed in the NOT texts.
+template <class Namer>
+String product_text(bddpp_manager& m, const char* and_text, const char* not_prefix,
+                    const char* not_suffix, const bdd& cube, Namer name)
+{
+    if (m.Bdd_is_zero_tautologic(cube)) return "0";
+    if (m.Bdd_is_one_tautologic(cube)) return "1";
+    std::vector<int> literals = literals_of(m, cube);
+    String text;
+    bool first = true;
+    for (int32_t i = 0; i < static_cast<int32_t>(literals.size()); ++i) {
+        int value = literals[i];
+        if (value != 0 && value != 1) continue;
+        if (!first) text += and_text;
+        first = false;
+        if (value == 0) text += not_prefix;
+        text += name(i);
+        if (value == 0) text += not_suffix;
+    }
+    return text;
+}
+
+// Returns the cubes' product texts joined by `or_text`; "0" for no cube.
+template <class Product>
+String cover_text(const std::list<bdd>& cubes, const char* or_text, Product product)
+{
+    if (cubes.empty()) return "0";
+    String text;
+    bool first = true;
+    for (const bdd& cube : cubes) {
+        if (!first) text += or_text;
+        first = false;
+        text += product(cube);
+    }
+    return text;
+}
+
+}  // namespace
+
+// Returns the text of a cube, each variable name enclosed in prefix and
+// suffix; "0" and "1" for the constants.
+String bddpp_manager::Print_product_to_String_pref_suff(const char* and_text,
+                                                        const char* not_prefix,
+                                                        const char* not_suffix, const bdd& cube,
+                                                        const char* prefix, const char* suffix)
+{
+    return product_text(*this, and_text, not_prefix, not_suffix, cube, [&](int32_t i) {
+        return String(prefix) + Name_var_by_index(i) + suffix;
+    });
+}
+
+// Returns the text of a cube with bare variable names.
+String bddpp_manager::Print_product_to_String(const char* and_text, const char* not_prefix,
+                                              const char* not_suffix, const bdd& cube)
+{
+    return Print_product_to_String_pref_suff(and_text, not_prefix, not_suffix, cube, "", "");
+}
+
+// Writes the text of `Print_product_to_String`; no line end.
+void bddpp_manager::Print_product(const char* and_text, const char* not_prefix,
+                                  const char* not_suffix, std::ostream& out, const bdd& cube)
+{
+    out << Print_product_to_String(and_text, not_prefix, not_suffix, cube);
+}
+
+// Writes the text of `Print_product_to_String_pref_suff`; no line end.
+void bddpp_manager::Print_product_pref_suff(const char* and_text, const char* not_prefix,
+                                            const char* not_suffix, std::ostream& out,
+                                            const bdd& cube, const char* prefix,
+                                            const char* suffix)
+{
+    out << Print_product_to_String_pref_suff(and_text, not_prefix, not_suffix, cube, prefix,
+                                             suffix);
+}
+
+// Returns the cubes of f's cover in the given mode joined by `or_text`, each
+// written as by `Print_product_to_String_pref_suff`; "0" for an empty cover.
+String bddpp_manager::Print_sop_to_String_pref_suff(const char* or_text, const char* and_text,
+                                                    const char* not_prefix,
+                                                    const char* not_suffix, const bdd& f,
+                                                    const char* prefix, const char* suffix,
+                                                    int mode)
+{
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    return cover_text(cubes, or_text, [&](const bdd& cube) {
+        return Print_product_to_String_pref_suff(and_text, not_prefix, not_suffix, cube, prefix,
+                                                 suffix);
+    });
+}
+
+// Returns the cover text of f with bare variable names.
+String bddpp_manager::Print_sop_to_String(const char* or_text, const char* and_text,
+                                          const char* not_prefix, const char* not_suffix,
+                                          const bdd& f, int mode)
+{
+    return Print_sop_to_String_pref_suff(or_text, and_text, not_prefix, not_suffix, f, "", "",
+                                         mode);
+}
+
+// Writes the text of `Print_sop_to_String`; no line end.
+void bddpp_manager::Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
+                              const char* not_suffix, std::ostream& out, const bdd& f, int mode)
+{
+    out << Print_sop_to_String(or_text, and_text, not_prefix, not_suffix, f, mode);
+}
+
+// Writes the text of `Print_sop_to_String_pref_suff`; no line end.
+void bddpp_manager::Print_sop_pref_suff(const char* or_text, const char* and_text,
+                                        const char* not_prefix, const char* not_suffix,
+                                        std::ostream& out, const bdd& f, const char* prefix,
+                                        const char* suffix, int mode)
+{
+    out << Print_sop_to_String_pref_suff(or_text, and_text, not_prefix, not_suffix, f, prefix,
+                                         suffix, mode);
+}
+
+// Returns an Esterel condition: "not tick" for zero, "tick" for one, else
+// the cover text with " or ", " and " and "not ".
+String bddpp_manager::Print_sop_to_ESTEREL_String(const bdd& f, int mode)
+{
+    if (Bdd_is_zero_tautologic(f)) return "not tick";
+    if (Bdd_is_one_tautologic(f)) return "tick";
+    return Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
+}
+
+// Returns a VHDL condition: "'0'" for zero, "'1'" for one, else the cover
+// text with ") or (", " and " and "not ", wrapped in parentheses when the
+// cover has two cubes or more.
+String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
+{
+    if (Bdd_is_zero_tautologic(f)) return "'0'";
+    if (Bdd_is_one_tautologic(f)) return "'1'";
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    String text = cover_text(cubes, ") or (", [&](const bdd& cube) {
+        return Print_product_to_String(" and ", "not ", "", cube);
+    });
+    return cubes.size() > 1 ? "(" + text + ")" : text;
+}
+
+// Writes a cube with every variable written as array[order index]; "0" and
+// "1" for the constants. The text is written whole at the end.
+void bddpp_manager::Print_cat_product(const char* and_text, const char* not_prefix,
+                                      const char* not_suffix, std::ostream& out,
+                                      const bdd& cube, const String& array)
+{
+    out << product_text(*this, and_text, not_prefix, not_suffix, cube, [&](int32_t i) {
+        return array + "[" + std::to_string(i) + "]";
+    });
+}
+
+// Writes f's cover in the given mode, each cube once as by
+// `Print_cat_product`, consecutive cubes separated by `or_text`; "0" for an
+// empty cover.
+void bddpp_manager::Print_cat_sop(const char* or_text, const char* and_text,
+                                  const char* not_prefix, const char* not_suffix,
+                                  std::ostream& out, const bdd& f, const String& array, int mode)
+{
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    if (cubes.empty()) {
+        out << "0";
+        return;
+    }
+    bool first = true;
+    for (const bdd& cube : cubes) {
+        if (!first) out << or_text;
+        first = false;
+        Print_cat_product(and_text, not_prefix, not_suffix, out, cube, array);
+    }
+}
+
+// Writes a cube as comma-separated literal numbers: for the literal at order
+// index i with number d = numbers[i], a positive literal gives d (d + 2 *
+// offset when `flag` is set), a negative one d - offset when d > offset and
+// d + offset otherwise. "0" and "1" for the constants. An order index
+// missing from `numbers` ends the program.
+void bddpp_manager::Print_cat_product(std::ostream& out, const bdd& cube,
+                                      const std::map<int32_t, int>& numbers, int offset,
+                                      bool flag)
+{
+    if (Bdd_is_zero_tautologic(cube)) {
+        out << "0";
+        return;
+    }
+    if (Bdd_is_one_tautologic(cube)) {
+        out << "1";
+        return;
+    }
+    std::vector<int> literals = literals_of(*this, cube);
+    String text;
+    bool first = true;
+    for (int32_t i = 0; i < static_cast<int32_t>(literals.size()); ++i) {
+        int value = literals[i];
+        if (value != 0 && value != 1) continue;
+        auto it = numbers.find(i);
+        if (it == numbers.end()) {
+            std::cerr << "****error:print_cat_product:" << i << " is not a valid index "
+                      << std::endl;
+            std::exit(1);
+        }
+        int64_t d = it->second;
+        int64_t written = value == 1 ? (flag ? d + 2 * int64_t{offset} : d)
+                                     : (d > offset ? d - offset : d + offset);
+        if (!first) text += ",";
+        first = false;
+        text += std::to_string(written);
+    }
+    out << text;
+}
+
+// Writes f as a mode-0 cover with " + ", " . " and "!", through the manager
+// of f's node; nothing for a handle without node or manager.
+void Print_debug_bdd(std::ostream& out, const bdd& f)
+{
+    if (f.node() == nullptr || f.node()->manager == nullptr) return;
+    f.node()->manager->Print_sop(" + ", " . ", "!", "", out, f, 0);
+}

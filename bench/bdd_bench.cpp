@@ -1,0 +1,257 @@
+// BDD benchmark: runs the same workloads on our package and on BuDDy and
+// prints both times and the ratio ours / BuDDy.
+//
+//   bdd_bench [netlist.blif]
+//
+// Workloads: the n-queens constraint for n = 8 to 11, and one BDD per cover
+// of a BLIF netlist (each cover built on its own from input variables).
+
+#include "bddpp.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+extern "C" {
+double buddy_queens(int n, double* solutions);
+double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int* vars,
+                     const int* first_row, const int* first_char, const char* patterns,
+                     const char* negated, long* nodes);
+}
+
+namespace {
+
+#ifndef NETLIST_DEFAULT
+#define NETLIST_DEFAULT "/work/shared/benchmarks/iscas89/s38417.blif"
+#endif
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Returns the number of assignments of the variables at order indexes
+// `level` to nb_vars - 1 that make (link, node) true.
+double count_solutions(bddpp_manager& m, int link, bdd_node* node, int level,
+                       std::unordered_map<bdd_node*, double>& memo)
+{
+    int vars = m.nb_vars;
+    if (node == m.constant_node) return link > 0 ? std::ldexp(1.0, vars - level) : 0.0;
+    int index = m.id_to_index[node->var_id];
+    double ones;  // solutions of the node's own function below its index
+    auto it = memo.find(node);
+    if (it != memo.end()) {
+        ones = it->second;
+    } else {
+        double t = count_solutions(m, 1, node->then_node, index + 1, memo);
+        double e = count_solutions(m, node->else_link, node->else_node, index + 1, memo);
+        ones = t + e;
+        memo.emplace(node, ones);
+    }
+    double all = std::ldexp(1.0, vars - index);
+    double below = link > 0 ? ones : all - ones;
+    return below * std::ldexp(1.0, index - level);
+}
+
+double count_solutions(bddpp_manager& m, const bdd& f)
+{
+    std::unordered_map<bdd_node*, double> memo;
+    return count_solutions(m, f.link_type(), f.node(), 0, memo);
+}
+
+// Builds the n-queens constraint with our package, with the very sequence
+// of operations of the BuDDy side; returns the seconds spent.
+double our_queens(int n, double& solutions)
+{
+    auto start = std::chrono::steady_clock::now();
+    bddpp_manager m;
+    {
+        std::vector<std::vector<bdd>> cell(n, std::vector<bdd>(n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                cell[i][j] = m.New_var_last("x" + std::to_string(i) + "_" + std::to_string(j));
+
+        bdd queens = m.Bdd_one();
+        for (int i = 0; i < n; ++i) {
+            bdd row = m.Bdd_zero();
+            for (int j = 0; j < n; ++j) row = m.Bdd_or(row, cell[i][j]);
+            queens = m.Bdd_and(queens, row);
+        }
+        int32_t collected_at = m.Bdd_total_size();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                bdd free = m.Bdd_one();
+                for (int k = 0; k < n; ++k)
+                    for (int l = 0; l < n; ++l) {
+                        if (k == i && l == j) continue;
+                        bool same_line = k == i || l == j || k - i == l - j || k - i == j - l;
+                        if (!same_line) continue;
+                        bdd pair = m.Bdd_or(m.Bdd_not(cell[i][j]), m.Bdd_not(cell[k][l]));
+                        free = m.Bdd_and(free, pair);
+                    }
+                queens = m.Bdd_and(queens, free);
+                // collect now and then, as BuDDy does when its table fills
+                if (m.Bdd_total_size() - collected_at > 1000000) {
+                    m.Bdd_gc();
+                    collected_at = m.Bdd_total_size();
+                }
+            }
+        double elapsed = seconds_since(start);
+        solutions = count_solutions(m, queens);
+        return elapsed;
+    }
+}
+
+// A netlist reduced to what the benchmark builds: its signal names and its
+// covers in flat arrays. Cover c reads the signals
+// vars[first_var[c] .. first_var[c + 1] - 1] and has the rows
+// first_row[c] .. first_row[c + 1] - 1; row r is the pattern at
+// patterns[first_char[r]], one character per signal read; negated[c] tells
+// that the rows give the value 0.
+struct Netlist {
+    std::vector<std::string> signals;
+    std::vector<int> first_var{0}, vars, first_row{0}, first_char;
+    std::string patterns;
+    std::string negated;
+    int covers() const { return static_cast<int>(negated.size()); }
+};
+
+// Reads the .inputs, .outputs, .latch and .names lines of a BLIF file;
+// signals are numbered in order of first appearance. Returns false when the
+// file cannot be read.
+bool read_blif(const std::string& path, Netlist& net)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::unordered_map<std::string, int> number;
+    auto signal = [&](const std::string& name) {
+        auto [it, fresh] = number.emplace(name, static_cast<int>(net.signals.size()));
+        if (fresh) net.signals.push_back(name);
+        return it->second;
+    };
+    std::string line, pending;
+    bool in_cover = false;
+    while (std::getline(in, line)) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (!line.empty() && line.back() == '\\') {  // continued on the next line
+            line.pop_back();
+            pending += line + " ";
+            continue;
+        }
+        line = pending + line;
+        pending.clear();
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        if (word == ".names") {
+            std::vector<int> ids;
+            while (words >> word) ids.push_back(signal(word));
+            if (ids.empty()) { in_cover = false; continue; }
+            ids.pop_back();  // the defined signal
+            net.vars.insert(net.vars.end(), ids.begin(), ids.end());
+            net.first_var.push_back(static_cast<int>(net.vars.size()));
+            net.first_row.push_back(net.first_row.back());
+            net.negated.push_back(0);
+            in_cover = true;
+        } else if (word == ".inputs" || word == ".outputs") {
+            while (words >> word) signal(word);
+            in_cover = false;
+        } else if (word == ".latch") {
+            for (int k = 0; k < 2 && words >> word; ++k) signal(word);
+            in_cover = false;
+        } else if (word[0] == '.') {
+            in_cover = false;
+        } else if (in_cover) {
+            std::string values = word, rest;
+            while (words >> rest) values += rest;
+            size_t width = net.first_var.back() - net.first_var[net.first_var.size() - 2];
+            if (values.size() < width + 1) continue;
+            net.first_char.push_back(static_cast<int>(net.patterns.size()));
+            net.patterns += values.substr(0, width);
+            ++net.first_row.back();
+            net.negated.back() = values[width] == '0';
+        }
+    }
+    return true;
+}
+
+// Builds one BDD per cover of the netlist with our package; returns the
+// seconds spent, and the nodes made in `nodes`.
+double our_netlist(const Netlist& net, long& nodes)
+{
+    auto start = std::chrono::steady_clock::now();
+    bddpp_manager m;
+    {
+        std::vector<bdd> var;
+        var.reserve(net.signals.size());
+        for (const std::string& name : net.signals) var.push_back(m.New_var_last(name));
+        std::vector<bdd> covers;
+        covers.reserve(net.covers());
+        for (int c = 0; c < net.covers(); ++c) {
+            int width = net.first_var[c + 1] - net.first_var[c];
+            bdd f = m.Bdd_zero();
+            for (int r = net.first_row[c]; r < net.first_row[c + 1]; ++r) {
+                const char* row = net.patterns.data() + net.first_char[r];
+                bdd cube = m.Bdd_one();
+                for (int k = 0; k < width; ++k) {
+                    const bdd& x = var[net.vars[net.first_var[c] + k]];
+                    if (row[k] == '1') cube = m.Bdd_and(cube, x);
+                    else if (row[k] == '0') cube = m.Bdd_and(cube, m.Bdd_not(x));
+                }
+                f = m.Bdd_or(f, cube);
+            }
+            covers.push_back(net.negated[c] ? m.Bdd_not(f) : f);
+        }
+        double elapsed = seconds_since(start);
+        nodes = m.Bdd_total_size() - 1;
+        return elapsed;
+    }
+}
+
+void report(const std::string& workload, double ours, double buddy, const std::string& note)
+{
+    std::printf("%-22s %10.4f %10.4f %8.2f   %s\n", workload.c_str(), ours, buddy,
+                buddy > 0 ? ours / buddy : 0.0, note.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string path = argc > 1 ? argv[1] : NETLIST_DEFAULT;
+    std::printf("%-22s %10s %10s %8s\n", "workload", "ours (s)", "BuDDy (s)", "ratio");
+
+    for (int n = 8; n <= 11; ++n) {
+        double ours_count = 0, buddy_count = 0;
+        double ours = our_queens(n, ours_count);
+        double buddy = buddy_queens(n, &buddy_count);
+        std::string note = "solutions " + std::to_string(static_cast<long>(ours_count)) + " / " +
+                           std::to_string(static_cast<long>(buddy_count));
+        if (ours_count != buddy_count) note += "  MISMATCH";
+        report("queens " + std::to_string(n), ours, buddy, note);
+    }
+
+    Netlist net;
+    if (!read_blif(path, net)) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    long ours_nodes = 0, buddy_nodes = 0;
+    double ours = our_netlist(net, ours_nodes);
+    double buddy = buddy_netlist(static_cast<int>(net.signals.size()), net.covers(),
+                                 net.first_var.data(), net.vars.data(), net.first_row.data(),
+                                 net.first_char.data(), net.patterns.data(), net.negated.data(),
+                                 &buddy_nodes);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    report("covers of " + name, ours, buddy,
+           std::to_string(net.covers()) + " covers, " + std::to_string(net.signals.size()) +
+               " variables");
+    return 0;
+}

@@ -1,0 +1,108 @@
+/* The BuDDy side of the BDD benchmark. It is written in C against BuDDy's
+ * C interface: BuDDy's C++ interface defines a class named `bdd` of its own,
+ * which must never meet ours in one program. */
+
+#include <bdd.h>
+#include <stdlib.h>
+#include <time.h>
+
+static double now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+/* Starts BuDDy with room for `nodes` nodes and silences its collector. */
+static void start_buddy(int nodes, int vars)
+{
+    bdd_init(nodes, nodes / 8);
+    bdd_gbc_hook(NULL);
+    bdd_setmaxincrease(nodes);
+    bdd_setvarnum(vars);
+}
+
+/* Replaces *kept by `fresh` (a result not yet referenced). */
+static void keep(BDD* kept, BDD fresh)
+{
+    bdd_addref(fresh);
+    bdd_delref(*kept);
+    *kept = fresh;
+}
+
+/* Builds the n-queens constraint; returns the seconds spent and stores the
+ * number of solutions in *solutions. */
+double buddy_queens(int n, double* solutions)
+{
+    start_buddy(1000000, n * n);
+    double start = now();
+    BDD queens = bdd_addref(bdd_true());
+    for (int i = 0; i < n; ++i) { /* a queen on every row */
+        BDD row = bdd_addref(bdd_false());
+        for (int j = 0; j < n; ++j) keep(&row, bdd_or(row, bdd_ithvar(i * n + j)));
+        keep(&queens, bdd_and(queens, row));
+        bdd_delref(row);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) { /* no other queen in sight of (i, j) */
+            BDD free_of = bdd_addref(bdd_true());
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < n; ++l) {
+                    if (k == i && l == j) continue;
+                    int same_line = k == i || l == j || k - i == l - j || k - i == j - l;
+                    if (!same_line) continue;
+                    BDD a = bdd_addref(bdd_not(bdd_ithvar(i * n + j)));
+                    BDD b = bdd_addref(bdd_not(bdd_ithvar(k * n + l)));
+                    BDD pair = bdd_addref(bdd_or(a, b));
+                    keep(&free_of, bdd_and(free_of, pair));
+                    bdd_delref(pair);
+                    bdd_delref(b);
+                    bdd_delref(a);
+                }
+            keep(&queens, bdd_and(queens, free_of));
+            bdd_delref(free_of);
+        }
+    double elapsed = now() - start;
+    *solutions = bdd_satcount(queens);
+    bdd_delref(queens);
+    bdd_done();
+    return elapsed;
+}
+
+/* Builds one BDD per cover of a netlist. Cover c reads the variables
+ * vars[first_var[c] .. first_var[c + 1] - 1] and has the rows
+ * first_row[c] .. first_row[c + 1] - 1; row r is the pattern of '0', '1' and
+ * '-' at patterns + first_char[r], one character per variable read; the cover
+ * is the complement of its rows when negated[c]. Returns the seconds spent;
+ * *nodes receives the nodes in use at the end. */
+double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int* vars,
+                     const int* first_row, const int* first_char, const char* patterns,
+                     const char* negated, long* nodes)
+{
+    start_buddy(1000000, nb_vars);
+    double start = now();
+    BDD* covers = malloc(sizeof(BDD) * (size_t)(nb_covers > 0 ? nb_covers : 1));
+    for (int c = 0; c < nb_covers; ++c) {
+        int width = first_var[c + 1] - first_var[c];
+        BDD f = bdd_addref(bdd_false());
+        for (int r = first_row[c]; r < first_row[c + 1]; ++r) {
+            const char* row = patterns + first_char[r];
+            BDD cube = bdd_addref(bdd_true());
+            for (int k = 0; k < width; ++k) {
+                int v = vars[first_var[c] + k];
+                if (row[k] == '1') keep(&cube, bdd_and(cube, bdd_ithvar(v)));
+                else if (row[k] == '0') keep(&cube, bdd_and(cube, bdd_nithvar(v)));
+            }
+            keep(&f, bdd_or(f, cube));
+            bdd_delref(cube);
+        }
+        if (negated[c]) keep(&f, bdd_not(f));
+        covers[c] = f;
+    }
+    double elapsed = now() - start;
+    *nodes = bdd_getnodenum();
+    for (int c = 0; c < nb_covers; ++c) bdd_delref(covers[c]);
+    free(covers);
+    bdd_done();
+    return elapsed;
+}
