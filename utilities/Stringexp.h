@@ -5,6 +5,7 @@
 // is traced on the error stream as "tok=<token> state=<state>".
 #pragma once
 
+#include <cstddef>
 #include <list>
 
 #include "Stringpp.h"
@@ -34,6 +35,10 @@ public:
     String rec_check(const String& text, int* depth, int* error, int* position);
 
 private:
+    // Checks the level that starts at byte pos of text and every level it
+    // opens; returns the position of the rest after that level.
+    std::size_t scan(const String& text, std::size_t pos, int* depth, int* error, int* position);
+
     int accept_numbers_flag;
     std::list<int> arities;
     std::list<String> operators;
