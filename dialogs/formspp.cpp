@@ -6,6 +6,7 @@
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/forms.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
 

@@ -14,11 +14,13 @@
 
 #include "Stringpp.h"
 
+// Only headers that leave Xlib's macros (None, Bool, Status ...) out of
+// the files that include this one: <FL/forms.H> brings them in.
+#include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
-#include <FL/forms.H>
 
 // Returns whether windows can be shown. The first call opens the X display
 // (and hands it to the toolkit); the answer is kept for the whole run.

@@ -5,6 +5,9 @@
 #
 #   window_test.sh <driver> <case> <artefact dir>
 #
+# The case "program" runs the given program under the X server instead and
+# passes on its exit status.
+#
 # Exit status 0 on success, 1 on failure, 77 when the X tools are missing.
 set -u
 driver=$1 case=$2 artefacts=$3
@@ -52,6 +55,8 @@ expect() {
 }
 
 case $case in
+  program)
+    exec "$driver" ;;
   message|alert)
     start "$case"; w=$(find_window --class FLTK); keys "$w" Return; expect closed ;;
   question_no)
