@@ -1,0 +1,167 @@
+// lddpp.h: linear decision diagrams.
+//
+// An elementary constraint (ldd_constraint) is the strict inequality
+// c_1 * x_1 + ... + c_n * x_n < k over the rational variables of one
+// manager, or an abstracted Boolean atom. The manager (lddpp_manager) keeps
+// its constraints in a table ordered by generalized_greater and makes each
+// entry one Boolean variable of its BDD manager, table index = BDD order
+// index; a linear decision diagram (ldd) is then simply a BDD of that
+// manager.
+#ifndef LDDPP_H
+#define LDDPP_H
+
+#include <cstdint>
+#include <list>
+#include <ostream>
+#include <unordered_map>
+#include <vector>
+
+#include "Stringpp.h"
+#include "bddpp.h"
+#include "g_rationnel.h"
+
+class lddpp_manager;
+
+// One elementary constraint: sum of coeffs[i] * x_i < constant (id -3), or an
+// abstracted Boolean atom (id >= 0). A default-constructed constraint is
+// detached: no manager and no coefficient vector.
+class ldd_constraint {
+ public:
+  ldd_constraint();
+  explicit ldd_constraint(lddpp_manager& m);
+  ldd_constraint(lddpp_manager& m, const g_rationnel* c, const g_rationnel& k);
+  ldd_constraint(const ldd_constraint& other);
+  ldd_constraint& operator=(const ldd_constraint& other);
+  ~ldd_constraint() = default;
+
+  // Attaches a detached constraint to m; a second attachment is fatal.
+  void define_ldd_manager(lddpp_manager& m);
+  // Gives a linear constraint room for n variables (new ones read zero).
+  void update(int n);
+
+  int32_t coeff_number() const;    // count of nonzero coefficients
+  int32_t first_coeff_id() const;  // first nonzero index, -1 when none
+  bool alone_variable(int v) const;
+  String str() const;              // the text of the constraint
+
+  lddpp_manager* ldd_manager() const { return manager_; }
+  bool is_linear() const { return id_ == -3; }
+  // Coefficient of variable i (zero for a detached constraint or beyond its room).
+  const g_rationnel& coeff(int i) const;
+  const g_rationnel& constant() const { return constant_; }
+  int32_t id() const { return id_; }
+  void set_id(int32_t id) { id_ = id; }
+
+ private:
+  // Copies the first nb_variables coefficients of other into a new vector of
+  // the manager's capacity.
+  void copy_coefficients(const ldd_constraint& other);
+  int32_t attached_variables() const;  // the manager's variable count, 0 if detached
+
+  lddpp_manager* manager_ = nullptr;
+  std::vector<g_rationnel> coeffs_;
+  g_rationnel constant_;
+  int32_t id_ = -3;
+};
+
+bool operator==(const ldd_constraint& a, const ldd_constraint& b);
+bool operator!=(const ldd_constraint& a, const ldd_constraint& b);
+bool operator<(const ldd_constraint& a, const ldd_constraint& b);
+bool operator>(const ldd_constraint& a, const ldd_constraint& b);
+// The order of the constraint table: true when a goes after b.
+bool generalized_greater(const ldd_constraint& a, const ldd_constraint& b);
+// True when a's coefficients are b's times -1 (constants not compared).
+bool opposite_constraints(const ldd_constraint& a, const ldd_constraint& b);
+String Ldd_version();
+
+// Value handle of one linear decision diagram: one bdd of the manager.
+class ldd {
+ public:
+  ldd() = default;
+  ldd(const bdd& f) : function_(f) {}
+  const bdd& as_bdd() const { return function_; }
+  bool operator==(const ldd& o) const { return function_ == o.function_; }
+  bool operator!=(const ldd& o) const { return function_ != o.function_; }
+
+ private:
+  bdd function_;
+};
+
+// The linear decision diagram manager. Linear forms are arrays of
+// variables_capacity() rationals allocated with new[]; the caller owns them.
+class lddpp_manager {
+ public:
+  bddpp_manager bdd_manager;  // variables = the constraints, in table order
+
+  lddpp_manager();
+  explicit lddpp_manager(const std::list<String>& names);
+  lddpp_manager(const lddpp_manager&) = delete;
+  lddpp_manager& operator=(const lddpp_manager&) = delete;
+  ~lddpp_manager() = default;
+
+  int32_t nb_variables() const { return nb_variables_; }
+  int32_t variables_capacity() const { return variables_capacity_; }
+  int32_t ldd_constraint_number() const { return nb_constraints_; }
+  int32_t constraint_counter() const { return constraint_counter_; }
+  int32_t table_capacity() const { return static_cast<int32_t>(constraint_table_.size()); }
+  bddpp_manager* Associated_bdd_manager() { return &bdd_manager; }
+  // The table itself, valid until the next insertion.
+  const ldd_constraint* My_ldd_constraint_table() const { return constraint_table_.data(); }
+
+  // Rational variables.
+  int New_var_last(const String& name);
+  int ID_variable_by_name(const String& name) const;
+  String Name_variable_by_id(long i) const;
+
+  // Linear forms; each result is a new array owned by the caller. An entry
+  // that leaves the 64-bit range is "NaN" and raises the sticky overflow flag
+  // of g_rationnel (g_rationnel_overflowed).
+  g_rationnel* Ldd_linear_equation(const String& name);
+  g_rationnel* Ldd_linear_equation_const_mult(const g_rationnel& k, const g_rationnel* v);
+  g_rationnel* Ldd_linear_equation_add(const g_rationnel* a, const g_rationnel* b);
+  g_rationnel* Ldd_linear_equation_sub(const g_rationnel* a, const g_rationnel* b);
+  g_rationnel* Ldd_linear_equation_neg(const g_rationnel* v);
+
+  // Constraints and diagrams.
+  // Table index of form < k once normalised, inserted when new; -1, with
+  // nothing inserted, when the overflow flag of g_rationnel is raised after
+  // the normalisation (callers clear it before their computation).
+  int Find_index_or_create_ldd_constraint(const g_rationnel* form, const g_rationnel& k);
+  int Find_index_or_create_abstracted_ldd_constraint(const String& name);
+  ldd_constraint Constraint_by_index(int i) const;
+  ldd_constraint Top_constraint(const ldd& d);
+  ldd Ldd_ite(int sign, long index, const ldd& if_true, const ldd& if_false);
+  void Ldd_to_literals(const ldd& d, std::list<int32_t>& positives,
+                       std::list<int32_t>& negatives);
+  // The diagram of a guard text; the zero function and a nonzero *error when
+  // it does not parse (a message on the standard error stream).
+  ldd Parse_expression(const String& text, int* priority, int* error);
+  void Bdd_print_sop(const char* or_text, const char* and_text, const char* not_prefix,
+                     const char* not_suffix, std::ostream& out, const ldd& d, int mode);
+  String Bdd_print_sop_to_String(const char* or_text, const char* and_text,
+                                 const char* not_prefix, const char* not_suffix,
+                                 const ldd& d, int mode);
+
+ private:
+  g_rationnel* new_form() const;  // a zero form of the current capacity
+  // Makes room at table index p (growing the table when full) by moving the
+  // entries p .. nb_constraints - 1 one place up.
+  void open_table_slot(int p);
+
+  int32_t nb_variables_ = 0;
+  int32_t variables_capacity_ = 64;
+  std::vector<String> variable_names_;
+  int32_t nb_constraints_ = 0;
+  int32_t constraint_counter_ = 0;
+  std::vector<ldd_constraint> constraint_table_;
+
+  // Lookups that the table order does not give: variable name -> index,
+  // normalised linear constraint -> its serial (creation number), and the
+  // serial stored at each table slot with its inverse.
+  std::unordered_map<String, int32_t> variable_index_;
+  std::unordered_map<std::string, int32_t> serial_by_key_;
+  std::vector<int32_t> serial_at_slot_;
+  std::vector<int32_t> slot_of_serial_;
+};
+
+#endif

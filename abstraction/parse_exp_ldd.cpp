@@ -1,0 +1,127 @@
+// parse_exp_ldd.cpp: the parser object and the lexer of guard texts.
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+#include "parse_exp_ldd.h"
+#include "parse_exp_ldd.tab.h"
+
+class_exp_ldd_parser* pexp_ldd_parser = nullptr;
+
+namespace {
+
+// The fixed texts of the guard language and their token codes.
+const std::unordered_map<String, int>& fixed_tokens() {
+  static const std::unordered_map<String, int> table = {
+      {"or", TOKEN_OR},       {"OR", TOKEN_OR},       {"|", TOKEN_OR},
+      {"and", TOKEN_AND},     {"AND", TOKEN_AND},     {"&", TOKEN_AND},
+      {"xor", TOKEN_XOR},     {"XOR", TOKEN_XOR},     {"xnor", TOKEN_XNOR},
+      {"XNOR", TOKEN_XNOR},   {"not", TOKEN_NOT},     {"NOT", TOKEN_NOT},
+      {"!", TOKEN_NOT},       {"~", TOKEN_NOT},       {"*", TOKEN_MULT},
+      {"+", TOKEN_PLUS},      {"-", TOKEN_MOINS},     {"(", TOKEN_PAR_OUVRANTE},
+      {"[", TOKEN_PAR_OUVRANTE}, {")", TOKEN_PAR_FERMANTE}, {"]", TOKEN_PAR_FERMANTE},
+      {"=", TOKEN_EGAL},      {"<", TOKEN_INF},       {">", TOKEN_SUP},
+      {"true", TOKEN_TRUE},   {"TRUE", TOKEN_TRUE},   {"false", TOKEN_FALSE},
+      {"FALSE", TOKEN_FALSE},
+  };
+  return table;
+}
+
+// Value of one digit in base 16 (the callers have checked the digit).
+unsigned digit_value(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// Reads the digits of text in the given base into *magnitude; false when the
+// value exceeds limit.
+bool read_magnitude(const String& digits, unsigned base, uint64_t limit, uint64_t* magnitude) {
+  uint64_t value = 0;
+  for (char c : digits) {
+    const uint64_t d = digit_value(c);
+    if (value > (limit - d) / base) return false;
+    value = value * base + d;
+  }
+  *magnitude = value;
+  return true;
+}
+
+}  // namespace
+
+int exp_lddlex(EXP_LDDSTYPE* /*value*/) { return pexp_ldd_parser->next_token(); }
+
+class_exp_ldd_parser::class_exp_ldd_parser(lddpp_manager* manager) : manager_(manager) {
+  pexp_ldd_parser = this;
+}
+
+class_exp_ldd_parser::~class_exp_ldd_parser() {
+  if (pexp_ldd_parser == this) pexp_ldd_parser = nullptr;
+}
+
+int class_exp_ldd_parser::parse(const String& text) {
+  text_ = text;
+  position_ = 0;
+  token_.clear();
+  result_.reset();
+  out_of_range_ = false;
+  pexp_ldd_parser = this;
+  g_rationnel_clear_overflow();
+  const int code = exp_lddparse();
+  if (code != 0) result_.reset();
+  return code;
+}
+
+ldd class_exp_ldd_parser::lddexpression() const { return result_ ? *result_ : ldd(); }
+
+int class_exp_ldd_parser::next_token() {
+  token_ = next_Stringtoken(text_, ' ', position_);
+  // the end of the text, or only blanks after the guard
+  if (token_.empty() || token_ == " ") return 0;
+  const auto fixed = fixed_tokens().find(token_);
+  if (fixed != fixed_tokens().end()) return fixed->second;
+  if (checkint(token_)) return TOKEN_DECINT;
+  if (checkdouble(token_, '.') || checkdouble(token_, ',')) return TOKEN_DECDOUBLE;
+  // a declared name is a name even when it also reads as a hexadecimal number
+  if (manager_->ID_variable_by_name(token_) >= 0) return TOKEN_INTEGER_NAME;
+  if (manager_->bdd_manager.Id_var_by_name(token_) >= 0) return TOKEN_BOOLEAN_NAME;
+  if (checkhexintel(token_)) return TOKEN_HEXINT;
+  return TOKEN_STRING;
+}
+
+g_rationnel* class_exp_ldd_parser::token_constant(int code) const {
+  const uint64_t int64_max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  uint64_t magnitude = 0;
+  if (code == TOKEN_DECINT) {
+    const bool negative = token_[0] == '-';
+    if (!read_magnitude(token_.substr(negative ? 1 : 0), 10, int64_max + (negative ? 1 : 0),
+                        &magnitude))
+      return nullptr;
+    // -2^63 is the one magnitude that only the negative side holds
+    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude)
+                                   : static_cast<int64_t>(magnitude);
+    return new g_rationnel(value);
+  }
+  if (code == TOKEN_HEXINT) {
+    if (!read_magnitude(token_.substr(0, token_.find('h')), 16, int64_max, &magnitude))
+      return nullptr;
+    return new g_rationnel(static_cast<int64_t>(magnitude));
+  }
+  const char separator = checkdouble(token_, '.') ? '.' : ',';
+  bool ok = true;
+  const g_rationnel value = g_rationnel_from_decimal(token_, separator, &ok);
+  return ok ? new g_rationnel(value) : nullptr;
+}
+
+String debug_exp_lddlex(int code) {
+  static const char* const names[] = {
+      "TOKEN_OR",          "TOKEN_AND",          "TOKEN_XOR:",          "TOKEN_XNOR",
+      "TOKEN_IMPL",        "TOKEN_FNOT",         "TOKEN_NOT",           "TOKEN_MULT",
+      "TOKEN_PLUS",        "TOKEN_MOINS",        "TOKEN_PAR_OUVRANTE",  "TOKEN_PAR_FERMANTE",
+      "TOKEN_EGAL",        "TOKEN_INF",          "TOKEN_SUP",           "TOKEN_TRUE",
+      "TOKEN_FALSE",       "TOKEN_INTEGER_NAME", "TOKEN_BOOLEAN_NAME",  "TOKEN_STRING",
+      "TOKEN_HEXINT",      "TOKEN_DECINT",       "TOKEN_DECDOUBLE"};
+  if (code == 0) return "null";
+  if (code >= TOKEN_OR && code <= TOKEN_DECDOUBLE) return names[code - TOKEN_OR];
+  return "???";
+}

@@ -1,0 +1,145 @@
+// torvane.cpp: command line and flow of the guard abstraction tool.
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "formspp.h"
+#include "parse_qel.h"
+#include "torvane.h"
+
+const char* const torvane_version = "0.0.2";
+
+namespace {
+
+String usage_text() {
+  return String("missing input filename in parameter !\n") + "syntax :\n\n" +
+         "   torvane <filename> -t <filename>\n\n\n" + "   or torvane -v\n\n" +
+         "   or torvane -h";
+}
+
+String help_text() {
+  return String("        torvane: automaton transition abstraction\n") +
+         "        author the torvane developers, version " + torvane_version +
+         "\n\n   syntax:\n\n" + "         torvane <filename> -t <filename>" +
+         "         or torvane -v\n\n" + "         or torvane -h\n\n" + "   options:\n\n" +
+         "      -h : this help\n\n" + "      -v : version\n\n" +
+         "      -t <filename> : target file\n";
+}
+
+// Answers a command line of one argument; returns the exit status.
+int single_argument(const String& argument) {
+  if (argument == "-h") {
+    std::cout << std::endl;
+    fl_show_Smessages(help_text());
+    return 0;
+  }
+  if (argument == "-v") {
+    fl_show_Smessages(String("torvane : version  ") + torvane_version);
+    return 0;
+  }
+  fl_show_Smessages(String("Unknown option!\n") + "\n  syntax:\n\n" +
+                    "         torvane <filename> -t <filename>\n");
+  return 1;
+}
+
+// Reads the options after the input name into *target; false (after the
+// error window) when the command line cannot run.
+bool read_options(int argc, char** argv, String* target) {
+  bool has_target = false;
+  for (int i = 2; i < argc; ++i) {
+    const String argument = argv[i];
+    if (argument != "-t") {
+      fl_show_Smessages("Unknown option \"" + argument + "\"!\n\n   skiping ...");
+      continue;
+    }
+    if (i + 1 >= argc) {
+      fl_show_Smessages(String("Option error!\n") + "\n target filename not found:\n" +
+                        "         torvane <filename> -t <filename>]\n");
+      return false;
+    }
+    *target = argv[++i];
+    const String target_file = *target + ".qel";
+    if (!check_ISO_8859_1_alphabetical_letter(target_file[0])) {
+      fl_show_Smessages("\"" + target_file + "\" is not a correct name for a file!");
+      return false;
+    }
+    has_target = true;
+  }
+  if (!has_target) fl_show_Smessages("Error: no specified target file ...\n");
+  return has_target;
+}
+
+// Keeps the inputs whose type is none of byte, int and integer, then appends
+// one bool input per constraint and lists the constraints, in table order.
+void rebuild_inputs(qel_tpen_fichier& automaton, lddpp_manager& manager) {
+  std::vector<qel_declaration_variables> kept;
+  const qel_declaration_variables* inputs = automaton.ma_table_inputs();
+  for (int i = 0; i < automaton.nbr_inputs(); ++i) {
+    const String type = inputs[i].typev();
+    if (type != "byte" && type != "int" && type != "integer") kept.push_back(inputs[i]);
+  }
+  automaton.efface_table_inputs();
+  for (qel_declaration_variables& input : kept) automaton.add_fin_input(input);
+
+  const ldd_constraint* table = manager.My_ldd_constraint_table();
+  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c) {
+    const String name = manager.bdd_manager.Name_var_by_index(c);
+    qel_declaration_variables input("bool", name);
+    automaton.add_fin_input(input);
+    std::cout << name << ": \"" << table[c].str() << "\"\n";
+  }
+}
+
+}  // namespace
+
+int abstract_transition(lddpp_manager& manager, int t, qel_tpen_transition* transitions) {
+  const String guard = transitions[t].ma_receptivite();
+  if (guard.empty()) return 0;
+  if (find(guard, "<other>") >= 0) {
+    transitions[t].modif_receptivite("<other> 1");
+    return 0;
+  }
+  int priority = 0, error = 0;
+  const ldd diagram = manager.Parse_expression(guard, &priority, &error);
+  if (error != 0) {
+    std::cout << "erreur LDD detectee au parsing de \"" << guard << "\"" << std::endl;
+    return 1;
+  }
+  transitions[t].modif_receptivite(
+      manager.Bdd_print_sop_to_String(" or ", " and ", "not ", "", diagram, 1));
+  return 0;
+}
+
+int torvane_main(int argc, char** argv) {
+  if (argc <= 1) {
+    fl_show_Smessages(usage_text());
+    return 0;
+  }
+  if (argc == 2) return single_argument(argv[1]);
+  String target;
+  if (!read_options(argc, argv, &target)) return 1;
+  const String target_file = target + ".qel";
+
+  // A missing, unreadable or non-basic automaton is a failed run.
+  std::unique_ptr<qel_tpen_fichier> automaton(parse(String(argv[1]) + ".qel"));
+  if (!automaton) return 1;
+  if (automaton->mon_modele() != 0) {
+    fl_show_Smessages("BAD MODEL OF AUTOMATON!\n\n -->  Awaited: \"Basic automaton\"");
+    return 1;
+  }
+
+  auto manager = std::make_unique<lddpp_manager>();
+  const qel_declaration_variables* inputs = automaton->ma_table_inputs();
+  for (int i = 0; i < automaton->nbr_inputs(); ++i)
+    if (inputs[i].typev() != "bool") manager->New_var_last(inputs[i].nom());
+  if (automaton->nbr_etats() <= 0) return 0;
+
+  qel_tpen_transition* transitions = automaton->ma_table_transitions();
+  for (int t = 0; t < automaton->nbr_transitions(); ++t)
+    if (abstract_transition(*manager, t, transitions) != 0) return 1;
+
+  rebuild_inputs(*automaton, *manager);
+  std::cout << "writing " << target_file << std::endl;
+  if (!automaton->put_qel(target_file, target)) return 1;
+  return 0;
+}
