@@ -162,7 +162,6 @@ g_rationnel::g_rationnel() : num(0), den(1) {}
 g_rationnel::g_rationnel(int64_t n) : num(n), den(1) {}
 g_rationnel::g_rationnel(int32_t n) : num(n), den(1) {}
 g_rationnel::g_rationnel(int64_t n, uint64_t d) : num(n), den(d) { normalise(); }
-g_rationnel::g_rationnel(int32_t n, uint32_t d) : num(n), den(d) { normalise(); }
 
 g_rationnel::g_rationnel(double x) : g_rationnel(static_cast<long double>(x)) {}
 
@@ -219,8 +218,6 @@ void g_rationnel::denominateur(uint64_t d)
     den = d;
     normalise();
 }
-
-void g_rationnel::denominateur(uint32_t d) { denominateur(uint64_t{d}); }
 
 void g_rationnel::normalise()
 {

@@ -31,8 +31,10 @@ public:
     g_rationnel();                                         // 0/1
     g_rationnel(int64_t n);                                // n/1
     g_rationnel(int32_t n);                                // n/1
-    g_rationnel(int64_t n, uint64_t d);                    // n/d, normalised
-    g_rationnel(int32_t n, uint32_t d);                    // n/d, normalised
+    // n/d, normalised; d = 0 gives "+INFINITY", "-INFINITY" or "NaN" by the
+    // sign of n. One form serves every integer width (a 32-bit pair beside it
+    // would make mixed calls such as (int64_t, 2u) ambiguous).
+    g_rationnel(int64_t n, uint64_t d);
     // An approximation of x (see g_rationnel.cpp): a multiple of 1/128 for
     // |x| < 1, of 1/64 for 1 <= |x| < 2, "+INFINITY" from 128 upward.
     // Exact constants are built with g_rationnel_from_decimal instead.
@@ -50,7 +52,6 @@ public:
     void numerateur(int64_t n);
     void numerateur(int32_t n);
     void denominateur(uint64_t d);
-    void denominateur(uint32_t d);
 
     // Brings the value into normal form.
     void normalise();
