@@ -30,13 +30,13 @@ String stderr_of(const std::function<void()>& run) {
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(Headless, NoDisplayIsDetected) {
+TEST(FormsppHeadless, NoDisplayIsDetected) {
     ASSERT_TRUE(no_display);
     EXPECT_FALSE(fl_display_available());
 }
 
 // Each window writes its text, unchanged, and a newline, and returns at once.
-TEST(Headless, WindowsWriteTheirTextOnStderr) {
+TEST(FormsppHeadless, WindowsWriteTheirTextOnStderr) {
     struct Case {
         const char* what;
         std::function<void(const String&)> show;
@@ -59,7 +59,7 @@ TEST(Headless, WindowsWriteTheirTextOnStderr) {
             EXPECT_EQ(stderr_of([&] { window.show(text); }), text + "\n") << window.what;
 }
 
-TEST(Headless, QuestionAndInputsGiveTheirDefaults) {
+TEST(FormsppHeadless, QuestionAndInputsGiveTheirDefaults) {
     int answer = -1;
     EXPECT_EQ(stderr_of([&] { answer = fl_show_Squestion("Overwrite 100% of it?", 1); }),
               "Overwrite 100% of it?\n");
@@ -80,7 +80,7 @@ TEST(Headless, QuestionAndInputsGiveTheirDefaults) {
     EXPECT_EQ(count, -7);
 }
 
-TEST(Headless, CreditsAreWritten) {
+TEST(FormsppHeadless, CreditsAreWritten) {
     String credits = stderr_of([] { fl_show_ms(); });
     EXPECT_GT(credits.size(), 1u);
     EXPECT_EQ(credits.back(), '\n');
@@ -88,7 +88,7 @@ TEST(Headless, CreditsAreWritten) {
 
 // A display that cannot be opened also means no window, and no end of the
 // program in the toolkit ("Can't open display").
-TEST(HeadlessDeathTest, UnreachableDisplayFallsBackToStderr) {
+TEST(FormsppHeadlessDeathTest, UnreachableDisplayFallsBackToStderr) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -102,7 +102,7 @@ TEST(HeadlessDeathTest, UnreachableDisplayFallsBackToStderr) {
 
 // ---------------------------------------------------------------------------
 
-TEST(Symbols, EveryAtSignIsDoubled) {
+TEST(FormsppSymbols, EveryAtSignIsDoubled) {
     const std::vector<std::pair<String, String>> cases = {
         {"", ""}, {"a@b", "a@@b"}, {"@->", "@@->"}, {"x@", "x@@"}, {"@@", "@@@@"}, {"100% done", "100% done"},
     };
@@ -110,7 +110,7 @@ TEST(Symbols, EveryAtSignIsDoubled) {
         EXPECT_EQ(formspp_detail::escape_symbols(text), expected) << text;
 }
 
-TEST(BigMessages, SaveWritesTheWholeTextUnchanged) {
+TEST(FormsppBigMessages, SaveWritesTheWholeTextUnchanged) {
     const String path = testing::TempDir() + "formspp_saved.txt";
     const String text = "first 100%\n\nthird a@b\n";
     {
@@ -127,7 +127,7 @@ TEST(BigMessages, SaveWritesTheWholeTextUnchanged) {
 
 // ---------------------------------------------------------------------------
 
-TEST(Wrappers, LabelIsCutToItsLength) {
+TEST(FormsppWrappers, LabelIsCutToItsLength) {
     Fl_Box box(0, 0, 10, 10);
     const std::vector<std::pair<int, String>> cases = {
         {-1, "abcdef"}, {6, "abcdef"}, {99, "abcdef"}, {0, ""}, {2, "ab"}, {5, "abcde"},
@@ -140,7 +140,7 @@ TEST(Wrappers, LabelIsCutToItsLength) {
     }
 }
 
-TEST(Wrappers, TextObjectAndInput) {
+TEST(FormsppWrappers, TextObjectAndInput) {
     Fl_Window window(200, 100);
     Fl_Input* input = new Fl_Input(10, 60, 100, 20);
     Fl_Widget* text = nullptr;
@@ -183,7 +183,7 @@ public:
     }
 };
 
-TEST(Drawing, ShortcutsSetTheirColourThenDraw) {
+TEST(FormsppDrawing, ShortcutsSetTheirColourThenDraw) {
     RecordingDriver recorder;
     Fl_Graphics_Driver* screen = fl_graphics_driver;
     fl_graphics_driver = &recorder;
@@ -209,7 +209,7 @@ TEST(Drawing, ShortcutsSetTheirColourThenDraw) {
 
 // ---------------------------------------------------------------------------
 
-TEST(Geometry, PointOnSegment) {
+TEST(FormsppGeometry, PointOnSegment) {
     struct Case {
         double px, py, x1, y1, x2, y2, tolerance;
         int expected;

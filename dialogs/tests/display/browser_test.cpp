@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Display, IsOpened) { ASSERT_TRUE(fl_display_available()); }
+TEST(FormsppDisplay, IsOpened) { ASSERT_TRUE(fl_display_available()); }
 
 // Returns the lines of the browser.
 std::vector<String> lines_of(Fl_Browser& browser) {
@@ -17,7 +17,7 @@ std::vector<String> lines_of(Fl_Browser& browser) {
     return lines;
 }
 
-TEST(BigMessages, OneBrowserLinePerLineOfText) {
+TEST(FormsppBigMessages, OneBrowserLinePerLineOfText) {
     const std::vector<std::pair<String, std::vector<String>>> cases = {
         {"a\nb\n", {"a", "b"}},
         {"a\n\nb", {"a", "", "b"}},
@@ -33,7 +33,7 @@ TEST(BigMessages, OneBrowserLinePerLineOfText) {
     }
 }
 
-TEST(Wrappers, BrowserLines) {
+TEST(FormsppWrappers, BrowserLines) {
     Fl_Browser browser(0, 0, 100, 100);
     EXPECT_EQ(fl_add_browser_Sline_if_new(&browser, "alpha"), 1);  // empty browser
     EXPECT_EQ(fl_add_browser_Sline_if_new(&browser, "alpha"), 0);

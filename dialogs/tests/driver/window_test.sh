@@ -21,12 +21,18 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-out=$work/out
+out=$work/out err=$work/err
+touch "$out" "$err"
 
-fail() { echo "FAIL ($case): $*"; echo "driver output:"; cat "$out"; exit 1; }
+fail() {
+  echo "FAIL ($case): $*"
+  echo "driver output:"; cat "$out"
+  echo "driver errors:"; cat "$err"
+  exit 1
+}
 
 # Starts the driver on one window kind.
-start() { "$driver" "$@" >"$out" 2>&1 & pid=$!; }
+start() { "$driver" "$@" >"$out" 2>"$err" & pid=$!; }
 
 # Waits (at most 20 s) for a visible window matching the xdotool search
 # arguments; prints its id.
