@@ -303,7 +303,6 @@ public:
 
   // Covers and sum-of-products printers
   void Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode);
-  int Bdd_sop(const bdd& f, bdd* cubes, int mode);
   void Bdd_sop_0(const bdd& f, std::list<bdd>& cubes);
   void Bdd_sop_1(const bdd& f, std::list<bdd>& cubes);
   void Bdd_sop_2(const bdd& f, std::list<bdd>& cubes);
@@ -363,11 +362,13 @@ private:
 
   void Grow_tables();
   bdd_node* Create_var_node(int32_t id, const String& name);
-  bdd_node* And_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
-  bdd_node* Or_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  template <bool DISJUNCTION>
+  bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
+                            void* memo);
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
-  [[noreturn]] void Internal_error_dump(bool conjunction, int32_t a, bdd_node* n1, int32_t b,
+  [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,
                                         bdd_node* n2, int32_t p, bdd_node* r);
 };
 

@@ -1,0 +1,215 @@
+// bddpp_apply.cpp: constants, complement, conjunction and disjunction, and
+// the connectives derived from them.
+//
+// Conjunction and disjunction share one recursive step. Its shape: terminal
+// cases, computed-table lookup, cofactors on the top variable, the then and
+// the else recursion (in that order: node numbering depends on it), the
+// unique-table insertion, the computed-table insertion. The cache changes no
+// created node: a sub-problem met again would only find, in the unique
+// table, the nodes its first computation created, and the table is emptied
+// whenever nodes are freed.
+#include <cstdlib>
+#include <iostream>
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+bdd bddpp_manager::Bdd_one() { return bdd(this, 1, constant_node); }
+
+bdd bddpp_manager::Bdd_zero() { return bdd(this, -1, constant_node); }
+
+bdd bddpp_manager::Bdd_not(const bdd& f) { return bdd(this, -f.link, f.top_node); }
+
+// Order index of a node's variable; -1 for the constant node.
+static inline int32_t Node_index(const bddpp_manager* m, const bdd_node* n) {
+  return n->var_id < 0 ? -1 : m->id_to_index[n->var_id];
+}
+
+// Recursive step of the conjunction (DISJUNCTION false) or disjunction of
+// the pairs (a, n1) and (b, n2). Returns the result node; p gets its link.
+// A disjunction is cached as the conjunction of the complements, which
+// builds the same nodes, so both share one cache entry.
+template <bool DISJUNCTION>
+bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
+                                   int32_t& p) {
+  bdd_node* const c = constant_node;
+  if (!n1 || !n2) {
+    if (DISJUNCTION) {
+      std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference\n";
+    } else {
+      std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
+                << "Bdd_and(" << static_cast<const void*>(n1) << ","
+                << static_cast<const void*>(n2) << ")\n";
+    }
+    std::exit(1);
+  }
+  // Terminal cases.
+  const int32_t absorbing = DISJUNCTION ? 1 : -1;
+  if (n1 == c) {
+    if (a == -absorbing) {
+      p = b;
+      return n2;
+    }
+    p = absorbing;
+    return c;
+  }
+  if (n2 == c) {
+    if (b == -absorbing) {
+      p = a;
+      return n1;
+    }
+    p = absorbing;
+    return c;
+  }
+  if (n1 == n2) {
+    if (a == b) {
+      p = a;
+      return n1;
+    }
+    p = absorbing;
+    return c;
+  }
+
+  // Cache lookup, operands in a fixed order, disjunctions as conjunctions.
+  bdd_node* lo = n1 < n2 ? n1 : n2;
+  bdd_node* hi = n1 < n2 ? n2 : n1;
+  int32_t la = n1 < n2 ? a : b;
+  int32_t lb = n1 < n2 ? b : a;
+  if (DISJUNCTION) {
+    la = -la;
+    lb = -lb;
+  }
+  const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
+  bdd_node* r;
+  if (caches_on && computed->Find(lo, hi, tag, r, p)) {
+    if (DISJUNCTION) p = -p;
+    return r;
+  }
+
+  // Cofactors and the two recursive calls, then part first.
+  const int32_t i1 = Node_index(this, n1);
+  const int32_t i2 = Node_index(this, n2);
+  int32_t t = 1, e = 1, index;
+  bdd_node *tn, *en;
+  if (i1 < i2) {
+    tn = Apply_rec<DISJUNCTION>(a, n1->then_node, b, n2, t);
+    en = Apply_rec<DISJUNCTION>(a * n1->else_link, n1->else_node, b, n2, e);
+    index = i1;
+  } else if (i1 > i2) {
+    tn = Apply_rec<DISJUNCTION>(b, n2->then_node, a, n1, t);
+    en = Apply_rec<DISJUNCTION>(b * n2->else_link, n2->else_node, a, n1, e);
+    index = i2;
+  } else {
+    tn = Apply_rec<DISJUNCTION>(a, n1->then_node, b, n2->then_node, t);
+    en = Apply_rec<DISJUNCTION>(a * n1->else_link, n1->else_node, b * n2->else_link,
+                                n2->else_node, e);
+    index = i1;
+  }
+  if (tn == en && t == e) {
+    p = t;
+    r = tn;
+  } else {
+    p = 1;
+    r = Find_or_create_bdd_node(index, t, e, tn, en, p);
+  }
+  if (r->var_id != -1) {
+    int32_t ir = Node_index(this, r);
+    if (ir < i1 && ir < i2) Internal_error_dump(DISJUNCTION, a, n1, b, n2, p, r);
+  }
+  if (caches_on) computed->Insert(lo, hi, tag, r, DISJUNCTION ? -p : p);
+  return r;
+}
+
+bdd_node* bddpp_manager::Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
+                                 int32_t& p) {
+  return Apply_rec<false>(a, n1, b, n2, p);
+}
+
+bdd_node* bddpp_manager::Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
+                                int32_t& p) {
+  return Apply_rec<true>(a, n1, b, n2, p);
+}
+
+bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
+  computed->Fit(unique_table->Size());
+  int32_t p = 1;
+  bdd_node* r = Apply_rec<false>(f.link, f.top_node, g.link, g.top_node, p);
+  return bdd(this, p, r);
+}
+
+bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
+  computed->Fit(unique_table->Size());
+  int32_t p = 1;
+  bdd_node* r = Apply_rec<true>(f.link, f.top_node, g.link, g.top_node, p);
+  return bdd(this, p, r);
+}
+
+bdd bddpp_manager::Bdd_nand(const bdd& f, const bdd& g) {
+  bdd conjunction = Bdd_and(f, g);
+  return Bdd_not(conjunction);
+}
+
+bdd bddpp_manager::Bdd_nor(const bdd& f, const bdd& g) {
+  bdd disjunction = Bdd_or(f, g);
+  return Bdd_not(disjunction);
+}
+
+// (f and not g) or (not f and g), built in that order.
+bdd bddpp_manager::Bdd_xor(const bdd& f, const bdd& g) {
+  bdd not_g = Bdd_not(g);
+  bdd left = Bdd_and(f, not_g);
+  bdd not_f = Bdd_not(f);
+  bdd right = Bdd_and(not_f, g);
+  return Bdd_or(left, right);
+}
+
+bdd bddpp_manager::Bdd_xnor(const bdd& f, const bdd& g) {
+  bdd exclusive = Bdd_xor(f, g);
+  return Bdd_not(exclusive);
+}
+
+bdd bddpp_manager::Bdd_eq(const bdd& f, const bdd& g) { return Bdd_xnor(f, g); }
+
+bdd bddpp_manager::Bdd_implication(const bdd& f, const bdd& g) {
+  bdd not_f = Bdd_not(f);
+  return Bdd_or(not_f, g);
+}
+
+// (f and g) or (not f and h), built in that order.
+bdd bddpp_manager::Bdd_ite(const bdd& f, const bdd& g, const bdd& h) {
+  bdd left = Bdd_and(f, g);
+  bdd not_f = Bdd_not(f);
+  bdd right = Bdd_and(not_f, h);
+  return Bdd_or(left, right);
+}
+
+bdd bddpp_manager::Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h) {
+  bdd_node* n = nullptr;
+  if (index == -1) {
+    n = constant_node;
+  } else if (index >= 0 && index < nb_vars) {
+    n = var_nodes[index_to_id[index]];
+  } else {
+    std::cerr << "ERROR: abnormal index in bddpp_manager::Bdd_ite()\n";
+  }
+  bdd condition(this, link, n);
+  return Bdd_ite(condition, g, h);
+}
+
+int bddpp_manager::Bdd_equiv(const bdd& f, const bdd& g) {
+  bdd same = Bdd_xnor(f, g);
+  return Bdd_is_one_tautologic(same);
+}
+
+int bddpp_manager::Bdd_imply(const bdd& f, const bdd& g) {
+  bdd not_f = Bdd_not(f);
+  bdd implication = Bdd_or(not_f, g);
+  return Bdd_is_one_tautologic(implication);
+}
+
+int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g) {
+  bdd both = Bdd_and(f, g);
+  return Bdd_is_zero_tautologic(both);
+}
+
+int bddpp_manager::Bdds_exclude(const bdd& f, const bdd& g) { return Bdds_excl(f, g); }

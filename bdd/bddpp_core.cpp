@@ -1,0 +1,345 @@
+// bddpp_core.cpp: handles, nodes, the manager, its variables, its unique
+// table and garbage collection.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+// ---------------------------------------------------------------------------
+// Supports and handles
+
+bool bdd_support_ref::contains(int32_t id) const {
+  return set_ && std::binary_search(set_->ids.begin(), set_->ids.end(), id);
+}
+
+String bdd::vhdl_node_name(const String& s) const {
+  String text = link == -1 ? "not " : "";
+  return text + s + "(" + std::to_string(top_node ? top_node->global_id : 0) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const bdd& f) {
+  out << "adr manager= " << static_cast<const void*>(f.manager) << ", link type =" << f.link
+      << ", adr node= " << static_cast<const void*>(f.top_node) << ", ";
+  if (f.top_node) out << "node signature: " << f.top_node->signature;
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
+                           const bdd_node* e) {
+  if (var_id == -1 || var_id == -3) return var_id;
+  if (!t || t->global_id < 0) {
+    std::cerr << "ERROR in bdd_node_signature(): then node have a bad global id!\n";
+    std::exit(1);
+  }
+  if (!e || e->global_id < 0) {
+    std::cerr << "ERROR in bdd_node_signature(): else node have a bad global id!\n";
+    std::exit(1);
+  }
+  uint64_t s = (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 41) |
+               (static_cast<uint64_t>(t->global_id) << 21) |
+               (static_cast<uint64_t>(e->global_id) << 1) | (else_link == 1 ? 1u : 0u);
+  return static_cast<int64_t>(s);
+}
+
+bdd_node::bdd_node()
+    : manager(nullptr), signature(-3), var_id(-3), local_number(0), global_id(0), mark(0),
+      ref_count(0), else_link(1), then_node(nullptr), else_node(nullptr),
+      next_in_table(nullptr), visit_stamp(0) {}
+
+bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
+                   bdd_node* t, bdd_node* e)
+    : manager(m), signature(vid), var_id(vid), local_number(0), global_id(gid), mark(0),
+      ref_count(refs), else_link(elink), then_node(t), else_node(e), next_in_table(nullptr),
+      visit_stamp(0) {
+  if (vid < 0) return;  // the constant node: signature -1, not in the table
+  const bdd_support* ts = t ? t->support.get() : nullptr;
+  const bdd_support* es = e ? e->support.get() : nullptr;
+  support = bdd_support_ref(m ? m->supports->Node_support(vid, ts, es)
+                              : bdd_support_table::Make_private(vid, ts, es));
+  signature = bdd_node_signature(vid, elink, t, e);
+  if (m) m->Map_integrate(this);
+}
+
+bdd_node::~bdd_node() {
+  if (var_id < 0) return;
+  if (then_node) --then_node->ref_count;
+  if (else_node) --else_node->ref_count;
+  if (const bdd_support* s = support.get()) {
+    if (s->users < 0)
+      delete s;
+    else if (manager)
+      manager->supports->Release(s);
+  }
+}
+
+void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
+  if (mark) return;
+  used[global_id] = 1;
+  if (var_id != -1) {
+    if (then_node) then_node->Lustre_writing_node_used(used, unused);
+    if (else_node) else_node->Lustre_writing_node_used(used, unused);
+  }
+  mark = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Manager
+
+bddpp_manager::bddpp_manager()
+    : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr),
+      id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
+      unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
+      pool(new bdd_node_pool), supports(new bdd_support_table),
+      computed(new bdd_computed_table), walk_stamp(0), caches_on(true) {
+  constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
+}
+
+bddpp_manager::bddpp_manager(const bddpp_manager* source)
+    : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2),
+      names(source->capacity), var_nodes(source->capacity, nullptr),
+      id_to_index(source->capacity, 0), index_to_id(source->capacity, 0),
+      assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
+      name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
+      pool(new bdd_node_pool), supports(new bdd_support_table),
+      computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on) {
+  constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
+  for (int32_t i = 0; i < nb_vars; ++i) {
+    names[i] = source->names[i];
+    bdd_node* n = new (pool->Allocate())
+        bdd_node(this, next_global_id, i, 0, -1, constant_node, constant_node);
+    ++next_global_id;
+    var_nodes[i] = n;
+    id_to_index[i] = source->id_to_index[i];
+    index_to_id[i] = source->index_to_id[i];
+    assoc_nodes[i] = n;
+  }
+}
+
+// Every node goes with the pool at once; no reference count is touched.
+bddpp_manager::~bddpp_manager() {
+  delete computed;
+  delete unique_table;
+  delete pool;
+  delete supports;
+}
+
+void bddpp_manager::Set_caches(bool on) {
+  caches_on = on;
+  computed->Clear();
+}
+
+// Doubles the five per-variable tables.
+void bddpp_manager::Grow_tables() {
+  capacity *= 2;
+  names.resize(capacity);
+  var_nodes.resize(capacity, nullptr);
+  id_to_index.resize(capacity, 0);
+  index_to_id.resize(capacity, 0);
+  assoc_nodes.resize(capacity, nullptr);
+}
+
+// Names a new variable of id nb_vars (not yet counted) and creates its node.
+bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
+  names[id] = name;
+  name_to_id[name] = id;
+  bdd_node* n = new (pool->Allocate())
+      bdd_node(this, next_global_id, id, 0, -1, constant_node, constant_node);
+  var_nodes[id] = n;
+  ++next_global_id;
+  return n;
+}
+
+bdd_node* bddpp_manager::New_node_var_last(const String& name) {
+  if (nb_vars >= capacity) Grow_tables();
+  auto known = name_to_id.find(name);
+  if (known != name_to_id.end()) return var_nodes[known->second];
+  int32_t id = nb_vars;
+  bdd_node* n = Create_var_node(id, name);
+  id_to_index[id] = id;
+  index_to_id[id] = id;
+  assoc_nodes[id] = n;
+  ++nb_vars;
+  return n;
+}
+
+bdd bddpp_manager::New_var_last(const String& name) {
+  return bdd(this, 1, New_node_var_last(name));
+}
+
+bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) {
+  if (index < 0 || index >= nb_vars) {
+    std::cerr << "Error in new_node_var_before(): abnormal index ...\n";
+    return nullptr;
+  }
+  if (nb_vars >= capacity) Grow_tables();
+  auto known = name_to_id.find(name);
+  if (known != name_to_id.end()) return var_nodes[known->second];
+  int32_t id = nb_vars;
+  bdd_node* n = Create_var_node(id, name);
+  for (int32_t j = index; j < nb_vars; ++j) ++id_to_index[index_to_id[j]];
+  id_to_index[id] = index;
+  for (int32_t j = nb_vars - 1; j >= index; --j) index_to_id[j + 1] = index_to_id[j];
+  index_to_id[index] = id;
+  assoc_nodes[id] = n;
+  ++nb_vars;
+  computed->Clear();  // order indexes moved
+  return n;
+}
+
+bdd bddpp_manager::New_var_before(int32_t index, const String& name) {
+  return bdd(this, 1, New_node_var_before(index, name));
+}
+
+// Order index of x's top variable for the variable creators: -1 for a
+// constant, -3 for a handle without node.
+static int32_t Creation_index(const bddpp_manager* m, const bdd& x) {
+  const bdd_node* n = x.node();
+  if (!n) return -3;
+  if (n->var_id == -1) return -1;
+  if (n->var_id < 0 || n->var_id >= m->nb_vars) return -3;
+  return m->id_to_index[n->var_id];
+}
+
+bdd bddpp_manager::New_var_before(const bdd& x, const String& name) {
+  return New_var_before(Creation_index(this, x), name);
+}
+
+bdd_node* bddpp_manager::New_node_var_after(int32_t index, const String& name) {
+  if (nb_vars == index + 1) return New_node_var_last(name);
+  if (index < nb_vars) return New_node_var_before(index + 1, name);
+  std::cerr << "Error in new_node_var_after(): abnormal id ...\n";
+  return nullptr;
+}
+
+bdd bddpp_manager::New_var_after(int32_t index, const String& name) {
+  return bdd(this, 1, New_node_var_after(index, name));
+}
+
+bdd bddpp_manager::New_var_after(const bdd& x, const String& name) {
+  return New_var_after(Creation_index(this, x), name);
+}
+
+bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32_t b,
+                                                 bdd_node* t, bdd_node* e, int32_t& p) {
+  p *= a;
+  if (index == -1) return constant_node;
+  if (index < -1) return nullptr;
+  int32_t r = a * b;
+  if (t == constant_node && e == constant_node)
+    return r == 1 ? constant_node : var_nodes[index_to_id[index]];
+  int32_t it = t->var_id < 0 ? -1 : id_to_index[t->var_id];
+  int32_t ie = e->var_id < 0 ? -1 : id_to_index[e->var_id];
+  if ((it >= 0 && index >= it) || (ie >= 0 && index >= ie)) {
+    std::cerr << "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+              << "  index " << index << " is not less than ";
+    if (it >= 0 && index >= it)
+      std::cerr << " its then node index (" << it << ")";
+    else
+      std::cerr << " its else node index (" << ie << ")";
+    std::cerr << "\n";
+    std::exit(1);
+  }
+  int32_t var_id = index_to_id[index];
+  if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
+  bdd_node* n = new (pool->Allocate()) bdd_node(this, next_global_id, var_id, 0, r, t, e);
+  ++next_global_id;
+  ++t->ref_count;
+  ++e->ref_count;
+  return n;
+}
+
+void bddpp_manager::Map_integrate(bdd_node* n) {
+  if (unique_table) unique_table->Insert(n);
+}
+
+void bddpp_manager::Map_suppress(bdd_node* n) {
+  if (!unique_table) {
+    std::cerr << "warning! map does not exist !!!\n";
+    return;
+  }
+  unique_table->Remove(n);
+}
+
+// Frees every node that no handle or parent refers to, variable nodes and
+// the constant node excepted, until nothing more can go.
+void bddpp_manager::Bdd_gc() {
+  computed->Clear();
+  uint32_t queued = New_walk_stamp();
+  std::vector<bdd_node*> doomed;
+  auto collectable = [this](const bdd_node* n) {
+    return n->var_id >= 0 && n->ref_count <= 0 && var_nodes[n->var_id] != n;
+  };
+  unique_table->For_each([&](bdd_node* n) {
+    if (collectable(n)) {
+      n->visit_stamp = queued;
+      doomed.push_back(n);
+    }
+  });
+  while (!doomed.empty()) {
+    bdd_node* n = doomed.back();
+    doomed.pop_back();
+    bdd_node* children[2] = {n->then_node, n->else_node};
+    Map_suppress(n);
+    n->~bdd_node();
+    pool->Release(n);
+    for (bdd_node* c : children)
+      if (c && c->visit_stamp != queued && collectable(c)) {
+        c->visit_stamp = queued;
+        doomed.push_back(c);
+      }
+  }
+  ++gc_count;
+}
+
+// A stamp that no node carries yet.
+uint32_t bddpp_manager::New_walk_stamp() {
+  if (++walk_stamp == 0) {
+    unique_table->For_each([](bdd_node* n) { n->visit_stamp = 0; });
+    constant_node->visit_stamp = 0;
+    walk_stamp = 1;
+  }
+  return walk_stamp;
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+String bddpp_manager::Name_var_by_id(int32_t id) const {
+  if (id < 0 || id >= nb_vars) return "?";
+  return names[id];
+}
+
+String bddpp_manager::Name_var_by_index(int32_t index) const {
+  if (index < 0 || index >= nb_vars) return "?";
+  return names[index_to_id[index]];
+}
+
+String bddpp_manager::Name_var_by_bdd(const bdd& f) {
+  int32_t id = Bdd_if_id(f);
+  if (f.top_node && f.top_node->var_id == -1) return f.link == 1 ? "1" : "0";
+  if (id >= 0 && id < nb_vars) return names[id];
+  std::cerr << "error in bddpp_manager::Name_var_by_bdd()\n"
+            << "bdd defined by: " << f << ", is not correct ...\n"
+            << "(typebdd = " << id << ")\n";
+  std::exit(1);
+}
+
+int32_t bddpp_manager::Id_var_by_name(const String& name) const {
+  auto known = name_to_id.find(name);
+  return known == name_to_id.end() ? -1 : known->second;
+}
+
+int32_t bddpp_manager::Index_var_by_name(const String& name) const {
+  int32_t id = Id_var_by_name(name);
+  return id < 0 ? -1 : id_to_index[id];
+}
+
+bdd bddpp_manager::Bdd_var_by_name(const String& name) {
+  int32_t id = Id_var_by_name(name);
+  return id < 0 ? Bdd_zero() : bdd(this, 1, var_nodes[id]);
+}

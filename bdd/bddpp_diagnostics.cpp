@@ -1,0 +1,198 @@
+// bddpp_diagnostics.cpp: structure checks, the debug listing of a manager,
+// the indented structure dumps and the internal-error report of the
+// conjunction and disjunction.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+String Bdd_version() { return "4.7"; }
+
+String bddpp_manager::Bdd_version() const { return ::Bdd_version(); }
+
+// ---------------------------------------------------------------------------
+// Structure checks
+
+int bdd_node::is_correct() const {
+  if (!manager) return 0;
+  if (var_id == -1) return 1;
+  if (var_id < -1 || var_id >= manager->nb_vars) return 0;
+  if (!then_node || !else_node || then_node == this || else_node == this) return 0;
+  int32_t index = manager->id_to_index[var_id];
+  for (const bdd_node* child : {then_node, else_node}) {
+    if (child->var_id == -1) continue;
+    if (child->var_id < -1 || !child->manager || child->var_id >= child->manager->nb_vars)
+      return 0;
+    if (child->manager->id_to_index[child->var_id] <= index) return 0;
+    if (!child->is_correct()) return 0;
+  }
+  return signature < 0 ? 0 : 1;
+}
+
+int bddpp_manager::Bdd_is_correct(const bdd& f) {
+  if (!f.top_node) {
+    std::cerr << "Warning: call  bddpp_manager::Bdd_is_correct() with a null reference!\n";
+    return 0;
+  }
+  Bdd_clear_marks(f.top_node);
+  Bdd_incremental_id(f.top_node, 1);
+  return f.top_node->is_correct();
+}
+
+// ---------------------------------------------------------------------------
+// Structure dumps
+
+void bddpp_manager::Chars(char c, int count, std::ostream& out) {
+  for (int i = 0; i < count; ++i) out << c;
+}
+
+// Order index of a node as the dumps print it: -1 for the constant node.
+static int32_t Printed_index(const bdd_node* n) {
+  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return n->var_id;
+  return n->manager->id_to_index[n->var_id];
+}
+
+// Name of a node's variable as the dumps print it.
+static String Printed_name(const bdd_node* n) {
+  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return "?";
+  return n->manager->names[n->var_id];
+}
+
+// Shared body of the two trees: numbers are local numbers with sharing
+// (marks), or global ids without.
+static void Print_tree(bddpp_manager* m, std::ostream& out, int indent, bdd_node* n, bool global) {
+  if (!n) return;
+  int32_t number = global ? n->global_id : n->local_number;
+  if (!global && n->mark) {
+    m->Chars(' ', indent, out);
+    out << "already found node: " << n->local_number << std::endl;
+    return;
+  }
+  if (n->var_id == -1) {
+    m->Chars(' ', indent, out);
+    out << "1 (node: " << number << ",index: " << Printed_index(n) << ")" << std::endl;
+    return;
+  }
+  const bdd_node* c = m->constant_node;
+  if (n->then_node == c && n->else_node == c && n->else_link == -1) {
+    m->Chars(' ', indent, out);
+    out << Printed_name(n) << " (node: " << number << ",index: " << Printed_index(n) << ")"
+        << std::endl;
+    return;
+  }
+  if (!global) n->mark = 1;
+  m->Chars(' ', indent, out);
+  out << "if " << Printed_name(n) << " (node: " << number << ",index: " << Printed_index(n)
+      << ")" << std::endl;
+  Print_tree(m, out, indent + 2, n->then_node, global);
+  m->Chars(' ', indent, out);
+  out << "else (not " << Printed_name(n) << ")" << std::endl;
+  if (n->else_link == 1) {
+    Print_tree(m, out, indent + 2, n->else_node, global);
+  } else {
+    m->Chars(' ', indent + 2, out);
+    out << "not(" << std::endl;
+    Print_tree(m, out, indent + 6, n->else_node, global);
+    m->Chars(' ', indent + 2, out);
+    out << "   )" << std::endl;
+  }
+}
+
+void bddpp_manager::Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n) {
+  Print_tree(this, out, indent, n, false);
+}
+
+void bddpp_manager::Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n) {
+  Print_tree(this, out, indent, n, true);
+}
+
+// ---------------------------------------------------------------------------
+// Debug listing
+
+void bddpp_manager::Bdd_stats(std::ostream& out) {
+  out << "BDD MANAGER statistics:" << std::endl;
+  out << "memory adress: " << static_cast<const void*>(this) << " Version: " << Bdd_version()
+      << std::endl;
+  out << "bdd constant number: 1" << std::endl;
+  out << "-: 1 --> " << constant_node->signature << std::endl;
+  out << "bdd variables number: " << nb_vars << std::endl;
+  if (nb_vars > 0) {
+    out << "Index (Id): name --> signature" << std::endl;
+    for (int32_t i = 0; i < nb_vars; ++i) {
+      int32_t id = index_to_id[i];
+      out << i << "(" << id << "): " << names[id] << " --> " << var_nodes[id]->signature
+          << std::endl;
+    }
+  }
+  out << std::endl;
+  if (!unique_table) {
+    out << "internal map undefined ..." << std::endl;
+  } else {
+    out << "Map:" << std::endl;
+    out << "global id: sign = var_index then_node else_node else_link_type (refs number)"
+        << std::endl;
+    std::vector<bdd_node*> nodes;
+    unique_table->For_each([&](bdd_node* n) { nodes.push_back(n); });
+    std::sort(nodes.begin(), nodes.end(), [](const bdd_node* x, const bdd_node* y) {
+      return x->signature < y->signature ||
+             (x->signature == y->signature && x->global_id < y->global_id);
+    });
+    int64_t useless = 0, references = 0;
+    for (bdd_node* n : nodes) {
+      uint64_t s = static_cast<uint64_t>(n->signature);
+      out << n->global_id << ": " << n->signature << " = " << (n->signature >> 41) << " "
+          << ((s >> 21) % (1u << 20)) << " " << ((s >> 1) % (1u << 20)) << " "
+          << ((s & 1) ? "normal" : "inverse") << " (" << n->ref_count << ")" << std::endl;
+      Print_bdd_global_structure_loc(out, 0, n);
+      out << String(43, '-') << std::endl;
+      if (n->var_id != -1) {
+        if (n->ref_count <= 0) ++useless;
+        references += n->ref_count;
+      }
+    }
+    out << "Finaly:" << std::endl;
+    out << "Map Nodes number: " << nodes.size() << " --> useless: " << useless << std::endl;
+    out << "Global references number: " << references << std::endl;
+    out << "number of garbage collector calls: " << gc_count << std::endl;
+  }
+  out << String(46, '-') << std::endl;
+}
+
+// ---------------------------------------------------------------------------
+// Internal-error report of the conjunction and disjunction
+
+void bddpp_manager::Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,
+                                        bdd_node* n2, int32_t p, bdd_node* r) {
+  int32_t i1 = Printed_index(n1), i2 = Printed_index(n2), ir = Printed_index(r);
+  std::ostream& out = std::cerr;
+  if (disjunction)
+    out << "INTERNAL ERROR in Bdd_or(): result has an index (" << ir
+        << ") less than the operands (" << i1 << ") and (" << i2 << ")!" << std::endl;
+  else
+    out << "INTERNAL ERROR in Bdd_and(): result has an index (" << ir
+        << ") less than the operands (" << i1 << " ) of x  and (" << i2 << ") of y!"
+        << std::endl;
+  Bdd_global_clear_marks();
+  int32_t next = Bdd_incremental_id(n1, 0);
+  next = Bdd_incremental_id(n2, next);
+  Bdd_incremental_id(r, next);
+  Bdd_clear_marks(n1);
+  Bdd_clear_marks(n2);
+  Bdd_clear_marks(r);
+  out << std::endl << std::endl;
+  out << "param1= " << (a == -1 ? "NOT" : "") << std::endl;
+  Print_bdd_structure_loc(out, 5, n1);
+  if (!disjunction && !n1->is_correct()) out << "BE CAREFUL: x is not correct!" << std::endl << std::endl;
+  out << "param2=" << (b == -1 ? "NOT" : "") << std::endl;
+  Print_bdd_structure_loc(out, 5, n2);
+  if (!disjunction && !n2->is_correct()) out << "BE CAREFUL: y is not correct!" << std::endl << std::endl;
+  out << "result=" << (p == -1 ? "NOT" : "") << std::endl;
+  Print_bdd_structure_loc(out, 5, r);
+  out << std::endl;
+  Bdd_stats(out);
+  std::exit(1);
+}

@@ -1,0 +1,474 @@
+// bddpp_query.cpp: top variable and cofactors, variables as functions,
+// supports, tests, marks and numbering, literals, cubes and evaluation.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+// ---------------------------------------------------------------------------
+// Top variable and cofactors
+
+bdd bddpp_manager::Bdd_then(const bdd& f) {
+  if (!f.top_node || f.top_node->var_id == -1) {
+    std::cerr << "ERROR in Bdd_then(): calling with a tautologic function!\n";
+    std::exit(1);
+  }
+  return bdd(this, f.link, f.top_node->then_node);
+}
+
+bdd bddpp_manager::Bdd_else(const bdd& f) {
+  if (!f.top_node || f.top_node->var_id == -1) {
+    std::cerr << "ERROR in Bdd_else(): calling with a tautologic function!\n";
+    std::exit(1);
+  }
+  return bdd(this, f.link * f.top_node->else_link, f.top_node->else_node);
+}
+
+bdd bddpp_manager::Bdd_if(const bdd& f) {
+  int32_t index = -3;
+  if (const bdd_node* n = f.top_node) {
+    index = n->var_id;
+    if (n->manager && n->var_id >= 0) index = n->manager->id_to_index[n->var_id];
+  }
+  if (index >= 0 && index < nb_vars) return bdd(this, 1, var_nodes[index_to_id[index]]);
+  std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
+            << " :out of range!\n";
+  return Bdd_zero();
+}
+
+int32_t bddpp_manager::Bdd_if_id(const bdd& f) {
+  if (f.manager != this || !f.top_node) {
+    std::cerr << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!\n";
+    return -3;
+  }
+  return f.top_node->var_id;
+}
+
+int32_t bddpp_manager::Id_var_by_bdd(const bdd& f) { return Bdd_if_id(f); }
+
+int32_t bddpp_manager::Bdd_if_index(const bdd& f) {
+  if (f.manager != this || !f.top_node) {
+    std::cerr
+        << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!\n";
+    return -3;
+  }
+  const bdd_node* n = f.top_node;
+  if (!n->manager) return -3;
+  if (n->var_id == -1) return -1;
+  if (n->var_id < 0 || n->var_id >= n->manager->nb_vars) return -3;
+  return n->manager->id_to_index[n->var_id];
+}
+
+int32_t bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
+
+// ---------------------------------------------------------------------------
+// Variables as functions
+
+bdd bddpp_manager::Bdd_var_by_id(int32_t id) {
+  if (id < 0 || id >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!\n";
+    return Bdd_zero();
+  }
+  return bdd(this, 1, var_nodes[id]);
+}
+
+bdd bddpp_manager::Bdd_var_by_index(int32_t index) {
+  if (index == -1) return Bdd_one();
+  if (index < 0 || index >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Bdd_var_by_index() with index= " << index
+              << " :out of range!\n";
+    return bdd();
+  }
+  return bdd(this, 1, var_nodes[index_to_id[index]]);
+}
+
+bdd bddpp_manager::Bdd_swap_vars(const bdd&, const bdd&, const bdd&) {
+  std::cerr << "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE\n";
+  return Bdd_zero();
+}
+
+// ---------------------------------------------------------------------------
+// Dependence and supports
+
+int bddpp_manager::Bdd_node_depends_on(const bdd_node* n, const bdd_node* v) {
+  if (!n || !v || n->manager != this || v->manager != this) {
+    std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) "
+                 "not initialized!\n";
+    return 0;
+  }
+  if (v->var_id == n->var_id) return 1;
+  return n != constant_node && n->support.contains(v->var_id) ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
+  return Bdd_node_depends_on(f.top_node, v.top_node);
+}
+
+int bddpp_manager::Variable_awaited(const bdd& f, int32_t index) {
+  if (index < 0 || index >= nb_vars) return 0;
+  return Bdd_node_depends_on(f.top_node, var_nodes[index_to_id[index]]);
+}
+
+// The support of f's node when f is a handle of this manager; otherwise the
+// warning and null (read as the empty set).
+static const bdd_support* Checked_support(const bddpp_manager* m, const bdd& f, bool& good) {
+  good = f.manager == m && f.top_node && f.top_node->manager == m;
+  if (!good) {
+    std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager\n";
+    return nullptr;
+  }
+  return f.top_node->support.get();
+}
+
+std::set<int32_t> bddpp_manager::set_of_id_depend_on(const bdd& f) {
+  bool good;
+  bdd_support_ref s(Checked_support(this, f, good));
+  return std::set<int32_t>(s.begin(), s.end());
+}
+
+std::set<int32_t> bddpp_manager::set_of_index_depend_on(const bdd& f) {
+  bool good;
+  bdd_support_ref s(Checked_support(this, f, good));
+  std::set<int32_t> indexes;
+  for (int32_t id : s) indexes.insert(id_to_index[id]);
+  return indexes;
+}
+
+void bddpp_manager::Present_variables(const bdd& f, int* array) {
+  std::fill(array, array + nb_vars, 0);
+  bool good;
+  bdd_support_ref s(Checked_support(this, f, good));
+  for (int32_t id : s) array[id_to_index[id]] = 1;
+}
+
+int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
+  bool good_f, good_g;
+  bdd_support_ref a(Checked_support(this, f, good_f));
+  bdd_support_ref b(Checked_support(this, g, good_g));
+  const int32_t *i = a.begin(), *j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i == *j) return 1;
+    if (*i < *j)
+      ++i;
+    else
+      ++j;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tests
+
+int bddpp_manager::Bdd_is_zero_tautologic(const bdd& f) const {
+  return f.link == -1 && f.top_node == constant_node ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_one_tautologic(const bdd& f) const {
+  return f.link == 1 && f.top_node == constant_node ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_tautology(const bdd& f) const {
+  return f.top_node && f.top_node == constant_node ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_tautology(const bdd& f, int value) const {
+  return value != 0 ? Bdd_is_one_tautologic(f) : Bdd_is_zero_tautologic(f);
+}
+
+// Whether n is some variable's own node.
+static bool Is_variable_node(const bdd_node* n, const bdd_node* constant) {
+  return n && n != constant && n->then_node == constant && n->else_node == constant &&
+         n->else_link == -1;
+}
+
+int bddpp_manager::Bdd_is_var(const bdd& f) const {
+  return Is_variable_node(f.top_node, constant_node) && f.link == 1 ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_negvar(const bdd& f) const {
+  return Is_variable_node(f.top_node, constant_node) && f.link == -1 ? 1 : 0;
+}
+
+// Follows the only branch a cube may take below each node.
+int bddpp_manager::Bdd_is_cube(const bdd& f) {
+  int32_t link = f.link;
+  const bdd_node* n = f.top_node;
+  while (n && n != constant_node) {
+    bool then_zero = n->then_node == constant_node && link == -1;
+    int32_t else_link = link * n->else_link;
+    if (then_zero) {
+      link = else_link;
+      n = n->else_node;
+    } else if (n->else_node == constant_node && else_link == -1) {
+      n = n->then_node;
+    } else {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Marks and sizes
+
+// Clears the marks below n, visiting each node once (stamp).
+void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
+  while (n && n->visit_stamp != stamp) {
+    n->visit_stamp = stamp;
+    n->mark = 0;
+    const bddpp_manager* m = n->manager;
+    if (!m || n->var_id < 0 || n->var_id >= m->nb_vars) return;
+    int32_t index = m->id_to_index[n->var_id];
+    if (index < 0 || index >= m->nb_vars) return;
+    Clear_marks_below(n->then_node, stamp);
+    n = n->else_node;
+  }
+}
+
+void bddpp_manager::Bdd_clear_marks(bdd_node* n) {
+  if (n) Clear_marks_below(n, New_walk_stamp());
+}
+
+void bddpp_manager::Bdd_clear_marks(const bdd& f) { Bdd_clear_marks(f.top_node); }
+
+void bddpp_manager::Bdd_global_clear_marks() {
+  constant_node->mark = 0;
+  unique_table->For_each([](bdd_node* n) { n->mark = 0; });
+}
+
+int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
+  if (!n) {
+    std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n";
+    return first;
+  }
+  if (n->mark) return first;
+  n->mark = 1;
+  n->local_number = first;
+  if (n->var_id == -1) return first + 1;
+  int32_t next = Bdd_incremental_id(n->then_node, first + 1);
+  return Bdd_incremental_id(n->else_node, next);
+}
+
+int32_t bddpp_manager::Bdd_node_size(bdd_node* n) {
+  Bdd_clear_marks(n);
+  return Bdd_incremental_id(n, 0);
+}
+
+int32_t bddpp_manager::Bdd_size(const bdd& f) { return Bdd_node_size(f.top_node); }
+
+// ---------------------------------------------------------------------------
+// Literals and cubes
+
+// Walks the cube (a, n) from its root, writing 1 or 0 at the order index of
+// each literal through put(index, value) and the warnings of a non-cube.
+// Returns false when a warning was written (or for the constant one, which
+// ends the program) and true for a well-formed cube.
+template <class Put>
+static bool Walk_cube(bddpp_manager* m, int32_t a, const bdd_node* n, Put put) {
+  if (!n) {
+    std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !\n";
+    return false;
+  }
+  const bdd_node* c = m->constant_node;
+  if (n == c) {
+    if (a == 1) {
+      std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\n"
+                << "constant 1 is not a literal ...\n";
+      std::exit(1);
+    }
+    return true;
+  }
+  bool clean = true;
+  while (n != c) {
+    int32_t i = m->id_to_index[n->var_id];
+    if (n->then_node == c && n->else_node == c) {
+      put(i, a == 1 ? 1 : 0);
+      break;
+    }
+    if (n->then_node == c) {
+      if (a != -1) {
+        std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+        clean = false;
+      }
+      put(i, 0);
+      a *= n->else_link;
+      n = n->else_node;
+    } else {
+      if (n->else_node != c) {
+        std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+        clean = false;
+      } else if (a * n->else_link != -1) {
+        std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...\n";
+        clean = false;
+      }
+      put(i, 1);
+      n = n->then_node;
+    }
+  }
+  return clean;
+}
+
+bool bdd_cube_literals(bddpp_manager* m, int32_t link, const bdd_node* n, int* array) {
+  std::fill(array, array + m->nb_vars, 2);
+  return Walk_cube(m, link, n, [array](int32_t i, int v) { array[i] = v; });
+}
+
+void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n, int* array) {
+  bdd_cube_literals(this, link, n, array);
+}
+
+void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n,
+                                         std::list<int32_t>& positives,
+                                         std::list<int32_t>& negatives) {
+  positives.clear();
+  negatives.clear();
+  Walk_cube(this, link, n, [&](int32_t i, int v) { (v ? positives : negatives).push_back(i); });
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, int* array) {
+  Bdd_node_to_literals(f.link, f.top_node, array);
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, std::list<int32_t>& positives,
+                                    std::list<int32_t>& negatives) {
+  Bdd_node_to_literals(f.link, f.top_node, positives, negatives);
+}
+
+// Cube of a literal array, conjoined from order index 0 downwards.
+bdd bddpp_manager::Literals_to_bdd(const int* array) {
+  bdd cube = Bdd_one();
+  for (int32_t i = 0; i < nb_vars; ++i) {
+    if (array[i] != 0 && array[i] != 1) continue;
+    bdd literal(this, array[i] == 1 ? 1 : -1, var_nodes[index_to_id[i]]);
+    cube = Bdd_and(cube, literal);
+  }
+  return cube;
+}
+
+bdd bddpp_manager::Minterm(int32_t code, int32_t count, const bdd* variables) {
+  if (code < 0) return Bdd_zero();
+  bdd product = Bdd_one();
+  for (int32_t k = 0; k < count; ++k) {
+    bool bit = k < 31 && ((code >> k) & 1);
+    bdd literal = bit ? variables[k] : Bdd_not(variables[k]);
+    product = Bdd_and(product, literal);
+  }
+  return product;
+}
+
+int bddpp_manager::Bdd_OneSat(bdd_node* n, int32_t link, int* array) {
+  if (!n) {
+    std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
+    std::exit(1);
+  }
+  if (n == constant_node) return link == 1 ? 1 : 0;
+  int32_t i = id_to_index[n->var_id];
+  array[i] = 1;
+  if (Bdd_OneSat(n->then_node, link, array)) return 1;
+  array[i] = 0;
+  return Bdd_OneSat(n->else_node, link * n->else_link, array);
+}
+
+// The cube of the first path to one (then branches first); zero for zero.
+bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
+  if (Bdd_is_zero_tautologic(f)) return Bdd_zero();
+  std::vector<int> array(static_cast<size_t>(nb_vars), 2);
+  Bdd_OneSat(f.top_node, f.link, array.data());
+  return Literals_to_bdd(array.data());
+}
+
+bdd bddpp_manager::Bdd_one_implicant(const bdd& f) {
+  if (f.manager != this || !f.top_node || f.top_node->manager != this) {
+    std::cerr << "ERROR in bddpp_manager::Bdd_one_implicant():\n"
+              << "   bdd : " << f << ", is not allocated or associated with a bad BDD manager...\n";
+    std::exit(1);
+  }
+  if (Bdd_is_tautology(f)) return f;
+  if (Bdd_is_var(f)) return Bdd_if(f);
+  if (Bdd_is_negvar(f)) {
+    bdd x = Bdd_if(f);
+    return Bdd_not(x);
+  }
+  bdd x = Bdd_if(f);
+  bdd t = Bdd_then(f);
+  bdd e = Bdd_else(f);
+  if (Bdd_is_one_tautologic(t)) return x;
+  if (Bdd_is_zero_tautologic(t)) {
+    bdd not_x = Bdd_not(x);
+    bdd rest = Bdd_one_implicant(e);
+    return Bdd_and(not_x, rest);
+  }
+  if (Bdd_is_one_tautologic(e)) return Bdd_not(x);
+  if (Bdd_is_zero_tautologic(e)) {
+    bdd rest = Bdd_one_implicant(t);
+    return Bdd_and(x, rest);
+  }
+  if (e.top_node->support.size() < t.top_node->support.size()) {
+    bdd not_x = Bdd_not(x);
+    bdd rest = Bdd_one_implicant(e);
+    return Bdd_and(not_x, rest);
+  }
+  bdd rest = Bdd_one_implicant(t);
+  return Bdd_and(x, rest);
+}
+
+// ---------------------------------------------------------------------------
+// Three-valued evaluation
+
+namespace {
+// Value of (link, n) under the literal array; nodes below unknown variables
+// are remembered (for link +1) when the caches are on.
+struct Literal_evaluation {
+  bddpp_manager* m;
+  const int* array;
+  std::unique_ptr<bdd_node_memo<int>> memo;
+
+  int Eval(int32_t link, const bdd_node* n) {
+    const bdd_node* c = m->constant_node;
+    while (n != c) {
+      const bddpp_manager* owner = n ? n->manager : nullptr;
+      int32_t i = -1;
+      if (owner && n->var_id >= 0 && n->var_id < owner->nb_vars) i = owner->id_to_index[n->var_id];
+      if (i < 0 || i >= m->nb_vars) {
+        std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ...\n";
+        std::exit(1);
+      }
+      int v = array[i];
+      if (v == 1) {
+        n = n->then_node;
+      } else if (v == 2) {
+        return Both(link, n);
+      } else {
+        link *= n->else_link;
+        n = n->else_node;
+      }
+    }
+    return link == 1 ? 1 : 0;
+  }
+
+  // Both sides of an unknown variable: their common value, else 2.
+  int Both(int32_t link, const bdd_node* n) {
+    int value;
+    if (int* known = memo ? memo->Find(n) : nullptr) {
+      value = *known;
+    } else {
+      int c = Eval(1, n->then_node);
+      int d = Eval(n->else_link, n->else_node);
+      value = c != d ? 2 : d;
+      if (m->Caches_on()) {
+        if (!memo) memo.reset(new bdd_node_memo<int>);
+        memo->Insert(n, value);
+      }
+    }
+    return link == 1 || value == 2 ? value : 1 - value;
+  }
+};
+}  // namespace
+
+int bddpp_manager::Bdd_eval_for_literal(const bdd& f, const int* array) {
+  Literal_evaluation walk{this, array, nullptr};
+  return walk.Eval(f.link, f.top_node);
+}
