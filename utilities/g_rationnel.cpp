@@ -6,8 +6,8 @@
 
 namespace {
 
-using u128 = unsigned __int128;
-using i128 = __int128;
+__extension__ typedef unsigned __int128 u128;
+__extension__ typedef __int128 i128;
 
 constexpr uint64_t kUint64Max = std::numeric_limits<uint64_t>::max();
 constexpr u128 kNegativeLimit = u128(1) << 63;      // magnitude of INT64_MIN
