@@ -1,0 +1,198 @@
+// Tests of the LDD manager: rational variables, normalisation, the order of
+// the constraint table and its BDD variables, table growth.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "lddpp.h"
+
+namespace {
+
+g_rationnel q(int64_t n, uint64_t d = 1) { return g_rationnel(n, d); }
+
+// The table as "name: text" entries joined by "; ", in table order.
+String table_of(lddpp_manager& m) {
+  String text;
+  for (int32_t c = 0; c < m.ldd_constraint_number(); ++c) {
+    if (c) text += "; ";
+    text += m.bdd_manager.Name_var_by_index(c) + ":" + m.Constraint_by_index(c).str();
+  }
+  return text;
+}
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  ManagerTest() {
+    m.New_var_last("x");
+    m.New_var_last("y");
+  }
+  // Registers coeffs < k; returns its table index.
+  int add(std::vector<g_rationnel> coeffs, const g_rationnel& k) {
+    coeffs.resize(static_cast<size_t>(m.variables_capacity()));
+    return m.Find_index_or_create_ldd_constraint(coeffs.data(), k);
+  }
+  lddpp_manager m;
+};
+
+TEST_F(ManagerTest, Variables) {
+  EXPECT_EQ(m.New_var_last("x"), 0);
+  EXPECT_EQ(m.nb_variables(), 2);
+  EXPECT_EQ(m.ID_variable_by_name("y"), 1);
+  EXPECT_EQ(m.ID_variable_by_name("w"), -1);
+  EXPECT_EQ(m.Name_variable_by_id(1), "y");
+  EXPECT_EQ(m.Name_variable_by_id(2), "???");
+  EXPECT_EQ(m.Name_variable_by_id(-1), "???");
+}
+
+TEST(ManagerConstruction, CapacityFollowsTheNameList) {
+  std::list<String> names;
+  for (int i = 0; i < 100; ++i) names.push_back("n" + std::to_string(i));
+  lddpp_manager big(names);
+  EXPECT_EQ(big.nb_variables(), 100);
+  EXPECT_EQ(big.variables_capacity(), 100);
+  EXPECT_EQ(big.ID_variable_by_name("n42"), 42);
+  EXPECT_EQ(big.New_var_last("extra"), 100);
+  EXPECT_EQ(big.variables_capacity(), 200);
+
+  lddpp_manager small(std::list<String>{"a", "b"});
+  EXPECT_EQ(small.variables_capacity(), 64);
+  EXPECT_EQ(small.table_capacity(), 128);
+  EXPECT_EQ(small.ldd_constraint_number(), 0);
+}
+
+TEST_F(ManagerTest, NormalisationKeepsTheSignOfTheFirstCoefficient) {
+  EXPECT_EQ(add({q(2), q(4)}, q(6)), 0);
+  EXPECT_EQ(table_of(m), "constrainT_0:x + 2*y < 3");
+  // -2x - 4y < -6 is -x - 2y < -3, another constraint
+  EXPECT_EQ(add({q(-2), q(-4)}, q(-6)), 0);
+  EXPECT_EQ(table_of(m), "constrainT_1: - x + -2*y < -3; constrainT_0:x + 2*y < 3");
+  // a rational first coefficient
+  add({q(0), q(-1, 3)}, q(1, 2));
+  EXPECT_EQ(m.Constraint_by_index(0).str(), " - y < (3/2)");
+}
+
+TEST_F(ManagerTest, EqualConstraintIsFoundNotCreated) {
+  EXPECT_EQ(add({q(1)}, q(3)), 0);
+  EXPECT_EQ(add({q(3)}, q(9)), 0);
+  EXPECT_EQ(m.constraint_counter(), 1);
+  EXPECT_EQ(m.ldd_constraint_number(), 1);
+  EXPECT_EQ(m.bdd_manager.nb_vars, 1);
+}
+
+TEST_F(ManagerTest, InsertionFollowsTheTableOrder) {
+  EXPECT_EQ(add({q(1)}, q(3)), 0);
+  EXPECT_EQ(add({q(1)}, q(1)), 0);  // goes before x < 3
+  EXPECT_EQ(table_of(m), "constrainT_1:x < 1; constrainT_0:x < 3");
+  EXPECT_EQ(add({q(1)}, q(3)), 1);  // found at its new place
+  EXPECT_EQ(add({q(1), q(1)}, q(0)), 2);
+  EXPECT_EQ(add({q(0), q(1)}, q(9)), 2);
+  EXPECT_EQ(add({q(-1)}, q(0)), 0);
+  EXPECT_EQ(table_of(m),
+            "constrainT_4: - x < 0; constrainT_1:x < 1; constrainT_0:x < 3; "
+            "constrainT_3:y < 9; constrainT_2:x + y < 0");
+  // the BDD order follows the table
+  for (int32_t c = 0; c < m.ldd_constraint_number(); ++c)
+    EXPECT_EQ(m.bdd_manager.Index_var_by_name(m.bdd_manager.Name_var_by_index(c)), c);
+  EXPECT_EQ(m.bdd_manager.Index_var_by_name("constrainT_0"), 2);
+}
+
+TEST_F(ManagerTest, TableDoublesWhenFull) {
+  for (int i = 0; i < 128; ++i) add({q(1)}, q(i));
+  EXPECT_EQ(m.table_capacity(), 128);
+  EXPECT_EQ(add({q(1)}, q(-1)), 0);
+  EXPECT_EQ(m.table_capacity(), 256);
+  EXPECT_EQ(m.ldd_constraint_number(), 129);
+  EXPECT_EQ(m.Constraint_by_index(0).str(), "x < -1");
+  EXPECT_EQ(m.Constraint_by_index(128).str(), "x < 127");
+  EXPECT_EQ(m.bdd_manager.Name_var_by_index(0), "constrainT_128");
+  EXPECT_EQ(add({q(1)}, q(64)), 65);
+}
+
+TEST_F(ManagerTest, ZeroFormIsStoredAsItsOwnConstraint) {
+  EXPECT_EQ(add({}, q(3)), 0);
+  EXPECT_EQ(m.Constraint_by_index(0).str(), " + NaN*x + NaN*y < +INFINITY");
+  EXPECT_EQ(add({}, q(3)), 0);
+  EXPECT_EQ(m.ldd_constraint_number(), 1);
+}
+
+TEST_F(ManagerTest, OverflowingNormalisationCreatesNothing) {
+  g_rationnel_clear_overflow();
+  // dividing by 1/3 makes the constant 3 * (2^63 - 1)
+  EXPECT_EQ(add({q(1, 3)}, q(INT64_MAX)), -1);
+  EXPECT_TRUE(g_rationnel_overflowed());
+  EXPECT_EQ(m.ldd_constraint_number(), 0);
+  EXPECT_EQ(m.constraint_counter(), 0);
+  g_rationnel_clear_overflow();
+}
+
+TEST_F(ManagerTest, ConstraintByIndexOutOfRange) {
+  testing::internal::CaptureStderr();
+  const ldd_constraint none = m.Constraint_by_index(-1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERROR in lddpp_manager::Constraint_by_index(): index -1 out of range !\n");
+  EXPECT_EQ(none.str(), "???");
+}
+
+TEST_F(ManagerTest, TopConstraint) {
+  add({q(1)}, q(3));
+  add({q(0), q(1)}, q(2));
+  const ldd y2 = m.bdd_manager.Bdd_var_by_index(1);
+  EXPECT_EQ(m.Top_constraint(y2).str(), "y < 2");
+  EXPECT_EXIT(m.Top_constraint(ldd(m.bdd_manager.Bdd_one())), ::testing::ExitedWithCode(1),
+              "error: calling lddpp_manager::Top_constraint\\(\\) with index -1\n");
+}
+
+TEST_F(ManagerTest, LinearForms) {
+  g_rationnel* x = m.Ldd_linear_equation("x");
+  g_rationnel* y = m.Ldd_linear_equation("y");
+  g_rationnel* sum = m.Ldd_linear_equation_add(x, y);
+  g_rationnel* diff = m.Ldd_linear_equation_sub(x, y);
+  g_rationnel* neg = m.Ldd_linear_equation_neg(sum);
+  g_rationnel* half = m.Ldd_linear_equation_const_mult(q(1, 2), diff);
+  EXPECT_EQ(x[0], q(1));
+  EXPECT_EQ(x[1], q(0));
+  EXPECT_EQ(sum[1], q(1));
+  EXPECT_EQ(diff[1], q(-1));
+  EXPECT_EQ(neg[0], q(-1));
+  EXPECT_EQ(half[1], q(-1, 2));
+  EXPECT_EQ(half[63], q(0));
+  for (g_rationnel* f : {x, y, sum, diff, neg, half}) delete[] f;
+}
+
+TEST_F(ManagerTest, UnknownVariableInALinearFormIsFatal) {
+  EXPECT_EXIT(delete[] m.Ldd_linear_equation("w"), ::testing::ExitedWithCode(1),
+              "LDD ERROR: \"w\" is not a known variable!\nawaited:\n\"x\"\n\"y\"\n");
+}
+
+TEST_F(ManagerTest, AbstractedAtomsGoAheadOfLinearConstraints) {
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("a"), 0);
+  EXPECT_EQ(add({q(1)}, q(3)), 1);
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("b"), 1);
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("a"), 0);
+  EXPECT_EQ(table_of(m), "a:a; b:b; constrainT_0:x < 3");
+  EXPECT_EQ(m.constraint_counter(), 1);
+}
+
+TEST_F(ManagerTest, ParseExpressionEntry) {
+  int priority = 5, error = 7;
+  testing::internal::CaptureStderr();
+  ldd d = m.Parse_expression("", &priority, &error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(priority, 0);
+  EXPECT_EQ(d.as_bdd(), m.bdd_manager.Bdd_zero());
+
+  testing::internal::CaptureStderr();
+  d = m.Parse_expression("(x < 3", &priority, &error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "PARSING ERROR about expression: \"(x < 3\": bad parenthesing!\n");
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(d.as_bdd(), m.bdd_manager.Bdd_zero());
+  EXPECT_EQ(m.ldd_constraint_number(), 0);
+
+  d = m.Parse_expression("x < 3", &priority, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1), "constrainT_0");
+}
+
+}  // namespace
