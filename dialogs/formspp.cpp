@@ -2,6 +2,8 @@
 // the String wrappers of the toolkit.
 #include "formspp.h"
 
+#include "g_time.h"
+
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/fl_ask.H>
@@ -16,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 
@@ -29,12 +30,8 @@ void print_instead(const String& text) {
     std::cerr << '\n' << std::flush;
 }
 
-// Pause between two polls of the toolkit's queue: 2 ms.
-void pause_between_polls() {
-    timespec pause{0, 2000000};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-}
+// Pause between two polls of the toolkit's queue (2 ms).
+void pause_between_polls() { g_usleep(1000); }
 
 // Makes forms coordinates count from the top-left corner.
 void use_top_left_coordinates() { fl_flip = 0; }

@@ -31,8 +31,8 @@ fail() {
   exit 1
 }
 
-# Starts the driver on one window kind.
-start() { "$driver" "$@" >"$out" 2>"$err" & pid=$!; }
+# Starts the driver on one window kind, in the work folder.
+start() { (cd "$work" && exec "$driver" "$@") >"$out" 2>"$err" & pid=$!; }
 
 # Waits (at most 20 s) for a visible window matching the xdotool search
 # arguments; prints its id.
@@ -85,6 +85,28 @@ case $case in
     start bigmessages; w=$(find_window --name '^Messages$')
     sleep 0.3
     xdotool mousemove --window "$w" 275 545 click 1; expect closed ;;
+  bigmessages_save)
+    # The file chooser opens in the driver's folder: add a name to it.
+    start bigmessages
+    w=$(find_window --name '^Messages$')
+    sleep 0.3
+    xdotool mousemove --window "$w" 105 545 click 1
+    chooser=$(find_window --name '^save message$')
+    keys "$chooser" End
+    xdotool type --delay 20 saved.txt
+    xdotool key Return
+    for i in $(seq 100); do [ -s "$work/saved.txt" ] && break; sleep 0.1; done
+    keys "$w" Escape; expect closed
+    [ "$(od -c "$work/saved.txt")" = "$(printf 'first line 100%%\n\nthird line a@b\n' | od -c)" ] ||
+      fail "saved text differs: $(od -c "$work/saved.txt")" ;;
+  wait_escape)
+    start wait "$work/stop"; w=$(find_window --name '^travail en cours \.\.\.$')
+    keys "$w" Escape
+    sleep 0.5
+    [ -z "$(xdotool search --onlyvisible --name '^travail en cours' 2>/dev/null)" ] ||
+      fail "Escape left the wait window shown"
+    touch "$work/stop"
+    expect "$(printf 'shown\nhidden')" ;;
   wait)
     start wait "$work/stop"; find_window --name '^travail en cours \.\.\.$' >/dev/null
     touch "$work/stop"
