@@ -1,0 +1,716 @@
+/* The grammar of qel text. Each rule writes its trace line into the log
+   (law, alternative, text) and builds its value; the header rule creates the
+   file object, the body rules fill it and the start rule checks and
+   completes it. Token codes are declared in ascending order: the expected
+   tokens of a syntax error are listed in that order. */
+
+%code requires {
+#include <list>
+#include <utility>
+#include "qel_norm.h"
+}
+
+%code {
+#include <cfloat>
+#include <cstdlib>
+#include <iostream>
+#include "parse_qel.h"
+
+namespace {
+
+// Writes the trace line of a rule on the current reader's log.
+void trace(int law, int alternative, const String& text) {
+    qel_debuger_law(law, alternative, text, pqel_parser->trace, *pqel_parser->log);
+}
+
+// The text of the token read last.
+const String& token() { return pqel_parser->token_text; }
+
+// The value of a number token, saturated to the signed 32-bit range.
+int32_t number_value(const String& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    int64_t v = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            break;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// A number token as a coordinate: its whole decimal value (finite).
+double integer_coordinate(const String& text) {
+    double v = std::strtod(text.c_str(), nullptr);
+    if (v > DBL_MAX)
+        return DBL_MAX;
+    if (v < -DBL_MAX)
+        return -DBL_MAX;
+    return v;
+}
+
+// A string token without its double quotes.
+String* unquoted(const String& text) {
+    String* s = new String;
+    s->reserve(text.size());
+    for (char c : text)
+        if (c != '"')
+            s->push_back(c);
+    return s;
+}
+
+// Takes ownership of a heap value and returns it by value.
+template <class T>
+T take(T* p) {
+    T v = std::move(*p);
+    delete p;
+    return v;
+}
+
+// Builds the file object from the header's lists (null for a missing
+// section), makes it the result and releases the lists.
+void make_file(String* module, int kind, std::list<String>* types,
+               std::list<qel_declaration_variables>* inputs,
+               std::list<qel_declaration_variables>* sensors,
+               std::list<qel_declaration_variables>* outputs,
+               std::list<qel_declaration_variables>* locals,
+               std::list<qel_declaration_variables>* variables,
+               std::list<qel_declaration_progs>* runs,
+               std::list<qel_declaration_functions>* functions,
+               std::list<qel_declaration_constants>* constants,
+               std::list<qel_declaration_pres>* pres, std::list<String>* actions) {
+    pqel_parser->result = new qel_tpen_fichier(module, kind, types, inputs, sensors, outputs,
+                                               locals, variables, runs, functions, constants,
+                                               pres, actions);
+    delete module;
+    delete types;
+    delete inputs;
+    delete sensors;
+    delete outputs;
+    delete locals;
+    delete variables;
+    delete runs;
+    delete functions;
+    delete constants;
+    delete pres;
+    delete actions;
+}
+
+// Checks every index the text gave against the tables: run and action
+// indices of the states, source and target states, kinds and action indices
+// of the transitions. Reports the first index out of range on stderr and
+// returns false; true when all are in range.
+bool indices_in_range(qel_tpen_fichier& f) {
+    const int states = f.nbr_etats(), runs = f.nbr_progs_externes(), actions = f.nbr_actions();
+    auto report = [](const String& what) {
+        std::cerr << "index out of range in " << pqel_parser->path << ": " << what << std::endl;
+    };
+    auto actions_ok = [&](const std::list<int>& l, const String& owner) {
+        for (int a : l)
+            if (a < 0 || a >= actions) {
+                report(owner + " names action " + std::to_string(a) + " (the file has " +
+                       std::to_string(actions) + " actions)");
+                return false;
+            }
+        return true;
+    };
+    const qel_tpen_etat* st = f.ma_table_etats();
+    for (int i = 0; i < states; ++i) {
+        const String owner = "state " + std::to_string(i);
+        const int r = st[i].mon_ident_run();
+        if (r != -1 && (r < 0 || r >= runs)) {
+            report(owner + " names run " + std::to_string(r) + " (the file has " +
+                   std::to_string(runs) + " runs)");
+            return false;
+        }
+        if (!actions_ok(st[i].mes_actions(), owner))
+            return false;
+    }
+    const qel_tpen_transition* tr = f.ma_table_transitions();
+    for (int j = 0; j < f.nbr_transitions(); ++j) {
+        const String owner = "transition " + std::to_string(j);
+        const int ends[2] = {tr[j].mon_ident_etat_amont(), tr[j].mon_ident_etat_aval()};
+        const char* const end_names[2] = {" comes from state ", " goes to state "};
+        for (int e = 0; e < 2; ++e)
+            if (ends[e] != -1 && (ends[e] < 0 || ends[e] >= states)) {
+                report(owner + end_names[e] + std::to_string(ends[e]) + " (the file has " +
+                       std::to_string(states) + " states)");
+                return false;
+            }
+        const int kind = tr[j].mon_type_trans();
+        if (kind < 0 || kind > 3) {
+            report(owner + " has kind " + std::to_string(kind) + " (kinds are 0 to 3)");
+            return false;
+        }
+        if (!actions_ok(tr[j].mes_actions(), owner))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+}
+
+%define api.prefix {qel}
+%define parse.error verbose
+
+%union {
+    int32_t ival;
+    double dval;
+    String* str;
+    std::list<String>* strlist;
+    qel_declaration_variables* var;
+    std::list<qel_declaration_variables>* varlist;
+    qel_declaration_progs* prog;
+    std::list<qel_declaration_progs>* proglist;
+    qel_declaration_functions* func;
+    std::list<qel_declaration_functions>* funclist;
+    qel_declaration_constants* cst;
+    std::list<qel_declaration_constants>* cstlist;
+    std::pair<int, String>* assign;
+    std::list<std::pair<int, String>>* assignlist;
+    qel_declaration_pres* pre;
+    std::list<qel_declaration_pres>* prelist;
+    qel_run_instance* run;
+    qel_tpen_etat* state;
+    std::list<qel_tpen_etat>* statelist;
+    qel_tpen_transition* trans;
+    std::list<qel_tpen_transition>* translist;
+    std::list<int>* intlist;
+    std::list<double>* dlist;
+}
+
+%destructor { delete $$; } <str> <strlist> <var> <varlist> <prog> <proglist> <func> <funclist>
+%destructor { delete $$; } <cst> <cstlist> <assign> <assignlist> <pre> <prelist> <run>
+%destructor { delete $$; } <state> <statelist> <trans> <translist> <intlist> <dlist>
+
+%token QEL_END 0 "$end"
+%token BASIC_MODEL_TOKEN 258
+%token PAR_AUTOMATA_MODEL_TOKEN 259
+%token PALLIDO_MODEL_TOKEN 260
+%token SYNCCHARTS_MODEL_TOKEN 261
+%token QV_VHDL_ASSIGN_TOKEN 262
+%token QV_C_ASSIGN_TOKEN 263
+%token QV_NUSMV_ASSIGN_TOKEN 264
+%token QV_LUSTRE_ASSIGN_TOKEN 265
+%token QV_ESTEREL_ASSIGN_TOKEN 266
+%token N_S_TOKEN 267
+%token F_S_TOKEN 268
+%token DEUX_POINTS_TOKEN 269
+%token VIRGULE_TOKEN 270
+%token POINT_VIRGULE_TOKEN 271
+%token NAME_TOKEN 272
+%token TYPE_TOKEN 273
+%token INPUT_TOKEN 274
+%token SENSOR_TOKEN 275
+%token OUTPUT_TOKEN 276
+%token LOCAL_TOKEN 277
+%token PRE_TOKEN 278
+%token UNDEF_TOKEN 279
+%token VARIABLE_TOKEN 280
+%token RUN_TOKEN 281
+%token FUNCTION_TOKEN 282
+%token CONSTANT_TOKEN 283
+%token ACTION_TOKEN 284
+%token STAR_TOKEN 285
+%token TRANSITION_TOKEN 286
+%token ENCAPSULATION_TOKEN 287
+%token TO_TOKEN 288
+%token FROM_TOKEN 289
+%token BY_TOKEN 290
+%token SLASH_TOKEN 291
+%token PAR_OUVRANTE_TOKEN 292
+%token PAR_FERMANTE_TOKEN 293
+%token NUMBER_TOKEN 294
+%token DNUMBER_TOKEN 295
+%token WORD_TOKEN 296
+%token STRING_TOKEN 297
+
+%type <ival> modele type_etat ident action_associe
+%type <dval> coord xpos_etat ypos_etat
+%type <str> nom_module identword typeinoutput mot chaine nom_etat chaine_condition_recep
+%type <strlist> def_types liste_types liste_mots def_actions liste_actions
+%type <varlist> def_inputs liste_inoutput def_sensors def_outputs def_locals def_variables
+%type <var> inoutput
+%type <proglist> def_runs liste_runs
+%type <prog> run_entite
+%type <funclist> def_functions liste_functions
+%type <func> function_entite
+%type <cstlist> def_constants liste_constants
+%type <cst> constant_entite
+%type <assignlist> assign_value_list
+%type <assign> s_assign
+%type <prelist> def_pres liste_pres
+%type <pre> pre_entite
+%type <statelist> liste_stars
+%type <state> star
+%type <run> instance_run
+%type <intlist> l_actions_associes
+%type <translist> liste_transitions
+%type <trans> transition
+%type <dlist> liste_points
+
+%start synccharts
+
+%%
+
+synccharts
+    : entete corps
+        { trace(1, 1, "synccharts cree");
+          qel_tpen_fichier& f = *pqel_parser->result;
+          if (!indices_in_range(f))
+              YYABORT;
+          f.normalise_diametre_etats();
+          f.update_simple_connexite();
+          f.raj_pre_post_transitions(); }
+    ;
+
+entete
+    : NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
+      def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
+      def_pres def_actions
+        { trace(2, 1, "entete et table bdd cree");
+          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16); }
+    | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
+      def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
+      def_actions
+        { trace(2, 2, "entete et table bdd cree version anterieur a 3.6.0");
+          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, $15); }
+    | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
+      def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
+        { trace(2, 3, "entete et table bdd cree syntaxe anterieure a 1.3.0");
+          std::cerr << "Construction de la table des actions a partir de celle des outputs..."
+                    << std::endl;
+          auto* actions = new std::list<String>;
+          for (const auto& o : *$9)
+              actions->push_back(o.nom());
+          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, actions); }
+    | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_inputs def_outputs
+      def_locals def_runs
+        { trace(2, 4, "entete et table bdd cree syntaxe V0");
+          make_file($2, $4, nullptr, $6, nullptr, $7, $8, nullptr, $9, nullptr, nullptr,
+                    nullptr, nullptr); }
+    ;
+
+nom_module
+    : mot { $$ = $1; }
+    ;
+
+modele
+    : NUMBER_TOKEN
+        { trace(3, 1, token());
+          const int32_t n = number_value(token());
+          $$ = n > 0 ? (n < INT32_MAX ? n + 1 : n) : n; }
+    | BASIC_MODEL_TOKEN { trace(3, 2, token()); $$ = 0; }
+    | PAR_AUTOMATA_MODEL_TOKEN { trace(3, 3, token()); $$ = 1; }
+    | PALLIDO_MODEL_TOKEN { trace(3, 4, token()); $$ = 2; }
+    | SYNCCHARTS_MODEL_TOKEN { trace(3, 5, token()); $$ = 3; }
+    ;
+
+def_types
+    : TYPE_TOKEN liste_types POINT_VIRGULE_TOKEN
+        { trace(4, 1, "definition de la liste des types"); $$ = $2; }
+    ;
+
+def_inputs
+    : INPUT_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
+        { trace(5, 1, "definition de la liste des inputs"); $$ = $2; }
+    ;
+
+liste_inoutput
+    : %empty
+        { trace(6, 1, "liste inoutput vide"); $$ = new std::list<qel_declaration_variables>; }
+    | inoutput
+        { trace(6, 2, "liste inoutput a un element");
+          $$ = new std::list<qel_declaration_variables>;
+          $$->push_back(take($1)); }
+    | liste_inoutput VIRGULE_TOKEN inoutput
+        { trace(6, 3, "ajoute inoutput liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+inoutput
+    : identword DEUX_POINTS_TOKEN typeinoutput
+        { trace(7, 1, "input/output bool");
+          $$ = new qel_declaration_variables($3, $1);
+          delete $1;
+          delete $3; }
+    ;
+
+liste_types
+    : %empty { trace(8, 1, "liste types vide"); $$ = new std::list<String>; }
+    | mot
+        { trace(8, 2, "liste types a un element");
+          $$ = new std::list<String>;
+          $$->push_back(take($1)); }
+    | liste_types VIRGULE_TOKEN mot
+        { trace(8, 3, "ajoute type liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+identword
+    : mot { $$ = $1; }
+    ;
+
+typeinoutput
+    : mot { $$ = $1; }
+    | %empty { $$ = new String; }
+    ;
+
+mot
+    : WORD_TOKEN { trace(9, 1, token()); $$ = new String(token()); }
+    ;
+
+def_sensors
+    : SENSOR_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
+        { trace(10, 1, "definition de la liste des sensors"); $$ = $2; }
+    ;
+
+def_outputs
+    : OUTPUT_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
+        { trace(11, 1, "definition de la liste des outputs"); $$ = $2; }
+    ;
+
+def_locals
+    : LOCAL_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
+        { trace(12, 1, "definition de la liste des locals"); $$ = $2; }
+    ;
+
+def_variables
+    : VARIABLE_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
+        { trace(13, 1, "definition de la liste des variables"); $$ = $2; }
+    ;
+
+def_runs
+    : RUN_TOKEN liste_runs POINT_VIRGULE_TOKEN
+        { trace(14, 1, "definition de la liste des runs"); $$ = $2; }
+    ;
+
+liste_runs
+    : %empty { trace(15, 1, "liste run vide"); $$ = new std::list<qel_declaration_progs>; }
+    | run_entite
+        { trace(15, 2, "liste run a un element");
+          $$ = new std::list<qel_declaration_progs>;
+          $$->push_back(take($1));
+          *pqel_parser->log << "REGLE FINIE\n"; }
+    | liste_runs VIRGULE_TOKEN run_entite
+        { trace(15, 3, "ajoute run liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+run_entite
+    : chaine DEUX_POINTS_TOKEN mot
+        { trace(16, 1, "creation d'un run (syntaxe desuette)");
+          String file_name;
+          const String path = last_record(*$1, '/', file_name);
+          const std::list<qel_declaration_variables> none;
+          $$ = new qel_declaration_progs(path, file_name, *$3, none, none, none);
+          delete $1;
+          delete $3; }
+    | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot
+        { trace(16, 2, "creation d'un run (syntaxe desuette)");
+          const std::list<qel_declaration_variables> none;
+          $$ = new qel_declaration_progs(*$1, *$3, *$5, none, none, none);
+          delete $1;
+          delete $3;
+          delete $5; }
+    | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN def_inputs
+      def_sensors def_outputs
+        { trace(16, 3, "creation d'un run");
+          $$ = new qel_declaration_progs($1, $3, $5, $7, $8, $9);
+          delete $1;
+          delete $3;
+          delete $5;
+          delete $7;
+          delete $8;
+          delete $9; }
+    ;
+
+def_functions
+    : FUNCTION_TOKEN liste_functions POINT_VIRGULE_TOKEN
+        { trace(17, 1, "definition de la liste des fonctions"); $$ = $2; }
+    ;
+
+liste_functions
+    : %empty
+        { trace(18, 1, "liste fonction vide"); $$ = new std::list<qel_declaration_functions>; }
+    | function_entite
+        { trace(18, 2, "liste fonction a un element");
+          $$ = new std::list<qel_declaration_functions>;
+          $$->push_back(take($1)); }
+    | liste_functions VIRGULE_TOKEN function_entite
+        { trace(18, 3, "ajoute fonction liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+function_entite
+    : mot mot PAR_OUVRANTE_TOKEN liste_mots PAR_FERMANTE_TOKEN
+        { trace(19, 1, "creation d'une fonction");
+          $$ = new qel_declaration_functions($1, $2, $4);
+          delete $1;
+          delete $2;
+          delete $4; }
+    ;
+
+def_constants
+    : CONSTANT_TOKEN liste_constants POINT_VIRGULE_TOKEN
+        { trace(20, 1, "definition de la liste des constantes"); $$ = $2; }
+    ;
+
+liste_constants
+    : %empty
+        { trace(21, 1, "liste constante vide"); $$ = new std::list<qel_declaration_constants>; }
+    | constant_entite
+        { trace(21, 2, "liste constante a un element");
+          $$ = new std::list<qel_declaration_constants>;
+          $$->push_back(take($1)); }
+    | liste_constants VIRGULE_TOKEN constant_entite
+        { trace(21, 3, "ajoute constante liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+constant_entite
+    : mot mot assign_value_list
+        { trace(22, 1, "creation d'une constante");
+          $$ = new qel_declaration_constants($1, $2, $3);
+          delete $1;
+          delete $2;
+          delete $3; }
+    ;
+
+assign_value_list
+    : %empty
+        { trace(23, 1, "liste d'assignation vide"); $$ = new std::list<std::pair<int, String>>; }
+    | assign_value_list s_assign
+        { trace(23, 2, "ajout assignation liste"); $$ = $1; $$->push_back(take($2)); }
+    ;
+
+s_assign
+    : chaine
+        { trace(24, 1, "construction assignation"); $$ = new std::pair<int, String>(0, take($1)); }
+    | QV_VHDL_ASSIGN_TOKEN chaine
+        { trace(24, 2, "construction assignation VHDL");
+          $$ = new std::pair<int, String>(2, take($2)); }
+    | QV_C_ASSIGN_TOKEN chaine
+        { trace(24, 3, "construction assignation C"); $$ = new std::pair<int, String>(1, take($2)); }
+    | QV_NUSMV_ASSIGN_TOKEN chaine
+        { trace(24, 4, "construction assignation NUSMV");
+          $$ = new std::pair<int, String>(3, take($2)); }
+    | QV_LUSTRE_ASSIGN_TOKEN chaine
+        { trace(24, 5, "construction assignation LUSTRE");
+          $$ = new std::pair<int, String>(4, take($2)); }
+    | QV_ESTEREL_ASSIGN_TOKEN chaine
+        { trace(24, 6, "construction assignation ESTEREL");
+          $$ = new std::pair<int, String>(5, take($2)); }
+    ;
+
+def_pres
+    : PRE_TOKEN liste_pres POINT_VIRGULE_TOKEN
+        { trace(25, 1, "definition de la liste des pres"); $$ = $2; }
+    ;
+
+liste_pres
+    : %empty { trace(26, 1, "liste pres vide"); $$ = new std::list<qel_declaration_pres>; }
+    | pre_entite
+        { trace(26, 2, "liste pres a un element");
+          $$ = new std::list<qel_declaration_pres>;
+          $$->push_back(take($1)); }
+    | liste_pres VIRGULE_TOKEN pre_entite
+        { trace(26, 3, "ajoute pre liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+pre_entite
+    : mot mot mot
+        { trace(27, 1, "creation d'un pre");
+          $$ = new qel_declaration_pres($1, $2, $3);
+          delete $1;
+          delete $2;
+          delete $3; }
+    | mot mot UNDEF_TOKEN
+        { trace(27, 2, "creation d'un pre");
+          $$ = new qel_declaration_pres($1, $2);
+          delete $1;
+          delete $2; }
+    ;
+
+def_actions
+    : ACTION_TOKEN liste_actions POINT_VIRGULE_TOKEN
+        { trace(28, 1, "definition de la liste des actions"); $$ = $2; }
+    ;
+
+liste_actions
+    : %empty { trace(29, 1, "liste action vide"); $$ = new std::list<String>; }
+    | chaine
+        { trace(29, 2, "liste action a un element");
+          $$ = new std::list<String>;
+          $$->push_back(take($1)); }
+    | liste_actions VIRGULE_TOKEN chaine
+        { trace(29, 3, "ajoute action liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+liste_mots
+    : %empty { trace(30, 1, "liste mots vide"); $$ = new std::list<String>; }
+    | mot
+        { trace(30, 2, "liste mots a un element");
+          $$ = new std::list<String>;
+          $$->push_back(take($1)); }
+    | liste_mots VIRGULE_TOKEN mot
+        { trace(30, 3, "ajoute mot liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+chaine
+    : STRING_TOKEN { trace(31, 1, token()); $$ = unquoted(token()); }
+    ;
+
+corps
+    : def_stars def_transitions { trace(32, 1, "corps cree"); }
+    | flag_encapsulation { trace(32, 2, "mode encapsulation"); }
+    ;
+
+def_stars
+    : STAR_TOKEN liste_stars POINT_VIRGULE_TOKEN
+        { trace(33, 1, "definition table etat");
+          pqel_parser->result->parse_etats(*$2);
+          delete $2; }
+    ;
+
+liste_stars
+    : %empty { trace(34, 1, "generation liste vide"); $$ = new std::list<qel_tpen_etat>; }
+    | star
+        { trace(34, 2, "generation liste a un etat");
+          $$ = new std::list<qel_tpen_etat>;
+          $$->push_back(take($1)); }
+    | liste_stars VIRGULE_TOKEN star
+        { trace(34, 3, "ajoute etat liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+star
+    : type_etat nom_etat xpos_etat ypos_etat DEUX_POINTS_TOKEN instance_run DEUX_POINTS_TOKEN
+      l_actions_associes
+        { trace(35, 1, "genere etat");
+          $$ = new qel_tpen_etat($1, $2, &$3, &$4, $6, $8);
+          delete $2;
+          delete $6;
+          delete $8; }
+    | type_etat nom_etat xpos_etat ypos_etat
+        { trace(35, 2, "genere etat");
+          const qel_run_instance none;
+          $$ = new qel_tpen_etat($1, $2, &$3, &$4, &none, nullptr);
+          delete $2; }
+    ;
+
+xpos_etat
+    : coord { trace(36, 1, token()); $$ = $1; }
+    ;
+
+ypos_etat
+    : coord { trace(37, 1, token()); $$ = $1; }
+    ;
+
+type_etat
+    : N_S_TOKEN { trace(38, 1, "etat de type Normal Star"); $$ = 1; }
+    | F_S_TOKEN { trace(38, 2, "etat de type Final Star"); $$ = 2; }
+    ;
+
+nom_etat
+    : chaine { trace(39, 1, "nom etat detecte"); $$ = $1; }
+    ;
+
+instance_run
+    : ident { trace(40, 1, "ident run"); $$ = new qel_run_instance($1, String()); }
+    | ident chaine
+        { trace(40, 2, "ident run avec renommage");
+          $$ = new qel_run_instance($1, *$2);
+          delete $2; }
+    ;
+
+l_actions_associes
+    : %empty
+        { trace(41, 1, "generation liste vide d'actions associee"); $$ = new std::list<int>; }
+    | l_actions_associes action_associe
+        { trace(41, 2, "ajoute action liste (actions associees)"); $$ = $1; $$->push_back($2); }
+    ;
+
+action_associe
+    : ident { trace(42, 1, "reconnaissance action associee"); $$ = $1; }
+    ;
+
+def_transitions
+    : TRANSITION_TOKEN liste_transitions POINT_VIRGULE_TOKEN
+        { trace(43, 1, "definition table transition");
+          pqel_parser->result->parse_transitions(*$2);
+          delete $2; }
+    ;
+
+liste_transitions
+    : %empty
+        { trace(44, 1, "generation liste de transition vide");
+          $$ = new std::list<qel_tpen_transition>; }
+    | transition
+        { trace(44, 2, "ajoute transition liste");
+          $$ = new std::list<qel_tpen_transition>;
+          $$->push_back(take($1)); }
+    | liste_transitions VIRGULE_TOKEN transition
+        { trace(44, 3, "ajoute transition liste"); $$ = $1; $$->push_back(take($3)); }
+    ;
+
+transition
+    : FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
+      coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
+        { trace(45, 1, "genere transition avec receptivite");
+          $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, $12, $13, $15);
+          delete $8;
+          delete $13;
+          delete $15; }
+    | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
+      coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
+        { trace(45, 2, "genere transition avec receptivite");
+          $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, $10, $11, $13);
+          delete $6;
+          delete $11;
+          delete $13; }
+    | FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
+      coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
+        { trace(45, 3, "genere transition avec receptivite (compatibilite)");
+          $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, 0, $12, $14);
+          delete $8;
+          delete $12;
+          delete $14; }
+    | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
+      coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
+        { trace(45, 4, "genere transition avec receptivite (compatibilite)");
+          $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, 0, $10, $12);
+          delete $6;
+          delete $10;
+          delete $12; }
+    ;
+
+ident
+    : NUMBER_TOKEN { trace(46, 1, token()); $$ = number_value(token()); }
+    ;
+
+chaine_condition_recep
+    : STRING_TOKEN { trace(47, 1, token()); $$ = unquoted(token()); }
+    ;
+
+liste_points
+    : %empty { trace(48, 1, "liste vide"); $$ = new std::list<double>; }
+    | liste_points coord VIRGULE_TOKEN coord
+        { trace(48, 2, "ajout point liste points");
+          $$ = $1;
+          $$->push_back($2);
+          $$->push_back($4); }
+    ;
+
+coord
+    : NUMBER_TOKEN { trace(49, 1, token()); $$ = integer_coordinate(token()); }
+    | DNUMBER_TOKEN { trace(49, 2, token()); $$ = Stod(token(), '.'); }
+    ;
+
+flag_encapsulation
+    : ENCAPSULATION_TOKEN POINT_VIRGULE_TOKEN
+        { trace(50, 1, "mode encapsulation");
+          pqel_parser->result->set_encapsulation(); }
+    ;
+
+%%

@@ -1,0 +1,101 @@
+// The qel reader: the read of one file, the reader object, the link between
+// scanner and parser, and the trace lines.
+#include <fstream>
+#include <iostream>
+
+#include "lex.qel.h"
+#include "parse_qel.h"
+
+class_qel_parser* pqel_parser = nullptr;
+
+class_qel_parser::class_qel_parser()
+    : trace(0), log(nullptr), scanner(nullptr), result(nullptr) {
+    pqel_parser = this;
+}
+
+class_qel_parser::~class_qel_parser() {
+    if (pqel_parser == this)
+        pqel_parser = nullptr;
+}
+
+int class_qel_parser::parse(std::ostream& log_stream, int trace_flag) {
+    log = &log_stream;
+    trace = trace_flag;
+    return qelparse();
+}
+
+int qellex() {
+    qelFlexLexer& scanner = *pqel_parser->scanner;
+    const int code = scanner.yylex();
+    pqel_parser->token_text.assign(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
+    return code;
+}
+
+void qelerror(const char* message) { std::cerr << message << std::endl; }
+
+// The log is written through a buffer and flushed when the read ends, not
+// after every line: a trace of a large file stays linear in time.
+void qel_debuger_law(int law, int alternative, const String& text, int flag, std::ostream& stream) {
+    if (!flag)
+        return;
+    stream << law;
+    if (alternative != 1)
+        stream << ',' << alternative;
+    stream << " --> " << text << '\n';
+}
+
+String type_lexeme(int code) {
+    switch (code) {
+    case 267: return "Normal Star";
+    case 268: return "Final Star";
+    case 269: return "DEUX_POINTS";
+    case 270: return "VIRGULE";
+    case 271: return "POINT_VIRGULE";
+    case 272: return "NAME";
+    case 273: return "TYPE";
+    case 274: return "INPUT";
+    case 275: return "SENSOR";
+    case 276: return "OUTPUT";
+    case 277: return "LOCAL";
+    case 280: return "VARIABLE";
+    case 281: return "RUN";
+    case 282: return "FUNCTION";
+    case 283: return "CONSTANT";
+    case 285: return "STAR";
+    case 286: return "TRANSITION";
+    case 287: return "ENCAPSULATION";
+    case 288: return "TO";
+    case 289: return "FROM";
+    case 290: return "BY";
+    case 292: return "(";
+    case 293: return ")";
+    case 294: return "NUMBER";
+    case 296: return "WORD";
+    case 297: return "STRING";
+    default: return "OTHER";
+    }
+}
+
+qel_tpen_fichier* parse(const String& path) {
+    std::cout << "reading " << path << std::endl;
+    std::ifstream input(path, std::ios::in | std::ios::binary);
+    std::ofstream log(path + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!input.is_open()) {
+        std::cerr << "FILE NOT FOUND !" << std::endl;
+        return nullptr;
+    }
+    qelFlexLexer scanner(&input, &log);
+    class_qel_parser reader;
+    reader.scanner = &scanner;
+    reader.path = path;
+    const int status = reader.parse(log, 1);
+    input.close();
+    qel_tpen_fichier* result = reader.result;
+    if (status != 0) {
+        std::cerr << "ERROR about loading file : " << path << std::endl;
+        delete result;
+        result = nullptr;
+    }
+    log.close();
+    return result;
+}
