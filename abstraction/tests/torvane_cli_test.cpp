@@ -1,0 +1,257 @@
+// Tests of the torvane program: each runs the built binary with no display
+// in a fresh folder holding copies of the fixtures, and checks its exit
+// status, its standard output and error streams and the files it writes.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "Stringpp.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  String out;
+  String err;
+};
+
+String read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const String usage =
+    "missing input filename in parameter !\nsyntax :\n\n"
+    "   torvane <filename> -t <filename>\n\n\n   or torvane -v\n\n   or torvane -h\n";
+const String help =
+    "        torvane: automaton transition abstraction\n"
+    "        author the torvane developers, version 0.0.2\n\n   syntax:\n\n"
+    "         torvane <filename> -t <filename>         or torvane -v\n\n"
+    "         or torvane -h\n\n   options:\n\n      -h : this help\n\n"
+    "      -v : version\n\n      -t <filename> : target file\n\n";
+const String unknown_option =
+    "Unknown option!\n\n  syntax:\n\n         torvane <filename> -t <filename>\n\n";
+const String missing_target =
+    "Option error!\n\n target filename not found:\n"
+    "         torvane <filename> -t <filename>]\n\n";
+
+class Torvane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/torvane_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Copies the fixture <name>.qel into the folder.
+  void fixture(const String& name) {
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "abstraction" / (name + ".qel"), dir / (name + ".qel"));
+  }
+
+  // Runs torvane with these arguments in the folder, without DISPLAY.
+  Result run(const std::vector<String>& args) {
+    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
+    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+
+    const fs::path out = dir / ".stdout", err = dir / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Result result{-1, "", ""};
+    if (posix_spawn(&pid, TORVANE_PATH, &actions, nullptr, argv.data(), env.data()) == 0) {
+      int wait_status = 0;
+      waitpid(pid, &wait_status, 0);
+      result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = read_file(out);
+    result.err = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  // The files of the folder, sorted, joined by blanks.
+  String files() {
+    std::vector<String> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    String joined;
+    for (const String& n : names) joined += (joined.empty() ? "" : " ") + n;
+    return joined;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Torvane, CommandLinesThatDoNotRun) {
+  fixture("gate");
+  const struct {
+    std::vector<String> args;
+    int status;
+    String out, err;
+  } cases[] = {
+      {{}, 0, "", usage},
+      {{"-h"}, 0, "\n", help},
+      {{"-v"}, 0, "", "torvane : version  0.0.2\n"},
+      {{"gate"}, 1, "", unknown_option},
+      {{"-t"}, 1, "", unknown_option},
+      {{"gate", "-t"}, 1, "", missing_target},
+      {{"gate", "-t", "1out"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", ""}, 1, "", "\".qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "1out", "-t", "ok"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-x"},
+       1,
+       "",
+       "Unknown option \"-x\"!\n\n   skiping ...\nError: no specified target file ...\n\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    String line;
+    for (const String& a : c.args) line += "[" + a + "]";
+    EXPECT_EQ(r.status, c.status) << line;
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+    EXPECT_EQ(files(), "gate.qel") << line;  // nothing read, nothing written
+  }
+}
+
+const String gate_listing =
+    "constrainT_1: \"speed < 1\"\n"
+    "constrainT_0: \"speed < 3\"\n"
+    "constrainT_5: \" - pos < -4\"\n"
+    "constrainT_4: \"pos < 4\"\n"
+    "constrainT_2: \" - level < -2\"\n"
+    "constrainT_3: \"temp < (5/2)\"\n";
+
+TEST_F(Torvane, AbstractsEveryGuard) {
+  fixture("gate");
+  const Result r = run({"gate", "-t", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing out.qel\n");
+  EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel");
+  EXPECT_EQ(read_file(dir / "out.qel"),
+            "Name: out : basic_model:;\n\nType:\n;\n\n"
+            "Input:\nrequest: bool,\ntemp: float,\n"
+            "constrainT_1: bool,\nconstrainT_0: bool,\nconstrainT_5: bool,\n"
+            "constrainT_4: bool,\nconstrainT_2: bool,\nconstrainT_3: bool\n;\n\n"
+            "Sensor:\n;\n\nOutput:\nmotor: bool\n;\n\nLocal:\n;\n\nVariable:\n;\n\n"
+            "Run:\n;\n\nFunction:\n;\n\nConstant:\n;\n\nPre:\n;\n\n"
+            "Action:\n\"motor\"\n;\n\n"
+            "Star:\nNS: \"Idle\" 100 100 : -1 :  ,\nNS: \"Moving\" 300 100 : -1 : 0  \n;\n\n"
+            "Transition:\n"
+            "From: -1 To: 0 By: : 50 50 0 \"\" / ,\n"
+            "From: 0 To: 1 By: : 200 80 0 \"constrainT_0\" / 0,\n"
+            "From: 1 To: 0 By: : 200 120 0 \"constrainT_1 or constrainT_2\" / ,\n"
+            "From: 1 To: 1 By: : 300 150 0 \"<other> 1\" / ,\n"
+            "From: 0 To: 0 By: : 100 150 0 \"constrainT_0 and not constrainT_3\" / ,\n"
+            "From: 0 To: 1 By: : 250 60 0 \"not constrainT_5 and not constrainT_4\" / 0\n;\n");
+}
+
+TEST_F(Torvane, OptionsBeforeAndBetweenTargets) {
+  fixture("gate");
+  Result r = run({"gate", "-x", "-t", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Unknown option \"-x\"!\n\n   skiping ...\n");
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing out.qel\n");
+
+  r = run({"gate", "-t", "a", "-t", "b"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing b.qel\n");
+  EXPECT_EQ(read_file(dir / "b.qel").substr(0, 25), "Name: b : basic_model:;\n\n");
+  EXPECT_EQ(files(), "b.qel gate.qel gate.qel.log out.qel");
+}
+
+TEST_F(Torvane, OnlyEmptyAndOtherGuards) {
+  fixture("other_only");
+  const Result r = run({"other_only", "-t", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "reading other_only.qel\nwriting out.qel\n");
+  const String written = read_file(dir / "out.qel");
+  EXPECT_NE(written.find("Input:\nflag: bool,\nratio: float\n;\n"), String::npos) << written;
+  EXPECT_NE(written.find("From: 0 To: 1 By: : 15 5 0 \"<other> 1\" / ,\n"), String::npos);
+  EXPECT_NE(written.find("From: 1 To: 0 By: : 15 15 0 \"<other> 1\" / \n"), String::npos);
+  EXPECT_NE(written.find("From: -1 To: 0 By: : 5 5 0 \"\" / ,\n"), String::npos);
+}
+
+TEST_F(Torvane, NoStateWritesNothing) {
+  fixture("no_state");
+  const Result r = run({"no_state", "-t", "out"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "reading no_state.qel\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files(), "no_state.qel no_state.qel.log");
+}
+
+TEST_F(Torvane, FailedRunsEndWithStatusOne) {
+  const String bad_parse = "syntax error\nPARSING ERROR about expression: ";
+  const struct {
+    const char* name;
+    String out, err;
+  } cases[] = {
+      {"missing", "reading missing.qel\n", "FILE NOT FOUND !\n"},
+      {"synccharts", "reading synccharts.qel\n",
+       "BAD MODEL OF AUTOMATON!\n\n -->  Awaited: \"Basic automaton\"\n"},
+      {"bool_guard", "reading bool_guard.qel\nerreur LDD detectee au parsing de \"x < 3 and go\"\n",
+       bad_parse + "\"x < 3 and go\"\n"},
+      {"trailing", "reading trailing.qel\nerreur LDD detectee au parsing de \"x < 5-3\"\n",
+       bad_parse + "\"x < 5-3\"\n"},
+      {"overflow",
+       "reading overflow.qel\nerreur LDD detectee au parsing de \"x < 99999999999999999999\"\n",
+       "PARSING ERROR about expression: \"x < 99999999999999999999\": number out of the 64-bit "
+       "range!\n"},
+  };
+  for (const auto& c : cases) {
+    if (String(c.name) != "missing") fixture(c.name);
+    const Result r = run({c.name, "-t", "out"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "out.qel")) << c.name;
+  }
+  fixture("broken");
+  const Result r = run({"broken", "-t", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "reading broken.qel\n");
+  EXPECT_NE(r.err.find("ERROR about loading file : broken.qel\n"), String::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+}
+
+TEST_F(Torvane, UnwritableTargetIsAFailure) {
+  fixture("gate");
+  const Result r = run({"gate", "-t", "nowhere/out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing nowhere/out.qel\n");
+  EXPECT_NE(r.err.find("nowhere/out.qel"), String::npos) << r.err;
+}
+
+}  // namespace
