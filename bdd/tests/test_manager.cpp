@@ -1,16 +1,400 @@
-// Handles, nodes, manager: canonical form, numbering, variables, collection.
+// Handles, nodes and manager: canonical form, node numbering, variables,
+// names, reference counts, collection and the fatal paths of node creation.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "bdd_testing.h"
 #include "bddpp.h"
 
-TEST(Numbering, ConjunctionAndXorOfTwoVariables) {
+using namespace bdd_testing;
+
+TEST(Manager, NewManagerHoldsOnlyTheConstantNode) {
+  bddpp_manager m;
+  EXPECT_EQ(m.nb_vars, 0);
+  EXPECT_EQ(m.capacity, 16);
+  EXPECT_EQ(m.Bdd_total_size(), 2);
+  EXPECT_EQ(m.gc_count, 0);
+  ASSERT_NE(m.constant_node, nullptr);
+  EXPECT_EQ(m.constant_node->global_id, 1);
+  EXPECT_EQ(m.constant_node->var_id, -1);
+  EXPECT_EQ(m.constant_node->signature, -1);
+  EXPECT_EQ(m.constant_node->ref_count, 1);
+  EXPECT_EQ(m.Bdd_one(), bdd(&m, 1, m.constant_node));
+  EXPECT_EQ(m.Bdd_zero(), bdd(&m, -1, m.constant_node));
+}
+
+TEST(Manager, VariableNodesAndSignatures) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x");
+  bdd y = m.New_var_last("y");
+  bdd_node* n = y.node();
+  EXPECT_EQ(n->global_id, 3);
+  EXPECT_EQ(n->var_id, 1);
+  EXPECT_EQ(n->then_node, m.constant_node);
+  EXPECT_EQ(n->else_node, m.constant_node);
+  EXPECT_EQ(n->else_link, -1);
+  // variable id 1 in bits 41.., then and else global id 1, else link -1
+  EXPECT_EQ(n->signature, (int64_t(1) << 41) | (int64_t(1) << 21) | (int64_t(1) << 1));
+  EXPECT_EQ(std::vector<int32_t>(n->support.begin(), n->support.end()),
+            std::vector<int32_t>{1});
+  EXPECT_EQ(m.var_nodes[0], x.node());
+  EXPECT_EQ(m.assoc_nodes[1], n);
+}
+
+// The numbering of nodes is part of the generated code: pin it.
+TEST(Numbering, DerivedOperationsCreateTheSpecifiedNodes) {
+  struct Case {
+    const char* name;
+    bdd (*op)(bddpp_manager&, const bdd&, const bdd&);
+    int32_t total;
+  };
+  const Case cases[] = {
+      {"and", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_and(f, g); }, 5},
+      {"or", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_or(f, g); }, 5},
+      {"nand", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_nand(f, g); }, 5},
+      {"xor", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_xor(f, g); }, 7},
+      {"xnor", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_xnor(f, g); }, 7},
+      {"eq", [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_eq(f, g); }, 7},
+      {"implication",
+       [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_implication(f, g); }, 5},
+      {"ite x y not y",
+       [](bddpp_manager& m, const bdd& f, const bdd& g) { return m.Bdd_ite(f, g, m.Bdd_not(g)); },
+       7},
+  };
+  for (const Case& c : cases) {
+    bddpp_manager m;
+    bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+    bdd r = c.op(m, x, y);
+    EXPECT_EQ(m.Bdd_total_size(), c.total) << c.name;
+    // computing it again creates nothing
+    bdd again = c.op(m, x, y);
+    EXPECT_EQ(again, r) << c.name;
+    EXPECT_EQ(m.Bdd_total_size(), c.total) << c.name;
+  }
+}
+
+TEST(Numbering, XorNodesInCreationOrder) {
   bddpp_manager m;
   bdd x = m.New_var_last("x"), y = m.New_var_last("y");
-  EXPECT_EQ(m.Bdd_total_size(), 4);
+  bdd f = m.Bdd_xor(x, y);
+  // 4: x and not y (stored as not (x ? y : 1)), 5: not x and y, 6: the xor
+  EXPECT_EQ(f.node()->global_id, 6);
+  EXPECT_EQ(f.link, -1);
+  EXPECT_EQ(f.node()->then_node, y.node());
+  EXPECT_EQ(f.node()->else_node, y.node());
+  EXPECT_EQ(f.node()->else_link, -1);
+  m.Bdd_equiv(x, y);  // builds its xnor again: nothing new
+  EXPECT_EQ(m.Bdd_total_size(), 7);
+}
+
+TEST(Numbering, ConjunctionShape) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
   bdd f = m.Bdd_and(x, y);
+  EXPECT_EQ(f.link, 1);
+  EXPECT_EQ(f.node()->var_id, 0);
+  EXPECT_EQ(f.node()->then_node, y.node());
+  EXPECT_EQ(f.node()->else_node, m.constant_node);
+  EXPECT_EQ(f.node()->else_link, -1);
+  bdd g = m.Bdd_nand(x, y);
+  EXPECT_EQ(g.node(), f.node());
+  EXPECT_EQ(g.link, -1);
+  bdd h = m.Bdd_or(x, y);
+  EXPECT_EQ(h.link, 1);
+  EXPECT_EQ(h.node()->then_node, m.constant_node);
+  EXPECT_EQ(h.node()->else_node, y.node());
+  EXPECT_EQ(h.node()->else_link, 1);
+}
+
+TEST(Manager, KnownNameCreatesNothing) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a");
+  bdd again = m.New_var_last("a");
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(m.nb_vars, 1);
+  EXPECT_EQ(m.Bdd_total_size(), 3);
+  bdd b = m.New_var_last("b");
+  EXPECT_EQ(m.New_var_before(0, "b"), b);
+  EXPECT_EQ(m.nb_vars, 2);
+}
+
+TEST(Manager, TablesDoubleAtTheSeventeenthVariable) {
+  bddpp_manager m;
+  for (int i = 0; i < 16; ++i) m.New_var_last("v" + std::to_string(i));
+  EXPECT_EQ(m.capacity, 16);
+  m.New_var_before(3, "w");
+  EXPECT_EQ(m.capacity, 32);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.names[i], "v" + std::to_string(i));
+  EXPECT_EQ(m.Index_var_by_name("w"), 3);
+  EXPECT_EQ(m.Index_var_by_name("v3"), 4);
+  EXPECT_EQ(m.Index_var_by_name("v15"), 16);
+  for (int32_t i = 0; i < m.nb_vars; ++i) EXPECT_EQ(m.id_to_index[m.index_to_id[i]], i);
+}
+
+TEST(Manager, InsertionKeepsFunctionsAndPermutation) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+  bdd f = m.Bdd_and(a, m.Bdd_not(b));
+  bdd c = m.New_var_before(0, "c");
+  EXPECT_EQ(m.Id_var_by_name("c"), 2);
+  EXPECT_EQ(m.Index_var_by_name("c"), 0);
+  EXPECT_EQ(m.Index_var_by_name("a"), 1);
+  EXPECT_EQ(m.Index_var_by_name("b"), 2);
+  EXPECT_EQ(m.Name_var_by_index(0), "c");
+  // f still means a and not b: over (c, a, b) that is assignments 2 and 3
+  EXPECT_EQ(Truth(m, f, 3), 0x0Cu);
+  bdd g = m.Bdd_and(c, f);
+  EXPECT_EQ(Truth(m, g, 3), 0x08u);
+  Expect_canonical(m, g);
+}
+
+TEST(Manager, PlacingAfterAnIndex) {
+  bddpp_manager empty;
+  bdd first = empty.New_var_after(-1, "first");
+  EXPECT_EQ(empty.Id_var_by_name("first"), 0);
+  EXPECT_EQ(empty.Index_var_by_name("first"), 0);
+
+  bddpp_manager m;
+  m.New_var_last("a");
+  m.New_var_last("b");
+  m.New_var_after(-1, "top");
+  EXPECT_EQ(m.Index_var_by_name("top"), 0);
+  m.New_var_after(m.nb_vars - 1, "last");
+  EXPECT_EQ(m.Index_var_by_name("last"), 3);
+  bdd a = m.Bdd_var_by_name("a");
+  m.New_var_after(a, "after_a");
+  EXPECT_EQ(m.Index_var_by_name("after_a"), 2);
+  m.New_var_before(a, "before_a");
+  EXPECT_EQ(m.Index_var_by_name("before_a"), 1);
+  EXPECT_EQ(m.Index_var_by_name("a"), 2);
+}
+
+TEST(Manager, RefusedPlacements) {
+  bddpp_manager m;
+  m.New_var_last("a");
+  testing::internal::CaptureStderr();
+  bdd refused = m.New_var_before(m.nb_vars, "x");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error in new_node_var_before(): abnormal index ...\n");
+  EXPECT_EQ(refused.node(), nullptr);
+  EXPECT_EQ(refused.manager, &m);
+  EXPECT_EQ(refused.link, 1);
+
+  testing::internal::CaptureStderr();
+  bdd one_before = m.New_var_before(m.Bdd_one(), "y");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error in new_node_var_before(): abnormal index ...\n");
+  EXPECT_EQ(one_before.node(), nullptr);
+
+  testing::internal::CaptureStderr();
+  bdd after = m.New_var_after(1, "z");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error in new_node_var_after(): abnormal id ...\n");
+  EXPECT_EQ(after.node(), nullptr);
+
+  testing::internal::CaptureStderr();
+  m.New_var_after(-2, "w");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error in new_node_var_before(): abnormal index ...\n");
+  EXPECT_EQ(m.nb_vars, 1);
+  EXPECT_EQ(m.Id_var_by_name("x"), -1);
+}
+
+TEST(Manager, Names) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+  EXPECT_EQ(m.Name_var_by_id(1), "b");
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_not(b)), "b");
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_and(a, b)), "a");
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_one()), "1");
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_zero()), "0");
+  EXPECT_EQ(m.Id_var_by_name("nope"), -1);
+  EXPECT_EQ(m.Index_var_by_name("nope"), -1);
+  EXPECT_EQ(m.Bdd_var_by_name("nope"), m.Bdd_zero());
+  EXPECT_EQ(m.Bdd_var_by_name("b"), b);
+  // renaming changes the names table only
+  m.names[1] = "renamed";
+  EXPECT_EQ(m.Bdd_var_by_name("b"), b);
+  EXPECT_EQ(m.Bdd_var_by_name("renamed"), m.Bdd_zero());
+  EXPECT_EQ(m.Name_var_by_id(1), "renamed");
+}
+
+TEST(Manager, NameOfAHandleOfAnotherManagerIsFatal) {
+  bddpp_manager m, other;
+  other.New_var_last("a");
+  bdd f = other.Bdd_var_by_index(0);
+  EXPECT_EXIT(m.Name_var_by_bdd(f), testing::ExitedWithCode(1),
+              "Bdd_if_id\\(\\): bad Bdd manager.*\nerror in "
+              "bddpp_manager::Name_var_by_bdd\\(\\)\nbdd defined by: .*, is not correct "
+              "...\n\\(typebdd = -3\\)\n");
+}
+
+TEST(Handles, ReferenceCounts) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  bdd_node* xn = x.node();
+  int32_t before = xn->ref_count;
+  {
+    bdd copy(x);
+    EXPECT_EQ(xn->ref_count, before + 1);
+    bdd other = y;
+    other = copy;
+    EXPECT_EQ(xn->ref_count, before + 2);
+    other = other;  // self-assignment
+    EXPECT_EQ(xn->ref_count, before + 2);
+    other = m.Bdd_not(x);  // same node, other link
+    EXPECT_EQ(xn->ref_count, before + 2);
+    EXPECT_EQ(other.link, -1);
+  }
+  EXPECT_EQ(xn->ref_count, before);
+  bdd empty;
+  EXPECT_EQ(empty.manager, nullptr);
+  EXPECT_EQ(empty.link, 0);
+  EXPECT_EQ(empty.node(), nullptr);
+  bdd empty_copy(empty);
+  empty_copy = x;
+  EXPECT_EQ(xn->ref_count, before + 1);
+}
+
+TEST(Handles, PrintedForm) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x");
+  std::ostringstream out;
+  out << x;
+  EXPECT_NE(out.str().find(", link type =1, adr node= "), std::string::npos);
+  EXPECT_NE(out.str().find("node signature: " + std::to_string(x.node()->signature)),
+            std::string::npos);
+  EXPECT_EQ(out.str().rfind("adr manager= ", 0), 0u);
+  std::ostringstream empty;
+  empty << bdd();
+  EXPECT_EQ(empty.str().find("node signature"), std::string::npos);
+  EXPECT_EQ(m.Bdd_not(x).vhdl_node_name("s"), "not s(2)");
+  EXPECT_EQ(x.vhdl_node_name("s"), "s(2)");
+}
+
+TEST(Collection, FreesUnreferencedNodesOnly) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");
+  m.Bdd_gc();
+  EXPECT_EQ(m.gc_count, 1);
   EXPECT_EQ(m.Bdd_total_size(), 5);
-  bddpp_manager m2;
-  bdd x2 = m2.New_var_last("x"), y2 = m2.New_var_last("y");
-  bdd g = m2.Bdd_xor(x2, y2);
-  EXPECT_EQ(m2.Bdd_total_size(), 7);
+  {
+    bdd f = m.Bdd_and(x, y);
+    bdd g = m.Bdd_and(f, z);  // x and (y and z): two more nodes
+    m.Bdd_gc();
+    EXPECT_EQ(Truth(m, g, 3), 0x80u);
+  }
+  m.Bdd_gc();
+  EXPECT_EQ(m.gc_count, 3);
+  EXPECT_EQ(y.node()->ref_count, 1);  // only the handle y: parents are gone
+  EXPECT_EQ(x.node()->ref_count, 1);
+  // collection never gives an id again; a rebuilt function is a new node
+  int32_t total = m.Bdd_total_size();
+  bdd again = m.Bdd_and(x, y);
+  EXPECT_EQ(again.node()->global_id, total);
+  EXPECT_EQ(Truth(m, again, 2), 0x8u);
+}
+
+TEST(Collection, KeepsNodesHeldByParents) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");
+  bdd g;
+  {
+    bdd f = m.Bdd_or(y, z);
+    g = m.Bdd_and(x, f);
+  }
+  m.Bdd_gc();
+  Expect_canonical(m, g);
+  EXPECT_EQ(Truth(m, g, 3), 0xA8u);  // assignments 3, 5 and 7
+}
+
+TEST(Manager, CopyOfTheVariables) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+  m.New_var_before(0, "c");
+  bdd f = m.Bdd_xor(a, b);
+  bddpp_manager copy(&m);
+  EXPECT_EQ(copy.nb_vars, 3);
+  EXPECT_EQ(copy.capacity, m.capacity);
+  EXPECT_EQ(copy.Bdd_total_size(), 5);
+  for (int32_t id = 0; id < 3; ++id) {
+    EXPECT_EQ(copy.Name_var_by_id(id), m.Name_var_by_id(id));
+    EXPECT_EQ(copy.id_to_index[id], m.id_to_index[id]);
+    EXPECT_EQ(copy.var_nodes[id]->global_id, id + 2);
+    EXPECT_EQ(copy.assoc_nodes[id], copy.var_nodes[id]);
+  }
+  EXPECT_EQ(copy.Id_var_by_name("c"), 2);
+  EXPECT_EQ(copy.gc_count, 0);
+}
+
+TEST(Manager, FindOrCreateOrderCheckIsFatal) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  int32_t p = 1;
+  EXPECT_EXIT(m.Find_or_create_bdd_node(1, 1, 1, x.node(), m.constant_node, p),
+              testing::ExitedWithCode(1),
+              "^FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node\\(\\):\n  "
+              "index 1 is not less than  its then node index \\(0\\)\n$");
+  EXPECT_EXIT(m.Find_or_create_bdd_node(1, 1, 1, m.constant_node, y.node(), p),
+              testing::ExitedWithCode(1),
+              "  index 1 is not less than  its else node index \\(1\\)\n$");
+}
+
+TEST(Manager, FindOrCreateSpecialCases) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  int32_t p = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(-1, -1, 1, nullptr, nullptr, p), m.constant_node);
+  EXPECT_EQ(p, -1);
+  p = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(-2, 1, 1, nullptr, nullptr, p), nullptr);
+  p = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(1, 1, -1, m.constant_node, m.constant_node, p), y.node());
+  p = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(1, -1, -1, m.constant_node, m.constant_node, p),
+            m.constant_node);
+  EXPECT_EQ(p, -1);
+  EXPECT_EQ(m.Bdd_total_size(), 4);
+}
+
+TEST(Manager, SignatureOfABadChildIsFatal) {
+  bdd_node bad;  // default node: global id 0
+  bad.global_id = -1;
+  bdd_node good;
+  good.global_id = 1;
+  EXPECT_EXIT(bdd_node_signature(0, 1, &bad, &good), testing::ExitedWithCode(1),
+              "^ERROR in bdd_node_signature\\(\\): then node have a bad global id!\n$");
+  EXPECT_EXIT(bdd_node_signature(0, 1, &good, &bad), testing::ExitedWithCode(1),
+              "^ERROR in bdd_node_signature\\(\\): else node have a bad global id!\n$");
+  EXPECT_EQ(bdd_node_signature(-1, 1, nullptr, nullptr), -1);
+  EXPECT_EQ(bdd_node_signature(-3, 1, nullptr, nullptr), -3);
+}
+
+TEST(Manager, DefaultNode) {
+  bdd_node n;
+  EXPECT_EQ(n.manager, nullptr);
+  EXPECT_EQ(n.var_id, -3);
+  EXPECT_EQ(n.signature, -3);
+  EXPECT_EQ(n.else_link, 1);
+  EXPECT_EQ(n.global_id, 0);
+  EXPECT_TRUE(n.support.empty());
+  EXPECT_EQ(n.is_correct(), 0);
+}
+
+// Past 2^20 global ids the signature fields overlap; the unique table is
+// keyed on the whole node, so distinct nodes stay distinct.
+TEST(Manager, SignatureCollisionsDoNotMergeNodes) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b"), c = m.New_var_last("c"),
+      d = m.New_var_last("d");
+  bdd q = m.Bdd_and(b, c);               // (b, then c = global id 4, else 1)
+  m.next_global_id = (1 << 20) + 4;      // as if a million nodes came and went
+  bdd n = m.Bdd_and(c, d);               // global id 2^20 + 4
+  bdd p = m.Bdd_and(a, n);               // (a, then 2^20 + 4, else 1)
+  EXPECT_EQ(p.node()->signature, q.node()->signature);
+  EXPECT_NE(p.node(), q.node());
+  EXPECT_EQ(Truth(m, p, 4), 0xA000u);  // a, c and d: assignments 13 and 15
+  EXPECT_EQ(Truth(m, q, 4), Truth(m, m.Bdd_and(b, c), 4));
+  Expect_canonical(m, p);
 }
