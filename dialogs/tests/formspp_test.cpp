@@ -181,6 +181,11 @@ public:
     void line(int x, int y, int x1, int y1) override {
         log << "line " << x << " " << y << " " << x1 << " " << y1 << ";";
     }
+    void font(Fl_Font face, Fl_Fontsize size) override {
+        Fl_Graphics_Driver::font(face, size);
+        log << "font " << face << " " << size << ";";
+    }
+    void draw(const char* text, int n, int, int) override { log << "text " << String(text, n) << ";"; }
 };
 
 TEST(FormsppDrawing, ShortcutsSetTheirColourThenDraw) {
@@ -198,6 +203,10 @@ TEST(FormsppDrawing, ShortcutsSetTheirColourThenDraw) {
         {[&] { fl_rectbound(x, y, w, h, colour); }, "color 88;rectf 1 2 3 4;color 56;rect 1 2 3 4;"},
         {[] { fl_line(0, 1, 10, 11, FL_RED); }, "color 88;line 0 1 10 11;"},
         {[&] { fl_line(x, y, w, h, colour); }, "color 88;line 1 2 3 4;"},
+        {[] { fl_drw_String(FL_ALIGN_LEFT, 0, 0, 200, 20, FL_RED, 12, FL_COURIER, "100% done"); },
+         "font 4 12;color 88;text 100% done;"},
+        {[] { fl_drw_String(FL_ALIGN_LEFT, 0, 0, 200, 20, FL_RED, 12, FL_COURIER, "mail@@home"); },
+         "font 4 12;color 88;text mail@home;"},  // symbols are on: "@@" draws "@"
     };
     for (const auto& [draw, expected] : cases) {
         recorder.log.str("");

@@ -16,8 +16,13 @@ for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 if [ -z "${WINDOW_TEST_INSIDE_XVFB:-}" ]; then
-  WINDOW_TEST_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  # -a looks for a free server number from a random start, so that tests
+  # running side by side rarely reach for the same one.
+  WINDOW_TEST_INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) \
+    -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
+
+[ "$case" = program ] && exec "$driver"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,8 +66,6 @@ expect() {
 }
 
 case $case in
-  program)
-    exec "$driver" ;;
   message|alert)
     start "$case"; w=$(find_window --class FLTK); keys "$w" Return; expect closed ;;
   question_no)
