@@ -68,6 +68,7 @@ bool fl_display_available() {
             if (display) fl_open_display(display);
             available = display ? 1 : 0;
         }
+        if (available) use_top_left_coordinates();
     }
     return available == 1;
 }

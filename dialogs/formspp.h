@@ -23,7 +23,8 @@
 #include <FL/Fl_Window.H>
 
 // Returns whether windows can be shown. The first call opens the X display
-// (and hands it to the toolkit); the answer is kept for the whole run.
+// (and hands it to the toolkit) and makes forms coordinates count from the
+// top-left corner (fl_flip = 0); the answer is kept for the whole run.
 bool fl_display_available();
 
 // ---------------------------------------------------------------------------
