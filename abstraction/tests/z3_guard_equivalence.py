@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Checks with z3 that torvane's rewritten guards mean what the originals mean.
+
+For a few seeded random automata with mixed linear guards, the script writes
+the qel file, runs torvane on it, reads the constraint listing and the
+rewritten automaton, replaces every constraint variable of each rewritten
+guard by its listed constraint and asks z3 to prove the result equivalent to
+the original guard over the reals. It also checks that each constraint is
+listed once, under a distinct name, and appended as a bool input in listing
+order.
+
+Usage: z3_guard_equivalence.py <torvane binary>   (exit 77: z3 missing)
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from fractions import Fraction
+
+NUMERIC = [("x", "int"), ("y", "integer"), ("speed_2", "byte"), ("ah", "int"),
+           ("beefh", "integer"), ("t", "float")]
+BOOLEAN = [("go", "bool")]
+
+
+# ---------------------------------------------------------------- guards
+# A linear form is a list of (coefficient, atom) monomials; an atom is a
+# variable name or a nested linear form. Boolean nodes are tuples.
+
+def form_value(form):
+    """The coefficients of a linear form, as {name: Fraction}."""
+    total = {}
+    for coef, atom in form:
+        inner = {atom: Fraction(1)} if isinstance(atom, str) else form_value(atom)
+        for name, c in inner.items():
+            total[name] = total.get(name, 0) + coef * c
+    return total
+
+
+def constant_text(rng, value):
+    """One of the written forms of a constant of the given value."""
+    if value.denominator == 1:
+        n = value.numerator
+        forms = [str(n)]
+        if n >= 0:
+            digits = "%x" % n
+            forms.append((digits if digits[0].isdigit() else "0" + digits) + "h")
+        if n > 0 and n % 100 == 0:
+            forms.append("%de2" % (n // 100))
+        return rng.choice(forms)
+    text = "%s" % float(value)
+    # the tokenizer keeps "," in a number only when no minus sign leads it
+    return text if value < 0 or rng.random() < 0.7 else text.replace(".", ",")
+
+
+def random_constant(rng):
+    choice = rng.random()
+    if choice < 0.5:
+        return Fraction(rng.randint(-20, 20))
+    if choice < 0.6:
+        return Fraction(rng.choice([100, 300, 1200]))
+    return Fraction(rng.randint(-80, 80), rng.choice([2, 4, 5, 8, 10]))
+
+
+def random_form(rng, depth=0):
+    while True:
+        form = []
+        for i in range(rng.randint(1, 3)):
+            name = rng.choice(NUMERIC)[0]
+            if depth < 1 and rng.random() < 0.15:
+                atom = random_form(rng, depth + 1)
+            else:
+                atom = name
+            coef = Fraction(1) if rng.random() < 0.4 else random_constant(rng)
+            if coef == 0:
+                coef = Fraction(1)
+            form.append((coef, atom))
+        if any(c != 0 for c in form_value(form).values()):
+            return form
+
+
+def render_form(rng, form):
+    parts = []
+    for i, (coef, atom) in enumerate(form):
+        atom_text = atom if isinstance(atom, str) else (
+            rng.choice(["( %s )", "[%s]", "(%s)"]) % render_form(rng, atom))
+        sign = ""
+        if coef < 0 and rng.random() < 0.5:
+            # a subtraction or a unary minus in front of the monomial
+            sign, coef = "-", -coef
+        mono = atom_text if coef == 1 and rng.random() < 0.7 else (
+            "%s * %s" % (constant_text(rng, coef), atom_text))
+        if i == 0:
+            parts.append(("- " if sign else "") + mono)
+        else:
+            parts.append((" - " if sign else " + ") + mono)
+    return "".join(parts)
+
+
+def random_guard(rng, depth=0):
+    r = rng.random()
+    if depth >= 3 or r < 0.35:
+        if rng.random() < 0.04:
+            return (rng.choice(["true", "false"]),)
+        op = rng.choice(["<", "<=", ">", ">=", "==", "!="])
+        return ("cmp", op, random_form(rng), random_constant(rng))
+    if r < 0.45:
+        return ("not", random_guard(rng, depth + 1))
+    op = rng.choice(["or", "and", "and", "or", "xor", "xnor"])
+    return (op, random_guard(rng, depth + 1), random_guard(rng, depth + 1))
+
+
+SPELLINGS = {
+    "or": ["or", "OR", "|", "+"], "and": ["and", "AND", "&", "*"],
+    "xor": ["xor", "XOR"], "xnor": ["xnor", "XNOR"],
+    "not": ["not ", "NOT ", "! ", "~", "!"],
+    "<": ["<"], "<=": ["<=", "< ="], ">": [">"], ">=": [">=", "> ="],
+    "==": ["==", "= ="], "!=": ["!=", "not =", "~="],
+}
+LEVEL = {"or": 0, "xor": 0, "xnor": 0, "and": 1}
+
+
+def render_guard(rng, g, context=0):
+    """Text of g; context 0 takes a sum, 1 a product, 2 a factor."""
+    kind = g[0]
+    if kind in ("true", "false"):
+        return rng.choice([kind, kind.upper()])
+    if kind == "cmp":
+        _, op, form, k = g
+        text = "%s %s %s" % (render_form(rng, form), rng.choice(SPELLINGS[op]),
+                             constant_text(rng, k))
+        return text if context < 2 or rng.random() < 0.5 else "(%s)" % text
+    if kind == "not":
+        return rng.choice(SPELLINGS["not"]) + render_guard(rng, g[1], 2)
+    level = LEVEL[kind]
+    text = "%s %s %s" % (render_guard(rng, g[1], level),
+                         rng.choice(SPELLINGS[kind]),
+                         render_guard(rng, g[2], level + 1))
+    if level < context:
+        return rng.choice(["(%s)", "[%s]", "( %s )"]) % text
+    return text
+
+
+# ---------------------------------------------------------------- SMT-LIB
+def smt_number(value):
+    n, d = value.numerator, value.denominator
+    num = "(- %d)" % -n if n < 0 else "%d" % n
+    return num if d == 1 else "(/ %s %d)" % (num, d)
+
+
+def smt_sum(coeffs):
+    terms = ["(* %s %s)" % (smt_number(c), name) for name, c in sorted(coeffs.items()) if c != 0]
+    if not terms:
+        return "0"
+    return terms[0] if len(terms) == 1 else "(+ %s)" % " ".join(terms)
+
+
+def smt_guard(g):
+    kind = g[0]
+    if kind in ("true", "false"):
+        return kind
+    if kind == "cmp":
+        _, op, form, k = g
+        lhs, rhs = smt_sum(form_value(form)), smt_number(k)
+        smt_op = {"<": "<", "<=": "<=", ">": ">", ">=": ">=", "==": "="}.get(op)
+        if smt_op:
+            return "(%s %s %s)" % (smt_op, lhs, rhs)
+        return "(not (= %s %s))" % (lhs, rhs)
+    if kind == "not":
+        return "(not %s)" % smt_guard(g[1])
+    op = {"or": "or", "and": "and", "xor": "xor", "xnor": "="}[kind]
+    return "(%s %s %s)" % (op, smt_guard(g[1]), smt_guard(g[2]))
+
+
+def parse_rational(text):
+    m = re.fullmatch(r"\((-?\d+)/(\d+)\)", text)
+    if m:
+        return Fraction(int(m.group(1)), int(m.group(2)))
+    if re.fullmatch(r"-?\d+", text):
+        return Fraction(int(text))
+    raise ValueError("not a finite rational: %r" % text)
+
+
+def parse_constraint(text):
+    """{name: coefficient}, constant of a listed constraint text."""
+    lhs, rhs = text.rsplit(" < ", 1)
+    coeffs, sign = {}, 1
+    for token in lhs.split():
+        if token in "+-":
+            sign = 1 if token == "+" else -1
+            continue
+        coef_text, _, name = token.rpartition("*")
+        coef = parse_rational(coef_text) if coef_text else Fraction(1)
+        coeffs[name] = coeffs.get(name, 0) + sign * coef
+        sign = 1
+    return coeffs, parse_rational(rhs)
+
+
+def smt_cover(cover, constraints):
+    """SMT text of a sum of products over constraint variables."""
+    if cover in ("0", "1"):
+        return "false" if cover == "0" else "true"
+    cubes = []
+    for cube in cover.split(" or "):
+        literals = []
+        for literal in cube.split(" and "):
+            negative = literal.startswith("not ")
+            name = literal[4:] if negative else literal
+            coeffs, k = constraints[name]
+            atom = "(< %s %s)" % (smt_sum(coeffs), smt_number(k))
+            literals.append("(not %s)" % atom if negative else atom)
+        cubes.append(literals[0] if len(literals) == 1 else "(and %s)" % " ".join(literals))
+    return cubes[0] if len(cubes) == 1 else "(or %s)" % " ".join(cubes)
+
+
+# ---------------------------------------------------------------- qel
+def qel_text(name, guards):
+    inputs = ",\n".join("%s: %s" % d for d in NUMERIC + BOOLEAN)
+    states = ",\n".join('NS: "S%d" %d 10 : -1 : ' % (i, 10 * i) for i in range(3))
+    transitions = ['From: -1 To: 0 By: : 1 1 0 "" / ']
+    for i, g in enumerate(guards):
+        transitions.append('From: %d To: %d By: : 5 5 0 "%s" / ' % (i % 3, (i + 1) % 3, g))
+    return ("Name: %s : basic_model:;\n\nType:\n;\n\nInput:\n%s\n;\n\nSensor:\n;\n\n"
+            "Output:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\nFunction:\n;\n\n"
+            "Constant:\n;\n\nPre:\n;\n\nAction:\n;\n\nStar:\n%s\n;\n\nTransition:\n%s\n;\n"
+            % (name, inputs, states, ",\n".join(transitions)))
+
+
+def written_guards_and_inputs(path):
+    text = open(path).read()
+    guards = re.findall(r'^From: .* "([^"]*)" /', text, re.M)
+    section = text.split("Input:\n", 1)[1].split(";", 1)[0]
+    inputs = [line.rstrip(",").strip() for line in section.splitlines() if line.strip()]
+    return guards, inputs
+
+
+def check_automaton(torvane, folder, seed, transitions):
+    rng = random.Random(seed)
+    trees = [random_guard(rng) for _ in range(transitions)]
+    texts = [render_guard(rng, g) for g in trees]
+    name = "auto%d" % seed
+    with open(os.path.join(folder, name + ".qel"), "w") as f:
+        f.write(qel_text(name, texts))
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    run = subprocess.run([torvane, name, "-t", name + "_out"], cwd=folder, env=env,
+                         capture_output=True, text=True)
+    failures = []
+    if run.returncode != 0:
+        return ["seed %d: torvane ended with %d\n%s%s" % (seed, run.returncode, run.stdout,
+                                                          run.stderr)]
+    listing = re.findall(r'^(constrainT_\d+): "(.*)"$', run.stdout, re.M)
+    names = [n for n, _ in listing]
+    if len(set(names)) != len(names):
+        failures.append("seed %d: a constraint name is listed twice" % seed)
+    constraints = {n: parse_constraint(t) for n, t in listing}
+    if len({(tuple(sorted(c.items())), k) for c, k in constraints.values()}) != len(names):
+        failures.append("seed %d: a constraint is listed twice" % seed)
+    if sorted(names) != sorted("constrainT_%d" % i for i in range(len(names))):
+        failures.append("seed %d: constraint numbers are not 0 .. n-1" % seed)
+
+    rewritten, inputs = written_guards_and_inputs(os.path.join(folder, name + "_out.qel"))
+    expected_inputs = ["t: float", "go: bool"] + ["%s: bool" % n for n in names]
+    if inputs != expected_inputs:
+        failures.append("seed %d: inputs %s, expected %s" % (seed, inputs, expected_inputs))
+
+    script = ["(set-option :produce-models false)"]
+    script += ["(declare-const %s Real)" % n for n, _ in NUMERIC]
+    for i, (tree, cover) in enumerate(zip(trees, rewritten[1:])):
+        script += ["(push)", "(assert (not (= %s %s)))" % (smt_guard(tree),
+                                                           smt_cover(cover, constraints)),
+                   "(check-sat)", "(pop)"]
+    z3 = subprocess.run(["z3", "-in"], input="\n".join(script) + "\n", capture_output=True,
+                        text=True)
+    answers = z3.stdout.split()
+    if len(answers) != len(trees):
+        failures.append("seed %d: z3 said %r %s" % (seed, z3.stdout, z3.stderr))
+    for i, answer in enumerate(answers):
+        if answer != "unsat":
+            failures.append("seed %d: guard %r rewritten %r is not equivalent (%s)"
+                            % (seed, texts[i], rewritten[i + 1], answer))
+    return failures, len(trees), len(names)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    if shutil.which("z3") is None:
+        print("z3 is not installed: skipped")
+        return 77
+    torvane = os.path.abspath(sys.argv[1])
+    failures, guards, constraints = [], 0, 0
+    with tempfile.TemporaryDirectory() as folder:
+        for seed in range(1, 9):
+            result = check_automaton(torvane, folder, seed, 40)
+            if isinstance(result, list):
+                failures += result
+                continue
+            failures += result[0]
+            guards += result[1]
+            constraints += result[2]
+    for f in failures:
+        print("FAIL:", f)
+    print("%d guards over %d constraints checked by z3" % (guards, constraints))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
