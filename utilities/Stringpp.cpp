@@ -56,13 +56,22 @@ struct NumberScan {
   bool accepted = false;
   long double integer = 0, fraction = 0, divisor = 1;
   int64_t exponent = 0;  // saturates; the value is 0 or infinite long before
+  int64_t dropped = 0;   // integer digits past the precision kept, each a factor 10
   bool negative = false, negative_exponent = false;
 };
+
+// Digits are gathered until the integer part or the fraction's divisor reach
+// this bound; later digits lie far below a long double's precision. Beyond it
+// the integer part and the divisor would grow into infinities (and the
+// fraction into infinity over infinity) on texts of a few thousand digits.
+constexpr long double kPrecisionBound = 1e30L;
+
+// The exponent saturates here, far beyond the length of any text.
+constexpr int64_t kExponentCap = 1000000000000000;
 
 // Runs the ten-state number automaton over s with the given separator,
 // gathering the parts of the number as it goes.
 NumberScan scan_number(const String& s, char separator) {
-  const int64_t exponent_cap = 1000000;
   NumberScan n;
   int state = 1;
   bool accepting = false;
@@ -89,7 +98,11 @@ NumberScan scan_number(const String& s, char separator) {
         break;
       case 5:
         if (c == separator) { state = 6; accepting = false; }
-        else if (is_digit(c)) { accepting = true; n.integer = n.integer * 10 + d; }
+        else if (is_digit(c)) {
+          accepting = true;
+          if (n.integer < kPrecisionBound) n.integer = n.integer * 10 + d;
+          else ++n.dropped;
+        }
         else if (c == 'e' || c == 'E') { state = 8; accepting = false; }
         else { state = 4; accepting = false; }
         break;
@@ -98,7 +111,10 @@ NumberScan scan_number(const String& s, char separator) {
         else { state = 4; accepting = false; }
         break;
       case 7:
-        if (is_digit(c)) { accepting = true; n.fraction = n.fraction * 10 + d; n.divisor *= 10; }
+        if (is_digit(c)) {
+          accepting = true;
+          if (n.divisor < kPrecisionBound) { n.fraction = n.fraction * 10 + d; n.divisor *= 10; }
+        }
         else if (c == 'e' || c == 'E') { state = 8; accepting = false; }
         else { state = 4; accepting = false; }
         break;
@@ -114,7 +130,7 @@ NumberScan scan_number(const String& s, char separator) {
         else { state = 4; accepting = false; }
         break;
       case 10:
-        if (is_digit(c)) { accepting = true; n.exponent = std::min(exponent_cap, n.exponent * 10 + d); }
+        if (is_digit(c)) { accepting = true; n.exponent = std::min(kExponentCap, n.exponent * 10 + d); }
         else { state = 4; accepting = false; }
         break;
     }
@@ -167,8 +183,10 @@ double Stod(const String& s, char separator) {
   if (!n.accepted) return 0;
   long double v = n.integer + n.fraction / n.divisor;
   if (n.negative) v = -v;
-  for (int64_t i = 0; i < n.exponent && v != 0 && std::isfinite(v); ++i)
-    v = n.negative_exponent ? v / 10 : v * 10;
+  const int64_t exponent = (n.negative_exponent ? -n.exponent : n.exponent) + n.dropped;
+  const int64_t steps = exponent < 0 ? -exponent : exponent;
+  for (int64_t i = 0; i < steps && v != 0 && std::isfinite(v); ++i)
+    v = exponent < 0 ? v / 10 : v * 10;
   return static_cast<double>(v);
 }
 

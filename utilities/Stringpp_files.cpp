@@ -74,9 +74,10 @@ String relative_directory_path(const String& target, const String& base_given) {
       if (base_rest.empty()) {
         result.clear();
       } else {
-        result = "..";
-        for (char c : base_rest)
-          if (c == '/') result.insert(0, "../");
+        // One ".." per component of the base: "../" for each "/", then "..".
+        result.clear();
+        for (std::size_t i = std::count(base_rest.begin(), base_rest.end(), '/'); i > 0; --i) result += "../";
+        result += "..";
       }
       if (target_rest != target || (!target.empty() && target[0] == '/')) {
         if (!target_rest.empty()) result = base_rest.empty() ? target_rest : result + "/" + target_rest;

@@ -1,6 +1,7 @@
 // Exact rational numbers: normal form, arithmetic, order and text.
 #include "g_rationnel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -300,10 +301,13 @@ g_rationnel g_rationnel_from_decimal(const String& text, char separator, bool* o
         const bool exponent_negative = text[i] == '-';
         if (text[i] == '-' || text[i] == '+')
             ++i;
+        // Saturates far beyond any text length, so that the digits' own
+        // power (at most the length of the text) can never bring a capped
+        // exponent back into range.
+        const int64_t cap = 1000000000000000;
         int64_t exponent = 0;
         for (; i < text.size(); ++i)
-            if (exponent < 100000)
-                exponent = exponent * 10 + (text[i] - '0');
+            exponent = std::min(cap, exponent * 10 + (text[i] - '0'));
         power += exponent_negative ? -exponent : exponent;
     }
 

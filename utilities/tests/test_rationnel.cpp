@@ -251,6 +251,26 @@ TEST_F(Rational, FromDecimalIsExact)
     EXPECT_EQ(g_rationnel_from_decimal("2.5", '.', nullptr), q(5, 2));
 }
 
+TEST_F(Rational, FromDecimalLongExponentsMeetLongFractions)
+{
+    // The exponent takes back the power of a fraction of a million digits.
+    struct Case {
+        String text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0." + String(1000049, '0') + "1e1000050", "1"},
+        {"0." + String(1000049, '0') + "25e1000050", "(5/2)"},
+        {"-" + String(1, '5') + String(1000000, '0') + "e-1000001", "(-1/2)"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(text(g_rationnel_from_decimal(c.text, '.', &ok)), c.expected) << c.text.size();
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_FALSE(g_rationnel_overflowed());
+}
+
 TEST_F(Rational, FromDecimalRefusesMalformedTexts)
 {
     for (const char* bad : {"", " ", "-", "-0", "5.", ".5", "00", "1e05", "1e", "+5", "1,5", "abc", "5 ", "1.2.3"}) {

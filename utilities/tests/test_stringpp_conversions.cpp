@@ -146,6 +146,28 @@ TEST(StringppNumberAutomaton, StodBeyondThirtyTwoBitsAndHugeExponents) {
   EXPECT_DOUBLE_EQ(Stod("1e308", '.'), 1e308);
 }
 
+TEST(StringppNumberAutomaton, StodOfThousandsOfDigitsStaysFinite) {
+  // Texts the automaton accepts, with more digits than a long double can
+  // gather: the value must still come out, never NaN or a wrong infinity.
+  struct LongCase {
+    String text;
+    double value;
+  };
+  const LongCase cases[] = {
+      {"0." + String(5000, '1'), 1.0 / 9},
+      {"-0." + String(5000, '9'), -1.0},
+      {"1" + String(5000, '0') + "e-4990", 1e10},
+      {"2" + String(400, '0') + "." + String(400, '5') + "e-400", 2.0},
+      {"1" + String(5000, '0'), std::numeric_limits<double>::infinity()},
+      {"1" + String(4000, '0') + "e1000000000000000000000", std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    ASSERT_TRUE(checkdouble(c.text, '.'));
+    EXPECT_DOUBLE_EQ(Stod(c.text, '.'), c.value);
+  }
+}
+
 struct TextCase {
   const char* expected;
   String actual;

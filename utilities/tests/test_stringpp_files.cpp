@@ -99,6 +99,17 @@ TEST(StringppRelativePath, ResultsAndTraces) {
   }
 }
 
+TEST(StringppRelativePath, OneParentStepPerComponentOfADeepBase) {
+  String base = "/r", expected = "..";
+  for (int i = 0; i < 5000; ++i) {
+    base += "/d";
+    expected += "/..";
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(relative_directory_path("/t", base), expected + "/t");
+  testing::internal::GetCapturedStderr();
+}
+
 TEST(StringppRelativePath, EmptyBaseIsTheCurrentDirectory) {
   String here = my_current_directory();
   testing::internal::CaptureStderr();
