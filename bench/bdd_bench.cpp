@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -37,31 +38,30 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 }
 
 // Returns the number of assignments of the variables at order indexes
-// `level` to nb_vars - 1 that make (link, node) true.
+// `level` to nb_vars - 1 that make (link, node) true. Both polarities of a
+// node are counted apart, so that no count is ever a difference.
 double count_solutions(bddpp_manager& m, int link, bdd_node* node, int level,
-                       std::unordered_map<bdd_node*, double>& memo)
+                       std::map<std::pair<bdd_node*, int>, double>& memo)
 {
     int vars = m.nb_vars;
     if (node == m.constant_node) return link > 0 ? std::ldexp(1.0, vars - level) : 0.0;
     int index = m.id_to_index[node->var_id];
-    double ones;  // solutions of the node's own function below its index
-    auto it = memo.find(node);
+    auto key = std::make_pair(node, link);
+    auto it = memo.find(key);
+    double here;  // solutions over the variables from the node's index down
     if (it != memo.end()) {
-        ones = it->second;
+        here = it->second;
     } else {
-        double t = count_solutions(m, 1, node->then_node, index + 1, memo);
-        double e = count_solutions(m, node->else_link, node->else_node, index + 1, memo);
-        ones = t + e;
-        memo.emplace(node, ones);
+        here = count_solutions(m, link, node->then_node, index + 1, memo) +
+               count_solutions(m, link * node->else_link, node->else_node, index + 1, memo);
+        memo.emplace(key, here);
     }
-    double all = std::ldexp(1.0, vars - index);
-    double below = link > 0 ? ones : all - ones;
-    return below * std::ldexp(1.0, index - level);
+    return std::ldexp(here, index - level);
 }
 
 double count_solutions(bddpp_manager& m, const bdd& f)
 {
-    std::unordered_map<bdd_node*, double> memo;
+    std::map<std::pair<bdd_node*, int>, double> memo;
     return count_solutions(m, f.link_type(), f.node(), 0, memo);
 }
 

@@ -14,12 +14,11 @@ static double now(void)
 }
 
 /* Starts BuDDy with room for `nodes` nodes and silences its collector. */
-static void start_buddy(int nodes, int vars)
+static void start_buddy(int nodes)
 {
     bdd_init(nodes, nodes / 8);
     bdd_gbc_hook(NULL);
     bdd_setmaxincrease(nodes);
-    bdd_setvarnum(vars);
 }
 
 /* Replaces *kept by `fresh` (a result not yet referenced). */
@@ -34,8 +33,9 @@ static void keep(BDD* kept, BDD fresh)
  * number of solutions in *solutions. */
 double buddy_queens(int n, double* solutions)
 {
-    start_buddy(1000000, n * n);
+    start_buddy(1000000);
     double start = now();
+    bdd_setvarnum(n * n);
     BDD queens = bdd_addref(bdd_true());
     for (int i = 0; i < n; ++i) { /* a queen on every row */
         BDD row = bdd_addref(bdd_false());
@@ -79,8 +79,9 @@ double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int
                      const int* first_row, const int* first_char, const char* patterns,
                      const char* negated, long* nodes)
 {
-    start_buddy(1000000, nb_vars);
+    start_buddy(1000000);
     double start = now();
+    bdd_setvarnum(nb_vars);
     BDD* covers = malloc(sizeof(BDD) * (size_t)(nb_covers > 0 ? nb_covers : 1));
     for (int c = 0; c < nb_covers; ++c) {
         int width = first_var[c + 1] - first_var[c];
