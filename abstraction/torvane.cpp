@@ -135,8 +135,11 @@ int torvane_main(int argc, char** argv) {
   if (automaton->nbr_etats() <= 0) return 0;
 
   qel_tpen_transition* transitions = automaton->ma_table_transitions();
-  for (int t = 0; t < automaton->nbr_transitions(); ++t)
+  for (int t = 0; t < automaton->nbr_transitions(); ++t) {
     if (abstract_transition(*manager, t, transitions) != 0) return 1;
+    // the diagrams of the guards done are text now: their nodes can go
+    if (t % 1024 == 1023) manager->bdd_manager.Bdd_gc();
+  }
 
   rebuild_inputs(*automaton, *manager);
   std::cout << "writing " << target_file << std::endl;

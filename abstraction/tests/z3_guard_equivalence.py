@@ -293,8 +293,9 @@ def main():
     torvane = os.path.abspath(sys.argv[1])
     failures, guards, constraints = [], 0, 0
     with tempfile.TemporaryDirectory() as folder:
-        for seed in range(1, 9):
-            result = check_automaton(torvane, folder, seed, 40)
+        # the last automaton is long enough for torvane to collect nodes on the way
+        for seed, transitions in [(s, 40) for s in range(1, 9)] + [(9, 2500)]:
+            result = check_automaton(torvane, folder, seed, transitions)
             if isinstance(result, list):
                 failures += result
                 continue

@@ -1,0 +1,167 @@
+// Benchmark of torvane: generates basic-model automata of 1,000, 10,000 and
+// 100,000 transitions whose guards combine comparisons over 20 numeric
+// inputs (a few hundred distinct constraints), runs torvane on each in a
+// scratch folder and prints the wall-clock times and the growth factor from
+// one size to the next. Exits with 1 when the growth from 10,000 to 100,000
+// transitions reaches 15 (a sign of quadratic work) or when a run fails.
+//
+// Usage: torvane_bench [torvane binary] [largest size]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int numeric_inputs = 20;
+
+// A small deterministic generator, so that every run times the same files.
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : state_(seed) {}
+  uint32_t below(uint32_t n) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state_ >> 33) % n;
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// A pool of comparisons: one- and two-input linear forms with a few
+// constants each, written with every comparison operator.
+std::vector<std::string> comparison_pool(Generator& g) {
+  static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+  std::vector<std::string> pool;
+  for (int i = 0; i < 200; ++i) {
+    const int a = static_cast<int>(g.below(numeric_inputs));
+    std::string form = "i" + std::to_string(a);
+    if (i % 3 == 0) {
+      const int b = (a + 1 + static_cast<int>(g.below(numeric_inputs - 1))) % numeric_inputs;
+      form = std::to_string(1 + g.below(3)) + " * " + form + " - 0.5 * i" + std::to_string(b);
+    }
+    pool.push_back(form + " " + ops[g.below(6)] + " " + std::to_string(g.below(60)));
+  }
+  return pool;
+}
+
+// A guard of one to four comparisons joined by and, or and not.
+std::string random_guard(Generator& g, const std::vector<std::string>& pool) {
+  std::string guard = pool[g.below(static_cast<uint32_t>(pool.size()))];
+  const int more = static_cast<int>(g.below(4));
+  for (int k = 0; k < more; ++k) {
+    const char* join = g.below(2) ? " and " : " or ";
+    std::string next = pool[g.below(static_cast<uint32_t>(pool.size()))];
+    if (g.below(4) == 0) next = "not (" + next + ")";
+    guard = (g.below(3) == 0 ? "(" + guard + ")" : guard) + join + next;
+  }
+  return guard;
+}
+
+// Writes a basic-model automaton of n transitions to path.
+void write_automaton(const fs::path& path, int transitions) {
+  Generator g(12345);
+  const std::vector<std::string> pool = comparison_pool(g);
+  const int states = transitions / 10 + 2;
+  std::ofstream out(path);
+  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
+  for (int i = 0; i < numeric_inputs; ++i) out << "i" << i << ": int,\n";
+  out << "enable: bool\n;\n\nSensor:\n;\n\nOutput:\ngo: bool\n;\n\nLocal:\n;\n\nVariable:\n;\n\n"
+         "Run:\n;\n\nFunction:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n\"go\"\n;\n\nStar:\n";
+  for (int s = 0; s < states; ++s)
+    out << "NS: \"S" << s << "\" " << (s % 100) * 20 << " " << (s / 100) * 20 << " : -1 : "
+        << (s < states - 1 ? ",\n" : "\n");
+  out << ";\n\nTransition:\nFrom: -1 To: 0 By: : 1 1 0 \"\" / ";
+  for (int t = 1; t < transitions; ++t) {
+    const int from = static_cast<int>(g.below(static_cast<uint32_t>(states)));
+    const int to = static_cast<int>(g.below(static_cast<uint32_t>(states)));
+    out << ",\nFrom: " << from << " To: " << to << " By: : 5 5 0 \"" << random_guard(g, pool)
+        << "\" / " << (t % 2 ? "0" : "");
+  }
+  out << "\n;\n";
+}
+
+// Runs torvane on <folder>/bench.qel; returns the wall-clock seconds, or -1
+// when the run fails.
+double time_torvane(const std::string& torvane, const fs::path& folder) {
+  const fs::path listing = folder / "listing.txt";
+  std::vector<std::string> args = {torvane, "bench", "-t", "bench_out"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, torvane.c_str(), &actions, nullptr, argv.data(), env.data()) == 0)
+    waitpid(pid, &status, 0);
+  const auto stop = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string torvane = argc > 1 && argv[1][0] ? argv[1] : TORVANE_PATH;
+  const int largest = argc > 2 ? std::atoi(argv[2]) : 100000;
+  char pattern[] = "/tmp/torvane_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path folder = pattern;
+
+  std::printf("%12s %10s %12s %10s %8s\n", "transitions", "qel bytes", "constraints", "seconds",
+              "growth");
+  double previous = 0;
+  double last_growth = 0;
+  bool failed = false;
+  for (int n = 1000; n <= largest; n *= 10) {
+    write_automaton(folder / "bench.qel", n);
+    const double seconds = time_torvane(torvane, folder);
+    if (seconds < 0) {
+      std::printf("%12d  torvane failed\n", n);
+      failed = true;
+      break;
+    }
+    int constraints = 0;
+    std::ifstream listing(folder / "listing.txt");
+    for (std::string line; std::getline(listing, line);)
+      if (line.rfind("constrainT_", 0) == 0) ++constraints;
+    const double growth = previous > 0 ? seconds / previous : 0;
+    std::printf("%12d %10ju %12d %10.3f", n,
+                static_cast<uintmax_t>(fs::file_size(folder / "bench.qel")), constraints, seconds);
+    if (previous > 0) std::printf(" %8.2f", growth);
+    std::printf("\n");
+    previous = seconds;
+    last_growth = growth;
+  }
+  fs::remove_all(folder);
+  if (failed) return 1;
+  if (largest >= 100000) {
+    std::printf("growth from 10,000 to 100,000 transitions: %.2f (limit 15)\n", last_growth);
+    if (last_growth >= 15) return 1;
+  }
+  return 0;
+}
