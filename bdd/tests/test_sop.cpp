@@ -212,6 +212,26 @@ TEST_F(Cover, PrimeAndEssentialImplicants) {
     EXPECT_TRUE(m.Bdd_is_one_tautologic(primes.front()));
 }
 
+TEST_F(Cover, ModeTwoTakesModeOneOnlyWhenStrictlyShorter) {
+    make_vars(4);
+    struct Case {
+        uint32_t mask;
+        const char* mode1;
+        const char* mode2;
+    };
+    const Case cases[] = {
+        // same count: the prime cover (essential primes first) stays
+        {0x002f, "a !b !d + !c !d", "!c !d + a !b !d"},
+        // the prime cover has four cubes: mode 1 has three
+        {0x05e7, "a !b !d + b c !d + !a !c", "a !b !d + b c !d + !a !c"},
+    };
+    for (const Case& k : cases) {
+        bdd f = m.Bdd_function_by_id(k.mask, 4, v.data());
+        EXPECT_EQ(cover(f, 1), k.mode1);
+        EXPECT_EQ(cover(f, 2), k.mode2);
+    }
+}
+
 TEST_F(Cover, ExpansionTreeText) {
     make_vars(2);
     Tdd tree(&m, m.Bdd_and(lit('a'), lit('b')));
