@@ -96,6 +96,10 @@ TEST(GuardParser, AcceptedGuards) {
       {"x < -9223372036854775808", "constrainT_0", "constrainT_0:x < -9223372036854775808"},
       {"x < 7fffffffffffffffh", "constrainT_0", "constrainT_0:x < 9223372036854775807"},
       {"x < 007", "constrainT_0", "constrainT_0:x < 7"},
+      // beyond 32 bits, integers keep their written value
+      {"x < 4294967296", "constrainT_0", "constrainT_0:x < 4294967296"},
+      {"x < ffffffffh", "constrainT_0", "constrainT_0:x < 4294967295"},
+      {"3 * x < 10000000000", "constrainT_0", "constrainT_0:x < (10000000000/3)"},
   };
   for (const Case& c : cases) {
     const Outcome out = parse_fresh(c.guard);

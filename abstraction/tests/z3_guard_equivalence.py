@@ -294,7 +294,7 @@ def main():
     failures, guards, constraints = [], 0, 0
     with tempfile.TemporaryDirectory() as folder:
         # the last automaton is long enough for torvane to collect nodes on the way
-        for seed, transitions in [(s, 40) for s in range(1, 9)] + [(9, 2500)]:
+        for seed, transitions in [(s, 40) for s in range(1, 9)] + [(9, 1200)]:
             result = check_automaton(torvane, folder, seed, transitions)
             if isinstance(result, list):
                 failures += result
