@@ -8,7 +8,7 @@ packages=(
   libgtest-dev flex bison libfl-dev
   libfltk1.3-dev
   xvfb xauth xdotool imagemagick x11-apps
-  z3
+  z3 python3
   libbdd-dev
 )
 
