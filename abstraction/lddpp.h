@@ -108,7 +108,10 @@ class lddpp_manager {
   // The table itself, valid until the next insertion.
   const ldd_constraint* My_ldd_constraint_table() const { return constraint_table_.data(); }
 
-  // Rational variables.
+  // Rational variables. New_var_last gives the index of the variable of
+  // that name, appending it when new (every constraint then reads 0 for it);
+  // ID_variable_by_name gives -1 for an unknown name, Name_variable_by_id
+  // "???" for an index out of range.
   int New_var_last(const String& name);
   int ID_variable_by_name(const String& name) const;
   String Name_variable_by_id(long i) const;
@@ -127,15 +130,22 @@ class lddpp_manager {
   // nothing inserted, when the overflow flag of g_rationnel is raised after
   // the normalisation (callers clear it before their computation).
   int Find_index_or_create_ldd_constraint(const g_rationnel* form, const g_rationnel& k);
+  // Table index of the Boolean atom of that name, created ahead of the
+  // linear constraints when new.
   int Find_index_or_create_abstracted_ldd_constraint(const String& name);
+  // A copy of table entry i; a detached constraint (and a message) when i is
+  // out of range.
   ldd_constraint Constraint_by_index(int i) const;
+  // A copy of the entry of d's top variable; fatal for a constant d.
   ldd_constraint Top_constraint(const ldd& d);
+  // Bdd_ite and Bdd_to_literals of the BDD manager on the diagrams.
   ldd Ldd_ite(int sign, long index, const ldd& if_true, const ldd& if_false);
   void Ldd_to_literals(const ldd& d, std::list<int32_t>& positives,
                        std::list<int32_t>& negatives);
   // The diagram of a guard text; the zero function and a nonzero *error when
   // it does not parse (a message on the standard error stream).
   ldd Parse_expression(const String& text, int* priority, int* error);
+  // The sum-of-products text of d over the constraint variable names.
   void Bdd_print_sop(const char* or_text, const char* and_text, const char* not_prefix,
                      const char* not_suffix, std::ostream& out, const ldd& d, int mode);
   String Bdd_print_sop_to_String(const char* or_text, const char* and_text,
