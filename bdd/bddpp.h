@@ -31,29 +31,30 @@ class bdd_node_pool;
 class bdd_computed_table;
 
 // The variable ids a node depends on: an ascending, immutable vector shared
-// by every node with the same support (owned by the manager). A null
-// reference is the empty support of the constant node.
+// by every node with the same support, in one table common to all managers.
 class bdd_support {
 public:
-  std::vector<int32_t> ids;   // ascending variable ids
-  uint64_t hash = 0;          // hash of ids, for the manager's support table
-  int32_t users = 0;          // nodes that refer to this support
-  bdd_support* next = nullptr;  // chain of the support table
+  std::vector<int32_t> ids;     // ascending variable ids
+  uint64_t hash = 0;            // hash of ids
+  int32_t users = 0;            // nodes that refer to this support
+  uint32_t number = 0;          // its number in the table of supports
+  bdd_support* next = nullptr;  // chain of the table's hash buckets
 };
 
-// Read-only view of a node's support, usable like an ordered set.
+// Read-only view of a node's support, usable like an ordered set: the
+// number of a shared support (0 for the empty support of the constant node).
 class bdd_support_ref {
 public:
   bdd_support_ref() = default;
-  explicit bdd_support_ref(const bdd_support* s) : set_(s) {}
-  const int32_t* begin() const { return set_ ? set_->ids.data() : nullptr; }
-  const int32_t* end() const { return set_ ? set_->ids.data() + set_->ids.size() : nullptr; }
-  size_t size() const { return set_ ? set_->ids.size() : 0; }
+  explicit bdd_support_ref(uint32_t number) : number_(number) {}
+  const int32_t* begin() const;
+  const int32_t* end() const;
+  size_t size() const;
   bool empty() const { return size() == 0; }
-  bool contains(int32_t id) const;    // binary search
-  const bdd_support* get() const { return set_; }
+  bool contains(int32_t id) const;  // binary search
+  uint32_t number() const { return number_; }
 private:
-  const bdd_support* set_ = nullptr;
+  uint32_t number_ = 0;
 };
 
 // Handle of one Boolean function: manager, link (+1 the node's function, -1
@@ -86,8 +87,9 @@ public:
 // Writes "adr manager= ..., link type =..., adr node= ..., node signature: ...".
 std::ostream& operator<<(std::ostream& out, const bdd& f);
 
-// One decision node. The fields up to `else_node` are the node's public
-// record; the last ones belong to the manager's tables.
+// One decision node: the record fields in their fixed order, with one word
+// of the manager's own (the stamp of its internal walks) in the padding
+// before the children, so that a node fills exactly one cache line.
 class bdd_node {
 public:
   bddpp_manager* manager;
@@ -99,13 +101,9 @@ public:
   uint32_t mark;
   int32_t ref_count;
   int32_t else_link;        // +1 or -1
+  uint32_t visit_stamp;     // manager bookkeeping, not part of the record
   bdd_node* then_node;
   bdd_node* else_node;
-
-  // Manager bookkeeping: chain of the unique table (or of the free list)
-  // and the stamp of the last internal walk that visited the node.
-  bdd_node* next_in_table;
-  uint32_t visit_stamp;
 
   bdd_node();
   bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
@@ -355,7 +353,6 @@ private:
   friend class bdd_node;
 
   bdd_node_pool* pool;
-  bdd_support_table* supports;
   bdd_computed_table* computed;
   uint32_t walk_stamp;
   bool caches_on;

@@ -86,9 +86,12 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     return r;
   }
 
-  // Cofactors and the two recursive calls, then part first.
+  // Cofactors and the two recursive calls, then part first. The else
+  // children are fetched ahead while the then part runs.
   const int32_t i1 = Node_index(this, n1);
   const int32_t i2 = Node_index(this, n2);
+  if (i1 <= i2) __builtin_prefetch(n1->else_node);
+  if (i2 <= i1) __builtin_prefetch(n2->else_node);
   int32_t t = 1, e = 1, index;
   bdd_node *tn, *en;
   if (i1 < i2) {

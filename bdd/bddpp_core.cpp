@@ -10,8 +10,24 @@
 // ---------------------------------------------------------------------------
 // Supports and handles
 
+const int32_t* bdd_support_ref::begin() const {
+  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  return s ? s->ids.data() : nullptr;
+}
+
+const int32_t* bdd_support_ref::end() const {
+  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  return s ? s->ids.data() + s->ids.size() : nullptr;
+}
+
+size_t bdd_support_ref::size() const {
+  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  return s ? s->ids.size() : 0;
+}
+
 bool bdd_support_ref::contains(int32_t id) const {
-  return set_ && std::binary_search(set_->ids.begin(), set_->ids.end(), id);
+  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  return s && std::binary_search(s->ids.begin(), s->ids.end(), id);
 }
 
 String bdd::vhdl_node_name(const String& s) const {
@@ -48,19 +64,15 @@ int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
 
 bdd_node::bdd_node()
     : manager(nullptr), signature(-3), var_id(-3), local_number(0), global_id(0), mark(0),
-      ref_count(0), else_link(1), then_node(nullptr), else_node(nullptr),
-      next_in_table(nullptr), visit_stamp(0) {}
+      ref_count(0), else_link(1), visit_stamp(0), then_node(nullptr), else_node(nullptr) {}
 
 bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
                    bdd_node* t, bdd_node* e)
     : manager(m), signature(vid), var_id(vid), local_number(0), global_id(gid), mark(0),
-      ref_count(refs), else_link(elink), then_node(t), else_node(e), next_in_table(nullptr),
-      visit_stamp(0) {
+      ref_count(refs), else_link(elink), visit_stamp(0), then_node(t), else_node(e) {
   if (vid < 0) return;  // the constant node: signature -1, not in the table
-  const bdd_support* ts = t ? t->support.get() : nullptr;
-  const bdd_support* es = e ? e->support.get() : nullptr;
-  support = bdd_support_ref(m ? m->supports->Node_support(vid, ts, es)
-                              : bdd_support_table::Make_private(vid, ts, es));
+  support = bdd_support_ref(bdd_support_table::Shared().Node_support(
+      vid, t ? t->support.number() : 0, e ? e->support.number() : 0));
   signature = bdd_node_signature(vid, elink, t, e);
   if (m) m->Map_integrate(this);
 }
@@ -69,12 +81,7 @@ bdd_node::~bdd_node() {
   if (var_id < 0) return;
   if (then_node) --then_node->ref_count;
   if (else_node) --else_node->ref_count;
-  if (const bdd_support* s = support.get()) {
-    if (s->users < 0)
-      delete s;
-    else if (manager)
-      manager->supports->Release(s);
-  }
+  bdd_support_table::Shared().Release(support.number());
 }
 
 void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
@@ -94,7 +101,7 @@ bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr),
       id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool), supports(new bdd_support_table),
+      pool(new bdd_node_pool),
       computed(new bdd_computed_table), walk_stamp(0), caches_on(true) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -105,7 +112,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       id_to_index(source->capacity, 0), index_to_id(source->capacity, 0),
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool), supports(new bdd_support_table),
+      pool(new bdd_node_pool),
       computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
@@ -121,11 +128,13 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
 }
 
 // Every node goes with the pool at once; no reference count is touched.
+// The nodes give their shared supports back.
 bddpp_manager::~bddpp_manager() {
+  bdd_support_table& supports = bdd_support_table::Shared();
+  unique_table->For_each([&](bdd_node* n) { supports.Release(n->support.number()); });
   delete computed;
   delete unique_table;
   delete pool;
-  delete supports;
 }
 
 void bddpp_manager::Set_caches(bool on) {

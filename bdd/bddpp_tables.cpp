@@ -3,99 +3,128 @@
 #include "bddpp_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
+
+void* bdd_allocate_zeroed(size_t bytes) {
+  const size_t huge = size_t(1) << 21;
+  void* p;
+  if (bytes >= huge) {
+    p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
+    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+  } else {
+    p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
+  }
+  if (!p) throw std::bad_alloc();
+  std::memset(p, 0, bytes);
+  return p;
+}
+
+void bdd_free_zeroed(void* p) { std::free(p); }
 
 // ---------------------------------------------------------------------------
 // Node pool
 
 bdd_node_pool::~bdd_node_pool() {
-  for (Slot* c : chunks) delete[] c;
+  for (Slot* c : chunks) bdd_free_zeroed(c);
 }
 
 // Starts a new chunk, twice as large as the last one (up to 64k nodes).
 void bdd_node_pool::New_chunk() {
-  chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, 65536);
-  chunks.push_back(new Slot[chunk_size]);
+  chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, 1 << 17);
+  chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot))));
   used = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Unique table
 
-bdd_unique_table::bdd_unique_table() : buckets(1024, nullptr), mask(1023) {}
+bdd_unique_table::bdd_unique_table() : slots(2048), mask(2047) {}
 
 void bdd_unique_table::Insert(bdd_node* n) {
-  size_t h;
-  if (n->var_id == missed_var && n->else_link == missed_link && n->then_node == missed_then &&
-      n->else_node == missed_else) {
-    h = missed_hash;  // known absent: the last search missed this key
+  size_t i;
+  uint64_t h;
+  if (missed_generation == generation &&
+      Same_key(n, missed_var, missed_link, missed_then, missed_else)) {
+    i = missed_slot;  // the last search missed this very key here
+    h = missed_hash;
   } else {
     h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    for (bdd_node** link = &buckets[h & mask]; *link; link = &(*link)->next_in_table) {
-      bdd_node* old = *link;
-      if (old->then_node == n->then_node && old->else_node == n->else_node &&
-          old->var_id == n->var_id && old->else_link == n->else_link) {
-        n->next_in_table = old->next_in_table;  // replace the entry's node
-        *link = n;
-        missed_var = -9;
+    for (i = h & mask; slots[i].node; i = (i + 1) & mask) {
+      bdd_node* old = slots[i].node;
+      if (slots[i].hash == h && Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
+        slots[i].node = n;  // replaces the entry's node
+        ++generation;
         return;
       }
     }
   }
-  missed_var = -9;
-  n->next_in_table = buckets[h & mask];
-  buckets[h & mask] = n;
-  if (++count > buckets.size()) Grow();
+  slots[i].hash = h;
+  slots[i].node = n;
+  ++generation;
+  if (2 * ++count > slots.size()) Grow();
 }
 
+// Removes by shifting the later slots of the probe sequence back, so that
+// no search stops early at the freed slot.
 void bdd_unique_table::Remove(const bdd_node* n) {
-  size_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  for (bdd_node** link = &buckets[h & mask]; *link; link = &(*link)->next_in_table) {
-    bdd_node* old = *link;
-    if (old->then_node == n->then_node && old->else_node == n->else_node &&
-        old->var_id == n->var_id && old->else_link == n->else_link) {
-      *link = old->next_in_table;
-      --count;
-      return;
-    }
+  uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+  size_t i = h & mask;
+  for (;; i = (i + 1) & mask) {
+    if (!slots[i].node) return;
+    if (slots[i].hash == h &&
+        Same_key(slots[i].node, n->var_id, n->else_link, n->then_node, n->else_node))
+      break;
   }
+  ++generation;
+  --count;
+  size_t hole = i;
+  for (size_t j = (hole + 1) & mask; slots[j].node; j = (j + 1) & mask) {
+    size_t home = slots[j].hash & mask;
+    // slot j may move to the hole when its home is not within (hole, j]
+    bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    slots[hole] = slots[j];
+    hole = j;
+  }
+  slots[hole] = Slot{0, nullptr};
 }
 
-// Doubles the bucket array and rehashes every node.
+// Doubles the slot array and places every node again (no node is read).
 void bdd_unique_table::Grow() {
-  std::vector<bdd_node*> old(buckets.size() * 2, nullptr);
-  old.swap(buckets);
-  mask = buckets.size() - 1;
-  for (bdd_node* head : old)
-    for (bdd_node* n = head; n;) {
-      bdd_node* next = n->next_in_table;
-      size_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node) & mask;
-      n->next_in_table = buckets[h];
-      buckets[h] = n;
-      n = next;
-    }
-  missed_var = -9;
+  bdd_big_array<Slot> old(slots.size() * 2);
+  old.swap(slots);
+  mask = slots.size() - 1;
+  for (const Slot& s : old) {
+    if (!s.node) continue;
+    size_t i = s.hash & mask;
+    while (slots[i].node) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+  ++generation;
 }
 
 // ---------------------------------------------------------------------------
 // Shared supports
 
-bdd_support_table::bdd_support_table() : buckets(256, nullptr), unions(1u << 12) {}
-
-bdd_support_table::~bdd_support_table() {
-  for (bdd_support* head : buckets)
-    for (bdd_support* s = head; s;) {
-      bdd_support* next = s->next;
-      delete s;
-      s = next;
-    }
+bdd_support_table& bdd_support_table::Shared() {
+  static bdd_support_table* table = new bdd_support_table;
+  return *table;
 }
 
-// Writes into out the ascending union of the two supports and var_id.
-void bdd_support_table::Merge(int32_t var_id, const bdd_support* t, const bdd_support* e,
-                              std::vector<int32_t>& out) {
+bdd_support_table::bdd_support_table()
+    : items(1, nullptr), buckets(256, nullptr), unions(1u << 12, Union_entry{0, 0, -1, 0}) {}
+
+// Writes into out the ascending union of the supports t and e and var_id.
+void bdd_support_table::Merge(int32_t var_id, uint32_t t, uint32_t e,
+                              std::vector<int32_t>& out) const {
   static const std::vector<int32_t> none;
-  const std::vector<int32_t>& a = t ? t->ids : none;
-  const std::vector<int32_t>& b = e ? e->ids : none;
+  const std::vector<int32_t>& a = t ? items[t]->ids : none;
+  const std::vector<int32_t>& b = e ? items[e]->ids : none;
   out.clear();
   out.reserve(a.size() + b.size() + 1);
   bool placed = false;
@@ -126,18 +155,26 @@ uint64_t bdd_support_table::Hash(const std::vector<int32_t>& ids) {
   return h ^ (h >> 31);
 }
 
-const bdd_support* bdd_support_table::Intern(const std::vector<int32_t>& ids) {
+uint32_t bdd_support_table::Intern(const std::vector<int32_t>& ids) {
   uint64_t h = Hash(ids);
   size_t slot = static_cast<size_t>(h) & (buckets.size() - 1);
   for (bdd_support* s = buckets[slot]; s; s = s->next)
-    if (s->hash == h && s->ids == ids) return s;
+    if (s->hash == h && s->ids == ids) return s->number;
   bdd_support* s = new bdd_support;
   s->ids = ids;
   s->hash = h;
+  if (free_numbers.empty()) {
+    s->number = static_cast<uint32_t>(items.size());
+    items.push_back(s);
+  } else {
+    s->number = free_numbers.back();
+    free_numbers.pop_back();
+    items[s->number] = s;
+  }
   s->next = buckets[slot];
   buckets[slot] = s;
   if (++count > buckets.size()) Grow();
-  return s;
+  return s->number;
 }
 
 void bdd_support_table::Grow() {
@@ -153,31 +190,29 @@ void bdd_support_table::Grow() {
     }
 }
 
-const bdd_support* bdd_support_table::Node_support(int32_t var_id, const bdd_support* t,
-                                                   const bdd_support* e) {
+uint32_t bdd_support_table::Node_support(int32_t var_id, uint32_t t, uint32_t e) {
   if (unions_stale) {
-    std::fill(unions.begin(), unions.end(), Union_entry{nullptr, nullptr, -1, nullptr});
+    std::fill(unions.begin(), unions.end(), Union_entry{0, 0, -1, 0});
     unions_stale = false;
   }
-  uint64_t h = (reinterpret_cast<uintptr_t>(t) * 0x9E3779B97F4A7C15ull) ^
-               (reinterpret_cast<uintptr_t>(e) * 0xC2B2AE3D27D4EB4Full) ^
+  uint64_t h = (uint64_t(t) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(e) * 0xC2B2AE3D27D4EB4Full) ^
                (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) * 0x165667B19E3779F9ull);
   Union_entry& u = unions[static_cast<size_t>(h ^ (h >> 32)) & (unions.size() - 1)];
-  const bdd_support* s;
+  uint32_t number;
   if (u.result && u.t == t && u.e == e && u.var_id == var_id) {
-    s = u.result;
+    number = u.result;
   } else {
     Merge(var_id, t, e, scratch);
-    s = Intern(scratch);
-    u = Union_entry{t, e, var_id, s};
+    number = Intern(scratch);
+    u = Union_entry{t, e, var_id, number};
   }
-  ++const_cast<bdd_support*>(s)->users;
-  return s;
+  ++items[number]->users;
+  return number;
 }
 
-void bdd_support_table::Release(const bdd_support* s) {
-  bdd_support* m = const_cast<bdd_support*>(s);
-  if (--m->users > 0) return;
+void bdd_support_table::Release(uint32_t number) {
+  bdd_support* m = items[number];
+  if (!m || --m->users > 0) return;
   size_t slot = static_cast<size_t>(m->hash) & (buckets.size() - 1);
   for (bdd_support** link = &buckets[slot]; *link; link = &(*link)->next)
     if (*link == m) {
@@ -185,17 +220,10 @@ void bdd_support_table::Release(const bdd_support* s) {
       --count;
       break;
     }
+  items[number] = nullptr;
+  free_numbers.push_back(number);
   delete m;
-  unions_stale = true;  // the union cache may name the freed support
-}
-
-bdd_support* bdd_support_table::Make_private(int32_t var_id, const bdd_support* t,
-                                             const bdd_support* e) {
-  bdd_support* s = new bdd_support;
-  Merge(var_id, t, e, s->ids);
-  s->hash = Hash(s->ids);
-  s->users = -1;  // owned by its node, not by a table
-  return s;
+  unions_stale = true;  // the union cache may name the freed number
 }
 
 // ---------------------------------------------------------------------------
@@ -203,13 +231,14 @@ bdd_support* bdd_support_table::Make_private(int32_t var_id, const bdd_support* 
 
 bdd_computed_table::bdd_computed_table() : entries(1u << 14), mask((1u << 14) - 1) {}
 
-void bdd_computed_table::Clear() { std::fill(entries.begin(), entries.end(), Entry()); }
+void bdd_computed_table::Clear() { entries.clear_all(); }
 
 void bdd_computed_table::Fit(size_t nodes) {
-  const size_t largest = size_t(1) << 21;
+  const size_t largest = size_t(1) << 20;
   if (entries.size() >= largest || nodes <= entries.size()) return;
   size_t n = entries.size();
   while (n < nodes && n < largest) n *= 2;
-  std::vector<Entry>(n).swap(entries);
+  bdd_big_array<Entry> fresh(n);
+  fresh.swap(entries);
   mask = n - 1;
 }

@@ -6,9 +6,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bddpp.h"
+
+// A fixed-size array of zero-filled plain records. Large arrays are placed
+// on huge pages where the system offers them: the tables below are read at
+// random, and page-table misses would otherwise dominate their cost.
+void* bdd_allocate_zeroed(size_t bytes);
+void bdd_free_zeroed(void* p);
+
+template <class T>
+class bdd_big_array {
+public:
+  explicit bdd_big_array(size_t n) : data_(static_cast<T*>(bdd_allocate_zeroed(n * sizeof(T)))), size_(n) {}
+  ~bdd_big_array() { bdd_free_zeroed(data_); }
+  bdd_big_array(const bdd_big_array&) = delete;
+  bdd_big_array& operator=(const bdd_big_array&) = delete;
+  void swap(bdd_big_array& o) {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+  }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  size_t size() const { return size_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  void clear_all() { std::memset(static_cast<void*>(data_), 0, size_ * sizeof(T)); }
+
+private:
+  T* data_;
+  size_t size_;
+};
 
 // Storage for nodes: chunks with stable addresses and a free list. Freeing
 // the pool frees every chunk at once; node destructors are not run.
@@ -48,28 +80,33 @@ private:
   Slot* free_list = nullptr;
 };
 
-// The unique table: a hash table keyed on (variable id, then node, else node,
-// else link), chained through bdd_node::next_in_table.
+// The unique table: an open-addressing hash table keyed on (variable id,
+// then node, else node, else link). Each slot keeps the key's hash next to
+// the node, so a search touches a node only when the hashes agree.
 class bdd_unique_table {
 public:
   bdd_unique_table();
   bdd_unique_table(const bdd_unique_table&) = delete;
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
-  // The node of that key, or null. A miss remembers the key so that the
-  // insertion that follows costs no second search.
+  // The node of that key, or null. A miss remembers its free slot so that
+  // the insertion that follows costs no second search.
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
-    size_t h = Hash(var_id, else_link, t, e);
-    for (bdd_node* n = buckets[h & mask]; n; n = n->next_in_table)
-      if (n->then_node == t && n->else_node == e && n->var_id == var_id &&
-          n->else_link == else_link)
-        return n;
-    missed_hash = h;
-    missed_var = var_id;
-    missed_link = else_link;
-    missed_then = t;
-    missed_else = e;
-    return nullptr;
+    uint64_t h = Hash(var_id, else_link, t, e);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (!s.node) {
+        missed_slot = i;
+        missed_hash = h;
+        missed_generation = generation;
+        missed_var = var_id;
+        missed_link = else_link;
+        missed_then = t;
+        missed_else = e;
+        return nullptr;
+      }
+      if (s.hash == h && Same_key(s.node, var_id, else_link, t, e)) return s.node;
+    }
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
@@ -77,70 +114,78 @@ public:
   void Remove(const bdd_node* n);
   size_t Size() const { return count; }
 
-  // Calls visit(node) for every node of the table.
+  // Calls visit(node) for every node of the table; visit must not change
+  // the table.
   template <class F>
   void For_each(F visit) const {
-    for (bdd_node* head : buckets)
-      for (bdd_node* n = head; n;) {
-        bdd_node* next = n->next_in_table;
-        visit(n);
-        n = next;
-      }
+    for (const Slot& s : slots)
+      if (s.node) visit(s.node);
   }
 
 private:
-  static size_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
-    uint64_t h = static_cast<uint32_t>(var_id);
-    h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(t->global_id);
-    h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(e->global_id);
-    h = h * 0x9E3779B97F4A7C15ull + (else_link > 0 ? 1u : 0u);
-    return static_cast<size_t>(h ^ (h >> 29));
+  struct Slot {  // all-zero is the empty slot
+    uint64_t hash;
+    bdd_node* node;
+  };
+  static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u)) *
+         0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+  }
+  static bool Same_key(const bdd_node* n, int32_t var_id, int32_t else_link, const bdd_node* t,
+                       const bdd_node* e) {
+    return n->then_node == t && n->else_node == e && n->var_id == var_id &&
+           n->else_link == else_link;
   }
   void Grow();
-  std::vector<bdd_node*> buckets;
+  bdd_big_array<Slot> slots;
   size_t mask;
   size_t count = 0;
-  size_t missed_hash = 0;
-  int32_t missed_var = -9;
+  uint64_t generation = 0;  // changes with every insertion, removal and growth
+  size_t missed_slot = 0;
+  uint64_t missed_hash = 0;
+  uint64_t missed_generation = ~uint64_t(0);
+  int32_t missed_var = 0;
   int32_t missed_link = 0;
-  bdd_node* missed_then = nullptr;
-  bdd_node* missed_else = nullptr;
+  const bdd_node* missed_then = nullptr;
+  const bdd_node* missed_else = nullptr;
 };
 
-// Supports shared by every node with the same set of variable ids; a support
-// is freed when its last node goes.
+// The supports of the nodes of every manager, each set of variable ids
+// kept once and numbered; a support is freed with its last node.
 class bdd_support_table {
 public:
-  bdd_support_table();
-  ~bdd_support_table();
-  bdd_support_table(const bdd_support_table&) = delete;
-  bdd_support_table& operator=(const bdd_support_table&) = delete;
+  // The table common to all managers (never destroyed).
+  static bdd_support_table& Shared();
 
-  // The shared support of var_id plus the supports of t and e, with one
-  // more user.
-  const bdd_support* Node_support(int32_t var_id, const bdd_support* t, const bdd_support* e);
+  // Number of the support made of var_id and the supports numbered t and e,
+  // with one more user.
+  uint32_t Node_support(int32_t var_id, uint32_t t, uint32_t e);
   // One user less; the support is freed with its last user.
-  void Release(const bdd_support* s);
-
-  // Support of a node without manager, owned by that node.
-  static bdd_support* Make_private(int32_t var_id, const bdd_support* t, const bdd_support* e);
+  void Release(uint32_t number);
+  // The support of that number; null for 0, the empty support.
+  const bdd_support* Get(uint32_t number) const { return items[number]; }
 
 private:
-  static void Merge(int32_t var_id, const bdd_support* t, const bdd_support* e,
-                    std::vector<int32_t>& out);
+  bdd_support_table();
+  void Merge(int32_t var_id, uint32_t t, uint32_t e, std::vector<int32_t>& out) const;
   static uint64_t Hash(const std::vector<int32_t>& ids);
-  const bdd_support* Intern(const std::vector<int32_t>& ids);
+  uint32_t Intern(const std::vector<int32_t>& ids);
   void Grow();
 
   struct Union_entry {
-    const bdd_support* t;
-    const bdd_support* e;
+    uint32_t t;
+    uint32_t e;
     int32_t var_id;
-    const bdd_support* result;
+    uint32_t result;  // 0: no entry
   };
+  std::vector<bdd_support*> items;    // by number; items[0] is null
+  std::vector<uint32_t> free_numbers;
   std::vector<bdd_support*> buckets;
   size_t count = 0;
-  std::vector<Union_entry> unions;   // recent (var, t, e) -> support
+  std::vector<Union_entry> unions;    // recent (var, t, e) -> support
   bool unions_stale = false;
   std::vector<int32_t> scratch;
 };
@@ -177,12 +222,12 @@ public:
   void Fit(size_t nodes);
 
 private:
-  struct Entry {
-    const bdd_node* f = nullptr;
-    const bdd_node* g = nullptr;
-    bdd_node* r = nullptr;
-    uint32_t tag = 0;
-    int32_t link = 0;
+  struct Entry {  // all-zero is the empty entry
+    const bdd_node* f;
+    const bdd_node* g;
+    bdd_node* r;
+    uint32_t tag;
+    int32_t link;
   };
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
     uint64_t h = reinterpret_cast<uintptr_t>(f) * 0x9E3779B97F4A7C15ull;
@@ -190,7 +235,7 @@ private:
     h += tag * 0x165667B19E3779F9ull;
     return static_cast<size_t>(h ^ (h >> 32)) & mask;
   }
-  std::vector<Entry> entries;
+  bdd_big_array<Entry> entries;
   size_t mask;
 };
 
