@@ -41,20 +41,29 @@ public:
   bdd_support* next = nullptr;  // chain of the table's hash buckets
 };
 
-// Read-only view of a node's support, usable like an ordered set: the
-// number of a shared support (0 for the empty support of the constant node).
+// A node's support, read like an ordered set of variable ids. It holds the
+// number of a shared support (0: the empty support of the constant node)
+// and is worked out from the children the first time it is read; it only
+// exists as the `support` field of a node.
 class bdd_support_ref {
 public:
+  static const uint32_t unknown = 0xFFFFFFFFu;
   bdd_support_ref() = default;
-  explicit bdd_support_ref(uint32_t number) : number_(number) {}
+  bdd_support_ref(const bdd_support_ref&) = delete;
+  bdd_support_ref& operator=(const bdd_support_ref&) = delete;
   const int32_t* begin() const;
   const int32_t* end() const;
   size_t size() const;
   bool empty() const { return size() == 0; }
   bool contains(int32_t id) const;  // binary search
-  uint32_t number() const { return number_; }
+  // The shared support (null when empty), worked out if need be.
+  const bdd_support* get() const;
+
 private:
-  uint32_t number_ = 0;
+  friend class bdd_node;
+  friend class bdd_support_table;
+  friend class bddpp_manager;
+  mutable uint32_t number_ = 0;
 };
 
 // Handle of one Boolean function: manager, link (+1 the node's function, -1

@@ -25,6 +25,37 @@ static inline int32_t Node_index(const bddpp_manager* m, const bdd_node* n) {
   return n->var_id < 0 ? -1 : m->id_to_index[n->var_id];
 }
 
+// Terminal cases of the conjunction (DISJUNCTION false) or disjunction of
+// (a, n1) and (b, n2), in their fixed order: returns the result node and
+// sets p, or returns null when the operands need the recursive step.
+template <bool DISJUNCTION>
+static inline bdd_node* Terminal_case(bdd_node* c, int32_t a, bdd_node* n1, int32_t b,
+                                      bdd_node* n2, int32_t& p) {
+  const int32_t absorbing = DISJUNCTION ? 1 : -1;
+  if (!n1 || !n2) return nullptr;
+  if (n1 == c) {
+    if (a == -absorbing) {
+      p = b;
+      return n2;
+    }
+    p = absorbing;
+    return c;
+  }
+  if (n2 == c) {
+    if (b == -absorbing) {
+      p = a;
+      return n1;
+    }
+    p = absorbing;
+    return c;
+  }
+  if (n1 == n2) {
+    p = a == b ? a : absorbing;
+    return a == b ? n1 : c;
+  }
+  return nullptr;
+}
+
 // Recursive step of the conjunction (DISJUNCTION false) or disjunction of
 // the pairs (a, n1) and (b, n2). Returns the result node; p gets its link.
 // A disjunction is cached as the conjunction of the complements, which
@@ -43,34 +74,13 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     }
     std::exit(1);
   }
-  // Terminal cases.
-  const int32_t absorbing = DISJUNCTION ? 1 : -1;
-  if (n1 == c) {
-    if (a == -absorbing) {
-      p = b;
-      return n2;
-    }
-    p = absorbing;
-    return c;
-  }
-  if (n2 == c) {
-    if (b == -absorbing) {
-      p = a;
-      return n1;
-    }
-    p = absorbing;
-    return c;
-  }
-  if (n1 == n2) {
-    if (a == b) {
-      p = a;
-      return n1;
-    }
-    p = absorbing;
-    return c;
-  }
+  bdd_node* r = Terminal_case<DISJUNCTION>(c, a, n1, b, n2, p);
+  if (r) return r;
 
   // Cache lookup, operands in a fixed order, disjunctions as conjunctions.
+  // The operand nodes are fetched meanwhile: a miss reads them next.
+  __builtin_prefetch(n1);
+  __builtin_prefetch(n2);
   bdd_node* lo = n1 < n2 ? n1 : n2;
   bdd_node* hi = n1 < n2 ? n2 : n1;
   int32_t la = n1 < n2 ? a : b;
@@ -80,33 +90,49 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     lb = -lb;
   }
   const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
-  bdd_node* r;
   if (caches_on && computed->Find(lo, hi, tag, r, p)) {
     if (DISJUNCTION) p = -p;
     return r;
   }
 
-  // Cofactors and the two recursive calls, then part first. The else
-  // children are fetched ahead while the then part runs.
+  // Cofactors on the top variable and the two recursive calls, then part
+  // first (terminal cases are settled here without a call).
   const int32_t i1 = Node_index(this, n1);
   const int32_t i2 = Node_index(this, n2);
-  if (i1 <= i2) __builtin_prefetch(n1->else_node);
-  if (i2 <= i1) __builtin_prefetch(n2->else_node);
-  int32_t t = 1, e = 1, index;
+  bdd_node *t1 = n1, *e1 = n1, *t2 = n2, *e2 = n2;
+  int32_t ea = a, eb = b, index;
+  if (i1 <= i2) {
+    t1 = n1->then_node;
+    e1 = n1->else_node;
+    ea = a * n1->else_link;
+    __builtin_prefetch(e1);
+  }
+  if (i2 <= i1) {
+    t2 = n2->then_node;
+    e2 = n2->else_node;
+    eb = b * n2->else_link;
+    __builtin_prefetch(e2);
+  }
+  int32_t t = 1, e = 1;
   bdd_node *tn, *en;
   if (i1 < i2) {
-    tn = Apply_rec<DISJUNCTION>(a, n1->then_node, b, n2, t);
-    en = Apply_rec<DISJUNCTION>(a * n1->else_link, n1->else_node, b, n2, e);
     index = i1;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, n2, t)))
+      tn = Apply_rec<DISJUNCTION>(a, t1, b, n2, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, b, n2, e)))
+      en = Apply_rec<DISJUNCTION>(ea, e1, b, n2, e);
   } else if (i1 > i2) {
-    tn = Apply_rec<DISJUNCTION>(b, n2->then_node, a, n1, t);
-    en = Apply_rec<DISJUNCTION>(b * n2->else_link, n2->else_node, a, n1, e);
     index = i2;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, b, t2, a, n1, t)))
+      tn = Apply_rec<DISJUNCTION>(b, t2, a, n1, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, eb, e2, a, n1, e)))
+      en = Apply_rec<DISJUNCTION>(eb, e2, a, n1, e);
   } else {
-    tn = Apply_rec<DISJUNCTION>(a, n1->then_node, b, n2->then_node, t);
-    en = Apply_rec<DISJUNCTION>(a * n1->else_link, n1->else_node, b * n2->else_link,
-                                n2->else_node, e);
     index = i1;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, t2, t)))
+      tn = Apply_rec<DISJUNCTION>(a, t1, b, t2, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, eb, e2, e)))
+      en = Apply_rec<DISJUNCTION>(ea, e1, eb, e2, e);
   }
   if (tn == en && t == e) {
     p = t;

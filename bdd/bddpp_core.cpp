@@ -1,6 +1,7 @@
 // bddpp_core.cpp: handles, nodes, the manager, its variables, its unique
 // table and garbage collection.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
 
@@ -10,23 +11,34 @@
 // ---------------------------------------------------------------------------
 // Supports and handles
 
+// The node whose field this support is.
+static const bdd_node* Owner(const bdd_support_ref* s) {
+  return reinterpret_cast<const bdd_node*>(reinterpret_cast<const char*>(s) -
+                                           offsetof(bdd_node, support));
+}
+
+const bdd_support* bdd_support_ref::get() const {
+  bdd_support_table& table = bdd_support_table::Shared();
+  return table.Get(number_ == unknown ? table.Of_node(Owner(this)) : number_);
+}
+
 const int32_t* bdd_support_ref::begin() const {
-  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  const bdd_support* s = get();
   return s ? s->ids.data() : nullptr;
 }
 
 const int32_t* bdd_support_ref::end() const {
-  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  const bdd_support* s = get();
   return s ? s->ids.data() + s->ids.size() : nullptr;
 }
 
 size_t bdd_support_ref::size() const {
-  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  const bdd_support* s = get();
   return s ? s->ids.size() : 0;
 }
 
 bool bdd_support_ref::contains(int32_t id) const {
-  const bdd_support* s = bdd_support_table::Shared().Get(number_);
+  const bdd_support* s = get();
   return s && std::binary_search(s->ids.begin(), s->ids.end(), id);
 }
 
@@ -71,8 +83,7 @@ bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int
     : manager(m), signature(vid), var_id(vid), local_number(0), global_id(gid), mark(0),
       ref_count(refs), else_link(elink), visit_stamp(0), then_node(t), else_node(e) {
   if (vid < 0) return;  // the constant node: signature -1, not in the table
-  support = bdd_support_ref(bdd_support_table::Shared().Node_support(
-      vid, t ? t->support.number() : 0, e ? e->support.number() : 0));
+  support.number_ = bdd_support_ref::unknown;  // worked out when first read
   signature = bdd_node_signature(vid, elink, t, e);
   if (m) m->Map_integrate(this);
 }
@@ -81,7 +92,8 @@ bdd_node::~bdd_node() {
   if (var_id < 0) return;
   if (then_node) --then_node->ref_count;
   if (else_node) --else_node->ref_count;
-  bdd_support_table::Shared().Release(support.number());
+  if (support.number_ != bdd_support_ref::unknown)
+    bdd_support_table::Shared().Release(support.number_);
 }
 
 void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
@@ -131,7 +143,9 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
 // The nodes give their shared supports back.
 bddpp_manager::~bddpp_manager() {
   bdd_support_table& supports = bdd_support_table::Shared();
-  unique_table->For_each([&](bdd_node* n) { supports.Release(n->support.number()); });
+  unique_table->For_each([&](bdd_node* n) {
+    if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
+  });
   delete computed;
   delete unique_table;
   delete pool;

@@ -114,21 +114,27 @@ int bddpp_manager::Variable_awaited(const bdd& f, int32_t index) {
 
 // The support of f's node when f is a handle of this manager; otherwise the
 // warning and null (read as the empty set).
-static bdd_support_ref Checked_support(const bddpp_manager* m, const bdd& f) {
+static const bdd_support* Checked_support(const bddpp_manager* m, const bdd& f) {
   if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
     std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager\n";
-    return bdd_support_ref();
+    return nullptr;
   }
-  return f.top_node->support;
+  return f.top_node->support.get();
+}
+
+// The ids of a support (none for null).
+static const std::vector<int32_t>& Ids(const bdd_support* s) {
+  static const std::vector<int32_t> none;
+  return s ? s->ids : none;
 }
 
 std::set<int32_t> bddpp_manager::set_of_id_depend_on(const bdd& f) {
-  bdd_support_ref s = Checked_support(this, f);
+  const std::vector<int32_t>& s = Ids(Checked_support(this, f));
   return std::set<int32_t>(s.begin(), s.end());
 }
 
 std::set<int32_t> bddpp_manager::set_of_index_depend_on(const bdd& f) {
-  bdd_support_ref s = Checked_support(this, f);
+  const std::vector<int32_t>& s = Ids(Checked_support(this, f));
   std::set<int32_t> indexes;
   for (int32_t id : s) indexes.insert(id_to_index[id]);
   return indexes;
@@ -136,14 +142,13 @@ std::set<int32_t> bddpp_manager::set_of_index_depend_on(const bdd& f) {
 
 void bddpp_manager::Present_variables(const bdd& f, int* array) {
   std::fill(array, array + nb_vars, 0);
-  bdd_support_ref s = Checked_support(this, f);
-  for (int32_t id : s) array[id_to_index[id]] = 1;
+  for (int32_t id : Ids(Checked_support(this, f))) array[id_to_index[id]] = 1;
 }
 
 int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
-  bdd_support_ref a = Checked_support(this, f);
-  bdd_support_ref b = Checked_support(this, g);
-  const int32_t *i = a.begin(), *j = b.begin();
+  const std::vector<int32_t>& a = Ids(Checked_support(this, f));
+  const std::vector<int32_t>& b = Ids(Checked_support(this, g));
+  auto i = a.begin(), j = b.begin();
   while (i != a.end() && j != b.end()) {
     if (*i == *j) return 1;
     if (*i < *j)

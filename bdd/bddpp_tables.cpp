@@ -10,32 +10,55 @@
 
 static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 
+// Large blocks come straight from the system, zeroed and aligned on a huge
+// page; small ones from malloc, zeroed here.
+static const size_t kHugePage = size_t(1) << 21;
+
 void* bdd_allocate_zeroed(size_t bytes) {
-  const size_t huge = size_t(1) << 21;
-  void* p;
-  if (bytes >= huge) {
-    p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  } else {
-    p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
+  if (bytes >= kHugePage) {
+    size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(block, aligned - start);
+    uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, length, MADV_HUGEPAGE);
+    return p;
   }
+  void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
   std::memset(p, 0, bytes);
   return p;
 }
 
-void bdd_free_zeroed(void* p) { std::free(p); }
+void bdd_free_zeroed(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes >= kHugePage)
+    munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  else
+    std::free(p);
+}
 
 // ---------------------------------------------------------------------------
 // Node pool
 
+static const size_t kLargestChunk = size_t(1) << 17;
+
 bdd_node_pool::~bdd_node_pool() {
-  for (Slot* c : chunks) bdd_free_zeroed(c);
+  size_t size = 256;
+  for (Slot* c : chunks) {
+    bdd_free_zeroed(c, size * sizeof(Slot));
+    size = std::min<size_t>(size * 2, kLargestChunk);
+  }
 }
 
 // Starts a new chunk, twice as large as the last one (up to 64k nodes).
 void bdd_node_pool::New_chunk() {
-  chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, 1 << 17);
+  chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, kLargestChunk);
   chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot))));
   used = 0;
 }
@@ -188,6 +211,15 @@ void bdd_support_table::Grow() {
       buckets[slot] = s;
       s = next;
     }
+}
+
+uint32_t bdd_support_table::Of_node(const bdd_node* n) {
+  uint32_t& number = n->support.number_;
+  if (number != bdd_support_ref::unknown) return number;
+  uint32_t t = n->then_node ? Of_node(n->then_node) : 0;
+  uint32_t e = n->else_node ? Of_node(n->else_node) : 0;
+  number = Node_support(n->var_id, t, e);
+  return number;
 }
 
 uint32_t bdd_support_table::Node_support(int32_t var_id, uint32_t t, uint32_t e) {

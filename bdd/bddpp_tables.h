@@ -15,13 +15,13 @@
 // on huge pages where the system offers them: the tables below are read at
 // random, and page-table misses would otherwise dominate their cost.
 void* bdd_allocate_zeroed(size_t bytes);
-void bdd_free_zeroed(void* p);
+void bdd_free_zeroed(void* p, size_t bytes);
 
 template <class T>
 class bdd_big_array {
 public:
   explicit bdd_big_array(size_t n) : data_(static_cast<T*>(bdd_allocate_zeroed(n * sizeof(T)))), size_(n) {}
-  ~bdd_big_array() { bdd_free_zeroed(data_); }
+  ~bdd_big_array() { bdd_free_zeroed(data_, size_ * sizeof(T)); }
   bdd_big_array(const bdd_big_array&) = delete;
   bdd_big_array& operator=(const bdd_big_array&) = delete;
   void swap(bdd_big_array& o) {
@@ -160,9 +160,9 @@ public:
   // The table common to all managers (never destroyed).
   static bdd_support_table& Shared();
 
-  // Number of the support made of var_id and the supports numbered t and e,
-  // with one more user.
-  uint32_t Node_support(int32_t var_id, uint32_t t, uint32_t e);
+  // Number of the support of node n, worked out (with those of the nodes
+  // below) when n does not know it yet; n is then one of its users.
+  uint32_t Of_node(const bdd_node* n);
   // One user less; the support is freed with its last user.
   void Release(uint32_t number);
   // The support of that number; null for 0, the empty support.
@@ -170,6 +170,7 @@ public:
 
 private:
   bdd_support_table();
+  uint32_t Node_support(int32_t var_id, uint32_t t, uint32_t e);
   void Merge(int32_t var_id, uint32_t t, uint32_t e, std::vector<int32_t>& out) const;
   static uint64_t Hash(const std::vector<int32_t>& ids);
   uint32_t Intern(const std::vector<int32_t>& ids);
