@@ -62,6 +62,21 @@ TEST_F(Cover, ExamplesOfTwoVariables) {
     for (int mode : {0, 1, 2}) EXPECT_EQ(cover(lit('a', false), mode), "!a") << mode;
 }
 
+TEST_F(Cover, NodesMadeByTheCoverOfAOrB) {
+    // a = 2, b = 3, a or b = 4. Mode 0 makes !a b (5) for the remainder;
+    // mode 1 then makes a !b (6), while comparing b with f.
+    make_vars(2);
+    bdd f = m.Bdd_or(v[0], v[1]);
+    ASSERT_EQ(m.Bdd_total_size(), 5);
+    std::list<bdd> cubes;
+    m.Bdd_sop(f, cubes, 0);
+    EXPECT_EQ(m.Bdd_total_size(), 6);
+    EXPECT_EQ(cubes.back().node()->global_id, 5);
+    m.Bdd_sop(f, cubes, 1);
+    EXPECT_EQ(m.Bdd_total_size(), 7);
+    EXPECT_EQ(m.Bdd_and(v[0], m.Bdd_not(v[1])).node()->global_id, 6);
+}
+
 TEST_F(Cover, ExamplesOfThreeVariables) {
     make_vars(3);
     bdd mux = m.Bdd_or(m.Bdd_and(lit('a'), lit('b')), m.Bdd_and(lit('a', false), lit('c')));
