@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Stringpp.h"
@@ -173,7 +174,7 @@ public:
   std::vector<int32_t> index_to_id;      // by order index
   std::vector<bdd_node*> assoc_nodes;    // by variable id
   bdd_unique_table* unique_table;        // every node but the constant node
-  std::map<String, int32_t> name_to_id;  // creation names
+  std::unordered_map<String, int32_t> name_to_id;  // creation names
   int32_t gc_count;
   bdd_node* constant_node;
 

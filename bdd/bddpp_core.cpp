@@ -164,12 +164,13 @@ void bddpp_manager::Grow_tables() {
   id_to_index.resize(capacity, 0);
   index_to_id.resize(capacity, 0);
   assoc_nodes.resize(capacity, nullptr);
+  name_to_id.reserve(static_cast<size_t>(capacity));
 }
 
-// Names a new variable of id nb_vars (not yet counted) and creates its node.
+// Creates the node of a new variable of id nb_vars (not yet counted), whose
+// name is already in name_to_id.
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
   names[id] = name;
-  name_to_id[name] = id;
   bdd_node* n = new (pool->Allocate())
       bdd_node(this, next_global_id, id, 0, -1, constant_node, constant_node);
   var_nodes[id] = n;
@@ -179,8 +180,8 @@ bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
 
 bdd_node* bddpp_manager::New_node_var_last(const String& name) {
   if (nb_vars >= capacity) Grow_tables();
-  auto known = name_to_id.find(name);
-  if (known != name_to_id.end()) return var_nodes[known->second];
+  auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
+  if (!fresh) return var_nodes[known->second];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
   id_to_index[id] = id;
@@ -200,8 +201,8 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
     return nullptr;
   }
   if (nb_vars >= capacity) Grow_tables();
-  auto known = name_to_id.find(name);
-  if (known != name_to_id.end()) return var_nodes[known->second];
+  auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
+  if (!fresh) return var_nodes[known->second];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
   for (int32_t j = index; j < nb_vars; ++j) ++id_to_index[index_to_id[j]];

@@ -14,7 +14,7 @@ static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 // page; small ones from malloc, zeroed here.
 static const size_t kHugePage = size_t(1) << 21;
 
-void* bdd_allocate_zeroed(size_t bytes) {
+void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   if (bytes >= kHugePage) {
     size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* block = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
@@ -31,7 +31,7 @@ void* bdd_allocate_zeroed(size_t bytes) {
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
-  std::memset(p, 0, bytes);
+  if (zero) std::memset(p, 0, bytes);
   return p;
 }
 
@@ -59,7 +59,7 @@ bdd_node_pool::~bdd_node_pool() {
 // Starts a new chunk, twice as large as the last one (up to 64k nodes).
 void bdd_node_pool::New_chunk() {
   chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, kLargestChunk);
-  chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot))));
+  chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot), false)));
   used = 0;
 }
 

@@ -11,12 +11,14 @@
 
 #include "bddpp.h"
 
-// A fixed-size array of zero-filled plain records. Large arrays are placed
-// on huge pages where the system offers them: the tables below are read at
-// random, and page-table misses would otherwise dominate their cost.
-void* bdd_allocate_zeroed(size_t bytes);
+// Storage of that size, 64-byte aligned, zero-filled unless zero is false
+// (large blocks are always zero). Large blocks are placed on huge pages where
+// the system offers them: the tables below are read at random, and
+// page-table misses would otherwise dominate their cost.
+void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
 void bdd_free_zeroed(void* p, size_t bytes);
 
+// A fixed-size array of zero-filled plain records.
 template <class T>
 class bdd_big_array {
 public:
@@ -128,11 +130,12 @@ private:
     bdd_node* node;
   };
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u)) *
-         0x165667B19E3779F9ull;
-    return h ^ (h >> 31);
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
+    h = (h ^ (h >> 31)) * 0x94D049BB133111EBull +
+        (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u));
+    h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
   }
   static bool Same_key(const bdd_node* n, int32_t var_id, int32_t else_link, const bdd_node* t,
                        const bdd_node* e) {
