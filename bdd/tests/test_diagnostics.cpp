@@ -2,7 +2,6 @@
 // debug listing of a manager and the indented structure dumps.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "bddpp.h"
@@ -11,7 +10,9 @@ TEST(Diagnostics, ListingOfANewManager) {
   bddpp_manager m;
   std::ostringstream out;
   m.Bdd_stats(out);
-  std::string text = std::regex_replace(out.str(), std::regex("adress: [^ ]+ "), "adress: @ ");
+  std::string text = out.str();
+  size_t at = text.find("adress: ") + 8;  // the address itself varies
+  text.replace(at, text.find(' ', at) - at, "@");
   EXPECT_EQ(text,
             "BDD MANAGER statistics:\n"
             "memory adress: @ Version: 4.7\n"
