@@ -131,7 +131,8 @@ public:
   // 1 when this node and every node below it are well formed, else 0.
   int is_correct() const;
 
-  // Marks the nodes below (children first) and sets used[global id] to 1.
+  // Sets used[global id] to 1 for this node and every unmarked node below,
+  // marking them (the second argument is not used).
   void Lustre_writing_node_used(int* used, bdd_node* unused);
 };
 
@@ -178,135 +179,166 @@ public:
   int32_t gc_count;
   bdd_node* constant_node;
 
-  // Construction, variables and the unique table.
-  bddpp_manager();
-  explicit bddpp_manager(const bddpp_manager* source);
-  ~bddpp_manager();
+  // Construction, variables and the unique table. A variable handle is
+  // (this manager, +1, the variable's own node).
+  bddpp_manager();                                     // no variables
+  explicit bddpp_manager(const bddpp_manager* source);  // source's variables only
+  ~bddpp_manager();  // frees every node at once; live handles become unusable
   bddpp_manager(const bddpp_manager&) = delete;
   bddpp_manager& operator=(const bddpp_manager&) = delete;
 
+  // Node of a new variable last in the order (or of the known name's one).
   bdd_node* New_node_var_last(const String& name);
   bdd New_var_last(const String& name);
+  // Node of a new variable inserted at an order index (0 <= index < nb_vars,
+  // else a message and no node); later variables move down one place.
   bdd_node* New_node_var_before(int32_t index, const String& name);
   bdd New_var_before(int32_t index, const String& name);
-  bdd New_var_before(const bdd& x, const String& name);
+  bdd New_var_before(const bdd& x, const String& name);  // at x's top index
+  // Node of a new variable placed right after an order index (-1: the top).
   bdd_node* New_node_var_after(int32_t index, const String& name);
   bdd New_var_after(int32_t index, const String& name);
   bdd New_var_after(const bdd& x, const String& name);
+  // The unique node at order index `index` with those links and children;
+  // link (in-out) is multiplied by then_link and gives the result's link.
   bdd_node* Find_or_create_bdd_node(int32_t index, int32_t then_link, int32_t else_link,
                                     bdd_node* t, bdd_node* e, int32_t& link);
-  void Map_integrate(bdd_node* n);
-  void Map_suppress(bdd_node* n);
+  void Map_integrate(bdd_node* n);  // enters n, replacing a node of the same key
+  void Map_suppress(bdd_node* n);   // removes the node of n's key, if any
+  // Frees the nodes no handle or parent refers to (variable nodes and the
+  // constant node stay) and empties the operation cache; counts the call.
   void Bdd_gc();
+  // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
 
-  // Names.
+  // Names: those of the variables now; lookups use the creation names.
   String Name_var_by_id(int32_t id) const;
   String Name_var_by_index(int32_t index) const;
-  String Name_var_by_bdd(const bdd& f);
-  int32_t Id_var_by_name(const String& name) const;
-  int32_t Index_var_by_name(const String& name) const;
-  bdd Bdd_var_by_name(const String& name);
+  String Name_var_by_bdd(const bdd& f);  // "1" or "0" for constants
+  int32_t Id_var_by_name(const String& name) const;     // -1 when unknown
+  int32_t Index_var_by_name(const String& name) const;  // -1 when unknown
+  bdd Bdd_var_by_name(const String& name);              // zero when unknown
 
-  // Boolean operations.
+  // Boolean operations: new handles of this manager; operands need nodes.
   bdd Bdd_one();
   bdd Bdd_zero();
   bdd_node* Bdd_node_one() const { return constant_node; }
-  bdd Bdd_not(const bdd& f);
+  bdd Bdd_not(const bdd& f);  // creates no node
   bdd Bdd_and(const bdd& f, const bdd& g);
   bdd Bdd_or(const bdd& f, const bdd& g);
   bdd Bdd_nand(const bdd& f, const bdd& g);
   bdd Bdd_nor(const bdd& f, const bdd& g);
   bdd Bdd_xor(const bdd& f, const bdd& g);
   bdd Bdd_xnor(const bdd& f, const bdd& g);
-  bdd Bdd_eq(const bdd& f, const bdd& g);
-  bdd Bdd_implication(const bdd& f, const bdd& g);
+  bdd Bdd_eq(const bdd& f, const bdd& g);           // same as Bdd_xnor
+  bdd Bdd_implication(const bdd& f, const bdd& g);  // not f or g
   bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
+  // Condition: the variable at that order index with that link (-1: constant).
   bdd Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h);
-  int Bdd_equiv(const bdd& f, const bdd& g);
-  int Bdd_imply(const bdd& f, const bdd& g);
-  int Bdds_excl(const bdd& f, const bdd& g);
-  int Bdds_exclude(const bdd& f, const bdd& g);
+  int Bdd_equiv(const bdd& f, const bdd& g);      // 1 when f = g
+  int Bdd_imply(const bdd& f, const bdd& g);      // 1 when f implies g
+  int Bdds_excl(const bdd& f, const bdd& g);      // 1 when f and g is zero
+  int Bdds_exclude(const bdd& f, const bdd& g);   // same as Bdds_excl
+  // Recursive forms on (link, node) pairs: the result node, its link in link.
   bdd_node* Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
 
   // Top variable and cofactors.
-  bdd Bdd_then(const bdd& f);
-  bdd Bdd_else(const bdd& f);
-  bdd Bdd_if(const bdd& f);
-  int32_t Bdd_if_id(const bdd& f);
-  int32_t Id_var_by_bdd(const bdd& f);
-  int32_t Bdd_if_index(const bdd& f);
-  int32_t Index_var_by_bdd(const bdd& f);
+  bdd Bdd_then(const bdd& f);  // f with its top variable true (fatal on constants)
+  bdd Bdd_else(const bdd& f);  // f with its top variable false
+  bdd Bdd_if(const bdd& f);    // the top variable's handle; zero for constants
+  int32_t Bdd_if_id(const bdd& f);        // top variable id; -1 constant, -3 bad
+  int32_t Id_var_by_bdd(const bdd& f);    // same as Bdd_if_id
+  int32_t Bdd_if_index(const bdd& f);     // top order index; -1 constant, -3 bad
+  int32_t Index_var_by_bdd(const bdd& f); // same as Bdd_if_index
 
   // Variables as functions.
-  bdd Bdd_var_by_id(int32_t id);
-  bdd Bdd_var_by_index(int32_t index);
-  bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
+  bdd Bdd_var_by_id(int32_t id);        // zero and a message when out of range
+  bdd Bdd_var_by_index(int32_t index);  // one for -1; empty handle when out of range
+  bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);  // not provided: zero
 
   // Dependence and supports.
   int Bdd_node_depends_on(const bdd_node* n, const bdd_node* v);
-  int Bdd_depends_on(const bdd& f, const bdd& v);
+  int Bdd_depends_on(const bdd& f, const bdd& v);  // f depends on v's top variable
   int Variable_awaited(const bdd& f, int32_t index);
-  std::set<int32_t> set_of_id_depend_on(const bdd& f);
-  std::set<int32_t> set_of_index_depend_on(const bdd& f);
+  std::set<int32_t> set_of_id_depend_on(const bdd& f);     // variable ids
+  std::set<int32_t> set_of_index_depend_on(const bdd& f);  // order indexes
+  // Writes nb_vars entries: 1 at the order index of each variable of f, else 0.
   void Present_variables(const bdd& f, int* array);
   int exists_common_variables(const bdd& f, const bdd& g);
 
-  // Tests.
+  // Tests (1 or 0).
   int Bdd_is_zero_tautologic(const bdd& f) const;
   int Bdd_is_one_tautologic(const bdd& f) const;
-  int Bdd_is_tautology(const bdd& f) const;
-  int Bdd_is_tautology(const bdd& f, int value) const;
+  int Bdd_is_tautology(const bdd& f) const;             // zero or one
+  int Bdd_is_tautology(const bdd& f, int value) const;  // one (value != 0) or zero
   int Bdd_is_var(const bdd& f) const;
   int Bdd_is_negvar(const bdd& f) const;
-  int Bdd_is_cube(const bdd& f);
+  int Bdd_is_cube(const bdd& f);  // constants and products of literals
 
   // Marks and sizes.
-  void Bdd_clear_marks(bdd_node* n);
+  void Bdd_clear_marks(bdd_node* n);  // clears the marks of n and below
   void Bdd_clear_marks(const bdd& f);
-  void Bdd_global_clear_marks();
+  void Bdd_global_clear_marks();      // clears every mark of the manager
+  // Numbers unmarked nodes depth first (then before else) from first, marking
+  // them; returns the next free number.
   int32_t Bdd_incremental_id(bdd_node* n, int32_t first);
+  // Distinct nodes below n (n and the constant included); leaves them
+  // marked and numbered from 0.
   int32_t Bdd_node_size(bdd_node* n);
   int32_t Bdd_size(const bdd& f);
 
-  // Literals, cubes and evaluation.
-  void Bdd_to_literals(const bdd& f, int* array);
+  // Literals, cubes and evaluation. Literal arrays have nb_vars entries by
+  // order index: 1 true, 0 false, 2 absent or unknown.
+  void Bdd_to_literals(const bdd& f, int* array);  // the cube's literal array
   void Bdd_to_literals(const bdd& f, std::list<int32_t>& positives,
                        std::list<int32_t>& negatives);
   void Bdd_node_to_literals(int32_t link, bdd_node* n, int* array);
   void Bdd_node_to_literals(int32_t link, bdd_node* n, std::list<int32_t>& positives,
                             std::list<int32_t>& negatives);
-  bdd Literals_to_bdd(const int* array);
+  bdd Literals_to_bdd(const int* array);  // the cube of a literal array
+  // Product of count variables: each one where its bit of code is 1, its
+  // complement where it is 0; zero for a negative code.
   bdd Minterm(int32_t code, int32_t count, const bdd* variables);
+  // Writes the first path to one (then side first) into array; 1 when found.
   int Bdd_OneSat(bdd_node* n, int32_t link, int* array);
-  bdd Bdd_satisfy(const bdd& f);
-  bdd Bdd_one_implicant(const bdd& f);
+  bdd Bdd_satisfy(const bdd& f);        // cube of that path; zero for zero
+  bdd Bdd_one_implicant(const bdd& f);  // a cube that implies f
+  // Three-valued value of f under a literal array: 1, 0 or 2 (undetermined).
   int Bdd_eval_for_literal(const bdd& f, const int* array);
 
   // Quantification, simplification and reduction.
+  // f with the variables of the cube fixed (constants: f unchanged).
   bdd Bdd_cube_reduce(const bdd& f, const bdd& cube);
   bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,
                             bdd_node* cube_node, int32_t& link);
+  // f with the variables of value 1 or 0 in the literal array fixed.
   bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
                             int32_t& link);
-  bdd Bdd_exist(const bdd& f, const bdd& v);
-  bdd Bdd_forall(const bdd& f, const bdd& v);
+  bdd Bdd_exist(const bdd& f, const bdd& v);   // v a literal, else f itself
+  bdd Bdd_forall(const bdd& f, const bdd& v);  // v a literal, else f itself
+  // f itself without a common variable; the cofactor by a cube care;
+  // otherwise the conjunction of the cofactors by care's path cubes.
   bdd Bdd_reduce(const bdd& f, const bdd& care);
-  bdd Bdd_eval(const bdd& f, const int* array);
+  bdd Bdd_eval(const bdd& f, const int* array);  // successive literal cofactors
   int Variable_true_awaited(const bdd& f, int32_t index);
   int Variable_false_awaited(const bdd& f, int32_t index);
+  // f widened variable by variable while it stays disjoint from g.
   bdd Bdd_simplify(const bdd& f, const bdd& g);
   bdd Bdd_simplify2(const bdd& f, const bdd& g);
+  // Truth-table code of f over x[0..n-1] (n <= 5): bit m is set when
+  // minterm m implies f.
   int32_t Id_function_by_bdd(bdd f, int32_t n, const bdd* x);
   bdd Bdd_function_by_id(uint32_t code, int32_t n, const bdd* x);
 
   // Diagnostics used by the internal-error reports.
-  int Bdd_is_correct(const bdd& f);
-  void Bdd_stats(std::ostream& out);
-  String Bdd_version() const;
-  void Chars(char c, int count, std::ostream& out);
+  int Bdd_is_correct(const bdd& f);  // numbers f's nodes from 1 and checks them
+  void Bdd_stats(std::ostream& out);  // debug listing of the whole manager
+  String Bdd_version() const;         // "4.7"
+  void Chars(char c, int count, std::ostream& out);  // c, count times
+  // Indented if/else tree below n, by local number, each shared node once.
   void Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n);
+  // The same tree by global id, every shared node in full each time.
   void Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n);
 
   // Covers and sum-of-products printers
