@@ -400,6 +400,7 @@ private:
   bool caches_on;
 
   void Grow_tables();
+  int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);

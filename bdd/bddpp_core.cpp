@@ -1,6 +1,7 @@
 // bddpp_core.cpp: handles, nodes, the manager, its variables, its unique
 // table and garbage collection.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
@@ -130,8 +131,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
   for (int32_t i = 0; i < nb_vars; ++i) {
     names[i] = source->names[i];
     bdd_node* n = new (pool->Allocate())
-        bdd_node(this, next_global_id, i, 0, -1, constant_node, constant_node);
-    ++next_global_id;
+        bdd_node(this, Take_global_id(), i, 0, -1, constant_node, constant_node);
     var_nodes[i] = n;
     id_to_index[i] = source->id_to_index[i];
     index_to_id[i] = source->index_to_id[i];
@@ -149,6 +149,16 @@ bddpp_manager::~bddpp_manager() {
   delete computed;
   delete unique_table;
   delete pool;
+}
+
+// The global id of the next node, counted as given. Ids are 32-bit: the
+// manager stops the program rather than give one twice.
+int32_t bddpp_manager::Take_global_id() {
+  if (next_global_id == INT32_MAX) {
+    std::cerr << "FATAL ERROR: bddpp_manager: no global id left for a new node\n";
+    std::exit(1);
+  }
+  return next_global_id++;
 }
 
 void bddpp_manager::Set_caches(bool on) {
@@ -172,9 +182,8 @@ void bddpp_manager::Grow_tables() {
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
   names[id] = name;
   bdd_node* n = new (pool->Allocate())
-      bdd_node(this, next_global_id, id, 0, -1, constant_node, constant_node);
+      bdd_node(this, Take_global_id(), id, 0, -1, constant_node, constant_node);
   var_nodes[id] = n;
-  ++next_global_id;
   return n;
 }
 
@@ -270,8 +279,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   }
   int32_t var_id = index_to_id[index];
   if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
-  bdd_node* n = new (pool->Allocate()) bdd_node(this, next_global_id, var_id, 0, r, t, e);
-  ++next_global_id;
+  bdd_node* n = new (pool->Allocate()) bdd_node(this, Take_global_id(), var_id, 0, r, t, e);
   ++t->ref_count;
   ++e->ref_count;
   return n;

@@ -2,6 +2,7 @@
 // names, reference counts, collection and the fatal paths of node creation.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include "bdd_testing.h"
@@ -397,4 +398,13 @@ TEST(Manager, SignatureCollisionsDoNotMergeNodes) {
   EXPECT_EQ(Truth(m, p, 4), 0xA000u);  // a, c and d: assignments 13 and 15
   EXPECT_EQ(Truth(m, q, 4), Truth(m, m.Bdd_and(b, c), 4));
   Expect_canonical(m, p);
+}
+
+TEST(Manager, GlobalIdsNeverWrapAround) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  m.next_global_id = INT32_MAX;
+  EXPECT_EXIT(m.Bdd_and(x, y), testing::ExitedWithCode(1),
+              "^FATAL ERROR: bddpp_manager: no global id left for a new node\n$");
+  EXPECT_EQ(m.Bdd_and(x, m.Bdd_not(x)), m.Bdd_zero());  // creates nothing: fine
 }
