@@ -1,5 +1,5 @@
 // BDD benchmark: runs the same workloads on our package and on BuDDy and
-// prints both times and the ratio ours / BuDDy.
+// prints both processor times and the ratio ours / BuDDy.
 //
 //   bdd_bench [netlist.blif]
 //
@@ -8,9 +8,9 @@
 
 #include "bddpp.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -32,9 +32,12 @@ namespace {
 #define NETLIST_DEFAULT "/work/shared/benchmarks/iscas89/s38417.blif"
 #endif
 
-double seconds_since(std::chrono::steady_clock::time_point start)
+// Processor time of the process, in seconds (as the BuDDy side measures).
+double now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Returns the number of assignments of the variables at order indexes
@@ -69,7 +72,7 @@ double count_solutions(bddpp_manager& m, const bdd& f)
 // of operations of the BuDDy side; returns the seconds spent.
 double our_queens(int n, double& solutions)
 {
-    auto start = std::chrono::steady_clock::now();
+    double start = now();
     bddpp_manager m;
     {
         std::vector<std::vector<bdd>> cell(n, std::vector<bdd>(n));
@@ -102,7 +105,7 @@ double our_queens(int n, double& solutions)
                     collected_at = m.Bdd_total_size();
                 }
             }
-        double elapsed = seconds_since(start);
+        double elapsed = now() - start;
         solutions = count_solutions(m, queens);
         return elapsed;
     }
@@ -185,7 +188,7 @@ bool read_blif(const std::string& path, Netlist& net)
 // seconds spent, and the nodes made in `nodes`.
 double our_netlist(const Netlist& net, long& nodes)
 {
-    auto start = std::chrono::steady_clock::now();
+    double start = now();
     bddpp_manager m;
     {
         std::vector<bdd> var;
@@ -208,7 +211,7 @@ double our_netlist(const Netlist& net, long& nodes)
             }
             covers.push_back(net.negated[c] ? m.Bdd_not(f) : f);
         }
-        double elapsed = seconds_since(start);
+        double elapsed = now() - start;
         nodes = m.Bdd_total_size() - 1;
         return elapsed;
     }

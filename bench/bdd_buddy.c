@@ -6,10 +6,12 @@
 #include <stdlib.h>
 #include <time.h>
 
+/* Processor time of the process, in seconds: unlike the wall clock, it does
+ * not count the time other programs of a busy machine take. */
 static double now(void)
 {
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
