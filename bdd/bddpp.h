@@ -19,7 +19,7 @@
 #include <list>
 #include <map>
 #include <set>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Stringpp.h"
@@ -65,6 +65,29 @@ private:
   friend class bdd_support_table;
   friend class bddpp_manager;
   mutable uint32_t number_ = 0;
+};
+
+// The creation names of a manager's variables, from name to variable id
+// (ids are given in creation order: 0, 1, 2 ...).
+class bdd_name_map {
+public:
+  bdd_name_map() : slots_(16, Slot{0, 0}) {}
+  // The id of that name; -1 when no variable was created with it.
+  int32_t find(const String& name) const;
+  // Enters name with id (the next id) unless the name is known; returns the
+  // name's id and whether it was entered.
+  std::pair<int32_t, bool> try_emplace(const String& name, int32_t id);
+  size_t size() const { return names_.size(); }
+
+private:
+  struct Slot {
+    uint32_t hash;
+    uint32_t id_plus_one;  // 0: empty slot
+  };
+  static uint32_t Hash(const String& name);
+  void Grow();
+  std::vector<String> names_;  // by id
+  std::vector<Slot> slots_;
 };
 
 // Handle of one Boolean function: manager, link (+1 the node's function, -1
@@ -175,7 +198,7 @@ public:
   std::vector<int32_t> index_to_id;      // by order index
   std::vector<bdd_node*> assoc_nodes;    // by variable id
   bdd_unique_table* unique_table;        // every node but the constant node
-  std::unordered_map<String, int32_t> name_to_id;  // creation names
+  bdd_name_map name_to_id;              // creation names
   int32_t gc_count;
   bdd_node* constant_node;
 

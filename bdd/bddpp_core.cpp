@@ -108,6 +108,51 @@ void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
 }
 
 // ---------------------------------------------------------------------------
+// Creation names
+
+uint32_t bdd_name_map::Hash(const String& name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h ^ (h >> 15);
+}
+
+int32_t bdd_name_map::find(const String& name) const {
+  uint32_t h = Hash(name);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask; slots_[i].id_plus_one; i = (i + 1) & mask)
+    if (slots_[i].hash == h && names_[slots_[i].id_plus_one - 1] == name)
+      return static_cast<int32_t>(slots_[i].id_plus_one - 1);
+  return -1;
+}
+
+std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t id) {
+  uint32_t h = Hash(name);
+  size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  for (; slots_[i].id_plus_one; i = (i + 1) & mask)
+    if (slots_[i].hash == h && names_[slots_[i].id_plus_one - 1] == name)
+      return {static_cast<int32_t>(slots_[i].id_plus_one - 1), false};
+  if (static_cast<size_t>(id) != names_.size()) return {-1, false};  // ids come in order
+  names_.push_back(name);
+  slots_[i] = Slot{h, static_cast<uint32_t>(id) + 1};
+  if (2 * names_.size() > slots_.size()) Grow();
+  return {id, true};
+}
+
+// Doubles the slots and places every name again.
+void bdd_name_map::Grow() {
+  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
+  old.swap(slots_);
+  size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (!s.id_plus_one) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].id_plus_one) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Manager
 
 bddpp_manager::bddpp_manager()
@@ -174,7 +219,6 @@ void bddpp_manager::Grow_tables() {
   id_to_index.resize(capacity, 0);
   index_to_id.resize(capacity, 0);
   assoc_nodes.resize(capacity, nullptr);
-  name_to_id.reserve(static_cast<size_t>(capacity));
 }
 
 // Creates the node of a new variable of id nb_vars (not yet counted), whose
@@ -190,7 +234,7 @@ bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
 bdd_node* bddpp_manager::New_node_var_last(const String& name) {
   if (nb_vars >= capacity) Grow_tables();
   auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
-  if (!fresh) return var_nodes[known->second];
+  if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
   id_to_index[id] = id;
@@ -211,7 +255,7 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   }
   if (nb_vars >= capacity) Grow_tables();
   auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
-  if (!fresh) return var_nodes[known->second];
+  if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
   for (int32_t j = index; j < nb_vars; ++j) ++id_to_index[index_to_id[j]];
@@ -362,8 +406,7 @@ String bddpp_manager::Name_var_by_bdd(const bdd& f) {
 }
 
 int32_t bddpp_manager::Id_var_by_name(const String& name) const {
-  auto known = name_to_id.find(name);
-  return known == name_to_id.end() ? -1 : known->second;
+  return name_to_id.find(name);
 }
 
 int32_t bddpp_manager::Index_var_by_name(const String& name) const {
