@@ -15,12 +15,14 @@ static double now(void)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-/* Starts BuDDy with room for `nodes` nodes and silences its collector. */
-static void start_buddy(int nodes)
+/* Starts BuDDy with room for 100000 nodes, which it grows as needed, and
+ * silences its collector. A small start keeps the live nodes close together
+ * and is BuDDy's fastest setting on these workloads (a start with a million
+ * nodes makes n-queens up to four times slower). */
+static void start_buddy(void)
 {
-    bdd_init(nodes, nodes / 8);
+    bdd_init(100000, 10000);
     bdd_gbc_hook(NULL);
-    bdd_setmaxincrease(nodes);
 }
 
 /* Replaces *kept by `fresh` (a result not yet referenced). */
@@ -35,7 +37,7 @@ static void keep(BDD* kept, BDD fresh)
  * number of solutions in *solutions. */
 double buddy_queens(int n, double* solutions)
 {
-    start_buddy(1000000);
+    start_buddy();
     double start = now();
     bdd_setvarnum(n * n);
     BDD queens = bdd_addref(bdd_true());
@@ -81,7 +83,7 @@ double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int
                      const int* first_row, const int* first_char, const char* patterns,
                      const char* negated, long* nodes)
 {
-    start_buddy(1000000);
+    start_buddy();
     double start = now();
     bdd_setvarnum(nb_vars);
     BDD* covers = malloc(sizeof(BDD) * (size_t)(nb_covers > 0 ? nb_covers : 1));
