@@ -365,16 +365,31 @@ public:
   void Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n);
 
   // Covers and sum-of-products printers
+  // A cover is a list of cubes whose OR is the function. Each cover operation
+  // clears its list first; every node it makes is numbered in call order.
+  // Fills cubes with f's cover: mode 1, 2 or 3 that cover, any other mode 0.
+  // A handle of another manager (or without node) ends the program.
   void Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode);
+  // Disjoint cubes, each the first satisfying path of what remains of f.
   void Bdd_sop_0(const bdd& f, std::list<bdd>& cubes);
+  // The mode-0 cubes widened while they imply f, the covered ones dropped.
   void Bdd_sop_1(const bdd& f, std::list<bdd>& cubes);
+  // Essential primes completed by other primes; mode 1 when strictly shorter.
   void Bdd_sop_2(const bdd& f, std::list<bdd>& cubes);
+  // Fixed covers of 34 functions of the first four variables, else mode 2.
   void Bdd_sop_2plus(const bdd& f, std::list<bdd>& cubes);
+  // The prime implicants of f, in the order the expansion tree finds them.
   void Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes);
+  // The primes of f split into essential ones and the others, in prime order.
   void Bdd_essential_implicants(const bdd& f, std::list<bdd>& essentials,
                                 std::list<bdd>& others);
+  // OR of f's primes, each widened while it stays disjoint from g.
   bdd Bdd_simplify3(const bdd& f, const bdd& g);
 
+  // Printers: literals in ascending order index joined by and_text, a
+  // negative one inside not_prefix and not_suffix, names inside prefix and
+  // suffix; cubes of f's cover joined by or_text. Constants and an empty
+  // cover print "0" or "1". The stream forms write no line end.
   String Print_product_to_String_pref_suff(const char* and_text, const char* not_prefix,
                                            const char* not_suffix, const bdd& cube,
                                            const char* prefix, const char* suffix);
@@ -397,13 +412,20 @@ public:
   void Print_sop_pref_suff(const char* or_text, const char* and_text, const char* not_prefix,
                            const char* not_suffix, std::ostream& out, const bdd& f,
                            const char* prefix, const char* suffix, int mode);
+  // "not tick" / "tick" for the constants, else the cover with " or ",
+  // " and ", "not ".
   String Print_sop_to_ESTEREL_String(const bdd& f, int mode);
+  // "'0'" / "'1'" for the constants, else the cover with ") or (", " and ",
+  // "not ", in parentheses when it has two cubes or more.
   String Print_sop_to_VHDL_String(const bdd& f, int mode);
+  // Variables written as array[order index].
   void Print_cat_product(const char* and_text, const char* not_prefix, const char* not_suffix,
                          std::ostream& out, const bdd& cube, const String& array);
   void Print_cat_sop(const char* or_text, const char* and_text, const char* not_prefix,
                      const char* not_suffix, std::ostream& out, const bdd& f,
                      const String& array, int mode);
+  // Literals as comma-separated numbers from `numbers` (by order index),
+  // moved by the offset; an index missing from the map ends the program.
   void Print_cat_product(std::ostream& out, const bdd& cube,
                          const std::map<int32_t, int>& numbers, int offset, bool flag);
   // end of covers and printers
