@@ -1,8 +1,10 @@
 // lddpp.cpp: the linear decision diagram manager: rational variables, linear
 // forms, the ordered constraint table and the guard-text entry.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "lddpp.h"
 #include "parse_exp_ldd.h"
@@ -146,11 +148,27 @@ void lddpp_manager::open_table_slot(int p) {
     serial_at_slot_.resize(constraint_table_.size(), -1);
   }
   for (int q = nb_constraints_; q > p; --q) {
-    constraint_table_[q] = constraint_table_[q - 1];
+    constraint_table_[q] = std::move(constraint_table_[q - 1]);
     serial_at_slot_[q] = serial_at_slot_[q - 1];
     if (serial_at_slot_[q] >= 0) slot_of_serial_[serial_at_slot_[q]] = q;
   }
   serial_at_slot_[p] = -1;
+}
+
+// While every coefficient and constant is finite, generalized_greater orders
+// constraints by (nonzero count, first nonzero index, first coefficient,
+// constant), a strict weak order, and insertion at the first entry that the
+// new constraint does not go after keeps the table sorted by it: a binary
+// search then finds the place that the walk would. A "NaN" compares neither
+// below nor above a finite value, which breaks that order.
+int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
+  const auto goes_after = [&fresh](const ldd_constraint& entry) {
+    return generalized_greater(fresh, entry);
+  };
+  const ldd_constraint* first = constraint_table_.data();
+  const ldd_constraint* last = first + nb_constraints_;
+  if (unordered_table_) return static_cast<int>(std::find_if_not(first, last, goes_after) - first);
+  return static_cast<int>(std::partition_point(first, last, goes_after) - first);
 }
 
 int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
@@ -174,8 +192,10 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
 
   const ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
-  int p = 0;
-  while (p < nb_constraints_ && generalized_greater(fresh, constraint_table_[p])) ++p;
+  if (!constant.finite()) unordered_table_ = true;
+  for (int32_t i = 0; i < nb_variables_; ++i)
+    if (!normalised[i].finite()) unordered_table_ = true;
+  const int p = insertion_place(fresh);
   if (p < nb_constraints_) {
     open_table_slot(p);
     bdd_manager.New_var_before(p, name);

@@ -32,6 +32,9 @@ class ldd_constraint {
   ldd_constraint(lddpp_manager& m, const g_rationnel* c, const g_rationnel& k);
   ldd_constraint(const ldd_constraint& other);
   ldd_constraint& operator=(const ldd_constraint& other);
+  // Moves take the coefficient vector over (the table shifts its entries so).
+  ldd_constraint(ldd_constraint&& other) noexcept = default;
+  ldd_constraint& operator=(ldd_constraint&& other) noexcept = default;
   ~ldd_constraint() = default;
 
   // Attaches a detached constraint to m; a second attachment is fatal.
@@ -154,6 +157,9 @@ class lddpp_manager {
 
  private:
   g_rationnel* new_form() const;  // a zero form of the current capacity
+  // The table index at which fresh goes: the first entry it does not go
+  // after (generalized_greater), nb_constraints when there is none.
+  int insertion_place(const ldd_constraint& fresh) const;
   // Makes room at table index p (growing the table when full) by moving the
   // entries p .. nb_constraints - 1 one place up.
   void open_table_slot(int p);
@@ -164,6 +170,10 @@ class lddpp_manager {
   int32_t nb_constraints_ = 0;
   int32_t constraint_counter_ = 0;
   std::vector<ldd_constraint> constraint_table_;
+  // Set once a constraint with a coefficient or constant that is not finite
+  // is inserted: the table order is then no longer a sorted order, and the
+  // place of a new constraint is found by a walk instead of a binary search.
+  bool unordered_table_ = false;
 
   // Lookups that the table order does not give: variable name -> index,
   // normalised linear constraint -> its serial (creation number), and the

@@ -108,6 +108,46 @@ TEST_F(ManagerTest, TableDoublesWhenFull) {
   EXPECT_EQ(add({q(1)}, q(64)), 65);
 }
 
+// The table must be the one that inserting each new constraint before the
+// first entry it does not go after (generalized_greater) gives, whatever the
+// mix of forms, also once a form with no nonzero coefficient (NaN entries)
+// has been inserted among them.
+TEST(ManagerOrder, TableIsTheInsertionOrderOfGeneralizedGreater) {
+  for (const int zero_form_at : {-1, 0, 100, 300}) {
+    lddpp_manager m;
+    m.New_var_last("x");
+    m.New_var_last("y");
+    std::vector<ldd_constraint> expected;
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+      std::vector<g_rationnel> form(static_cast<size_t>(m.variables_capacity()));
+      if (step != zero_form_at)
+        for (int v = 0; v < 2; ++v)
+          form[v] = next(3) ? q(static_cast<int64_t>(next(5)) - 2, 1 + next(2)) : q(0);
+      const g_rationnel k(static_cast<int64_t>(next(41)) - 20, 1 + next(3));
+      const int32_t before = m.constraint_counter();
+      const int p = m.Find_index_or_create_ldd_constraint(form.data(), k);
+      ASSERT_GE(p, 0);
+      const ldd_constraint entry = m.Constraint_by_index(p);
+      if (m.constraint_counter() == before) {
+        EXPECT_EQ(entry.str(), expected[static_cast<size_t>(p)].str()) << step;
+        continue;
+      }
+      size_t place = 0;
+      while (place < expected.size() && generalized_greater(entry, expected[place])) ++place;
+      EXPECT_EQ(static_cast<size_t>(p), place) << step << ": " << entry.str();
+      expected.insert(expected.begin() + static_cast<long>(place), entry);
+    }
+    ASSERT_EQ(static_cast<size_t>(m.ldd_constraint_number()), expected.size());
+    for (int32_t c = 0; c < m.ldd_constraint_number(); ++c)
+      EXPECT_EQ(m.Constraint_by_index(c).str(), expected[static_cast<size_t>(c)].str()) << c;
+  }
+}
+
 TEST_F(ManagerTest, ZeroFormIsStoredAsItsOwnConstraint) {
   EXPECT_EQ(add({}, q(3)), 0);
   EXPECT_EQ(m.Constraint_by_index(0).str(), " + NaN*x + NaN*y < +INFINITY");
