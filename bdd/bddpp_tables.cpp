@@ -10,23 +10,14 @@
 
 static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 
-// Large blocks come straight from the system, zeroed and aligned on a huge
-// page; small ones from malloc, zeroed here.
-static const size_t kHugePage = size_t(1) << 21;
+// Blocks of 2 MB or more come straight from the system, zeroed by it; the
+// smaller ones from malloc, zeroed here.
+static const size_t kLargeBlock = size_t(1) << 21;
 
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
-  if (bytes >= kHugePage) {
-    size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) throw std::bad_alloc();
-    uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(block, aligned - start);
-    uintptr_t end = start + length + kHugePage;
-    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
-    void* p = reinterpret_cast<void*>(aligned);
-    madvise(p, length, MADV_HUGEPAGE);
+  if (bytes >= kLargeBlock) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
@@ -37,8 +28,8 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
 
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes >= kHugePage)
-    munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  if (bytes >= kLargeBlock)
+    munmap(p, bytes);
   else
     std::free(p);
 }
@@ -89,7 +80,7 @@ void bdd_unique_table::Insert(bdd_node* n) {
   slots[i].hash = h;
   slots[i].node = n;
   ++generation;
-  if (2 * ++count > slots.size()) Grow();
+  if (4 * ++count > 3 * slots.size()) Grow();
 }
 
 // Removes by shifting the later slots of the probe sequence back, so that
@@ -266,7 +257,7 @@ bdd_computed_table::bdd_computed_table() : entries(1u << 14), mask((1u << 14) - 
 void bdd_computed_table::Clear() { entries.clear_all(); }
 
 void bdd_computed_table::Fit(size_t nodes) {
-  const size_t largest = size_t(1) << 20;
+  const size_t largest = size_t(1) << 18;
   if (entries.size() >= largest || nodes <= entries.size()) return;
   size_t n = entries.size();
   while (n < nodes && n < largest) n *= 2;

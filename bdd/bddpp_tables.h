@@ -11,10 +11,9 @@
 
 #include "bddpp.h"
 
-// Storage of that size, 64-byte aligned, zero-filled unless zero is false
-// (large blocks are always zero). Large blocks are placed on huge pages where
-// the system offers them: the tables below are read at random, and
-// page-table misses would otherwise dominate their cost.
+// Storage of that size, 64-byte aligned, zero-filled unless zero is false.
+// Large blocks come straight from the system (zero already, and given back
+// to it when freed).
 void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
 void bdd_free_zeroed(void* p, size_t bytes);
 
