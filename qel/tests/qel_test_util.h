@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,11 @@
 
 namespace qel_test {
 
-// A fresh path in the test's temporary directory.
+// A path in a temporary directory of this test process (tests may run in
+// parallel processes).
 inline String temp_path(const String& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / "qel_tests";
+    const auto dir = std::filesystem::path(testing::TempDir()) /
+                     ("qel_tests_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
