@@ -4,6 +4,9 @@
 // scratch folder and prints the wall-clock times and the growth factor from
 // one size to the next. Exits with 1 when the growth from 10,000 to 100,000
 // transitions reaches 15 (a sign of quadratic work) or when a run fails.
+// A second series gives every transition a constraint of its own (1,000 to
+// 16,000 of them), which times the ordered insertion into the constraint
+// table and the BDD variable order; its times are printed only.
 //
 // Usage: torvane_bench [torvane binary] [largest size]
 #include <spawn.h>
@@ -95,6 +98,21 @@ void write_automaton(const fs::path& path, int transitions) {
   out << "\n;\n";
 }
 
+// Writes a basic-model automaton of n transitions whose guards are n
+// distinct two-input constraints, each new one landing at a scattered place
+// of the table.
+void write_distinct_automaton(const fs::path& path, int transitions) {
+  std::ofstream out(path);
+  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\nx: int,\ny: int\n;\n\n"
+         "Sensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
+         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
+         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+  for (int t = 0; t < transitions; ++t)
+    out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x + " << t % 7 + 1 << " * y < "
+        << (static_cast<int64_t>(t) * 7919) % 1000003 << "\" / ";
+  out << "\n;\n";
+}
+
 // Runs torvane on <folder>/bench.qel; returns the wall-clock seconds, or -1
 // when the run fails.
 double time_torvane(const std::string& torvane, const fs::path& folder) {
@@ -156,6 +174,26 @@ int main(int argc, char** argv) {
     std::printf("\n");
     previous = seconds;
     last_growth = growth;
+  }
+
+  std::printf("\n%12s %12s %10s %8s\n", "distinct", "constraints", "seconds", "growth");
+  previous = 0;
+  for (int n = 1000; !failed && n <= 16000 && n <= largest; n *= 4) {
+    write_distinct_automaton(folder / "bench.qel", n);
+    const double seconds = time_torvane(torvane, folder);
+    if (seconds < 0) {
+      std::printf("%12d  torvane failed\n", n);
+      failed = true;
+      break;
+    }
+    int constraints = 0;
+    std::ifstream listing(folder / "listing.txt");
+    for (std::string line; std::getline(listing, line);)
+      if (line.rfind("constrainT_", 0) == 0) ++constraints;
+    std::printf("%12d %12d %10.3f", n, constraints, seconds);
+    if (previous > 0) std::printf(" %8.2f", seconds / previous);
+    std::printf("\n");
+    previous = seconds;
   }
   fs::remove_all(folder);
   if (failed) return 1;
