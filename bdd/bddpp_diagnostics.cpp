@@ -17,20 +17,30 @@ String bddpp_manager::Bdd_version() const { return ::Bdd_version(); }
 // ---------------------------------------------------------------------------
 // Structure checks
 
-int bdd_node::is_correct() const {
-  if (!manager) return 0;
-  if (var_id == -1) return 1;
-  if (var_id < -1 || var_id >= manager->nb_vars) return 0;
-  if (!then_node || !else_node || then_node == this || else_node == this) return 0;
-  int32_t index = manager->id_to_index[var_id];
-  for (const bdd_node* child : {then_node, else_node}) {
+// Whether n and the nodes below are well formed; nodes found correct are
+// remembered in `good` so that each is checked once.
+static bool Correct_below(const bdd_node* n, bdd_node_memo<char>& good) {
+  if (!n->manager) return false;
+  if (n->var_id == -1) return true;
+  if (good.Find(n)) return true;
+  if (n->var_id < -1 || n->var_id >= n->manager->nb_vars) return false;
+  if (!n->then_node || !n->else_node || n->then_node == n || n->else_node == n) return false;
+  int32_t index = n->manager->id_to_index[n->var_id];
+  for (const bdd_node* child : {n->then_node, n->else_node}) {
     if (child->var_id == -1) continue;
     if (child->var_id < -1 || !child->manager || child->var_id >= child->manager->nb_vars)
-      return 0;
-    if (child->manager->id_to_index[child->var_id] <= index) return 0;
-    if (!child->is_correct()) return 0;
+      return false;
+    if (child->manager->id_to_index[child->var_id] <= index) return false;
+    if (!Correct_below(child, good)) return false;
   }
-  return signature < 0 ? 0 : 1;
+  if (n->signature < 0) return false;
+  good.Insert(n, 1);
+  return true;
+}
+
+int bdd_node::is_correct() const {
+  bdd_node_memo<char> good;
+  return Correct_below(this, good) ? 1 : 0;
 }
 
 int bddpp_manager::Bdd_is_correct(const bdd& f) {
