@@ -116,25 +116,25 @@ g_rationnel* lddpp_manager::Ldd_linear_equation(const String& name) {
 g_rationnel* lddpp_manager::Ldd_linear_equation_const_mult(const g_rationnel& k,
                                                            const g_rationnel* v) {
   g_rationnel* form = new_form();
-  for (int32_t i = 0; i < variables_capacity_; ++i) form[i] = v[i] * k;
+  for (int32_t i = 0; i < nb_variables_; ++i) form[i] = v[i] * k;
   return form;
 }
 
 g_rationnel* lddpp_manager::Ldd_linear_equation_add(const g_rationnel* a, const g_rationnel* b) {
   g_rationnel* form = new_form();
-  for (int32_t i = 0; i < variables_capacity_; ++i) form[i] = a[i] + b[i];
+  for (int32_t i = 0; i < nb_variables_; ++i) form[i] = a[i] + b[i];
   return form;
 }
 
 g_rationnel* lddpp_manager::Ldd_linear_equation_sub(const g_rationnel* a, const g_rationnel* b) {
   g_rationnel* form = new_form();
-  for (int32_t i = 0; i < variables_capacity_; ++i) form[i] = a[i] - b[i];
+  for (int32_t i = 0; i < nb_variables_; ++i) form[i] = a[i] - b[i];
   return form;
 }
 
 g_rationnel* lddpp_manager::Ldd_linear_equation_neg(const g_rationnel* v) {
   g_rationnel* form = new_form();
-  for (int32_t i = 0; i < variables_capacity_; ++i) form[i] = v[i] * -1;
+  for (int32_t i = 0; i < nb_variables_; ++i) form[i] = v[i] * -1;
   return form;
 }
 

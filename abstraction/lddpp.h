@@ -119,9 +119,11 @@ class lddpp_manager {
   int ID_variable_by_name(const String& name) const;
   String Name_variable_by_id(long i) const;
 
-  // Linear forms; each result is a new array owned by the caller. An entry
-  // that leaves the 64-bit range is "NaN" and raises the sticky overflow flag
-  // of g_rationnel (g_rationnel_overflowed).
+  // Linear forms; each result is a new array of variables_capacity() entries
+  // owned by the caller, computed over the first nb_variables() entries of
+  // the arguments (the others are zero in every form). An entry that leaves
+  // the 64-bit range is "NaN" and raises the sticky overflow flag of
+  // g_rationnel (g_rationnel_overflowed).
   g_rationnel* Ldd_linear_equation(const String& name);
   g_rationnel* Ldd_linear_equation_const_mult(const g_rationnel& k, const g_rationnel* v);
   g_rationnel* Ldd_linear_equation_add(const g_rationnel* a, const g_rationnel* b);
