@@ -66,6 +66,19 @@ bool is_keyword_before_colon(const String& w) {
     return false;
 }
 
+// True when the scanner reads the text as one word: letters, digits and
+// "_", not digits alone.
+bool is_scanner_word(const String& w) {
+    bool not_digit = false;
+    for (char c : w) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!(digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
+            return false;
+        not_digit = not_digit || !digit;
+    }
+    return not_digit;
+}
+
 // Writes a word followed by ": "; a word that would fuse with the colon into
 // a keyword gets a blank before the colon, so that it reads back as a word.
 void write_word_colon(std::ostream& os, const String& w) {
@@ -94,12 +107,14 @@ void qel_declaration_variables::put_qel(std::ostream& os) const {
 }
 
 void qel_declaration_progs::put_qel(std::ostream& os) const {
-    // A run read from the old form "path": module has no file name and no
-    // signals; that form is the only one that reads back with an empty file
-    // name, so such a run is written in it.
-    if (file_name_.empty() && inputs_.empty() && outputs_.empty() &&
-        path_.find('/') == String::npos) {
-        os << '"' << path_ << "\": " << module_;
+    // A run read from the old form "path/file": module may have a file name
+    // that is no word (empty, digits, any other text after the last "/"),
+    // and has no signals: it is written back in that form, which splits at
+    // the last "/" into the same path and file name.
+    if (!is_scanner_word(file_name_) && inputs_.empty() && outputs_.empty() &&
+        file_name_.find('/') == String::npos &&
+        (!file_name_.empty() || path_.find('/') == String::npos)) {
+        os << '"' << path_ << (file_name_.empty() ? "" : "/") << file_name_ << "\": " << module_;
         return;
     }
     os << '"' << path_ << "\": ";
