@@ -35,6 +35,14 @@ std::string constraint_key(const g_rationnel* coeffs, int32_t n, const g_rationn
   return key;
 }
 
+// Ends the process: an atom and a constraint cannot share a variable name,
+// or the table and the BDD variables would no longer match.
+[[noreturn]] void name_taken(const String& name) {
+  std::cerr << "error: LDD variable name \"" << name << "\" already used ! aborting ..."
+            << std::endl;
+  std::exit(1);
+}
+
 }  // namespace
 
 lddpp_manager::lddpp_manager()
@@ -192,6 +200,7 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
 
   const ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
+  if (bdd_manager.Index_var_by_name(name) >= 0) name_taken(name);
   if (!constant.finite()) unordered_table_ = true;
   for (int32_t i = 0; i < nb_variables_; ++i)
     if (!normalised[i].finite()) unordered_table_ = true;
@@ -213,8 +222,14 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
 }
 
 int lddpp_manager::Find_index_or_create_abstracted_ldd_constraint(const String& name) {
-  for (int32_t i = 0; i < nb_constraints_; ++i)
-    if (!constraint_table_[i].is_linear() && bdd_manager.Name_var_by_id(i) == name) return i;
+  // An atom is found by its name (table index = BDD order index); its
+  // creation number, which later insertions ahead of it leave behind, is no
+  // guide.
+  const int32_t known = bdd_manager.Index_var_by_name(name);
+  if (known >= 0) {
+    if (!constraint_table_[known].is_linear()) return known;
+    name_taken(name);
+  }
   int p;
   if (constraint_counter_ != 0) {
     p = nb_constraints_ - 1;

@@ -136,7 +136,9 @@ class lddpp_manager {
   // the normalisation (callers clear it before their computation).
   int Find_index_or_create_ldd_constraint(const g_rationnel* form, const g_rationnel& k);
   // Table index of the Boolean atom of that name, created ahead of the
-  // linear constraints when new.
+  // linear constraints when new. An atom and the variable of a linear
+  // constraint ("constrainT_" and its number) cannot share a name: the one
+  // created second ends the process with a message.
   int Find_index_or_create_abstracted_ldd_constraint(const String& name);
   // A copy of table entry i; a detached constraint (and a message) when i is
   // out of range.

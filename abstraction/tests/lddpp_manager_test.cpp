@@ -213,6 +213,29 @@ TEST_F(ManagerTest, AbstractedAtomsGoAheadOfLinearConstraints) {
   EXPECT_EQ(m.constraint_counter(), 1);
 }
 
+TEST_F(ManagerTest, AtomsAreFoundByName) {
+  // an atom created after a linear constraint has a creation number that
+  // differs from its table index; it must still be found, not added twice
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("a"), 0);
+  EXPECT_EQ(add({q(1)}, q(3)), 1);
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("b"), 1);
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("b"), 1);
+  EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("a"), 0);
+  EXPECT_EQ(m.ldd_constraint_number(), 3);
+  EXPECT_EQ(m.bdd_manager.nb_vars, 3);
+  EXPECT_EQ(table_of(m), "a:a; b:b; constrainT_0:x < 3");
+}
+
+TEST_F(ManagerTest, AtomNamedLikeAConstraintVariableIsFatal) {
+  add({q(1)}, q(3));
+  EXPECT_EXIT(m.Find_index_or_create_abstracted_ldd_constraint("constrainT_0"),
+              ::testing::ExitedWithCode(1),
+              "error: LDD variable name \"constrainT_0\" already used ! aborting ...\n");
+  m.Find_index_or_create_abstracted_ldd_constraint("constrainT_1");
+  EXPECT_EXIT(add({q(1)}, q(5)), ::testing::ExitedWithCode(1),
+              "error: LDD variable name \"constrainT_1\" already used ! aborting ...\n");
+}
+
 TEST_F(ManagerTest, ParseExpressionEntry) {
   int priority = 5, error = 7;
   testing::internal::CaptureStderr();
