@@ -344,7 +344,6 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 // Frees every node that no handle or parent refers to, variable nodes and
 // the constant node excepted, until nothing more can go.
 void bddpp_manager::Bdd_gc() {
-  computed->Clear();
   uint32_t queued = New_walk_stamp();
   std::vector<bdd_node*> doomed;
   auto collectable = [this](const bdd_node* n) {
@@ -369,6 +368,8 @@ void bddpp_manager::Bdd_gc() {
         doomed.push_back(c);
       }
   }
+  unique_table->Fit();
+  computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;
 }
 

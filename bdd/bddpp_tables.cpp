@@ -108,9 +108,17 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   slots[hole] = Slot{0, nullptr};
 }
 
-// Doubles the slot array and places every node again (no node is read).
-void bdd_unique_table::Grow() {
-  bdd_big_array<Slot> old(slots.size() * 2);
+void bdd_unique_table::Grow() { Resize(slots.size() * 2); }
+
+void bdd_unique_table::Fit() {
+  size_t size = slots.size();
+  while (size > 2048 && 4 * count < size / 2) size /= 2;
+  if (size != slots.size()) Resize(size);
+}
+
+// Places every node again in a slot array of that size (no node is read).
+void bdd_unique_table::Resize(size_t size) {
+  bdd_big_array<Slot> old(size);
   old.swap(slots);
   mask = slots.size() - 1;
   for (const Slot& s : old) {
@@ -252,16 +260,34 @@ void bdd_support_table::Release(uint32_t number) {
 // ---------------------------------------------------------------------------
 // Computed table
 
-bdd_computed_table::bdd_computed_table() : entries(1u << 14), mask((1u << 14) - 1) {}
+// Sizes run from 2^13 to 2^18 entries: a small table that stays in the
+// processor's caches does better than a large one, as most operations
+// seldom meet the same pair twice.
+static const size_t kSmallestCache = size_t(1) << 13;
+static const size_t kLargestCache = size_t(1) << 18;
 
-void bdd_computed_table::Clear() { entries.clear_all(); }
+bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
+
+void bdd_computed_table::Clear() {
+  if (++generation < (1u << 28)) return;
+  entries.clear_all();  // the generations wrapped around
+  generation = 1;
+}
 
 void bdd_computed_table::Fit(size_t nodes) {
-  const size_t largest = size_t(1) << 18;
-  if (entries.size() >= largest || nodes <= entries.size()) return;
-  size_t n = entries.size();
-  while (n < nodes && n < largest) n *= 2;
+  if (entries.size() >= kLargestCache || nodes <= entries.size()) return;
+  Reset(nodes);
+}
+
+void bdd_computed_table::Reset(size_t nodes) {
+  size_t n = kSmallestCache;
+  while (n < nodes && n < kLargestCache) n *= 2;
+  if (n == entries.size()) {
+    Clear();
+    return;
+  }
   bdd_big_array<Entry> fresh(n);
   fresh.swap(entries);
   mask = n - 1;
+  generation = 1;
 }

@@ -69,6 +69,7 @@ public:
     free_list = s;
   }
 
+
 private:
   union Slot {
     Slot* next;
@@ -111,6 +112,8 @@ public:
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
+  // Shrinks the slot array when the nodes fill less than a quarter of it.
+  void Fit();
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   size_t Size() const { return count; }
@@ -142,6 +145,7 @@ private:
            n->else_link == else_link;
   }
   void Grow();
+  void Resize(size_t size);
   bdd_big_array<Slot> slots;
   size_t mask;
   size_t count = 0;
@@ -207,7 +211,7 @@ public:
   // Looks the key up; on a hit sets r and link and returns true.
   bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link) const {
     const Entry& x = entries[Slot(f, g, tag)];
-    if (x.f != f || x.g != g || x.tag != tag) return false;
+    if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
     r = x.r;
     link = x.link;
     return true;
@@ -217,19 +221,23 @@ public:
     x.f = f;
     x.g = g;
     x.r = r;
-    x.tag = tag;
+    x.stamp = generation << 3 | tag;
     x.link = link;
   }
+  // Empties the table (in constant time: entries of older generations are
+  // no longer read).
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes);
+  // Empties the table and sizes it for that many nodes, up or down.
+  void Reset(size_t nodes);
 
 private:
   struct Entry {  // all-zero is the empty entry
     const bdd_node* f;
     const bdd_node* g;
     bdd_node* r;
-    uint32_t tag;
+    uint32_t stamp;  // generation and operation tag (3 bits)
     int32_t link;
   };
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
@@ -240,6 +248,7 @@ private:
   }
   bdd_big_array<Entry> entries;
   size_t mask;
+  uint32_t generation = 1;
 };
 
 // A small open-addressing map from node to a value, for the memos of one
