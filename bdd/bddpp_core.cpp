@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "bddpp.h"
@@ -111,9 +112,8 @@ void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
 // Creation names
 
 uint32_t bdd_name_map::Hash(const String& name) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : name) h = (h ^ c) * 16777619u;
-  return h ^ (h >> 15);
+  uint64_t h = std::hash<String>()(name);
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 int32_t bdd_name_map::find(const String& name) const {
