@@ -30,6 +30,8 @@ class bdd_support_table;
 class bdd_unique_table;
 class bdd_node_pool;
 class bdd_computed_table;
+template <class V>
+class bdd_node_memo;
 
 // The variable ids a node depends on: an ascending, immutable vector shared
 // by every node with the same support, in one table common to all managers.
@@ -450,7 +452,7 @@ private:
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
-                            void* memo);
+                            bdd_node_memo<std::pair<bdd_node*, int32_t>>* memo);
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,

@@ -19,8 +19,7 @@ using Cofactor_memo = bdd_node_memo<std::pair<bdd_node*, int32_t>>;
 // variables of value 1 or 0 fixed. Results are remembered per node for the
 // link +1 (the link -1 gives the complement, on the same node).
 bdd_node* bddpp_manager::Cube_reduce_rec(int32_t a, bdd_node* n, const int* array,
-                                         int32_t& link, void* memo_ptr) {
-  Cofactor_memo* memo = static_cast<Cofactor_memo*>(memo_ptr);
+                                         int32_t& link, Cofactor_memo* memo) {
   for (;;) {
     link = a;
     if (n == constant_node) return n;
