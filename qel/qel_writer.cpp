@@ -108,13 +108,12 @@ void qel_declaration_variables::put_qel(std::ostream& os) const {
 
 void qel_declaration_progs::put_qel(std::ostream& os) const {
     // A run read from the old form "path/file": module may have a file name
-    // that is no word (empty, digits, any other text after the last "/"),
-    // and has no signals: it is written back in that form, which splits at
-    // the last "/" into the same path and file name.
+    // that is no word (empty, digits, any text after the last "/") and has
+    // no signals: it is written back in that form, which splits at the last
+    // "/" into the same path and file name.
     if (!is_scanner_word(file_name_) && inputs_.empty() && outputs_.empty() &&
-        file_name_.find('/') == String::npos &&
-        (!file_name_.empty() || path_.find('/') == String::npos)) {
-        os << '"' << path_ << (file_name_.empty() ? "" : "/") << file_name_ << "\": " << module_;
+        file_name_.find('/') == String::npos) {
+        os << '"' << path_ << '/' << file_name_ << "\": " << module_;
         return;
     }
     os << '"' << path_ << "\": ";

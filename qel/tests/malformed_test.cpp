@@ -60,13 +60,13 @@ TEST(QelMalformedInputs, ExpectedOutcomes) {
     // those that are no word are written back in that form.
     auto runs = qel_test::read_text(qel_test::read_file((dir / "run_old_forms.qel").string()));
     ASSERT_TRUE(runs.file) << runs.err;
-    const char* expected[5][3] = {
-        {"a", "12", "m1"}, {"b", "x y", "m2"}, {"c", "", "m3"}, {"", "", "m4"}, {"d/e", "f g", "m5"}};
+    const char* expected[6][3] = {{"a", "12", "m1"}, {"b", "x y", "m2"}, {"c", "", "m3"},
+                                  {"", "", "m4"},    {"d/e", "f g", "m5"}, {"g/f ", "", "m6"}};
     auto again = qel_test::read_text(qel_test::qel_text(*runs.file), "runs_again.qel");
     ASSERT_TRUE(again.file) << again.err;
     for (const qel_tpen_fichier* f : {runs.file.get(), again.file.get()}) {
-        ASSERT_EQ(f->nbr_progs_externes(), 5);
-        for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(f->nbr_progs_externes(), 6);
+        for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(f->chemin_prog_externe(i), expected[i][0]);
             EXPECT_EQ(f->nom_fichier_prog_externe(i), expected[i][1]);
             EXPECT_EQ(f->nom_module_prog_externe(i), expected[i][2]);
