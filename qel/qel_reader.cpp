@@ -1,5 +1,6 @@
 // The qel reader: the read of one file, the reader object, the link between
 // scanner and parser, and the trace lines.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -7,6 +8,28 @@
 #include "parse_qel.h"
 
 class_qel_parser* pqel_parser = nullptr;
+
+namespace {
+
+// The scanner on a file: a read that fails ends the input (the scanner of
+// the library would end the process) and is remembered.
+class file_scanner : public qelFlexLexer {
+public:
+    file_scanner(std::istream* in, std::ostream* out) : qelFlexLexer(in, out) {}
+    bool input_failed = false;
+
+protected:
+    int LexerInput(char* buffer, int max_size) override {
+        const int n = qelFlexLexer::LexerInput(buffer, max_size);
+        if (n < 0) {
+            input_failed = true;
+            return 0;
+        }
+        return n;
+    }
+};
+
+}  // namespace
 
 class_qel_parser::class_qel_parser()
     : trace(0), log(nullptr), scanner(nullptr), result(nullptr) {
@@ -78,18 +101,25 @@ String type_lexeme(int code) {
 
 qel_tpen_fichier* parse(const String& path) {
     std::cout << "reading " << path << std::endl;
-    std::ifstream input(path, std::ios::in | std::ios::binary);
+    std::ifstream input;
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(path, ignored))
+        input.open(path, std::ios::in | std::ios::binary);
     std::ofstream log(path + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
     if (!input.is_open()) {
         std::cerr << "FILE NOT FOUND !" << std::endl;
         return nullptr;
     }
-    qelFlexLexer scanner(&input, &log);
+    file_scanner scanner(&input, &log);
     class_qel_parser reader;
     reader.scanner = &scanner;
     reader.path = path;
-    const int status = reader.parse(log, 1);
+    int status = reader.parse(log, 1);
     input.close();
+    if (scanner.input_failed) {
+        std::cerr << "ERROR: cannot read " << path << std::endl;
+        status = 1;
+    }
     qel_tpen_fichier* result = reader.result;
     if (status != 0) {
         std::cerr << "ERROR about loading file : " << path << std::endl;

@@ -225,6 +225,31 @@ TEST(QelReader, MissingFileStillEmptiesTheLog) {
     EXPECT_EQ(qel_test::read_file(path + ".log"), "");
 }
 
+TEST(QelReader, DirectoryIsNoFile) {
+    const String path = qel_test::temp_path("directory.qel");
+    std::filesystem::create_directories(path);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parse(path), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "FILE NOT FOUND !\n");
+}
+
+// A read error ends the input and fails the read instead of ending the process.
+TEST(QelReader, ReadErrorFailsTheRead) {
+    const String path = "/proc/self/mem";  // opens, but reading at offset 0 fails
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parse(path), nullptr);
+    testing::internal::GetCapturedStdout();
+    const String err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR: cannot read /proc/self/mem\nERROR about loading file : /proc/self/mem\n"),
+              String::npos)
+        << err;
+}
+
 TEST(QelReader, TraceOfAMinimalFile) {
     const auto r = read_text("Name: m : basic_model:;\nInput: ;\nOutput: ;\nLocal: ;\nRun: ;\n"
                              "Encapsulation: ;\n");
