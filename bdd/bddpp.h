@@ -440,11 +440,13 @@ public:
 
 private:
   friend class bdd_node;
+  friend class bdd_support_table;
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
   uint32_t walk_stamp;
   bool caches_on;
+  int64_t known_supports;  // nodes whose support has been worked out
 
   void Grow_tables();
   int32_t Take_global_id();

@@ -94,8 +94,10 @@ bdd_node::~bdd_node() {
   if (var_id < 0) return;
   if (then_node) --then_node->ref_count;
   if (else_node) --else_node->ref_count;
-  if (support.number_ != bdd_support_ref::unknown)
+  if (support.number_ != bdd_support_ref::unknown) {
     bdd_support_table::Shared().Release(support.number_);
+    if (manager) --manager->known_supports;
+  }
 }
 
 void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
@@ -160,7 +162,8 @@ bddpp_manager::bddpp_manager()
       id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
-      computed(new bdd_computed_table), walk_stamp(0), caches_on(true) {
+      computed(new bdd_computed_table), walk_stamp(0), caches_on(true),
+      known_supports(0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
@@ -171,7 +174,8 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
-      computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on) {
+      computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on),
+      known_supports(0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
     names[i] = source->names[i];
@@ -188,9 +192,10 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
 // The nodes give their shared supports back.
 bddpp_manager::~bddpp_manager() {
   bdd_support_table& supports = bdd_support_table::Shared();
-  unique_table->For_each([&](bdd_node* n) {
-    if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
-  });
+  if (known_supports > 0)
+    unique_table->For_each([&](bdd_node* n) {
+      if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
+    });
   delete computed;
   delete unique_table;
   delete pool;

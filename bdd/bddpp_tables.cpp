@@ -218,6 +218,7 @@ uint32_t bdd_support_table::Of_node(const bdd_node* n) {
   uint32_t t = n->then_node ? Of_node(n->then_node) : 0;
   uint32_t e = n->else_node ? Of_node(n->else_node) : 0;
   number = Node_support(n->var_id, t, e);
+  if (n->manager) ++n->manager->known_supports;
   return number;
 }
 
@@ -260,11 +261,11 @@ void bdd_support_table::Release(uint32_t number) {
 // ---------------------------------------------------------------------------
 // Computed table
 
-// Sizes run from 2^13 to 2^18 entries: a small table that stays in the
+// Sizes run from 2^13 to 2^15 entries: a small table that stays in the
 // processor's caches does better than a large one, as most operations
 // seldom meet the same pair twice.
 static const size_t kSmallestCache = size_t(1) << 13;
-static const size_t kLargestCache = size_t(1) << 18;
+static const size_t kLargestCache = size_t(1) << 15;
 
 bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
 
