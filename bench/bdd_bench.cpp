@@ -89,16 +89,16 @@ double our_queens(int n, double& solutions)
         int32_t collected_at = m.Bdd_total_size();
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
-                bdd free = m.Bdd_one();
+                bdd safe = m.Bdd_one();
                 for (int k = 0; k < n; ++k)
                     for (int l = 0; l < n; ++l) {
                         if (k == i && l == j) continue;
                         bool same_line = k == i || l == j || k - i == l - j || k - i == j - l;
                         if (!same_line) continue;
                         bdd pair = m.Bdd_or(m.Bdd_not(cell[i][j]), m.Bdd_not(cell[k][l]));
-                        free = m.Bdd_and(free, pair);
+                        safe = m.Bdd_and(safe, pair);
                     }
-                queens = m.Bdd_and(queens, free);
+                queens = m.Bdd_and(queens, safe);
                 // collect now and then, as BuDDy does when its table fills
                 if (m.Bdd_total_size() - collected_at > 1000000) {
                     m.Bdd_gc();
