@@ -108,7 +108,8 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   slots[hole] = Slot{0, nullptr};
 }
 
-void bdd_unique_table::Grow() { Resize(slots.size() * 2); }
+// Grows fourfold: fewer rounds of placing every node again.
+void bdd_unique_table::Grow() { Resize(slots.size() * 4); }
 
 void bdd_unique_table::Fit() {
   size_t size = slots.size();
@@ -261,11 +262,11 @@ void bdd_support_table::Release(uint32_t number) {
 // ---------------------------------------------------------------------------
 // Computed table
 
-// Sizes run from 2^13 to 2^15 entries: a small table that stays in the
+// Sizes run from 2^12 to 2^13 entries: a small table that stays in the
 // processor's caches does better than a large one, as most operations
-// seldom meet the same pair twice.
-static const size_t kSmallestCache = size_t(1) << 13;
-static const size_t kLargestCache = size_t(1) << 15;
+// seldom meet the same pair twice (measured on n-queens up to n = 10).
+static const size_t kSmallestCache = size_t(1) << 12;
+static const size_t kLargestCache = size_t(1) << 13;
 
 bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
 
