@@ -21,13 +21,18 @@ void qel_tpen_fichier::add_fin_etat(const qel_tpen_etat& state) {
 void qel_tpen_fichier::add_fin_transition(const qel_tpen_transition& transition) {
     change_modif_signature();
     const int n = nbr_transitions();
+    const int s = transition.mon_ident_etat_amont(), d = transition.mon_ident_etat_aval();
     if (n >= transition_capacity_) {
         const int64_t doubled = 2 * static_cast<int64_t>(std::max<int32_t>(transition_capacity_, 1));
         transition_capacity_ = static_cast<int32_t>(std::min<int64_t>(doubled, INT32_MAX));
+        // The transition may be one of the table's own: copy it before the
+        // table moves.
+        qel_tpen_transition copy(transition);
         transitions_.reserve(static_cast<size_t>(transition_capacity_));
+        transitions_.push_back(std::move(copy));
+    } else {
+        transitions_.push_back(transition);
     }
-    transitions_.push_back(transition);
-    const int s = transition.mon_ident_etat_amont(), d = transition.mon_ident_etat_aval();
     if (is_state(s))
         states_[static_cast<size_t>(s)].add_post_transition(n);
     if (is_state(d))

@@ -64,6 +64,21 @@ TEST(QelEditing, AddFinTransitionRegistersInItsStates) {
     EXPECT_EQ(f->composantes_connexes(), (std::list<std::list<int>>{{0, 2}, {1}}));
 }
 
+// Appending a copy of one of the file's own transitions, below the capacity
+// and when the table has to grow.
+TEST(QelEditing, AddFinTransitionOfAnOwnTransition) {
+    for (int count : {7, 8}) {
+        std::vector<std::pair<int, int>> pairs(static_cast<size_t>(count), {0, 1});
+        pairs[3] = {1, 0};
+        auto f = graph(0, 2, pairs);
+        f->add_fin_transition(f->ma_table_transitions()[3]);
+        ASSERT_EQ(f->nbr_transitions(), count + 1) << count;
+        EXPECT_EQ(transitions_of(*f).back(), "1>0:t3") << count;
+        EXPECT_EQ(f->ma_table_etats()[1].mes_transitions_post(), (std::list<int>{3, count}));
+        EXPECT_EQ(f->ma_table_etats()[0].mes_transitions_pre(), (std::list<int>{3, count}));
+    }
+}
+
 TEST(QelEditing, AppendsKeepCallOrder) {
     qel_tpen_fichier f;
     f.add_fin_input(qel_declaration_variables("bool", "a"));
