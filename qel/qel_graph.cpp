@@ -64,9 +64,11 @@ void qel_tpen_etat::clear_pre_post_transitions() {
     post_.clear();
 }
 
+// Adds offset to the run index unless it is -1 (wrapping, never overflowing).
 void qel_tpen_etat::translate_ident_run(int offset) {
     if (run_.ident() != -1)
-        run_.ident(run_.ident() + offset);
+        run_.ident(static_cast<int32_t>(static_cast<uint32_t>(run_.ident()) +
+                                        static_cast<uint32_t>(offset)));
 }
 
 String qel_tpen_etat::renaming_signal_run_instance(const String& name) const {

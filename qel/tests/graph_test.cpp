@@ -1,6 +1,7 @@
 // States and transitions.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -99,6 +100,10 @@ TEST(QelTpenEtat, RunInstance) {
     none.translate_ident_run(3);
     EXPECT_EQ(none.mon_ident_run(), -1);
     EXPECT_EQ(none.renaming_signal_run_instance("x"), "x");
+    // Offsets wrap around instead of overflowing.
+    qel_tpen_etat far(1, &n, 0.0, 0.0, qel_run_instance(INT32_MAX, ""), nullptr);
+    far.translate_ident_run(1);
+    EXPECT_EQ(far.mon_ident_run(), INT32_MIN);
 }
 
 TEST(QelTpenTransition, Defaults) {
