@@ -1,15 +1,18 @@
 // BDD benchmark: runs the same workloads on our package and on BuDDy and
 // prints both processor times and the ratio ours / BuDDy.
 //
-//   bdd_bench [netlist.blif]
+//   bdd_bench [netlist.blif [largest n of the queens, 11 by default]]
 //
 // Workloads: the n-queens constraint for n = 8 to 11, and one BDD per cover
 // of a BLIF netlist (each cover built on its own from input variables).
 
 #include "bddpp.h"
+#include "bddpp_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -68,6 +71,29 @@ double count_solutions(bddpp_manager& m, const bdd& f)
     return count_solutions(m, f.link_type(), f.node(), 0, memo);
 }
 
+// Calls Bdd_gc the way BuDDy collects: its node table starts with room for
+// 100000 nodes and is collected whenever it is full; a collection that
+// leaves less than a fifth of it free grows it by at most 50000 nodes.
+class Collector {
+public:
+    explicit Collector(bddpp_manager& m) : m_(m), mark_(m.Bdd_total_size()) {}
+    // Collects when the nodes made since the last collection fill the table.
+    void step()
+    {
+        if (static_cast<size_t>(m_.Bdd_total_size() - mark_) + live_ < table_) return;
+        m_.Bdd_gc();
+        mark_ = m_.Bdd_total_size();
+        live_ = m_.unique_table->Size();
+        while (5 * (table_ - std::min(table_, live_)) < table_) table_ += std::min<size_t>(table_, 50000);
+    }
+
+private:
+    bddpp_manager& m_;
+    int32_t mark_;
+    size_t live_ = 0;
+    size_t table_ = 100000;
+};
+
 // Builds the n-queens constraint with our package, with the very sequence
 // of operations of the BuDDy side; returns the seconds spent.
 double our_queens(int n, double& solutions)
@@ -86,7 +112,7 @@ double our_queens(int n, double& solutions)
             for (int j = 0; j < n; ++j) row = m.Bdd_or(row, cell[i][j]);
             queens = m.Bdd_and(queens, row);
         }
-        int32_t collected_at = m.Bdd_total_size();
+        Collector collector(m);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
                 bdd safe = m.Bdd_one();
@@ -97,13 +123,10 @@ double our_queens(int n, double& solutions)
                         if (!same_line) continue;
                         bdd pair = m.Bdd_or(m.Bdd_not(cell[i][j]), m.Bdd_not(cell[k][l]));
                         safe = m.Bdd_and(safe, pair);
+                        collector.step();
                     }
                 queens = m.Bdd_and(queens, safe);
-                // collect now and then, as BuDDy does when its table fills
-                if (m.Bdd_total_size() - collected_at > 1000000) {
-                    m.Bdd_gc();
-                    collected_at = m.Bdd_total_size();
-                }
+                collector.step();
             }
         double elapsed = now() - start;
         solutions = count_solutions(m, queens);
@@ -194,6 +217,7 @@ double our_netlist(const Netlist& net, long& nodes)
         std::vector<bdd> var;
         var.reserve(net.signals.size());
         for (const std::string& name : net.signals) var.push_back(m.New_var_last(name));
+        Collector collector(m);
         std::vector<bdd> covers;
         covers.reserve(net.covers());
         for (int c = 0; c < net.covers(); ++c) {
@@ -210,6 +234,7 @@ double our_netlist(const Netlist& net, long& nodes)
                 f = m.Bdd_or(f, cube);
             }
             covers.push_back(net.negated[c] ? m.Bdd_not(f) : f);
+            collector.step();
         }
         double elapsed = now() - start;
         nodes = m.Bdd_total_size() - 1;
@@ -228,10 +253,11 @@ void report(const std::string& workload, double ours, double buddy, const std::s
 
 int main(int argc, char** argv)
 {
-    std::string path = argc > 1 ? argv[1] : NETLIST_DEFAULT;
+    std::string path = argc > 1 && *argv[1] ? argv[1] : NETLIST_DEFAULT;
+    int largest = argc > 2 ? std::atoi(argv[2]) : 11;  // largest n of the queens
     std::printf("%-22s %10s %10s %8s\n", "workload", "ours (s)", "BuDDy (s)", "ratio");
 
-    for (int n = 8; n <= 11; ++n) {
+    for (int n = 8; n <= largest; ++n) {
         double ours_count = 0, buddy_count = 0;
         double ours = our_queens(n, ours_count);
         double buddy = buddy_queens(n, &buddy_count);
