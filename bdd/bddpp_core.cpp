@@ -347,33 +347,42 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 }
 
 // Frees every node that no handle or parent refers to, variable nodes and
-// the constant node excepted, until nothing more can go.
+// the constant node excepted, until nothing more can go. The pool is swept
+// in address order; the unique table is rebuilt once with the survivors and
+// the free list sorted, so that the nodes made next lie side by side.
 void bddpp_manager::Bdd_gc() {
-  uint32_t queued = New_walk_stamp();
+  uint32_t doomed_stamp = New_walk_stamp();
   std::vector<bdd_node*> doomed;
   auto collectable = [this](const bdd_node* n) {
     return n->var_id >= 0 && n->ref_count <= 0 && var_nodes[n->var_id] != n;
   };
-  unique_table->For_each([&](bdd_node* n) {
-    if (collectable(n)) {
-      n->visit_stamp = queued;
-      doomed.push_back(n);
-    }
+  auto doom = [&](bdd_node* n) {
+    n->visit_stamp = doomed_stamp;
+    doomed.push_back(n);
+  };
+  pool->For_each([&](bdd_node* n) {
+    if (collectable(n)) doom(n);
   });
-  while (!doomed.empty()) {
-    bdd_node* n = doomed.back();
-    doomed.pop_back();
-    bdd_node* children[2] = {n->then_node, n->else_node};
-    Map_suppress(n);
-    n->~bdd_node();
-    pool->Release(n);
-    for (bdd_node* c : children)
-      if (c && c->visit_stamp != queued && collectable(c)) {
-        c->visit_stamp = queued;
-        doomed.push_back(c);
-      }
+  // A doomed node lets go of its children: they may follow it.
+  for (size_t k = 0; k < doomed.size(); ++k) {
+    bdd_node* n = doomed[k];
+    for (bdd_node** child : {&n->then_node, &n->else_node}) {
+      bdd_node* c = *child;
+      *child = nullptr;  // its destructor must not count it again
+      if (!c) continue;
+      --c->ref_count;
+      if (c->visit_stamp != doomed_stamp && collectable(c)) doom(c);
+    }
   }
-  unique_table->Fit();
+  if (!doomed.empty()) {
+    unique_table->Keep_if([doomed_stamp](const bdd_node* n) { return n->visit_stamp != doomed_stamp; });
+    pool->For_each([&](bdd_node* n) {
+      if (n->visit_stamp != doomed_stamp || n->var_id < 0) return;
+      n->~bdd_node();
+      pool->Release(n);
+    });
+    pool->Sort_free_list();
+  }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;
 }

@@ -37,21 +37,27 @@ void bdd_free_zeroed(void* p, size_t bytes) {
 // ---------------------------------------------------------------------------
 // Node pool
 
-static const size_t kLargestChunk = size_t(1) << 17;
-
 bdd_node_pool::~bdd_node_pool() {
-  size_t size = 256;
-  for (Slot* c : chunks) {
-    bdd_free_zeroed(c, size * sizeof(Slot));
-    size = std::min<size_t>(size * 2, kLargestChunk);
-  }
+  for (size_t c = 0; c < chunks.size(); ++c) bdd_free_zeroed(chunks[c], Chunk_size(c) * sizeof(Slot));
 }
 
-// Starts a new chunk, twice as large as the last one (up to 64k nodes).
+// Starts a new chunk, twice as large as the last one (up to 128k nodes).
 void bdd_node_pool::New_chunk() {
-  chunk_size = chunk_size == 0 ? 256 : std::min<size_t>(chunk_size * 2, kLargestChunk);
+  chunk_size = Chunk_size(chunks.size());
   chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot), false)));
   used = 0;
+}
+
+void bdd_node_pool::Sort_free_list() {
+  free_list = nullptr;
+  for (size_t c = chunks.size(); c-- > 0;) {
+    Slot* first = chunks[c];
+    for (Slot* s = first + (c + 1 == chunks.size() ? used : Chunk_size(c)); s-- != first;)
+      if (s->free.tag == kFreeTag) {
+        s->free.next = free_list;
+        free_list = s;
+      }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +46,9 @@ private:
 };
 
 // Storage for nodes: chunks with stable addresses and a free list. Freeing
-// the pool frees every chunk at once; node destructors are not run.
+// the pool frees every chunk at once; node destructors are not run. A free
+// slot carries a tag where a node keeps its variable id, so that a sweep of
+// the chunks tells nodes from free slots.
 class bdd_node_pool {
 public:
   bdd_node_pool() = default;
@@ -56,7 +60,7 @@ public:
   void* Allocate() {
     if (free_list) {
       Slot* s = free_list;
-      free_list = s->next;
+      free_list = s->free.next;
       return s;
     }
     if (used == chunk_size) New_chunk();
@@ -65,16 +69,45 @@ public:
   // Gives back the storage of a node already destroyed.
   void Release(void* p) {
     Slot* s = static_cast<Slot*>(p);
-    s->next = free_list;
+    s->free.next = free_list;
+    s->free.tag = kFreeTag;
     free_list = s;
   }
 
+  // Calls visit(node) for every node of the pool, in address order within
+  // each chunk; visit may destroy the node and Release its storage.
+  template <class F>
+  void For_each(F visit) {
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      Slot* first = chunks[c];
+      Slot* last = first + (c + 1 == chunks.size() ? used : Chunk_size(c));
+      for (Slot* s = first; s != last; ++s)
+        if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
+    }
+  }
+  // Rebuilds the free list from every free slot, lowest address first, so
+  // that the nodes made next lie side by side.
+  void Sort_free_list();
 
 private:
-  union Slot {
+  static constexpr int32_t kFreeTag = INT32_MIN;  // no node has this variable id
+  union Slot;
+  struct Free_slot {
     Slot* next;
+    int64_t unused;  // where a node keeps its manager and signature
+    int32_t tag;     // where a node keeps its variable id
+  };
+  union Slot {
+    Free_slot free;
     alignas(bdd_node) unsigned char storage[sizeof(bdd_node)];
   };
+  static_assert(offsetof(Free_slot, tag) == offsetof(bdd_node, var_id),
+                "a free slot's tag lies where a node keeps its variable id");
+  static constexpr size_t kLargestChunk = size_t(1) << 17;
+  // Number of slots of chunk c: 256, doubling up to kLargestChunk.
+  static size_t Chunk_size(size_t c) {
+    return std::min<size_t>(size_t(256) << std::min<size_t>(c, 20), kLargestChunk);
+  }
   void New_chunk();
   std::vector<Slot*> chunks;
   size_t chunk_size = 0;
@@ -114,6 +147,25 @@ public:
   void Insert(bdd_node* n);
   // Shrinks the slot array when the nodes fill less than a quarter of it.
   void Fit();
+  // Keeps only the nodes for which keep(node) holds, in a slot array sized
+  // for them as Fit sizes it.
+  template <class F>
+  void Keep_if(F keep) {
+    size_t kept = 0, n = slots.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n && slots[i + 8].node) __builtin_prefetch(slots[i + 8].node);
+      Slot& s = slots[i];
+      if (!s.node) continue;
+      if (keep(s.node))
+        ++kept;
+      else
+        s.node = nullptr;  // the slot array is placed again below
+    }
+    size_t size = n;
+    while (size > 2048 && 4 * kept < size / 2) size /= 2;
+    count = kept;
+    Resize(size);
+  }
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   size_t Size() const { return count; }
