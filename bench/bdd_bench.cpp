@@ -96,7 +96,7 @@ private:
 
 // Builds the n-queens constraint with our package, with the very sequence
 // of operations of the BuDDy side; returns the seconds spent.
-double our_queens(int n, double& solutions)
+__attribute__((noinline)) double our_queens(int n, double& solutions)
 {
     double start = now();
     bddpp_manager m;
@@ -209,7 +209,7 @@ bool read_blif(const std::string& path, Netlist& net)
 
 // Builds one BDD per cover of the netlist with our package; returns the
 // seconds spent, and the nodes made in `nodes`.
-double our_netlist(const Netlist& net, long& nodes)
+__attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
 {
     double start = now();
     bddpp_manager m;

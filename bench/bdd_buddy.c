@@ -15,7 +15,8 @@ static double now(void)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-/* Starts BuDDy with room for 100000 nodes, which it grows as needed, and
+/* Starts BuDDy (inside the timed part, as our side's manager is made
+ * inside it too) with room for 100000 nodes, which it grows as needed, and
  * silences its collector. A small start keeps the live nodes close together
  * and is BuDDy's fastest setting on these workloads (a start with a million
  * nodes makes n-queens up to four times slower). */
@@ -37,8 +38,8 @@ static void keep(BDD* kept, BDD fresh)
  * number of solutions in *solutions. */
 double buddy_queens(int n, double* solutions)
 {
-    start_buddy();
     double start = now();
+    start_buddy();
     bdd_setvarnum(n * n);
     BDD queens = bdd_addref(bdd_true());
     for (int i = 0; i < n; ++i) { /* a queen on every row */
@@ -83,8 +84,8 @@ double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int
                      const int* first_row, const int* first_char, const char* patterns,
                      const char* negated, long* nodes)
 {
-    start_buddy();
     double start = now();
+    start_buddy();
     bdd_setvarnum(nb_vars);
     BDD* covers = malloc(sizeof(BDD) * (size_t)(nb_covers > 0 ? nb_covers : 1));
     for (int c = 0; c < nb_covers; ++c) {
