@@ -269,7 +269,10 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   index_to_id[index] = id;
   assoc_nodes[id] = n;
   ++nb_vars;
-  computed->Clear();  // order indexes moved
+  // The computed table stays: its entries key on nodes, and a new variable
+  // changes neither the function of a node nor the relative order of the
+  // variables it reads, so every result it holds is still the one that a
+  // new computation would find (those nodes are all still there).
   return n;
 }
 
