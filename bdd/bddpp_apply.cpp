@@ -137,13 +137,15 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
   if (tn == en && t == e) {
     p = t;
     r = tn;
+    // A node from Find_or_create_bdd_node sits at `index` by construction;
+    // only a child taken whole needs checking.
+    if (r->var_id != -1) {
+      int32_t ir = Node_index(this, r);
+      if (ir < i1 && ir < i2) Internal_error_dump(DISJUNCTION, a, n1, b, n2, p, r);
+    }
   } else {
     p = 1;
     r = Find_or_create_bdd_node(index, t, e, tn, en, p);
-  }
-  if (r->var_id != -1) {
-    int32_t ir = Node_index(this, r);
-    if (ir < i1 && ir < i2) Internal_error_dump(DISJUNCTION, a, n1, b, n2, p, r);
   }
   if (caches_on) computed->Insert(lo, hi, tag, r, DISJUNCTION ? -p : p);
   return r;
