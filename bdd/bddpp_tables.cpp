@@ -10,26 +10,17 @@
 
 static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 
-// Blocks of 2 MB or more come straight from the system, zeroed by it,
-// aligned on 2 MB and backed by huge pages where the system allows it (the
-// tables are read at random: fewer page faults and address translations);
-// the smaller ones from malloc, zeroed here.
+// Blocks of 2 MB or more come straight from the system, zeroed by it; the
+// smaller ones from malloc, zeroed here. A table (zero asked) is read at
+// random all over at once, so its pages are all mapped in one call rather
+// than fault by fault; a pool chunk fills slowly and is mapped as used.
 static const size_t kLargeBlock = size_t(1) << 21;
 
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   if (bytes >= kLargeBlock) {
-    size_t padded = bytes + kLargeBlock;
-    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    uintptr_t aligned = (start + kLargeBlock - 1) & ~uintptr_t(kLargeBlock - 1);
-    size_t head = aligned - start, tail = padded - head - bytes;
-    if (head) munmap(raw, head);
-    if (tail) munmap(reinterpret_cast<char*>(aligned) + bytes, tail);
-    void* p = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);  // a mere hint: failure changes nothing
-#endif
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (zero ? MAP_POPULATE : 0);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
