@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <sstream>
 
@@ -442,7 +443,7 @@ class Plain {
     int32_t var, t, e, el;
     std::set<int32_t> support;
   };
-  std::vector<Node> nodes;
+  std::deque<Node> nodes;  // references stay valid as it grows
   std::vector<int32_t> var_ids;  // global id of each variable's node, by id
   std::vector<int32_t> id_to_index, index_to_id;
   std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int32_t> unique;
