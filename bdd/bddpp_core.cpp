@@ -379,12 +379,8 @@ void bddpp_manager::Bdd_gc() {
   }
   if (!doomed.empty()) {
     unique_table->Keep_if([doomed_stamp](const bdd_node* n) { return n->visit_stamp != doomed_stamp; });
-    pool->For_each([&](bdd_node* n) {
-      if (n->visit_stamp != doomed_stamp || n->var_id < 0) return;
-      n->~bdd_node();
-      pool->Release(n);
-    });
-    pool->Sort_free_list();
+    pool->Free_where(
+        [doomed_stamp](const bdd_node* n) { return n->visit_stamp == doomed_stamp; });
   }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;

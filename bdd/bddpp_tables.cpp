@@ -51,18 +51,6 @@ void bdd_node_pool::New_chunk() {
   used = 0;
 }
 
-void bdd_node_pool::Sort_free_list() {
-  free_list = nullptr;
-  for (size_t c = chunks.size(); c-- > 0;) {
-    Slot* first = chunks[c];
-    for (Slot* s = first + (c + 1 == chunks.size() ? used : Chunk_size(c)); s-- != first;)
-      if (s->free.tag == kFreeTag) {
-        s->free.next = free_list;
-        free_list = s;
-      }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Unique table
 
@@ -136,6 +124,23 @@ void bdd_unique_table::Resize(size_t size) {
     size_t i = s.hash & mask;
     while (slots[i].node) i = (i + 1) & mask;
     slots[i] = s;
+  }
+  ++generation;
+}
+
+// Moves every node back to the first free slot from its home on, in place,
+// once nodes were taken out without shifting the others. `empty` was free
+// before they were taken out: no probe sequence runs through it, so the
+// slots after it, taken in order, find their homes' slots already settled.
+void bdd_unique_table::Close_gaps(size_t empty) {
+  for (size_t k = 1; k <= mask; ++k) {
+    size_t j = (empty + k) & mask;
+    if (!slots[j].node) continue;
+    size_t i = slots[j].hash & mask;
+    while (i != j && slots[i].node) i = (i + 1) & mask;
+    if (i == j) continue;
+    slots[i] = slots[j];
+    slots[j] = Slot{0, nullptr};
   }
   ++generation;
 }

@@ -75,7 +75,7 @@ public:
   }
 
   // Calls visit(node) for every node of the pool, in address order within
-  // each chunk; visit may destroy the node and Release its storage.
+  // each chunk; visit must not free the node.
   template <class F>
   void For_each(F visit) {
     for (size_t c = 0; c < chunks.size(); ++c) {
@@ -85,9 +85,26 @@ public:
         if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
     }
   }
-  // Rebuilds the free list from every free slot, lowest address first, so
-  // that the nodes made next lie side by side.
-  void Sort_free_list();
+  // Destroys every node for which doomed(node) holds and rebuilds the free
+  // list from every free slot, lowest address first, so that the nodes made
+  // next lie side by side.
+  template <class F>
+  void Free_where(F doomed) {
+    free_list = nullptr;
+    for (size_t c = chunks.size(); c-- > 0;) {
+      Slot* first = chunks[c];
+      for (Slot* s = first + (c + 1 == chunks.size() ? used : Chunk_size(c)); s-- != first;) {
+        if (s->free.tag != kFreeTag) {
+          bdd_node* n = reinterpret_cast<bdd_node*>(s->storage);
+          if (!doomed(n)) continue;
+          n->~bdd_node();
+          s->free.tag = kFreeTag;
+        }
+        s->free.next = free_list;
+        free_list = s;
+      }
+    }
+  }
 
 private:
   static constexpr int32_t kFreeTag = INT32_MIN;  // no node has this variable id
@@ -151,7 +168,8 @@ public:
   // for them as Fit sizes it.
   template <class F>
   void Keep_if(F keep) {
-    size_t kept = 0, n = slots.size();
+    size_t kept = 0, n = slots.size(), empty = 0;
+    while (slots[empty].node) ++empty;  // there is one: the table is at most 3/4 full
     for (size_t i = 0; i < n; ++i) {
       if (i + 8 < n && slots[i + 8].node) __builtin_prefetch(slots[i + 8].node);
       Slot& s = slots[i];
@@ -164,7 +182,10 @@ public:
     size_t size = n;
     while (size > 2048 && 4 * kept < size / 2) size /= 2;
     count = kept;
-    Resize(size);
+    if (size == n)
+      Close_gaps(empty);
+    else
+      Resize(size);
   }
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
@@ -198,6 +219,7 @@ private:
   }
   void Grow();
   void Resize(size_t size);
+  void Close_gaps(size_t empty);
   bdd_big_array<Slot> slots;
   size_t mask;
   size_t count = 0;
