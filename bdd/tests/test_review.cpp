@@ -475,6 +475,23 @@ void Run_sequence(uint64_t seed, bool caches) {
   for (int32_t i = 0; i < vars; ++i) pool.push_back({m.Bdd_var_by_index(i), p.Var(i)});
   pool.push_back({m.Bdd_one(), p.One()});
   pool.push_back({m.Bdd_zero(), p.Zero()});
+  // A few wider functions: ORs of random cubes of three or four literals.
+  for (int k = 0; k < 4; ++k) {
+    Pair sum{m.Bdd_zero(), p.Zero()};
+    for (int cube = 0; cube < 4; ++cube) {
+      Pair product{m.Bdd_one(), p.One()};
+      for (int literal = 0; literal < 3 + k % 2; ++literal) {
+        int32_t i = static_cast<int32_t>(pick(vars));
+        bool positive = pick(2) == 0;
+        bdd x = m.Bdd_var_by_index(i);
+        product.real = m.Bdd_and(product.real, positive ? x : m.Bdd_not(x));
+        product.plain = p.And(product.plain, positive ? p.Var(i) : p.Not(p.Var(i)));
+      }
+      sum.real = m.Bdd_or(sum.real, product.real);
+      sum.plain = p.Or(sum.plain, product.plain);
+    }
+    pool.push_back(sum);
+  }
 
   int step = 0;
   auto same = [&](const bdd& real, Ref plain, const char* what) {
