@@ -540,7 +540,16 @@ void Run_sequence(uint64_t seed, bool caches) {
         keep(r, q);
         break;
       }
-      case 7: { bdd r = m.Bdd_reduce(f.real, g.real); Ref q = p.Reduce(f.plain, g.plain); same(r, q, "reduce"); keep(r, q); break; }
+      case 7: {
+        // a care function of several cubes, so that the loop runs
+        bdd care = m.Bdd_or(g.real, h.real);
+        Ref care_plain = p.Or(g.plain, h.plain);
+        bdd r = m.Bdd_reduce(f.real, care);
+        Ref q = p.Reduce(f.plain, care_plain);
+        same(r, q, "reduce");
+        keep(r, q);
+        break;
+      }
       case 8: { bdd r = m.Bdd_one_implicant(f.real); Ref q = p.One_implicant(f.plain); same(r, q, "one_implicant"); keep(r, q); break; }
       case 9: {
         std::vector<int> array(vars);
