@@ -79,7 +79,7 @@ public:
   // Enters name with id (the next id) unless the name is known; returns the
   // name's id and whether it was entered.
   std::pair<int32_t, bool> try_emplace(const String& name, int32_t id);
-  size_t size() const { return names_.size(); }
+  size_t size() const { return ends_.size(); }
 
 private:
   struct Slot {
@@ -87,8 +87,10 @@ private:
     uint32_t id_plus_one;  // 0: empty slot
   };
   static uint32_t Hash(const String& name);
+  bool Is_name(uint32_t id, const String& name) const;
   void Grow();
-  std::vector<String> names_;  // by id
+  String text_;                // every name, one after the other, by id
+  std::vector<size_t> ends_;   // by id: where its name ends in text_
   std::vector<Slot> slots_;
 };
 

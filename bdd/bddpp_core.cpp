@@ -118,11 +118,17 @@ uint32_t bdd_name_map::Hash(const String& name) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// True when the name of that id is name.
+bool bdd_name_map::Is_name(uint32_t id, const String& name) const {
+  size_t begin = id == 0 ? 0 : ends_[id - 1];
+  return ends_[id] - begin == name.size() && text_.compare(begin, name.size(), name) == 0;
+}
+
 int32_t bdd_name_map::find(const String& name) const {
   uint32_t h = Hash(name);
   size_t mask = slots_.size() - 1;
   for (size_t i = h & mask; slots_[i].id_plus_one; i = (i + 1) & mask)
-    if (slots_[i].hash == h && names_[slots_[i].id_plus_one - 1] == name)
+    if (slots_[i].hash == h && Is_name(slots_[i].id_plus_one - 1, name))
       return static_cast<int32_t>(slots_[i].id_plus_one - 1);
   return -1;
 }
@@ -132,12 +138,13 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
   size_t mask = slots_.size() - 1;
   size_t i = h & mask;
   for (; slots_[i].id_plus_one; i = (i + 1) & mask)
-    if (slots_[i].hash == h && names_[slots_[i].id_plus_one - 1] == name)
+    if (slots_[i].hash == h && Is_name(slots_[i].id_plus_one - 1, name))
       return {static_cast<int32_t>(slots_[i].id_plus_one - 1), false};
-  if (static_cast<size_t>(id) != names_.size()) return {-1, false};  // ids come in order
-  names_.push_back(name);
+  if (static_cast<size_t>(id) != ends_.size()) return {-1, false};  // ids come in order
+  text_ += name;
+  ends_.push_back(text_.size());
   slots_[i] = Slot{h, static_cast<uint32_t>(id) + 1};
-  if (2 * names_.size() > slots_.size()) Grow();
+  if (2 * ends_.size() > slots_.size()) Grow();
   return {id, true};
 }
 
