@@ -144,7 +144,7 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
   text_ += name;
   ends_.push_back(text_.size());
   slots_[i] = Slot{h, static_cast<uint32_t>(id) + 1};
-  if (2 * ends_.size() > slots_.size()) Grow();
+  if (4 * ends_.size() > 3 * slots_.size()) Grow();
   return {id, true};
 }
 
@@ -223,14 +223,23 @@ void bddpp_manager::Set_caches(bool on) {
   computed->Clear();
 }
 
+// Makes room for size entries in v, reserving four times as many when it
+// must move: fewer moves, and reserved room costs nothing until written.
+template <class T>
+static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
+  if (v.capacity() < size) v.reserve(4 * size);
+  v.resize(size, fill);
+}
+
 // Doubles the five per-variable tables.
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
-  names.resize(capacity);
-  var_nodes.resize(capacity, nullptr);
-  id_to_index.resize(capacity, 0);
-  index_to_id.resize(capacity, 0);
-  assoc_nodes.resize(capacity, nullptr);
+  size_t size = static_cast<size_t>(capacity);
+  Grow_to(names, size, String());
+  Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
+  Grow_to(id_to_index, size, 0);
+  Grow_to(index_to_id, size, 0);
+  Grow_to(assoc_nodes, size, static_cast<bdd_node*>(nullptr));
 }
 
 // Creates the node of a new variable of id nb_vars (not yet counted), whose
