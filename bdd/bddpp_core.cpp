@@ -379,7 +379,9 @@ void bddpp_manager::Bdd_gc() {
     n->visit_stamp = doomed_stamp;
     doomed.push_back(n);
   };
+  size_t decision_nodes = 0;  // nodes of the pool, the constant node excepted
   pool->For_each([&](bdd_node* n) {
+    if (n->var_id >= 0) ++decision_nodes;
     if (collectable(n)) doom(n);
   });
   // A doomed node lets go of its children: they may follow it.
@@ -393,10 +395,21 @@ void bddpp_manager::Bdd_gc() {
       if (c->visit_stamp != doomed_stamp && collectable(c)) doom(c);
     }
   }
-  if (!doomed.empty()) {
-    unique_table->Keep_if([doomed_stamp](const bdd_node* n) { return n->visit_stamp != doomed_stamp; });
-    pool->Free_where(
-        [doomed_stamp](const bdd_node* n) { return n->visit_stamp == doomed_stamp; });
+  auto is_doomed = [doomed_stamp](const bdd_node* n) { return n->visit_stamp == doomed_stamp; };
+  if (doomed.empty()) {
+    // nothing to free
+  } else if (decision_nodes == unique_table->Size()) {
+    // The table holds every node of the pool: it is filled again with the
+    // survivors as the sweep meets them, no node read out of order.
+    unique_table->Restart(decision_nodes - doomed.size());
+    pool->Free_where(is_doomed, [this](bdd_node* n) {
+      if (n->var_id >= 0) unique_table->Put(n);
+    });
+  } else {
+    // Some node was taken out of the table by hand: keep the table's own
+    // choice of nodes.
+    unique_table->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
+    pool->Free_where(is_doomed, [](bdd_node*) {});
   }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;

@@ -128,6 +128,21 @@ void bdd_unique_table::Resize(size_t size) {
   ++generation;
 }
 
+void bdd_unique_table::Restart(size_t expected) {
+  size_t size = slots.size();
+  while (size > 2048 && 4 * expected < size / 2) size /= 2;
+  while (4 * expected > 3 * size) size *= 4;
+  if (size == slots.size()) {
+    slots.clear_all();
+  } else {
+    bdd_big_array<Slot> fresh(size);
+    fresh.swap(slots);
+    mask = size - 1;
+  }
+  count = 0;
+  ++generation;
+}
+
 // Moves every node back to the first free slot from its home on, in place,
 // once nodes were taken out without shifting the others. `empty` was free
 // before they were taken out: no probe sequence runs through it, so the

@@ -85,18 +85,21 @@ public:
         if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
     }
   }
-  // Destroys every node for which doomed(node) holds and rebuilds the free
-  // list from every free slot, lowest address first, so that the nodes made
-  // next lie side by side.
-  template <class F>
-  void Free_where(F doomed) {
+  // Destroys every node for which doomed(node) holds, calls kept(node) for
+  // every other one, and rebuilds the free list from every free slot, lowest
+  // address first, so that the nodes made next lie side by side.
+  template <class F, class G>
+  void Free_where(F doomed, G kept) {
     free_list = nullptr;
     for (size_t c = chunks.size(); c-- > 0;) {
       Slot* first = chunks[c];
       for (Slot* s = first + (c + 1 == chunks.size() ? used : Chunk_size(c)); s-- != first;) {
         if (s->free.tag != kFreeTag) {
           bdd_node* n = reinterpret_cast<bdd_node*>(s->storage);
-          if (!doomed(n)) continue;
+          if (!doomed(n)) {
+            kept(n);
+            continue;
+          }
           n->~bdd_node();
           s->free.tag = kFreeTag;
         }
@@ -186,6 +189,18 @@ public:
       Close_gaps(empty);
     else
       Resize(size);
+  }
+  // Empties the table, sized as Fit sizes it for `expected` nodes, to be
+  // filled again by Put: the nodes a collection keeps, whose keys are known
+  // to differ.
+  void Restart(size_t expected);
+  // Enters n, whose key is in no slot, with no growth: Restart made room.
+  void Put(bdd_node* n) {
+    uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+    size_t i = h & mask;
+    while (slots[i].node) i = (i + 1) & mask;
+    slots[i] = Slot{h, n};
+    ++count;
   }
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);

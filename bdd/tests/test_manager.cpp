@@ -360,6 +360,30 @@ TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
   }
 }
 
+// A node taken out of the unique table by hand stays out across a
+// collection, and the nodes the collection keeps are still found.
+TEST(Collection, KeepsTheTablesChoiceOfNodes) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");
+  bdd f = m.Bdd_and(x, y);
+  bdd g = m.Bdd_or(f, z);
+  {
+    bdd temporary = m.Bdd_xor(x, z);
+  }
+  m.Map_suppress(f.node());
+  m.Bdd_gc();
+  Expect_canonical(m, g);
+  int32_t p = 1;
+  bdd_node* top = g.node();
+  EXPECT_EQ(m.Find_or_create_bdd_node(m.id_to_index[top->var_id], 1, top->else_link,
+                                      top->then_node, top->else_node, p),
+            top);
+  int32_t total = m.Bdd_total_size();
+  bdd again = m.Bdd_and(x, y);  // f's key is no longer in the table
+  EXPECT_NE(again.node(), f.node());
+  EXPECT_EQ(again.node()->global_id, total);
+}
+
 TEST(Manager, CopyOfTheVariables) {
   bddpp_manager m;
   bdd a = m.New_var_last("a"), b = m.New_var_last("b");
