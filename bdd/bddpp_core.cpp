@@ -418,8 +418,7 @@ void bddpp_manager::Bdd_gc() {
 // A stamp that no node carries yet.
 uint32_t bddpp_manager::New_walk_stamp() {
   if (++walk_stamp == 0) {
-    unique_table->For_each([](bdd_node* n) { n->visit_stamp = 0; });
-    constant_node->visit_stamp = 0;
+    pool->For_each([](bdd_node* n) { n->visit_stamp = 0; });  // the constant node too
     walk_stamp = 1;
   }
   return walk_stamp;

@@ -108,11 +108,6 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // Grows fourfold: fewer rounds of placing every node again.
 void bdd_unique_table::Grow() { Resize(slots.size() * 4); }
 
-void bdd_unique_table::Fit() {
-  size_t size = slots.size();
-  while (size > 2048 && 4 * count < size / 2) size /= 2;
-  if (size != slots.size()) Resize(size);
-}
 
 // Places every node again in a slot array of that size (no node is read).
 void bdd_unique_table::Resize(size_t size) {

@@ -165,10 +165,8 @@ public:
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
-  // Shrinks the slot array when the nodes fill less than a quarter of it.
-  void Fit();
-  // Keeps only the nodes for which keep(node) holds, in a slot array sized
-  // for them as Fit sizes it.
+  // Keeps only the nodes for which keep(node) holds; the slot array halves
+  // while they would fill less than an eighth of it.
   template <class F>
   void Keep_if(F keep) {
     size_t kept = 0, n = slots.size(), empty = 0;
@@ -190,9 +188,9 @@ public:
     else
       Resize(size);
   }
-  // Empties the table, sized as Fit sizes it for `expected` nodes, to be
-  // filled again by Put: the nodes a collection keeps, whose keys are known
-  // to differ.
+  // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
+  // be filled again by Put: the nodes a collection keeps, whose keys are
+  // known to differ.
   void Restart(size_t expected);
   // Enters n, whose key is in no slot, with no growth: Restart made room.
   void Put(bdd_node* n) {
