@@ -10,27 +10,7 @@
 
 namespace {
 
-// A file object of model `kind` with states at (i, 0) and the transitions
-// given as (source, target) pairs, each named by its index as guard.
-std::unique_ptr<qel_tpen_fichier> graph(int kind, int states,
-                                        const std::vector<std::pair<int, int>>& transitions) {
-    std::list<qel_tpen_etat> st;
-    for (int i = 0; i < states; ++i) {
-        const String name = "s" + std::to_string(i);
-        st.emplace_back(1, &name, double(i), 0.0, qel_run_instance(), nullptr);
-    }
-    std::list<qel_tpen_transition> tr;
-    int n = 0;
-    for (const auto& t : transitions)
-        tr.emplace_back(t.first, t.second, 1, 0.0, 0.0, 0, "t" + std::to_string(n++),
-                        std::list<int>{});
-    auto f = std::make_unique<qel_tpen_fichier>();
-    f->def_modele(kind);
-    f->parse_etats(st);
-    f->parse_transitions(tr);
-    f->raj_pre_post_transitions();
-    return f;
-}
+using qel_test::graph;
 
 // The transitions as "source>target:guard" texts.
 std::vector<String> transitions_of(qel_tpen_fichier& f) {

@@ -6,28 +6,9 @@
 
 namespace {
 
+using qel_test::graph;
 using qel_test::read_text;
 using qel_test::short_header;
-
-// A file object with the given states (names s0, s1, ...) and transitions
-// given as (source, target) pairs, of model `kind`.
-std::unique_ptr<qel_tpen_fichier> graph(int kind, int states,
-                                        const std::vector<std::pair<int, int>>& transitions) {
-    std::list<qel_tpen_etat> st;
-    for (int i = 0; i < states; ++i) {
-        const String name = "s" + std::to_string(i);
-        st.emplace_back(1, &name, double(i), 0.0, qel_run_instance(), nullptr);
-    }
-    std::list<qel_tpen_transition> tr;
-    for (const auto& t : transitions)
-        tr.emplace_back(t.first, t.second, 0.0, 0.0);
-    auto f = std::make_unique<qel_tpen_fichier>();
-    f->def_modele(kind);
-    f->parse_etats(st);
-    f->parse_transitions(tr);
-    f->raj_pre_post_transitions();
-    return f;
-}
 
 TEST(QelTpenFichier, DefaultObject) {
     qel_tpen_fichier f;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "parse_qel.h"
 #include "qel_norm.h"
@@ -66,6 +68,29 @@ inline String qel_text(const qel_tpen_fichier& f, const String& module = "m") {
 // The short header form with empty sections, for bodies under test.
 inline String short_header(const String& model = "basic_model:") {
     return "Name: m : " + model + "; Input: ; Output: ; Local: ; Run: ;\n";
+}
+
+// A file object of model `kind` with states s0, s1, ... at (i, 0) and the
+// transitions given as (source, target) pairs, each named by its index as
+// guard ("t0", "t1", ...).
+inline std::unique_ptr<qel_tpen_fichier> graph(int kind, int states,
+                                               const std::vector<std::pair<int, int>>& transitions) {
+    std::list<qel_tpen_etat> st;
+    for (int i = 0; i < states; ++i) {
+        const String name = "s" + std::to_string(i);
+        st.emplace_back(1, &name, double(i), 0.0, qel_run_instance(), nullptr);
+    }
+    std::list<qel_tpen_transition> tr;
+    int n = 0;
+    for (const auto& t : transitions)
+        tr.emplace_back(t.first, t.second, 1, 0.0, 0.0, 0, "t" + std::to_string(n++),
+                        std::list<int>{});
+    auto f = std::make_unique<qel_tpen_fichier>();
+    f->def_modele(kind);
+    f->parse_etats(st);
+    f->parse_transitions(tr);
+    f->raj_pre_post_transitions();
+    return f;
 }
 
 }  // namespace qel_test
