@@ -141,6 +141,22 @@ double time_torvane(const std::string& torvane, const fs::path& folder) {
   return std::chrono::duration<double>(stop - start).count();
 }
 
+// Runs torvane on <folder>/bench.qel, an automaton of n transitions; returns
+// the seconds it took and the number of constraints it listed, or -1 (said on
+// the standard output) when the run fails.
+double run_torvane(const std::string& torvane, const fs::path& folder, int n, int& constraints) {
+  const double seconds = time_torvane(torvane, folder);
+  if (seconds < 0) {
+    std::printf("%12d  torvane failed\n", n);
+    return -1;
+  }
+  constraints = 0;
+  std::ifstream listing(folder / "listing.txt");
+  for (std::string line; std::getline(listing, line);)
+    if (line.rfind("constrainT_", 0) == 0) ++constraints;
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,16 +173,12 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (int n = 1000; n <= largest; n *= 10) {
     write_automaton(folder / "bench.qel", n);
-    const double seconds = time_torvane(torvane, folder);
+    int constraints = 0;
+    const double seconds = run_torvane(torvane, folder, n, constraints);
     if (seconds < 0) {
-      std::printf("%12d  torvane failed\n", n);
       failed = true;
       break;
     }
-    int constraints = 0;
-    std::ifstream listing(folder / "listing.txt");
-    for (std::string line; std::getline(listing, line);)
-      if (line.rfind("constrainT_", 0) == 0) ++constraints;
     const double growth = previous > 0 ? seconds / previous : 0;
     std::printf("%12d %10ju %12d %10.3f", n,
                 static_cast<uintmax_t>(fs::file_size(folder / "bench.qel")), constraints, seconds);
@@ -180,16 +192,12 @@ int main(int argc, char** argv) {
   previous = 0;
   for (int n = 1000; !failed && n <= 16000 && n <= largest; n *= 4) {
     write_distinct_automaton(folder / "bench.qel", n);
-    const double seconds = time_torvane(torvane, folder);
+    int constraints = 0;
+    const double seconds = run_torvane(torvane, folder, n, constraints);
     if (seconds < 0) {
-      std::printf("%12d  torvane failed\n", n);
       failed = true;
       break;
     }
-    int constraints = 0;
-    std::ifstream listing(folder / "listing.txt");
-    for (std::string line; std::getline(listing, line);)
-      if (line.rfind("constrainT_", 0) == 0) ++constraints;
     std::printf("%12d %12d %10.3f", n, constraints, seconds);
     if (previous > 0) std::printf(" %8.2f", seconds / previous);
     std::printf("\n");
