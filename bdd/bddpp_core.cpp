@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 
@@ -113,8 +114,30 @@ void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
 // ---------------------------------------------------------------------------
 // Creation names
 
+// Mixes the name eight bytes at a time; names are short, so this inline
+// loop costs far less than a library call.
 uint32_t bdd_name_map::Hash(const String& name) {
-  uint64_t h = std::hash<String>()(name);
+  const char* p = name.data();
+  size_t n = name.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  uint64_t tail = 0;
+  if (n >= 4) {  // two words that overlap cover the 4 to 7 bytes left
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    tail = (static_cast<uint64_t>(first) << 32) | last;
+  } else if (n > 0) {  // first, middle and last byte cover 1 to 3 bytes
+    tail = (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+           (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+           static_cast<unsigned char>(p[n - 1]);
+  }
+  h = (h ^ tail) * 0x94D049BB133111EBull;
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
