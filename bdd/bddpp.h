@@ -89,7 +89,7 @@ private:
   static uint32_t Hash(const String& name);
   bool Is_name(uint32_t id, const String& name) const;
   void Grow();
-  String text_;                // every name, one after the other, by id
+  std::vector<char> text_;     // every name, one after the other, by id
   std::vector<size_t> ends_;   // by id: where its name ends in text_
   std::vector<Slot> slots_;
 };

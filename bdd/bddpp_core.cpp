@@ -144,7 +144,8 @@ uint32_t bdd_name_map::Hash(const String& name) {
 // True when the name of that id is name.
 bool bdd_name_map::Is_name(uint32_t id, const String& name) const {
   size_t begin = id == 0 ? 0 : ends_[id - 1];
-  return ends_[id] - begin == name.size() && text_.compare(begin, name.size(), name) == 0;
+  return ends_[id] - begin == name.size() &&
+         (name.empty() || std::memcmp(text_.data() + begin, name.data(), name.size()) == 0);
 }
 
 int32_t bdd_name_map::find(const String& name) const {
@@ -164,7 +165,7 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
     if (slots_[i].hash == h && Is_name(slots_[i].id_plus_one - 1, name))
       return {static_cast<int32_t>(slots_[i].id_plus_one - 1), false};
   if (static_cast<size_t>(id) != ends_.size()) return {-1, false};  // ids come in order
-  text_ += name;
+  text_.insert(text_.end(), name.begin(), name.end());
   ends_.push_back(text_.size());
   slots_[i] = Slot{h, static_cast<uint32_t>(id) + 1};
   if (4 * ends_.size() > 3 * slots_.size()) Grow();
@@ -175,6 +176,7 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
 void bdd_name_map::Grow() {
   std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
   old.swap(slots_);
+  ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
   size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (!s.id_plus_one) continue;
