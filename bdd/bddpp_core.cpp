@@ -260,7 +260,8 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
-  Grow_to(names, size, String());
+  if (names.capacity() < size) names.reserve(4 * size);
+  names.resize(size);  // empty names made in place, not copied from a fill value
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);
