@@ -31,9 +31,6 @@ double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int
 
 namespace {
 
-#ifndef NETLIST_DEFAULT
-#define NETLIST_DEFAULT "/work/shared/benchmarks/iscas89/s38417.blif"
-#endif
 
 // Processor time of the process, in seconds (as the BuDDy side measures).
 double now()

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever of the build and test tools is missing.
+# Installs, with apt-get, whatever is missing: what building and running needs,
+# and with --test also the tools the tests check our outputs with.
 # A second run finds everything in place and does nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev flex bison libfl-dev
+  flex bison libfl-dev
   libfltk1.3-dev
+)
+
+# real tools that read what we write, and the test framework itself
+test_packages=(
+  libgtest-dev
   xvfb xauth xdotool imagemagick x11-apps
   z3 python3
   libbdd-dev
 )
+
+[ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
