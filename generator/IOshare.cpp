@@ -144,12 +144,6 @@ IOsharemem_server::IOsharemem_server(const std::list<String>& input_names,
         close(handle);
         give_up(cause, code, server_hint);
     };
-    if (!lock_block(handle)) {
-        int code = errno;
-        abandon("IOshare server: cannot lock the shared block " + quoted(name) + ": " +
-                    std::strerror(code),
-                code);
-    }
     if (ftruncate(handle, off_t(block_size)) != 0) {
         int code = errno;
         abandon("IOshare server: cannot size the shared block " + quoted(name) + ": " +
@@ -180,6 +174,15 @@ IOsharemem_server::IOsharemem_server(const std::list<String>& input_names,
     write_names(input_names, block->input_names);
     write_names(output_names, block->output_names);
     store_clock(block->input_clock, 0);
+    // The lock tells clients that the block is ready and its server alive: a
+    // client arriving while the block is being filled is turned away.
+    if (!lock_block(handle)) {
+        int code = errno;
+        munmap(block, block_size);
+        abandon("IOshare server: cannot lock the shared block " + quoted(name) + ": " +
+                    std::strerror(code),
+                code);
+    }
     sem_post(&semaphore);
 }
 
