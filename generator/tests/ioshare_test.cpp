@@ -97,18 +97,33 @@ pid_t run_child(const std::function<int()>& body) {
     return pid;
 }
 
-// The exit status of the child, or -1 when it did not end normally within
-// the bound (it is then killed).
-int child_status(pid_t pid) {
-    int status = 0;
-    bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
+// A child process, killed when the test leaves before it has ended.
+class Child {
+public:
+    explicit Child(const std::function<int()>& body) : pid(run_child(body)) {}
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+    bool started() const { return pid > 0; }
+    // The child's exit status, or -1 when it did not end normally within the
+    // bound (it is then killed).
+    int status() {
+        int status = 0;
+        bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid;
+};
 
 std::list<String> names(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }
 
@@ -161,7 +176,7 @@ TEST(IOshareExchange, ManyStepsBetweenTwoProcesses) {
     const int steps = 150;
     IOsharemem_server server(names({"a", "b", "c"}), names({"sum", "diff"}), name.c_str());
 
-    pid_t client_pid = run_child([&] {
+    Child client_process([&] {
         IOsharemem_client client(0, name.c_str());
         int taken = 0;
         for (int polls = 0; polls < 100000; ++polls) {
@@ -178,7 +193,7 @@ TEST(IOshareExchange, ManyStepsBetweenTwoProcesses) {
         }
         return 12;  // never told the end
     });
-    ASSERT_GT(client_pid, 0);
+    ASSERT_TRUE(client_process.started());
 
     for (int step = 1; step <= steps; ++step) {
         server.setreset_input(0, 3 * step);
@@ -192,7 +207,7 @@ TEST(IOshareExchange, ManyStepsBetweenTwoProcesses) {
         ASSERT_EQ(server.output_value(1), 3 * step - (7 * step + 1));
     }
     server.sharing_terminate();
-    EXPECT_EQ(child_status(client_pid), 0);
+    EXPECT_EQ(client_process.status(), 0);
 }
 
 // A server in a child process dies without ending the exchange: the waiting
@@ -204,7 +219,7 @@ TEST(IOshareExchange, ServerThatDiesEndsTheClientsWait) {
     int ready[2], die[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(die), 0);
-    pid_t server_pid = run_child([&] {
+    Child server_process([&] {
         IOsharemem_server server(names({"x"}), names({"y"}), name.c_str());
         server.setreset_input(0, 42);
         server.inputs_go();
@@ -213,7 +228,7 @@ TEST(IOshareExchange, ServerThatDiesEndsTheClientsWait) {
         if (read(die[0], &c, 1) != 1) return 1;
         _exit(0);  // without the destructor: the block stays
     });
-    ASSERT_GT(server_pid, 0);
+    ASSERT_TRUE(server_process.started());
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
 
@@ -223,7 +238,7 @@ TEST(IOshareExchange, ServerThatDiesEndsTheClientsWait) {
     EXPECT_EQ(client.receive(), 0);  // the server lives, nothing new
 
     ASSERT_EQ(write(die[1], &c, 1), 1);
-    EXPECT_EQ(child_status(server_pid), 0);
+    EXPECT_EQ(server_process.status(), 0);
     for (int fd : {ready[0], ready[1], die[0], die[1]}) close(fd);
 
     testing::internal::CaptureStderr();
