@@ -18,8 +18,9 @@
 // The block is a POSIX shared-memory object (shm_open, mmap). The server
 // creates it exclusively (mode 0600) and removes its name when it ends; the
 // client attaches only to a block of the right size owned by its own user.
-// The server holds a lock on the block for its whole life, so that a client
-// sees a server that died without ending the exchange. Neither side trusts
+// The server locks the block once it has filled it and holds the lock until
+// it ends, so that a client attaches only to a ready block and sees a server
+// that died without ending the exchange. Neither side trusts
 // what it reads from the block: counts are checked against the block's
 // capacity and names are bounded by their slots.
 #ifndef IOSHARE_H
