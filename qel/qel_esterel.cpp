@@ -33,7 +33,7 @@ String strl5_recept(const String& guard) {
     String text = substitute_string(guard, "#", "immediate ");
     const int open = find(text, "<"), close = find(text, ">");
     if (open >= 0 && close >= 0 && open < close)
-        text = my_after(text, close);
+        text = my_after(text, close + 1);
     text = cancel_begin_end_spaces(text);
     static const char* const connectives[] = {" or ", " OR ", " and ", " AND ", "not ", "NOT "};
     for (const char* c : connectives)
