@@ -486,3 +486,19 @@ TEST(Determinism, AutoCompletionTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Determinism, CompletedFileIsWrittenBack) {
+    auto r = qel_test::read_text(qel_test::read_file(TEST_DATA_DIR "/qel/completion.qel"),
+                                 "completion.qel");
+    ASSERT_TRUE(r.file) << r.err;
+    int result = -1;
+    const String err = stderr_of([&] { result = r.file->test_determinisme_avec_auto_completion(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, "ERROR: in state Opening :\n  several behaviors possible when open and close\n\n");
+    EXPECT_EQ(qel_test::qel_text(*r.file, "door"),
+              qel_test::read_file(TEST_DATA_DIR "/qel/expected/completion.qel"));
+}
+
+}  // namespace
