@@ -150,16 +150,9 @@ TEST(EsterelWriter, EveryNormalTerminationTransitionIsWritten) {
 }
 
 TEST(EsterelWriter, ExpectedModule) {
-    std::unique_ptr<qel_tpen_fichier> f(
-        [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            qel_tpen_fichier* p = parse(TEST_DATA_DIR "/qel/writers.qel");
-            testing::internal::GetCapturedStdout();
-            testing::internal::GetCapturedStderr();
-            return p;
-        }());
-    ASSERT_TRUE(f);
+    const auto r = read_text(read_file(TEST_DATA_DIR "/qel/writers.qel"), "writers.qel");
+    ASSERT_TRUE(r.file) << r.err;
+    const qel_tpen_fichier* f = r.file.get();
     String err;
     EXPECT_EQ(esterel_text(*f, "lift", &err), read_file(TEST_DATA_DIR "/qel/expected/writers.strl"));
     // The second component has no initial transition.
