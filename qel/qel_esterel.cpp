@@ -46,7 +46,7 @@ String strl5_recept(const String& guard) {
     return text;
 }
 
-void qel_declaration_functions::put_strl5(std::ostream& os) const {
+std::ostream& qel_declaration_functions::put_strl5(std::ostream& os) const {
     os << name_ << "(";
     bool first = true;
     for (const String& a : arguments_) {
@@ -56,6 +56,7 @@ void qel_declaration_functions::put_strl5(std::ostream& os) const {
         os << a;
     }
     os << "): " << result_;
+    return os;
 }
 
 String qel_tpen_fichier::printable_state_name(int s) const {

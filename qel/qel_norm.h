@@ -110,7 +110,7 @@ public:
 
     void put_qel(std::ostream& os) const;
     // Writes the Esterel declaration: name "(" argument types ")" ": " result.
-    void put_strl5(std::ostream& os) const;
+    std::ostream& put_strl5(std::ostream& os) const;
 
 private:
     String name_;
