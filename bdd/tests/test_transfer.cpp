@@ -198,3 +198,25 @@ TEST(Transfer, CopiesBetweenManagers) {
   bdd back = Bdd_isomorphe_by_name(&m, &empty, all);
   EXPECT_EQ(back, f);
 }
+
+// Misuses end the program with a message, never with a crash.
+TEST(Transfer, MisusesAreFatal) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  bdd xy = m.Bdd_and(x, m.Bdd_not(y));
+  const int32_t out_of_range[] = {5, 0}, below[] = {-4, 0};
+  const char* lookup_then_null =
+      "^calling bddpp_manager::Bdd_var_by_index\\(\\) with index= (5|-4) :out of range!\n"
+      "ERROR: call bddpp_manager::Bdd_and\\(\\) with null reference\n";
+  EXPECT_EXIT(m.Bdd_replace_vars(xy, out_of_range), testing::ExitedWithCode(1), lookup_then_null);
+  bddpp_manager copy(&m);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy.node(), out_of_range), testing::ExitedWithCode(1),
+              lookup_then_null);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy.node(), below), testing::ExitedWithCode(1),
+              lookup_then_null);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy, below), testing::ExitedWithCode(1), lookup_then_null);
+  const char* no_node = "^ERROR in Bdd_then\\(\\): calling with a tautologic function!\n$";
+  EXPECT_EXIT(m.Bdd_keep_first_variables(bdd(), 1), testing::ExitedWithCode(1), no_node);
+  EXPECT_EXIT(m.Bdd_replace_vars(bdd(), below), testing::ExitedWithCode(1), no_node);
+  EXPECT_EXIT(m.Bdd_compose(bdd(), x, y), testing::ExitedWithCode(1), no_node);
+}
