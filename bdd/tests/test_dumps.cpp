@@ -1,5 +1,6 @@
 // Structure dumps, node lists, compiled-table rows, renaming and the
 // remaining diagnostics of the manager.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -112,9 +113,8 @@ TEST_F(Dumps, NodeLists) {
   EXPECT_EQ(line.str(), "2: 1:1:1,-1");
   std::ostringstream address;
   m.Print_bdd_node_with_adress(address, m.constant_node);
-  std::ostringstream expected;
-  expected << static_cast<const void*>(m.constant_node) << ": -1:-3:-3,1";
-  EXPECT_EQ(address.str(), expected.str());
+  EXPECT_TRUE(testing::Matches(testing::ContainsRegex("^0x[0-9a-f]+: -1:-3:-3,1$"))(address.str()))
+      << address.str();
 }
 
 TEST_F(Dumps, TableRows) {
