@@ -78,7 +78,8 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
     out << "      -- final output evaluation of " << n << " in process";
     return;
   }
-  if (m->Bdd_is_var(BddExp)) {
+  // An output cannot be read back: a copy of one goes through its node.
+  if (m->Bdd_is_var(BddExp) && !item_in(outputs, m->Name_var_by_bdd(BddExp))) {
     out << "      " << n << " <= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }

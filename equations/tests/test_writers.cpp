@@ -369,3 +369,72 @@ TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
 }
 
 }  // namespace
+
+namespace {
+
+// The VHDL process and bodies of random forests inside an entity, run by
+// ghdl on every input (VHDL-93c and VHDL-2008): every output must carry
+// the value of its equation's BDD.
+TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
+  if (!On_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
+  std::mt19937 rng(23);
+  for (int n = 0; n < 6; ++n) {
+    Random_forest f(rng);
+    std::list<String> inputs, outputs, none;
+    std::vector<int> is_output(Random_forest::equations);
+    for (int k = 0; k < Random_forest::inputs; ++k) inputs.push_back("i" + std::to_string(k));
+    for (int k = 0; k < Random_forest::equations; ++k) {
+      is_output[k] = k == Random_forest::equations - 1 || rng() % 2;
+      if (is_output[k]) outputs.push_back("e" + std::to_string(k));
+    }
+    std::ostringstream body;
+    f.w.Put_vhdl(body, "node", inputs, outputs, none, none);
+    std::ostringstream v;
+    v << "library ieee;\nuse ieee.std_logic_1164.all;\n"
+      << "entity forest is\n  port(i0, i1, i2, i3, reset, clk: in std_logic;\n";
+    bool first = true;
+    for (const String& o : outputs) v << (first ? "       " : ", ") << o, first = false;
+    v << ": out std_logic);\nend forest;\n"
+      << "architecture rtl of forest is\n"
+      << "type array_node is array (" << f.w.manager->Bdd_total_size()
+      << " downto 0) of std_logic;\n";
+    for (int k = 0; k < Random_forest::equations; ++k)
+      if (!is_output[k]) v << "signal e" << k << " : std_logic;\n";
+    v << "signal node : array_node;\nbegin\n" << body.str() << "end rtl;\n\n";
+    v << "library ieee;\nuse ieee.std_logic_1164.all;\n"
+      << "entity bench is end bench;\narchitecture run of bench is\n"
+      << "signal i0, i1, i2, i3, reset, clk: std_logic;\n";
+    for (const String& o : outputs) v << "signal " << o << " : std_logic;\n";
+    v << "begin\n  dut: entity work.forest port map(i0, i1, i2, i3, reset, clk";
+    for (const String& o : outputs) v << ", " << o;
+    v << ");\n  process\n  begin\n    reset <= '0'; clk <= '0'; wait for 1 ns;\n"
+      << "    reset <= '1'; wait for 1 ns;\n";
+    for (uint32_t a = 0; a < 16; ++a) {
+      for (int k = 0; k < Random_forest::inputs; ++k)
+        v << "    i" << k << " <= '" << ((a >> k) & 1) << "';\n";
+      v << "    wait for 1 ns; clk <= '1'; wait for 1 ns; clk <= '0'; wait for 1 ns;\n";
+      std::vector<int> want = f.Values(a);
+      for (int k = 0; k < Random_forest::equations; ++k)
+        if (is_output[k])
+          v << "    assert e" << k << " = '" << want[size_t(Random_forest::inputs + k)]
+            << "' report \"e" << k << " wrong on input " << a << "\" severity failure;\n";
+    }
+    v << "    wait;\n  end process;\nend run;\n";
+    for (const char* standard : {"--std=93c", "--std=08"}) {
+      fs::path dir = fs::temp_directory_path() /
+                     ("equations_vhdl_" + std::to_string(getpid()) + "_" + std::to_string(n));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(dir / "forest.vhd") << v.str();
+      std::string output;
+      ASSERT_EQ(Run_tool(dir, {"ghdl", "-a", standard, "forest.vhd"}, &output), 0)
+          << output << v.str();
+      ASSERT_EQ(Run_tool(dir, {"ghdl", "-e", standard, "bench"}, &output), 0) << output;
+      ASSERT_EQ(Run_tool(dir, {"ghdl", "-r", standard, "bench"}, &output), 0)
+          << standard << "\n" << output << v.str();
+      fs::remove_all(dir);
+    }
+  }
+}
+
+}  // namespace
