@@ -16,6 +16,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick x11-apps
   z3 python3
   libbdd-dev
+  qpdf poppler-utils ghostscript
 )
 
 [ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")
