@@ -35,6 +35,16 @@ Fl_Button* panel_button(int x, int y, int w, int h, const char* label) {
     return b;
 }
 
+// Shows a panel's own window under the mouse, titled, above the others but
+// not modal: the forms call (fl_show_form) makes a transient window modal,
+// and of two modal panels only the last shown would take clicks.
+void show_panel(Fl_Window* window, const String& title) {
+    window->copy_label(title.c_str());
+    window->hotspot(window);
+    window->set_non_modal();
+    window->show();
+}
+
 // Heights below the panel's own parts are taken as 0, never negative.
 int at_least_zero(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
 
@@ -51,7 +61,7 @@ OFD_simulator_input::OFD_simulator_input(int h) {
     fl_add_box(FL_FLAT_BOX, 0, 0, 400, h, "");
     build(0, h);
     fl_end_form();
-    fl_show_form(window, FL_PLACE_MOUSE, FL_TRANSIENT, "Inputs Pannel");
+    show_panel(window, "Inputs Pannel");
 }
 
 OFD_simulator_input::OFD_simulator_input(Fl_Window* caller_window, int x, int h) {
@@ -157,8 +167,7 @@ OFD_simulator_output::OFD_simulator_output(int h, const String& title) {
     minus_button = panel_button(30, h - 30, 20, 20, "-");
     build(h, 255);
     fl_end_form();
-    fl_show_form(window, FL_PLACE_MOUSE, FL_TRANSIENT, title.c_str());
-    window->copy_label(title.c_str());
+    show_panel(window, title);
 }
 
 OFD_simulator_output::OFD_simulator_output(Fl_Window* caller_window, int x_offset, int h,
