@@ -259,7 +259,8 @@ void OFD_afficheur::activation(const std::list<String>& lines, const String& tit
 void OFD_afficheur::run_window(const String& title) {
     if (!window) return;
     visu_page();
-    fl_set_object_Slabel(title_text, title, 81);
+    // The title is shown as written: an "@" starts no symbol.
+    title_text->copy_label(formspp_detail::escape_symbols(title.substr(0, 81)).c_str());
     fl_show_form(window, FL_PLACE_MOUSE, FL_TRANSIENT, "");
     // The loop ends with the cancel button, and also as soon as the window
     // is hidden (Escape, the window manager's close): never spins on a

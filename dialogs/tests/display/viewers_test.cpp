@@ -102,6 +102,9 @@ TEST(ViewerWindow, ClosingTheWindowEndsTheActivation) {
     viewer.activation(lines, long_title, "");
     EXPECT_EQ(script.done(), 1u);
     EXPECT_EQ(String(viewer.title_text->label()).size(), 81u);
+    Script close_again({[&] { viewer.window->hide(); }});
+    viewer.activation(lines, "100% a@b", "");
+    EXPECT_STREQ(viewer.title_text->label(), "100% a@@b");  // drawn as written
     EXPECT_EQ(viewer.browser->size(), 3);
     EXPECT_STREQ(viewer.page_input->value(), "1");
 }
