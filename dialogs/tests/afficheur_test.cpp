@@ -15,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -314,19 +313,20 @@ TEST(AfficheurPdf, PageRestartNeverOverprints) {
     for (int i = 0; i < 80; ++i) lines.push_back(i == 40 ? "#P 12 " : "more" + long2S(i));
     for (const String& doc : {pdf_of(lines), postscript_of(lines)}) {
         const bool is_pdf = doc.compare(0, 4, "%PDF") == 0;
-        std::regex place(is_pdf ? R"(     \d+ (-?\d+) Td|    40 (-?\d+) m)" : R"(\d+ (-?\d+) moveto \(|newpath 40 (-?\d+) moveto)");
-        const String page_mark = is_pdf ? "endstream" : "showpage";
-        size_t page_start = 0;
-        while (page_start < doc.size()) {
-            size_t page_end = doc.find(page_mark, page_start);
-            if (page_end == String::npos) page_end = doc.size();
-            const String page = doc.substr(page_start, page_end - page_start);
-            std::set<String> seen;
-            for (auto it = std::sregex_iterator(page.begin(), page.end(), place); it != std::sregex_iterator(); ++it) {
-                const String y = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        std::set<String> seen;  // heights of the texts and rules of a page
+        std::istringstream in(doc);
+        String line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::vector<String> w{std::istream_iterator<String>(words), {}};
+            if (!w.empty() && (w[0] == "endstream" || w[0] == "showpage")) seen.clear();
+            String y;
+            if (is_pdf && w.size() == 3 && (w[2] == "Td" || (w[0] == "40" && w[2] == "m"))) y = w[1];
+            if (!is_pdf && w.size() >= 4 && w[2] == "moveto" && w[3][0] == '(') y = w[1];
+            if (!is_pdf && w.size() >= 4 && w[0] == "newpath") y = w[2];
+            if (!y.empty()) {
                 EXPECT_TRUE(seen.insert(y).second) << "two lines at y = " << y;
             }
-            page_start = page_end + page_mark.size();
         }
     }
     EXPECT_NE(pdf_of(lines).find("     45 780 Td\r\n(first) Tj"), String::npos);
