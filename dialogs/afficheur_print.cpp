@@ -7,6 +7,12 @@
 namespace {
 
 const char* const kLineEnd = "\r\n";
+// Between "/Times-Roman findfont" and "7 scalefont": the font with the
+// Latin-1 encoding of the table's bytes (the standard encoding of a Type 1
+// font would draw "é" as "Ø").
+const char* const kLatin1Font =
+    "dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall "
+    "/Encoding ISOLatin1Encoding def currentdict end /Times-Roman-ISOLatin1 exch definefont";
 constexpr size_t kStringPiece = 200;  // bytes of a string on one line, at most
 
 String number(int64_t v) { return longlong2S(v); }
@@ -196,7 +202,7 @@ void OFD_afficheur_filtre_impression::begin_postscript(std::ostream& out) {
     for (const char* line :
          {"%!PS-Adobe-2.0", "%%Creator: tarquell", "%%Title: tmp.ps", "%%Pages: 1",
           "%%PageOrder: Ascend", "%%BoundingBox: 0 0 612 792", "%%DocumentPaperSizes: a4",
-          "%%EndComments", "a4", "/Times-Roman findfont", "7 scalefont", "setfont"})
+          "%%EndComments", "a4", "/Times-Roman findfont", kLatin1Font, "7 scalefont", "setfont"})
         emit(line);
     current_line = rule_start = 1;
 }
@@ -211,7 +217,7 @@ void OFD_afficheur_filtre_impression::next_page_postscript(std::ostream& out, in
     vertical_rules(Language::postscript, false);
     emit("showpage");
     emit("%%page : " + number(break_number) + " " + number(break_number));
-    for (const char* line : {"a4", "/Times-Roman findfont", "7 scalefont", "setfont"}) emit(line);
+    for (const char* line : {"a4", "/Times-Roman findfont", kLatin1Font, "7 scalefont", "setfont"}) emit(line);
     current_line = rule_start = 1;
 }
 

@@ -303,7 +303,7 @@ TEST(AfficheurPdf, SecondPageHoldsThe78thLine) {
     EXPECT_NE(pdf.find("     45 770 Td\r\n(row78) Tj", second), String::npos);
     EXPECT_NE(pdf.find("  << /Size 14"), String::npos);
     const String ps = postscript_of(data_lines(78));
-    EXPECT_NE(ps.find("showpage\r\n%%page : 1 1\r\na4\r\n"), String::npos);
+    EXPECT_NE(ps.find("showpage\r\n%%page : 1 1\r\na4\r\n/Times-Roman findfont\r\n"), String::npos);
 }
 
 // A page restart in the middle of a page does not go back over what the page
@@ -434,11 +434,13 @@ TEST(AfficheurPostscript, GhostscriptReadsEveryDocument) {
             << name << "\n" << output;
         EXPECT_EQ(output.find("Error"), String::npos) << name << "\n" << output;
     }
-    write_file(path, postscript_of({"#C 3000 30 ", "paren(s)#xback\\slash", "#T", "start" + String(300, 'w') + "end"}));
+    write_file(path, postscript_of({"#C 3000 30 ", "paren(s)#xback\\slash", "#T", "start" + String(300, 'w') + "end",
+                                    "caf\xe9 \xfc\x62\x65r"}));
     String output;
     ASSERT_EQ(run_tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-dDEVICEWIDTHPOINTS=5000",
                         "-dFIXEDMEDIA", "-sOutputFile=-", path.string()}, &output), 0);
-    for (const String& t : {String("parens"), String("back\\slash"), "start" + String(300, 'w') + "end"})
+    for (const String& t : {String("parens"), String("back\\slash"), "start" + String(300, 'w') + "end",
+                            String("caf\xc3\xa9 \xc3\xbc\x62\x65r")})
         EXPECT_NE(output.find(t), String::npos) << t << " in\n" << output;
 }
 
