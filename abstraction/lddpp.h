@@ -159,6 +159,55 @@ class lddpp_manager {
                                  const char* not_prefix, const char* not_suffix,
                                  const ldd& d, int mode);
 
+  // Reports and printers that write the constraints themselves (ldd_print.cpp).
+  // The statistics dump of the manager: counts, variables and constraints.
+  void Ldd_stats(std::ostream& out);
+  // f as an indented if/else tree of constraint texts ("TRUE", "FALSE" at
+  // the leaves), every shared sub-diagram in full each time it is reached;
+  // the internal form writes no line end after its last line.
+  void Basic_print_ldd_structure(std::ostream& out, const ldd& f);
+  void internal_basic_print_ldd_structure(std::ostream& out, int indent, const ldd& f);
+  void Real_print_ldd_structure(std::ostream& out, const ldd& f);  // placeholder line
+  void Chars(char c, int n, std::ostream& out);  // c, n times
+  // One product: each literal "(" prefix constraint suffix ")", in order
+  // index order, joined by and_text, a negative one inside not_prefix and
+  // not_suffix; "0" and "1" for the constants.
+  String Print_product_to_String_pref_suff(const char* and_text, const char* not_prefix,
+                                           const char* not_suffix, const ldd& cube,
+                                           const char* prefix, const char* suffix);
+  // The products of f's cover (Bdd_sop in that mode) joined by or_text; "0"
+  // for an empty cover. Print_sop writes it with no prefix and suffix and
+  // no line end.
+  String Print_sop_to_String_pref_suff(const char* or_text, const char* and_text,
+                                       const char* not_prefix, const char* not_suffix,
+                                       const ldd& f, const char* prefix, const char* suffix,
+                                       int mode);
+  void Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
+                 const char* not_suffix, std::ostream& out, const ldd& f, int mode);
+  // Appends the cubes of f's cover to cubes (what the list held stays).
+  void Ldd_sop(const ldd& f, std::list<ldd>& cubes, int mode);
+
+  // Bounds and simplifications along the paths of a diagram (ldd_simplify.cpp).
+  // Bounds of rational variable `index` over the values where f is true,
+  // from the constraints on that variable alone, a strict bound being moved
+  // inward by eps; +INFINITY / -INFINITY where nothing bounds it, upper <
+  // lower when f is zero. Each node is visited once per call.
+  void bornes(const ldd& f, int index, g_rationnel eps, g_rationnel* upper, g_rationnel* lower);
+  // The bounds of node n's function (hi, lo) and of its complement
+  // (hi_not, lo_not).
+  void internal_bornes(bdd_node* n, int index, g_rationnel eps, g_rationnel& hi,
+                       g_rationnel& lo, g_rationnel& hi_not, g_rationnel& lo_not);
+  // f without the tests that a test above already decides: High_imply on
+  // the then side (L < k1 above L < k2, k1 < k2), Low_imply where both sides
+  // agree once the lower test is decided; exclusion_then and exclusion_else
+  // where the node's test and the child's top test have opposite forms.
+  // Each keeps the function of f under the constraints' meaning; a
+  // sub-diagram is simplified once per call.
+  ldd High_imply(const ldd& f);
+  ldd Low_imply(const ldd& f);
+  ldd exclusion_then(const ldd& f);
+  ldd exclusion_else(const ldd& f);
+
  private:
   g_rationnel* new_form() const;  // a zero form of the current capacity
   // The table index at which fresh goes: the first entry it does not go

@@ -15,6 +15,7 @@
 #define BDDPP_H
 
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -358,15 +359,148 @@ public:
   int32_t Id_function_by_bdd(bdd f, int32_t n, const bdd* x);
   bdd Bdd_function_by_id(uint32_t code, int32_t n, const bdd* x);
 
+  // Substitution, transfer and truth tables. Index maps are arrays by
+  // order index (of the source for the copies) giving the order index that
+  // replaces each variable; -1 stands for the constant one.
+  // f with every variable at order index n or more quantified away.
+  bdd Bdd_keep_first_variables(const bdd& f, int32_t n);
+  // f with the variable x replaced by g; zero and a warning when x is not a
+  // variable handle.
+  bdd Bdd_compose(const bdd& f, const bdd& x, const bdd& g);
+  bdd Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g);  // no check on x
+  // f with the variable at each order index i replaced by the one at map[i].
+  bdd Bdd_replace_vars(const bdd& f, const int32_t* map);
+  // Defines the variable x as g (see Bdd_follow_assoc); fatal when x is not
+  // a variable, unless x and g are the same constant.
+  void Bdd_assoc_bdd_to_var(const bdd& g, const bdd& x);
+  // f with its variables replaced by their definitions; k gets -1 or the
+  // order index of a variable defined through itself.
+  bdd Bdd_follow_assoc(const bdd& f, int32_t& k);
+  // The function defined for a variable (the variable itself when none).
+  bdd Bdd_association(int32_t id);
+  // Stability report of a variable defined through itself.
+  void Print_Fixes_Points(std::ostream& out, const bdd& f);
+  // 2^count entries, one per assignment of the variables (bit k of the
+  // entry number for variables[k]): '1', '0' or '?' / one, zero or the rest.
+  void Truth_table(const bdd& f, int32_t count, const bdd* variables, char* characters);
+  void Bdd_truth_table(const bdd& f, int32_t count, const bdd* variables, bdd* results);
+
+  // Boolean expression parser (parse_exp_bdd.h). The function of the text,
+  // or zero after a message; *error gets the parser's code when it ran.
+  bdd Parse_expression(const String& text, int* error);
+  // The same accepting a priority prefix "<" priority ">".
+  bdd Parse_expression(const String& text, int* priority, int* error);
+
   // Diagnostics used by the internal-error reports.
   int Bdd_is_correct(const bdd& f);  // numbers f's nodes from 1 and checks them
   void Bdd_stats(std::ostream& out);  // debug listing of the whole manager
   String Bdd_version() const;         // "4.7"
+  int32_t Max_number_of_terms() const { return 1000000; }
+  void Bdd_var_reorder();             // not provided: a message only
+  bdd Bdd_dup(const bdd& f);          // a copy, with a warning
+  void Bdd_free(const bdd& f);        // frees nothing, with a warning
+  // One line per variable: its name and its associated function.
+  void debug_variables(std::ostream& out);
+
+  // Renaming: printers show the new names, lookups keep the creation names.
+  void Rename_var(const String& new_name, const String& old_name);
+  void Change_name_by_index(int32_t index, const String& name);
+  void Change_name_by_id(int32_t id, const String& name);
+  void Replace_char_in_all_names(char c, char d);
+  void No_begin_underscore_name();  // "v" before names starting with "_"
+
+  // Structure dumps and node lists. The stream forms flush every line.
   void Chars(char c, int count, std::ostream& out);  // c, count times
+  void Chars(char c, int count, FILE* file);
+  // Numbers f's nodes, then writes its indented tree.
+  void Print_bdd_structure(std::ostream& out, const bdd& f);
+  void Print_bdd_structure(FILE* file, const bdd& f);
   // Indented if/else tree below n, by local number, each shared node once.
   void Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n);
+  void Print_bdd_structure_loc(FILE* file, int indent, bdd_node* n);
   // The same tree by global id, every shared node in full each time.
   void Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n);
+  void Print_bdd_global_structure_loc(FILE* file, int indent, bdd_node* n);
+  // "local: index:then:else,link" (no line end); the mapped form writes
+  // map[index] for the index.
+  void Print_bdd_node(std::ostream& out, bdd_node* n);
+  void Print_bdd_node(std::ostream& out, bdd_node* n, const int32_t* map);
+  void Print_bdd_node_with_adress(std::ostream& out, bdd_node* n);
+  // Node lines of the unmarked nodes below n, marking them.
+  void Print_bdd_by_nodes_list_loc(std::ostream& out, bdd_node* n);
+  void Print_bdd_by_nodes_list_loc(std::ostream& out, bdd_node* n, const int32_t* map);
+  void Print_bdd_by_nodes_list(std::ostream& out, const bdd& f);
+  void Print_bdd_by_nodes_list(std::ostream& out, const bdd& f, const int32_t* map);
+  // Every node of the listed functions once, numbered across the list.
+  void Print_bdds_list_by_nodes_list(std::ostream& out, const std::list<bdd>& functions);
+  void Print_bdds_list_by_nodes_list(std::ostream& out, const std::list<bdd>& functions,
+                                     const int32_t* map);
+
+  // Per-node code emitters: one statement per unmarked node below n,
+  // children first, each named by its global id; every node written is
+  // marked. Texts: or, and, not prefix, not suffix, variable prefix,
+  // variable suffix, false text, statement end, then the array name (nine
+  // texts) or the line prefix and the array name (ten texts).
+  void Print_node_for_eval(const String& or_text, const String& and_text,
+                           const String& not_prefix, const String& not_suffix,
+                           const String& var_prefix, const String& var_suffix,
+                           const String& false_text, const String& end, const String& array,
+                           std::ostream& out, bdd_node* n);
+  void Print_node_for_eval(const String& or_text, const String& and_text,
+                           const String& not_prefix, const String& not_suffix,
+                           const String& var_prefix, const String& var_suffix,
+                           const String& false_text, const String& end,
+                           const String& line_prefix, const String& array, std::ostream& out,
+                           bdd_node* n);
+  // Nodes named base "_" global id instead of array "[" global id "]".
+  void Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
+                                     const String& not_prefix, const String& not_suffix,
+                                     const String& var_prefix, const String& var_suffix,
+                                     const String& false_text, const String& end,
+                                     const String& base, std::ostream& out, bdd_node* n);
+  void Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
+                                     const String& not_prefix, const String& not_suffix,
+                                     const String& var_prefix, const String& var_suffix,
+                                     const String& false_text, const String& end,
+                                     const String& line_prefix, const String& base,
+                                     std::ostream& out, bdd_node* n);
+  // Definitions "base_g:= ...;" in the NuSMV style.
+  void Print_node_for_eval_NUSMV(const String& var_prefix, const String& var_suffix,
+                                 const String& line_prefix, const String& base,
+                                 std::ostream& out, bdd_node* n);
+  // VHDL assignments to s(global id); variables' own nodes are assigned by
+  // Print_node_for_eval_VHDL_input.
+  void Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n);
+  // One BLIF ".names" block per node, signals base "_" global id.
+  void Print_node_for_eval_BLIF(const String& var_prefix, const String& var_suffix,
+                                const String& base, std::ostream& out, bdd_node* n);
+  // s(global id of the variable's node) <= '0'; (no mark).
+  void Print_node_for_eval_VHDL_reset_input(const String& s, std::ostream& out,
+                                            const String& name);
+  // s(global id of the variable's node) <= prefix name suffix; and marks it.
+  void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
+                                      const String& s, std::ostream& out, const String& name);
+
+  // Compiled-table rows: one header naming the input columns (the
+  // variables f reads, by order index) and the output x, then one row per
+  // cube of f's cover. Texts: column prefix, column suffix, header start,
+  // header end, row separator, table end, value separator.
+  void PLA_print_pref_suff(std::ostream& out, const bdd& x, const bdd& f,
+                           const String& column_prefix, const String& column_suffix,
+                           const String& header_start, const String& header_end,
+                           const String& row_separator, const String& table_end,
+                           const String& value_separator, int mode);
+  // Columns numbered numbers[order index] instead of named.
+  void PLA_print_pref_suff_with_renaming(std::ostream& out, const bdd& x, const bdd& f,
+                                         const String& column_prefix,
+                                         const String& column_suffix,
+                                         const String& header_start, const String& header_end,
+                                         const String& row_separator, const String& table_end,
+                                         const String& value_separator, int mode,
+                                         const int32_t* numbers);
+  void BLIF_print(std::ostream& out, const bdd& x, const bdd& f, int mode);
+  void QVC_print(std::ostream& out, const int32_t* numbers, const bdd& x, const bdd& f,
+                 int mode);
 
   // Covers and sum-of-products printers
   // A cover is a list of cubes whose OR is the function. Each cover operation
@@ -457,11 +591,36 @@ private:
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
                             bdd_node_memo<std::pair<bdd_node*, int32_t>>* memo);
+  // Sets the definition of the variable of that id (held by a reference).
+  void Set_association(int32_t id, int32_t link, bdd_node* n);
+  // Definitions by variable id: their links and whether the table holds a
+  // reference on the node (a definition given by Bdd_assoc_bdd_to_var).
+  std::vector<int32_t> assoc_links;
+  std::vector<char> assoc_held;
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,
                                         bdd_node* n2, int32_t p, bdd_node* r);
 };
+
+// Copies between managers. The mapped forms turn the variable at source
+// order index i into the target's at map[i]; the identity forms need the
+// same variables in the same order; the by-name forms create the missing
+// names at the end of the target's order. Node forms: link +1 understood.
+bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
+                  const int32_t* map);
+bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
+                        const int32_t* map);
+bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f);
+bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n);
+bdd Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, const bdd& f);
+bdd_node* Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, bdd_node* n);
+
+// The node line of n through its own manager; nothing for a null node.
+void Print_bdd_node(std::ostream& out, bdd_node* n);
+
+// Sum of the character capacities of n texts (0 when n <= 0).
+int64_t String_table_memory_size(const String* texts, int32_t n);
 
 // Covers and sum-of-products printers (free functions and the prime tree)
 // Writes f as a mode-0 cover with " + ", " . " and "!".

@@ -195,7 +195,7 @@ bddpp_manager::bddpp_manager()
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), walk_stamp(0), caches_on(true),
-      known_supports(0) {
+      known_supports(0), assoc_links(16, 1), assoc_held(16, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
@@ -207,7 +207,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on),
-      known_supports(0) {
+      known_supports(0), assoc_links(source->capacity, 1), assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
     names[i] = source->names[i];
@@ -266,6 +266,8 @@ void bddpp_manager::Grow_tables() {
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);
   Grow_to(assoc_nodes, size, static_cast<bdd_node*>(nullptr));
+  Grow_to(assoc_links, size, 1);
+  Grow_to(assoc_held, size, char(0));
 }
 
 // Creates the node of a new variable of id nb_vars (not yet counted), whose
@@ -287,6 +289,8 @@ bdd_node* bddpp_manager::New_node_var_last(const String& name) {
   id_to_index[id] = id;
   index_to_id[id] = id;
   assoc_nodes[id] = n;
+  assoc_links[id] = 1;
+  assoc_held[id] = 0;
   ++nb_vars;
   return n;
 }
@@ -310,6 +314,8 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   for (int32_t j = nb_vars - 1; j >= index; --j) index_to_id[j + 1] = index_to_id[j];
   index_to_id[index] = id;
   assoc_nodes[id] = n;
+  assoc_links[id] = 1;
+  assoc_held[id] = 0;
   ++nb_vars;
   // The computed table stays: its entries key on nodes, and a new variable
   // changes neither the function of a node nor the relative order of the

@@ -53,71 +53,10 @@ int bddpp_manager::Bdd_is_correct(const bdd& f) {
   return f.top_node->is_correct();
 }
 
-// ---------------------------------------------------------------------------
-// Structure dumps
-
-void bddpp_manager::Chars(char c, int count, std::ostream& out) {
-  for (int i = 0; i < count; ++i) out << c;
-}
-
-// Order index of a node as the dumps print it: -1 for the constant node.
+// Order index of a node as the reports print it: -1 for the constant node.
 static int32_t Printed_index(const bdd_node* n) {
   if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return n->var_id;
   return n->manager->id_to_index[n->var_id];
-}
-
-// Name of a node's variable as the dumps print it.
-static String Printed_name(const bdd_node* n) {
-  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return "?";
-  return n->manager->names[n->var_id];
-}
-
-// Shared body of the two trees: numbers are local numbers with sharing
-// (marks), or global ids without.
-static void Print_tree(bddpp_manager* m, std::ostream& out, int indent, bdd_node* n, bool global) {
-  if (!n) return;
-  int32_t number = global ? n->global_id : n->local_number;
-  if (!global && n->mark) {
-    m->Chars(' ', indent, out);
-    out << "already found node: " << n->local_number << std::endl;
-    return;
-  }
-  if (n->var_id == -1) {
-    m->Chars(' ', indent, out);
-    out << "1 (node: " << number << ",index: " << Printed_index(n) << ")" << std::endl;
-    return;
-  }
-  const bdd_node* c = m->constant_node;
-  if (n->then_node == c && n->else_node == c && n->else_link == -1) {
-    m->Chars(' ', indent, out);
-    out << Printed_name(n) << " (node: " << number << ",index: " << Printed_index(n) << ")"
-        << std::endl;
-    return;
-  }
-  if (!global) n->mark = 1;
-  m->Chars(' ', indent, out);
-  out << "if " << Printed_name(n) << " (node: " << number << ",index: " << Printed_index(n)
-      << ")" << std::endl;
-  Print_tree(m, out, indent + 2, n->then_node, global);
-  m->Chars(' ', indent, out);
-  out << "else (not " << Printed_name(n) << ")" << std::endl;
-  if (n->else_link == 1) {
-    Print_tree(m, out, indent + 2, n->else_node, global);
-  } else {
-    m->Chars(' ', indent + 2, out);
-    out << "not(" << std::endl;
-    Print_tree(m, out, indent + 6, n->else_node, global);
-    m->Chars(' ', indent + 2, out);
-    out << "   )" << std::endl;
-  }
-}
-
-void bddpp_manager::Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n) {
-  Print_tree(this, out, indent, n, false);
-}
-
-void bddpp_manager::Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n) {
-  Print_tree(this, out, indent, n, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -205,4 +144,91 @@ void bddpp_manager::Internal_error_dump(bool disjunction, int32_t a, bdd_node* n
   out << std::endl;
   Bdd_stats(out);
   std::exit(1);
+}
+
+// ---------------------------------------------------------------------------
+// Obsolete operations
+
+void bddpp_manager::Bdd_var_reorder() {
+  std::cerr << "bddpp_manager::Bdd_var_reorder(void) A FAIRE\n";
+}
+
+bdd bddpp_manager::Bdd_dup(const bdd& f) {
+  std::cerr << "Warning: bddpp_manager::Bdd_dup() is became useless ...\n";
+  return f;
+}
+
+void bddpp_manager::Bdd_free(const bdd& f) {
+  std::cerr << "Warning: bddpp_manager::Bdd_free() is now became useless\n" << f << "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Renaming. Only the current names change: lookups by name keep using the
+// names the variables were created with.
+
+void bddpp_manager::Rename_var(const String& new_name, const String& old_name) {
+  for (int32_t id = 0; id < nb_vars; ++id) {
+    if (names[id] != new_name) continue;
+    std::cerr << "in bdd_manager::Rename_var(): " << "WARNING " << new_name
+              << " ALREADY DEFINED !\n"
+              << "renaming process aborted ...\n";
+    return;
+  }
+  for (int32_t id = 0; id < nb_vars; ++id) {
+    if (names[id] != old_name) continue;
+    names[id] = new_name;
+    return;
+  }
+  std::cerr << "in bdd_manager::Rename_var(): " << "WARNING " << old_name << " NOT FOUND !\n"
+            << "renaming process aborted ...\n";
+}
+
+void bddpp_manager::Change_name_by_index(int32_t index, const String& name) {
+  if (index < 0 || index >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Change_name_by_index() with index= " << index
+              << " :out of range!\n";
+    return;
+  }
+  names[index_to_id[index]] = name;
+}
+
+void bddpp_manager::Change_name_by_id(int32_t id, const String& name) {
+  if (id < 0 || id >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Change_name_by_id() with id= " << id
+              << " :out of range!\n";
+    return;
+  }
+  names[id] = name;
+}
+
+void bddpp_manager::Replace_char_in_all_names(char c, char d) {
+  for (int32_t id = 0; id < nb_vars; ++id)
+    if (!names[id].empty()) names[id] = substitute_char(names[id], c, d);
+}
+
+void bddpp_manager::No_begin_underscore_name() {
+  for (int32_t id = 0; id < nb_vars; ++id)
+    if (!names[id].empty() && names[id][0] == '_') names[id] = "v" + names[id];
+}
+
+int64_t String_table_memory_size(const String* texts, int32_t n) {
+  int64_t size = 0;
+  for (int32_t i = 0; i < n; ++i) size += static_cast<int64_t>(texts[i].capacity());
+  return size;
+}
+
+// One line per variable, by order index: its name, " --> " and the function
+// it is defined as ("NULL" for none).
+void bddpp_manager::debug_variables(std::ostream& out) {
+  for (int32_t i = 0; i < nb_vars; ++i) {
+    int32_t id = index_to_id[i];
+    bdd v(this, 1, var_nodes[id]);
+    out << Print_sop_to_String(" or ", " and ", "not ", "", v, 1) << " --> ";
+    bdd a = Bdd_association(id);
+    if (a.top_node)
+      out << Print_sop_to_String(" or ", " and ", "not ", "", a, 1);
+    else
+      out << "NULL";
+    out << std::endl;
+  }
 }

@@ -40,6 +40,9 @@ public:
 
     // Writes "name: type" (no line end).
     void put_qel(std::ostream& os) const;
+    // Writes the signal as qv text: the name, then ": " and the type unless
+    // the type is "pure" (no line end).
+    void put_qv(std::ostream& os) const;
 
 private:
     String type_;
@@ -75,6 +78,10 @@ public:
     void value(int k, const String& v);
 
     void put_qel(std::ostream& os) const;
+    // Writes the constant as qv text: type, name and each value that is not
+    // empty with its target word (no line end). A constant with an empty
+    // type or name writes nothing but an error line on stderr.
+    void put_qv(std::ostream& os) const;
 
 private:
     String type_;
@@ -102,6 +109,8 @@ public:
     void arguments(const std::list<String>& a) { arguments_ = a; }
 
     void put_qel(std::ostream& os) const;
+    // Writes the Esterel declaration: name "(" argument types ")" ": " result.
+    std::ostream& put_strl5(std::ostream& os) const;
 
 private:
     String name_;
@@ -136,6 +145,9 @@ public:
     // Writes the run with its own Input, Sensor and Output sections; the
     // sensors of the run are not written.
     void put_qel(std::ostream& os) const;
+    // Writes the run as qv text: the quoted path, ": ", the file name, ": ",
+    // the module name (no line end).
+    void put_qv(std::ostream& os) const;
 
 private:
     String module_;
@@ -166,6 +178,9 @@ public:
     void initialname(const String& s) { initial_ = s; }
 
     void put_qel(std::ostream& os) const;
+    // Writes the pre as qv text: pre name, " : ", actual name and, when there
+    // is an initial constant, " $ " and its name (no line end).
+    void put_qv(std::ostream& os) const;
 
 private:
     String pre_;
@@ -262,6 +277,14 @@ public:
 
     // Writes the state as a qel Star entry (no line end).
     void put_qel(std::ostream& os, const qel_tpen_fichier& file) const;
+    // Writes the state as qv text (no line end); runs and actions are looked
+    // up in the given tables of `nbr_runs` and `nbr_actions` entries.
+    void put_qv(std::ostream& os, const qel_declaration_progs* runs, int nbr_runs,
+                const String* actions, int nbr_actions) const;
+    // Writes the state's XFig objects (circle, name, run, actions), each
+    // line ended.
+    void put_xfig(std::ostream& os, const qel_declaration_progs* runs, int nbr_runs,
+                  const String* actions, int nbr_actions) const;
 
     friend std::ostream& operator<<(std::ostream& os, const qel_tpen_etat& s);
 
@@ -335,6 +358,15 @@ public:
 
     // Writes the transition as a qel Transition entry (no line end).
     void put_qel(std::ostream& os, int model_kind) const;
+    // Writes the transition as qv text (no line end); states and actions are
+    // looked up in the given tables.
+    void put_qv(std::ostream& os, const qel_tpen_etat* states, int nbr_states,
+                const String* actions, int nbr_actions) const;
+    // Writes the transition's XFig polyline and its text object; the text
+    // line is left without its line end. Nothing for a transition with no
+    // point to draw.
+    void put_xfig(std::ostream& os, const qel_tpen_etat* states, int nbr_states,
+                  const String* actions, int nbr_actions) const;
 
 private:
     int32_t kind_;
@@ -475,7 +507,64 @@ public:
     // Writes the qel text on a stream; false when the model kind is below 0.
     bool put_qel(std::ostream& os, const String& module) const;
 
+    // Table dump: every table of the file with French labels, on the stream.
+    void put(std::ostream& os) const;
+
+    // Guard checks. `expression_valide` tells whether a guard is well formed
+    // over the declared names (a check of structure: undeclared names pass).
+    // `test_determinisme` reports, state by state, the input situations in
+    // which no transition can fire (basic and par_automata models) and those
+    // in which two can; 1 when it found nothing. The auto-completion form
+    // reads the priorities from the guard texts, reports non-determinism on
+    // stderr and completes each incomplete state with a self-loop.
+    bool expression_valide(const String& guard) const;
+    int test_determinisme(String& report) const;
+    int test_determinisme_avec_auto_completion();
+
+    // Declaration checks, 1 when they find nothing. The first reads the qel
+    // file of every run and compares its inputs and outputs with the run's;
+    // the second reports names declared in two signal families and pres that
+    // do not agree with their signal's type or initial constant.
+    int test_external_progs_io(String& report) const;
+    int test_exclusion_ES_et_coherence_type_definition_pre(String& report) const;
+
+    // Esterel writer: the automaton as one Esterel v5 module named `module`.
+    // Returns false, with a line on stderr naming the file, when the file
+    // could not be written.
+    bool put_strl5(const String& file_name, const String& module) const;
+    // Writes the block of state s of component j of the module.
+    void put_strl5_handling_star(std::ostream& os, int s, int j, const String& module) const;
+    // The transition indices in priority order: 0, 1, 2, ..., then -1;
+    // equal priorities keep their order.
+    std::list<int> sort_transitions_list(const std::list<int>& transitions) const;
+
+    // qv writer: the automaton as a qv module named `module`; false, with a
+    // line on stderr, when the file could not be written.
+    bool put_qv(const String& file_name, const String& module) const;
+
+    // XFig writer: the drawing as an XFig 3.2 file (the module name is not
+    // used); false, with a line on stderr, when it could not be written.
+    bool put_xfig(const String& file_name, const String& module) const;
+    // Extents of the drawing: largest state x (at least 0) plus 10, and
+    // largest state y (at least 0).
+    double largueur_max() const;
+    double hauteur_max() const;
+    // Connected components: their number, the states of the n-th (empty when
+    // there is none), and the extents of each in component order.
+    int nombre_SC() const;
+    std::list<int> SC_liste_etats(int n) const;
+    std::list<double> SC_xmax() const;
+    std::list<double> SC_ymax() const;
+    std::list<double> SC_xmin() const;
+    std::list<double> SC_ymin() const;
+
 private:
+    // Writes the qv component module of component j, whose states are `component`.
+    void put_qv_component(std::ostream& os, const String& module, int j,
+                          const std::list<int>& component) const;
+    // The printable name of state s, or "?" when s is not a state index.
+    String printable_state_name(int s) const;
+
     template <class T>
     static int count(const std::vector<T>& v) { return static_cast<int>(v.size()); }
     template <class T>
@@ -499,5 +588,25 @@ private:
     int32_t encapsulated_ = 0;
     int32_t signature_ = 0;
 };
+
+// ---------------------------------------------------------------------------
+// Writers' helpers
+
+// Esterel: the table whose priorities `compare_prio` reads, set by
+// `sort_transitions_list` before each sort.
+extern const qel_tpen_transition* table_transitions_prio;
+// True when transition a goes before transition b in priority order.
+bool compare_prio(int a, int b);
+// The Esterel expression of a guard: "#" becomes "immediate ", a priority at
+// its head is dropped, a text with a connective goes between "[" and "]",
+// "1" becomes "tick".
+String strl5_recept(const String& guard);
+
+// qv: true when the guard holds "#", "<", ">", "<=", ">=", "==" or "!=".
+bool data_QV_expression(const String& guard);
+
+// XFig: moves the point (*px, *py) by r toward (ox, oy), snapping nearly
+// vertical and nearly horizontal segments.
+void frontieres_corrections(double ox, double oy, double r, double* px, double* py);
 
 #endif

@@ -16,6 +16,8 @@ test_packages=(
   xvfb xauth xdotool imagemagick x11-apps
   z3 python3
   libbdd-dev
+  gcc ghdl berkeley-abc
+  fig2dev
   qpdf poppler-utils ghostscript
 )
 
@@ -35,4 +37,4 @@ as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,446 @@
+// bddpp_transfer.cpp: cutting the order, substitution, renaming through an
+// index map, variable definitions (associations), truth tables and copies
+// of functions between managers.
+//
+// Every walk here rebuilds its result with the Boolean operations or with
+// Find_or_create_bdd_node, children first, then side before else side. A
+// per-call memo remembers the result of each (node, link) met once: a
+// second visit would repeat the same operations on the same operands and
+// find every node they make already in the unique table, so the memo only
+// saves the work and never changes which nodes are created or their order.
+// With the caches off (Set_caches) every path is walked again, as a check.
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+namespace {
+
+// Results of one walk for a node, one per link of the handle that reached it.
+struct Handle_pair {
+  bdd positive;
+  bdd negative;
+  bdd& of(int32_t link) { return link == 1 ? positive : negative; }
+};
+using Handle_memo = bdd_node_memo<Handle_pair>;
+
+// The remembered result of f, or null.
+const bdd* Known(Handle_memo* memo, const bdd& f) {
+  if (!memo) return nullptr;
+  Handle_pair* known = memo->Find(f.top_node);
+  if (!known || !known->of(f.link).top_node) return nullptr;
+  return &known->of(f.link);
+}
+
+void Remember(Handle_memo* memo, const bdd& f, const bdd& r) {
+  if (!memo) return;
+  Handle_pair* known = memo->Find(f.top_node);
+  if (known) {
+    known->of(f.link) = r;
+    return;
+  }
+  Handle_pair pair;
+  pair.of(f.link) = r;
+  memo->Insert(f.top_node, pair);
+}
+
+// Order index of a node's variable in its manager; -1 for the constant.
+int32_t Index_of(const bddpp_manager* m, const bdd_node* n) {
+  return n->var_id < 0 ? -1 : m->id_to_index[n->var_id];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Cutting the order
+
+namespace {
+struct Keep_first {
+  bddpp_manager* m;
+  int32_t n;
+  Handle_memo* memo;
+
+  bdd Rec(const bdd& f) {
+    if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
+    int32_t c = Index_of(m, f.top_node);
+    if (c >= n) return m->Bdd_one();
+    if (const bdd* known = Known(memo, f)) return *known;
+    bdd then_part = m->Bdd_then(f);
+    bdd t = Rec(then_part);
+    bdd else_part = m->Bdd_else(f);
+    bdd e = Rec(else_part);
+    bdd r = m->Bdd_ite(1, c, t, e);
+    Remember(memo, f, r);
+    return r;
+  }
+};
+}  // namespace
+
+// Returns f with every variable at order index n or more existentially
+// quantified: below that level, a non-constant function becomes one.
+bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
+  Handle_memo memo;
+  Keep_first walk{this, n, caches_on ? &memo : nullptr};
+  return walk.Rec(f);
+}
+
+// ---------------------------------------------------------------------------
+// Substitution
+
+namespace {
+struct Composition {
+  bddpp_manager* m;
+  int32_t x_index;
+  const bdd& g;
+  Handle_memo* memo;
+
+  bdd Rec(const bdd& f) {
+    if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
+    if (const bdd* known = Known(memo, f)) return *known;
+    bdd then_part = m->Bdd_then(f);
+    bdd t = Rec(then_part);
+    bdd else_part = m->Bdd_else(f);
+    bdd e = Rec(else_part);
+    int32_t l = Index_of(m, f.top_node);
+    bdd r = l == x_index ? m->Bdd_ite(g, t, e) : m->Bdd_ite(1, l, t, e);
+    Remember(memo, f, r);
+    return r;
+  }
+};
+}  // namespace
+
+// Returns f with the variable x replaced by g. The walk rebuilds f down to
+// the constants on every path, below x's level too.
+bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
+  int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
+  Handle_memo memo;
+  Composition walk{this, x_index, g, caches_on ? &memo : nullptr};
+  return walk.Rec(f);
+}
+
+// Returns f with the variable x replaced by g; zero and a warning when x is
+// not a variable handle.
+bdd bddpp_manager::Bdd_compose(const bdd& f, const bdd& x, const bdd& g) {
+  if (!Bdd_is_var(x)) {
+    std::cerr << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!\n";
+    return Bdd_zero();
+  }
+  return Bdd_compose_loc(f, x, g);
+}
+
+// ---------------------------------------------------------------------------
+// Renaming through an index map
+
+namespace {
+struct Replacement {
+  bddpp_manager* m;
+  const int32_t* map;
+  Handle_memo* memo;
+
+  bdd Rec(const bdd& f) {
+    if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
+    if (const bdd* known = Known(memo, f)) return *known;
+    int32_t i = Index_of(m, f.top_node);
+    bdd v = m->Bdd_var_by_index(map[i]);
+    bdd else_part = m->Bdd_else(f);
+    bdd e = Rec(else_part);
+    bdd then_part = m->Bdd_then(f);
+    bdd t = Rec(then_part);
+    bdd r = m->Bdd_ite(v, t, e);
+    Remember(memo, f, r);
+    return r;
+  }
+};
+}  // namespace
+
+// Returns f with the variable at each order index i replaced by the one at
+// map[i] (-1: the constant one). The map need not be a permutation: the
+// result is rebuilt with if-then-else, else side first.
+bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
+  Handle_memo memo;
+  Replacement walk{this, map, caches_on ? &memo : nullptr};
+  return walk.Rec(f);
+}
+
+// ---------------------------------------------------------------------------
+// Variable definitions
+
+// The definition keeps its link and holds a reference on its node, so that
+// a complemented function reads back as itself and survives collection.
+void bddpp_manager::Set_association(int32_t id, int32_t link, bdd_node* n) {
+  if (assoc_held[id]) --assoc_nodes[id]->ref_count;
+  ++n->ref_count;
+  assoc_nodes[id] = n;
+  assoc_links[id] = link;
+  assoc_held[id] = 1;
+}
+
+bdd bddpp_manager::Bdd_association(int32_t id) {
+  if (id < 0 || id >= nb_vars || !assoc_nodes[id]) return bdd();
+  return bdd(this, assoc_links[id], assoc_nodes[id]);
+}
+
+// Defines x as g, with g's defined variables replaced by their definitions
+// first (unless defined through themselves), then x replaced by the new
+// definition in every definition that reads x, unless it reads x itself.
+void bddpp_manager::Bdd_assoc_bdd_to_var(const bdd& g, const bdd& x) {
+  if (!Bdd_is_var(x)) {
+    if ((Bdd_is_one_tautologic(x) && Bdd_is_one_tautologic(g)) ||
+        (Bdd_is_zero_tautologic(x) && Bdd_is_zero_tautologic(g)))
+      return;
+    String from = Print_sop_to_String("+", ".", "!", "", x, 1);
+    String by = Print_sop_to_String("+", ".", "!", "", g, 1);
+    std::cerr << "error in bddpp_manager::Bdd_assoc_bdd_to_var():\n"
+              << "     second parameter is not a var !\n"
+              << "replace from: " << from << " by expression: " << by << "\n";
+    std::exit(1);
+  }
+  bdd c = g;
+  for (int32_t i = 0; i < nb_vars; ++i) {
+    int32_t id = index_to_id[i];
+    bdd v(this, 1, var_nodes[id]);
+    bdd a = Bdd_association(id);
+    if (!Bdd_depends_on(c, v) || !a.top_node || Bdd_depends_on(a, v)) continue;
+    c = Bdd_compose(c, v, a);
+  }
+  if (!c.top_node) return;  // no function to define x as (reported above)
+  const int32_t x_id = x.top_node->var_id;
+  Set_association(x_id, c.link, c.top_node);
+  if (Bdd_depends_on(c, x)) return;
+  for (int32_t w = 0; w < nb_vars; ++w) {
+    if (w == x_id) continue;
+    bdd a = Bdd_association(w);
+    if (!a.top_node || !Bdd_depends_on(a, x)) continue;
+    bdd replaced = Bdd_compose(a, x, c);
+    Set_association(w, replaced.link, replaced.top_node);
+  }
+}
+
+// Returns f with its variables replaced by their definitions; k gets the
+// order index of a variable met that is defined through itself, else -1.
+bdd bddpp_manager::Bdd_follow_assoc(const bdd& f, int32_t& k) {
+  k = -1;
+  if (Bdd_is_var(f)) {
+    int32_t id = f.top_node->var_id;
+    bdd a = Bdd_association(id);
+    if (!a.top_node) return f;
+    if (Bdd_depends_on(a, f)) k = id_to_index[id];
+    return a;
+  }
+  bdd result = f;
+  for (int32_t id : set_of_id_depend_on(f)) {
+    int32_t i = id_to_index[id];
+    bdd v(this, 1, var_nodes[id]);
+    bdd a = Bdd_association(id);
+    if (!a.top_node) continue;
+    if (Bdd_depends_on(a, v))
+      k = i;
+    else
+      result = Bdd_compose(result, v, a);
+  }
+  return result;
+}
+
+void bddpp_manager::Print_Fixes_Points(std::ostream& out, const bdd& f) {
+  auto text = [this](const bdd& h) { return Print_sop_to_String(" + ", ".", "", "'", h, 1); };
+  int32_t k = -1;
+  bdd g = Bdd_follow_assoc(f, k);
+  if (k >= 0) {
+    bdd y = Bdd_var_by_index(k);
+    String name = Name_var_by_index(k);
+    bdd not_y = Bdd_not(y);
+    bdd a = Bdd_reduce(g, not_y);
+    bdd b = Bdd_reduce(g, y);
+    bdd not_b = Bdd_not(b);
+    bdd c = Bdd_and(a, not_b);
+    out << "\n";
+    if (Bdd_is_zero_tautologic(c)) {
+      out << "  ==> two stability points : " << name << "'= " << text(a) << ", " << name
+          << "''= " << text(b);
+    } else {
+      bdd not_c = Bdd_not(c);
+      out << "  ==> oscillation on " << name << "  for " << text(c) << "\n"
+          << "  ==> stabilisation when " << name << " = " << text(not_c) << "\n";
+    }
+    return;
+  }
+  // Nothing loops: the function itself (its variable's name for a variable)
+  // and what it stands for.
+  String name = Bdd_is_var(f) ? Name_var_by_bdd(f) : text(f);
+  out << name << " = " << text(g) << "\n";
+}
+
+// ---------------------------------------------------------------------------
+// Truth tables
+
+void bddpp_manager::Truth_table(const bdd& f, int32_t count, const bdd* variables,
+                                char* characters) {
+  if (count < 0 || count >= 31) return;
+  for (int32_t i = 0; i < (int32_t(1) << count); ++i) {
+    bdd minterm = Minterm(i, count, variables);
+    bdd r = Bdd_reduce(f, minterm);
+    characters[i] = Bdd_is_one_tautologic(r) ? '1' : Bdd_is_zero_tautologic(r) ? '0' : '?';
+  }
+}
+
+void bddpp_manager::Bdd_truth_table(const bdd& f, int32_t count, const bdd* variables,
+                                    bdd* results) {
+  if (count < 0 || count >= 31) return;
+  for (int32_t i = 0; i < (int32_t(1) << count); ++i) {
+    bdd minterm = Minterm(i, count, variables);
+    results[i] = Bdd_reduce(f, minterm);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copies between managers
+
+namespace {
+
+using Node_memo = bdd_node_memo<bdd_node*>;
+
+void Unexpected_complement(const char* message, int32_t link) {
+  if (link != 1) std::cerr << message << "\n";
+}
+
+// (not x and (else_link, e)) or (x and (+1, t)) in m: the node of the
+// decision on x, built with the Boolean operations when the children do
+// not allow a direct node. Returns the node; link gets its link.
+bdd_node* Decision(bddpp_manager* m, const bdd& x, int32_t else_link, bdd_node* t, bdd_node* e,
+                   int32_t& link) {
+  bdd not_x = m->Bdd_not(x);
+  bdd else_part(m, else_link, e);
+  bdd left = m->Bdd_and(not_x, else_part);
+  bdd then_part(m, 1, t);
+  bdd right = m->Bdd_and(x, then_part);
+  bdd r = m->Bdd_or(left, right);
+  link = r.link;
+  return r.top_node;
+}
+
+struct Mapped_copy {
+  bddpp_manager* target;
+  bddpp_manager* source;
+  const int32_t* map;
+  Handle_memo* memo;
+
+  bdd Rec(const bdd& f) {
+    if (f.top_node == source->constant_node)
+      return f.link == 1 ? target->Bdd_one() : target->Bdd_zero();
+    if (const bdd* known = Known(memo, f)) return *known;
+    int32_t i = Index_of(source, f.top_node);
+    bdd g = target->Bdd_var_by_index(map[i]);
+    bdd then_part = source->Bdd_then(f);
+    bdd t = Rec(then_part);
+    bdd else_part = source->Bdd_else(f);
+    bdd e = Rec(else_part);
+    bdd not_g = target->Bdd_not(g);
+    bdd left = target->Bdd_and(not_g, e);
+    bdd right = target->Bdd_and(g, t);
+    bdd r = target->Bdd_or(left, right);
+    Remember(memo, f, r);
+    return r;
+  }
+};
+
+// The three node-level copies; KIND: 0 mapped, 1 identity, 2 by name.
+template <int KIND>
+struct Node_copy {
+  bddpp_manager* target;
+  bddpp_manager* source;
+  const int32_t* map;
+  Node_memo* memo;
+
+  bdd_node* Rec(bdd_node* n) {
+    if (n == source->constant_node) return target->constant_node;
+    if (memo)
+      if (bdd_node** known = memo->Find(n)) return *known;
+    int32_t v = 0;
+    if (KIND == 2) {
+      String name = source->names[n->var_id];
+      if (target->Id_var_by_name(name) < 0) target->New_node_var_last(name);
+      v = target->id_to_index[target->Id_var_by_name(name)];
+    }
+    bdd_node* t = Rec(n->then_node);
+    bdd_node* e = Rec(n->else_node);
+    int32_t i = Index_of(source, n);
+    if (KIND == 0) v = map[i];
+    if (KIND == 1) v = i;
+    int32_t link = 1;
+    bdd_node* r;
+    // A map entry out of range takes the second way, where the variable
+    // lookup reports it and the conjunction ends the program.
+    if (KIND == 1 || (v >= -1 && v < Index_of(target, t) && v < Index_of(target, e))) {
+      r = target->Find_or_create_bdd_node(v, 1, n->else_link, t, e, link);
+    } else {
+      bdd x = target->Bdd_var_by_index(v);
+      r = Decision(target, x, n->else_link, t, e, link);
+    }
+    Unexpected_complement(KIND == 2 ? "erreur inattendue dans Bdd_isomorphe_by_name() !"
+                                    : "erreur inattendue dans Bdd_isomorphe() avec correspondance!",
+                          link);
+    if (memo) memo->Insert(n, r);
+    return r;
+  }
+};
+
+template <int KIND>
+bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
+                    const int32_t* map) {
+  if (!target) return nullptr;
+  if (!source || !n) return target->constant_node;
+  Node_memo memo;
+  Node_copy<KIND> walk{target, source, map, target->Caches_on() ? &memo : nullptr};
+  return walk.Rec(n);
+}
+
+// The handle forms of the identity and by-name copies: f's link on the
+// copy of f's node.
+template <int KIND>
+bdd Copy_handle(bddpp_manager* target, bddpp_manager* source, const bdd& f) {
+  if (!target || !source || !f.top_node) {
+    std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
+    return target ? target->Bdd_zero() : bdd();
+  }
+  bdd_node* n = Copy_node<KIND>(target, source, f.top_node, nullptr);
+  return bdd(target, f.link, n);
+}
+
+}  // namespace
+
+bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
+                  const int32_t* map) {
+  if (!f.top_node || !target || !source) {
+    std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
+    return target ? target->Bdd_zero() : bdd();
+  }
+  Handle_memo memo;
+  Mapped_copy walk{target, source, map, target->Caches_on() ? &memo : nullptr};
+  return walk.Rec(f);
+}
+
+bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
+                        const int32_t* map) {
+  return Copy_node<0>(target, source, n, map);
+}
+
+bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f) {
+  return Copy_handle<1>(target, source, f);
+}
+
+bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n) {
+  return Copy_node<1>(target, source, n, nullptr);
+}
+
+bdd Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, const bdd& f) {
+  return Copy_handle<2>(target, source, f);
+}
+
+bdd_node* Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, bdd_node* n) {
+  return Copy_node<2>(target, source, n, nullptr);
+}

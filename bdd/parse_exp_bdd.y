@@ -1,0 +1,136 @@
+/* Boolean expressions over the variable names of one BDD manager. Each
+   value is a handle on the heap, owned by the parse stack until a rule
+   consumes it; the handles left on the stack when a parse fails are
+   released by the destructors below. The start rule needs the end of the
+   text: anything after a complete expression is a syntax error. */
+
+%code requires {
+#include <cstdint>
+#include "Stringpp.h"
+#include "bddpp.h"
+}
+
+%code {
+#include <iostream>
+#include "parse_exp_bdd.h"
+
+namespace {
+
+bddpp_manager* manager() { return pexp_bdd_parser->manager; }
+
+// Takes both operands, returns the new handle.
+bdd* combine(bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f, bdd* g) {
+    bdd* r = new bdd((manager()->*op)(*f, *g));
+    delete f;
+    delete g;
+    return r;
+}
+
+}  // namespace
+}
+
+%define api.prefix {exp_bdd}
+
+%union {
+    bdd* function;
+    String* text;
+    int32_t priority;
+}
+
+%token EXP_BDD_END 0 "end of expression"
+%token EXP_BDD_OR 258
+%token EXP_BDD_AND 259
+%token EXP_BDD_XOR 260
+%token EXP_BDD_XNOR 261
+%token EXP_BDD_REDUCE 262
+%token EXP_BDD_NOT 264
+%token EXP_BDD_OPEN 265
+%token EXP_BDD_CLOSE 266
+%token EXP_BDD_OPEN_ANGLE 267
+%token EXP_BDD_CLOSE_ANGLE 268
+%token <text> EXP_BDD_NAME 269
+%token EXP_BDD_ZERO 270
+%token EXP_BDD_ONE 271
+
+%type <function> disjunction conjunction factor
+%type <priority> prefix priority
+
+%destructor { delete $$; } <function> <text>
+
+%start expression
+
+%%
+
+expression
+    : prefix disjunction
+        {
+            pexp_bdd_parser->priority = $1;
+            delete pexp_bdd_parser->result;
+            pexp_bdd_parser->result = $2;
+        }
+    ;
+
+prefix
+    : %empty { $$ = 0; }
+    | EXP_BDD_OPEN_ANGLE priority EXP_BDD_CLOSE_ANGLE { $$ = $2; }
+    ;
+
+priority
+    : EXP_BDD_ONE { $$ = 1; }
+    | EXP_BDD_ZERO
+        {
+            std::cerr << "parsing error in expression: \"0\" is not a correct priority value ...\n";
+            YYABORT;
+        }
+    | EXP_BDD_NAME
+        {
+            const String name = *$1;
+            delete $1;
+            if (name == "other" || name == "default") {
+                $$ = -1;
+            } else if (checkuint(name)) {
+                $$ = Stol(name);
+            } else {
+                std::cerr << "parsing error in expression: name \"" << name
+                          << "\" is not a correct priority value ...\n";
+                YYABORT;
+            }
+        }
+    ;
+
+disjunction
+    : disjunction EXP_BDD_OR conjunction { $$ = combine(&bddpp_manager::Bdd_or, $1, $3); }
+    | disjunction EXP_BDD_XOR conjunction { $$ = combine(&bddpp_manager::Bdd_xor, $1, $3); }
+    | disjunction EXP_BDD_XNOR conjunction { $$ = combine(&bddpp_manager::Bdd_xnor, $1, $3); }
+    | conjunction { $$ = $1; }
+    ;
+
+conjunction
+    : conjunction EXP_BDD_AND factor { $$ = combine(&bddpp_manager::Bdd_and, $1, $3); }
+    | conjunction EXP_BDD_REDUCE factor { $$ = combine(&bddpp_manager::Bdd_reduce, $1, $3); }
+    | factor { $$ = $1; }
+    ;
+
+factor
+    : EXP_BDD_OPEN disjunction EXP_BDD_CLOSE { $$ = $2; }
+    | EXP_BDD_NOT factor
+        {
+            $$ = new bdd(manager()->Bdd_not(*$2));
+            delete $2;
+        }
+    | EXP_BDD_NAME
+        {
+            const String name = *$1;
+            delete $1;
+            if (manager()->Id_var_by_name(name) < 0) {
+                std::cerr << "parsing error in expression: name \"" << name
+                          << "\" not identificated ...\n";
+                YYABORT;
+            }
+            $$ = new bdd(manager()->Bdd_var_by_name(name));
+        }
+    | EXP_BDD_ZERO { $$ = new bdd(manager()->Bdd_zero()); }
+    | EXP_BDD_ONE { $$ = new bdd(manager()->Bdd_one()); }
+    ;
+
+%%

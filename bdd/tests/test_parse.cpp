@@ -1,0 +1,157 @@
+// The Boolean expression parser: precedence, tokens, the priority prefix,
+// every failure and its exact messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bddpp.h"
+#include "parse_exp_bdd.h"
+
+namespace {
+
+struct Parsed {
+  bdd f;
+  int error;
+  int priority;
+  std::string messages;
+};
+
+class Parse : public testing::Test {
+ protected:
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b"), c = m.New_var_last("c"),
+      dotted = m.New_var_last("a.b");
+
+  // Two-argument form (priority -9 when not asked); error starts at -5.
+  Parsed Two(const std::string& text) {
+    Parsed p{bdd(), -5, -9, ""};
+    testing::internal::CaptureStderr();
+    p.f = m.Parse_expression(text, &p.error);
+    p.messages = testing::internal::GetCapturedStderr();
+    return p;
+  }
+  Parsed Three(const std::string& text) {
+    Parsed p{bdd(), -5, -9, ""};
+    testing::internal::CaptureStderr();
+    p.f = m.Parse_expression(text, &p.priority, &p.error);
+    p.messages = testing::internal::GetCapturedStderr();
+    return p;
+  }
+  bdd Not(const bdd& f) { return m.Bdd_not(f); }
+  bdd And(const bdd& f, const bdd& g) { return m.Bdd_and(f, g); }
+  bdd Or(const bdd& f, const bdd& g) { return m.Bdd_or(f, g); }
+};
+
+std::string Failed(const std::string& text, const std::string& why = "") {
+  return "PARSING ERROR about expression: \"" + text + "\"" + why + "\n";
+}
+
+}  // namespace
+
+TEST_F(Parse, Accepted) {
+  struct Case {
+    const char* text;
+    bdd expected;
+  };
+  const Case cases[] = {
+      {"a and b or not c", Or(And(a, b), Not(c))},
+      {"a or b and c", Or(a, And(b, c))},
+      {"a xor b xnor c", m.Bdd_xnor(m.Bdd_xor(a, b), c)},
+      {"not a and b", And(Not(a), b)},
+      {"a.b", dotted},
+      {"a . b", And(a, b)},
+      {"a&b", And(a, b)},
+      {"a|b", Or(a, b)},
+      {"!a", Not(a)},
+      {"~a AND NOT b OR c", Or(And(Not(a), Not(b)), c)},
+      {"0 or 1", m.Bdd_one()},
+      {"not 0", m.Bdd_one()},
+      {"[a or b]", Or(a, b)},
+      {"[a or b] and c", And(Or(a, b), c)},
+      {"a XOR (b XNOR c)", m.Bdd_xor(a, m.Bdd_xnor(b, c))},
+      {"  a and b   ", And(a, b)},  // blanks around are harmless
+      {"< 00 > a", a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Parsed p = Two(k.text);
+    EXPECT_EQ(p.f, k.expected);
+    EXPECT_EQ(p.error, 0);
+    EXPECT_EQ(p.messages, "");
+  }
+}
+
+TEST_F(Parse, PriorityPrefix) {
+  Parsed p = Three("< 2 > a");
+  EXPECT_EQ(p.f, a);
+  EXPECT_EQ(p.priority, 2);
+  EXPECT_EQ(p.error, 0);
+  EXPECT_EQ(Three("<other> a").priority, -1);
+  EXPECT_EQ(Three("<default> a or b").priority, -1);
+  EXPECT_EQ(Three("<1> a").priority, 1);
+  EXPECT_EQ(Three("< 007 > a").priority, 7);
+  p = Three("a");
+  EXPECT_EQ(p.priority, 0);
+  // the two-argument form refuses a priority, and says so through error
+  p = Two("< 2 > a");
+  EXPECT_EQ(p.f, m.Bdd_zero());
+  EXPECT_EQ(p.error, 1);
+  EXPECT_EQ(p.messages, Failed("< 2 > a", ": unknown symbols '<' and '>' "));
+}
+
+TEST_F(Parse, Refused) {
+  struct Case {
+    const char* text;
+    int error;  // -5: not written
+    std::string messages;
+  };
+  const Case cases[] = {
+      {"()", 1, "syntax error\n" + Failed("()")},
+      {"a and", 1, "syntax error\n" + Failed("a and")},
+      {"or a", 1, "syntax error\n" + Failed("or a")},
+      // anything after a complete expression is an error
+      {"a b", 1, "syntax error\n" + Failed("a b")},
+      {"a and b c", 1, "syntax error\n" + Failed("a and b c")},
+      {"a ) (", 1, "syntax error\n" + Failed("a ) (")},
+      {"a < 2 >", 1, "syntax error\n" + Failed("a < 2 >")},
+      {"(a", 1, Failed("(a", ": bad parenthesing!")},
+      {"(a or b]", 1, Failed("(a or b]", ": bad parenthesing!")},
+      {"a / b", 1, Failed("a / b", ": / char detection!")},
+      {"a and d", 1,
+       "parsing error in expression: name \"d\" not identificated ...\n" + Failed("a and d")},
+      {"d and", 1,
+       "parsing error in expression: name \"d\" not identificated ...\n" + Failed("d and")},
+      {"And", 1,
+       "parsing error in expression: name \"And\" not identificated ...\n" + Failed("And")},
+      {"   ", 1,
+       "parsing error in expression: name \" \" not identificated ...\n" + Failed("   ")},
+      {"< 0 > a", 1,
+       "parsing error in expression: \"0\" is not a correct priority value ...\n" +
+           Failed("< 0 > a")},
+      {"< x > a", 1,
+       "parsing error in expression: name \"x\" is not a correct priority value ...\n" +
+           Failed("< x > a")},
+      {"", -5, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Parsed p = Two(k.text);
+    EXPECT_EQ(p.f, m.Bdd_zero());
+    EXPECT_EQ(p.error, k.error);
+    EXPECT_EQ(p.messages, k.messages);
+    Parsed q = Three(k.text);
+    EXPECT_EQ(q.f, m.Bdd_zero());
+    EXPECT_EQ(q.priority, 0);
+  }
+}
+
+TEST_F(Parse, StackLimit) {
+  // 11000 opening brackets need more than 10000 stack entries
+  std::string deep = std::string(11000, '(') + "a" + std::string(11000, ')');
+  Parsed p = Two(deep);
+  EXPECT_EQ(p.error, 2);
+  EXPECT_EQ(p.f, m.Bdd_zero());
+  EXPECT_TRUE(p.messages == "memory exhausted\n" + Failed(deep)) << p.messages.substr(0, 80);
+  std::string fits = std::string(3000, '(') + "a" + std::string(3000, ')');
+  EXPECT_EQ(Two(fits).f, a);
+}
