@@ -124,4 +124,9 @@ void add_text_lines(Fl_Browser* browser, const String& text);
 bool save_text(const char* path, const String& text);
 }  // namespace formspp_detail
 
+// The paged table viewer, the drawing sheet and the simulation panels.
+#include "afficheur.h"
+#include "simulator_panels.h"
+#include "vision_sheet.h"
+
 #endif

@@ -18,6 +18,7 @@ test_packages=(
   libbdd-dev
   gcc ghdl berkeley-abc
   fig2dev
+  qpdf poppler-utils ghostscript
 )
 
 [ "${1:-}" = "--test" ] && packages+=("${test_packages[@]}")

@@ -3,14 +3,14 @@
 # window it shows, closes it with a key (or a click) and checks what the call
 # returned.
 #
-#   window_test.sh <driver> <case> <artefact dir>
+#   window_test.sh <driver> <case> <artefact dir> [wm_close program]
 #
 # The case "program" runs the given program under the X server instead and
 # passes on its exit status.
 #
 # Exit status 0 on success, 1 on failure, 77 when the X tools are missing.
 set -u
-driver=$1 case=$2 artefacts=$3
+driver=$1 case=$2 artefacts=$3 wm_close=${4:-}
 
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -54,6 +54,49 @@ keys() {
   xdotool windowfocus "$w" 2>/dev/null
   sleep 0.3
   xdotool key --delay 50 "$@"
+}
+
+# Clicks at (x, y) of a window.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+
+# Waits (at most 20 s) for the driver's output to read $1.
+expect_output() {
+  local i
+  for i in $(seq 200); do [ "$(cat "$out")" = "$1" ] && return; sleep 0.1; done
+  fail "expected output [$1], got [$(cat "$out")]"
+}
+
+# Waits (at most 20 s) for a visible FLTK window other than $1; prints its id.
+other_window() {
+  local i w
+  for i in $(seq 200); do
+    for w in $(xdotool search --onlyvisible --class FLTK 2>/dev/null); do
+      [ "$w" != "$1" ] && { echo "$w"; return; }
+    done
+    sleep 0.1
+  done
+  fail "no second window"
+}
+
+# Keeps a picture of a window in the artefact folder.
+screenshot() {
+  command -v import >/dev/null || return 0
+  import -window "$1" "$artefacts/$2.png" || fail "no screenshot"
+  echo "screenshot: $artefacts/$2.png"
+}
+
+# Colour of a pixel of a picture as "r,g,b".
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Closes a window as the window manager's close button does.
+wm_close_window() {
+  [ -n "$wm_close" ] || fail "no wm_close program given"
+  "$wm_close" "$1" || fail "wm_close failed"
 }
 
 # Waits (at most 20 s) for the driver to end; checks its output.
@@ -123,6 +166,92 @@ case $case in
     import -window root "$artefacts/screenshot.png" || fail "no screenshot"
     keys "$w" Return; expect closed
     echo "screenshot: $artefacts/screenshot.png" ;;
+  viewer)
+    # Page with the buttons and the page number, write both files (each
+    # reported in a message box), then leave with Escape.
+    start viewer; w=$(find_window --class FLTK)
+    sleep 0.3
+    click "$w" 360 640; click "$w" 360 640; click "$w" 360 640
+    click "$w" 360 670
+    click "$w" 170 655; xdotool key ctrl+a; xdotool type 1; sleep 0.2
+    click "$w" 200 655
+    click "$w" 360 640
+    screenshot "$w" viewer
+    click "$w" 800 655
+    m=$(other_window "$w"); keys "$m" Return
+    sleep 0.3
+    click "$w" 550 655
+    m=$(other_window "$w"); keys "$m" Return
+    sleep 0.3
+    keys "$w" Escape; expect "page 2"
+    [ -s "$work/tmp.txt" ] || fail "no tmp.txt"
+    grep -q '^row200#xback' "$work/tmp.txt" || fail "tmp.txt lacks the last row"
+    if command -v qpdf >/dev/null; then
+      qpdf --check "$work/tmp.pdf" >/dev/null || fail "qpdf rejects tmp.pdf"
+    fi
+    if command -v pdftotext >/dev/null; then
+      pdftotext "$work/tmp.pdf" - | grep -q 'row200' || fail "pdftotext lacks row200"
+    fi ;;
+  viewer_wm_close)
+    start viewer; w=$(find_window --class FLTK)
+    sleep 0.3
+    click "$w" 360 640
+    wm_close_window "$w"; expect "page 2" ;;
+  sim_input)
+    # Tick A (signal and sticky) and B (signal): GO gives 1 1, then 1 0 as B
+    # is not sticky; INIT clears the signals; QUIT ends.
+    start sim_input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    click "$w" 60 40; click "$w" 260 40; click "$w" 60 58
+    screenshot "$w" sim_input
+    click "$w" 210 280; expect_output "$(printf 'shown\ngo 1 1')"
+    click "$w" 210 280; expect_output "$(printf 'shown\ngo 1 1\ngo 1 0')"
+    click "$w" 40 280; click "$w" 210 280
+    click "$w" 360 280
+    expect "$(printf 'shown\ngo 1 1\ngo 1 0\ninit\ngo 0 0\nquit')" ;;
+  sim_input_escape)
+    start sim_input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    keys "$w" Escape; expect "$(printf 'shown\nquit')" ;;
+  sim_input_wm_close)
+    start sim_input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    wm_close_window "$w"; expect "$(printf 'shown\nquit')" ;;
+  sim_both)
+    # The output panel's buttons take clicks while the input panel waits.
+    start sim_both
+    wi=$(find_window --name '^Inputs Pannel$'); wo=$(find_window --name '^Outputs$')
+    expect_output shown
+    click "$wo" 40 385; click "$wi" 210 280
+    expect_output "$(printf 'shown\ngo 0 page 0')"
+    click "$wo" 80 385; click "$wi" 60 40; click "$wi" 210 280
+    expect_output "$(printf 'shown\ngo 0 page 0\ngo 1 page 1')"
+    screenshot "$wo" sim_output
+    click "$wi" 360 280
+    expect "$(printf 'shown\ngo 0 page 0\ngo 1 page 1\nquit')" ;;
+  sim_output)
+    start sim_output; w=$(find_window --name '^Outputs$')
+    expect_output "page 2"
+    click "$w" 40 130; click "$w" 40 130; click "$w" 40 130; click "$w" 80 130
+    expect_output "$(printf 'page 2\npage 1\npage 0\npage 1')"
+    keys "$w" Escape; expect "$(printf 'page 2\npage 1\npage 0\npage 1\nclosed')" ;;
+  sheet)
+    # Known pixels: the blue rectangle and the red line stop at the sheet's
+    # edges; the green circle is drawn unclipped.
+    command -v import >/dev/null || { echo "skipped: import is not installed"; exit 77; }
+    start sheet; w=$(find_window --name '^sheet$')
+    expect_output shown
+    sleep 0.5
+    shot=$artefacts/sheet.png
+    import -window "$w" "$shot" || fail "no screenshot"
+    echo "screenshot: $shot"
+    for probe in "25 35 0,0,255" "115 40 0,0,255" "20 30 0,0,255" "19 35 255,255,255" "120 35 255,255,255" \
+                 "25 29 255,255,255" "25 90 255,255,255" "60 45 255,0,0" "190 142 255,255,255" "165 115 0,255,0"; do
+      set -- $probe
+      got=$(pixel "$shot" "$1" "$2")
+      [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"
+    done
+    wm_close_window "$w"; expect "$(printf 'shown\nclosed')" ;;
   *)
     echo "unknown case $case"; exit 1 ;;
 esac

@@ -1,0 +1,242 @@
+// bddforms.cpp: the BDD step-simulation panels.
+#include "bddforms.h"
+
+#include "g_time.h"
+
+#include <FL/forms.H>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+Fl_Button* panel_button(int x, int y, int w, int h, const char* label) {
+    Fl_Button* b = fl_add_button(FL_NORMAL_BUTTON, x, y, w, h, label);
+    b->labelfont(8);
+    b->labelsize(12);
+    return b;
+}
+
+// Shows a panel's own window under the mouse, titled, above the others but
+// not modal (the forms call would make it modal, and of two modal panels
+// only the last shown takes clicks).
+void show_panel(Fl_Window* window, const String& title) {
+    window->copy_label(title.c_str());
+    window->hotspot(window);
+    window->set_non_modal();
+    window->show();
+}
+
+// Sizes below the panel's own parts are taken as 0, never negative.
+int at_least_zero(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Input panel.
+
+OFD_bdd_simulator_input::OFD_bdd_simulator_input(bddpp_manager* m, int h) : manager(m) {
+    if (!fl_display_available()) return;
+    h = at_least_zero(h);
+    own_window = true;
+    window = fl_bgn_form(FL_NO_BOX, 400, h);
+    fl_add_box(FL_FLAT_BOX, 0, 0, 400, h, "");
+    build(0, h);
+    fl_end_form();
+    show_panel(window, "Inputs Pannel");
+}
+
+OFD_bdd_simulator_input::OFD_bdd_simulator_input(Fl_Window* caller_window, bddpp_manager* m, int a,
+                                                 int b)
+    : window(caller_window), manager(m) {
+    if (!fl_display_available()) return;
+    build(a, at_least_zero(b));
+}
+
+void OFD_bdd_simulator_input::build(int x, int h) {
+    fl_add_Stext(FL_NO_BOX, x + 80, 10, 40, 20, "Signal");
+    fl_add_Stext(FL_NO_BOX, x + 280, 10, 40, 20, "Sticky");
+    const int list_height = at_least_zero(int64_t(h) - 70);
+    signals = new Fl_Check_Browser(x + 10, 30, 180, list_height);
+    signals->type(FL_MULTI_BROWSER);
+    sticky = new Fl_Check_Browser(x + 210, 30, 180, list_height);
+    sticky->type(FL_MULTI_BROWSER);
+    go_button = panel_button(x + 180, h - 30, 60, 20, "GO");
+    init_button = panel_button(x + 10, h - 30, 60, 20, "INIT");
+    quit_button = panel_button(x + 330, h - 30, 60, 20, "QUIT");
+}
+
+OFD_bdd_simulator_input::~OFD_bdd_simulator_input() {
+    if (window) window->hide();
+    if (own_window) delete window;
+    variables.clear();
+}
+
+void OFD_bdd_simulator_input::add(const bdd& v) {
+    const int32_t index = manager->Bdd_if_index(v);
+    variables.push_back(index);
+    ++nb_vars;
+    const String name = manager->Name_var_by_index(index);
+    if (signals) signals->add(name.c_str(), 0);
+    if (sticky) sticky->add(name.c_str(), 0);
+}
+
+bdd OFD_bdd_simulator_input::check(int* init, int* quit) {
+    // A panel that no one can see has no button to wait for.
+    if (!signals || !window || !window->shown()) {
+        *quit = 1;
+        return bdd();
+    }
+    Fl::check();
+    Fl_Widget* pressed = Fl::readqueue();
+    if (pressed && pressed == quit_button) {
+        *quit = 1;
+        return bdd();
+    }
+    *quit = 0;
+    if (pressed && pressed == init_button) {
+        signals->check_none();
+        *init = 1;
+        return bdd();
+    }
+    *init = 0;
+    if (!pressed || pressed != go_button) return bdd();
+    bdd cube = manager->Bdd_one();
+    int row = 1;
+    for (int32_t index : variables) {
+        bdd variable = manager->Bdd_var_by_index(index);
+        if (row <= signals->nitems() && signals->checked(row)) {
+            cube = manager->Bdd_and(cube, variable);
+        } else {
+            bdd negation = manager->Bdd_not(variable);
+            cube = manager->Bdd_and(cube, negation);
+        }
+        ++row;
+    }
+    for (int r = 1; r <= signals->nitems() && r <= sticky->nitems(); ++r)
+        if (!sticky->checked(r)) signals->checked(r, 0);
+    return cube;
+}
+
+// ---------------------------------------------------------------------------
+// Output panel.
+
+void OFD_bdd_simulator_output_callback_plus(Fl_Widget*, void* data) {
+    static_cast<OFD_bdd_simulator_output*>(data)->next_page();
+}
+
+void OFD_bdd_simulator_output_callback_moins(Fl_Widget*, void* data) {
+    static_cast<OFD_bdd_simulator_output*>(data)->previous_page();
+}
+
+OFD_bdd_simulator_output::OFD_bdd_simulator_output(bddpp_manager* m, int h, const String& title)
+    : manager(m), per_page(simulator_detail::lights_per_page(h)), state(m->Bdd_one()) {
+    if (!fl_display_available()) return;
+    h = at_least_zero(h);
+    own_window = true;
+    window = fl_bgn_form(FL_NO_BOX, 240, h);
+    fl_add_box(FL_FLAT_BOX, 0, 0, 240, h, "");
+    plus_button = panel_button(70, h - 30, 20, 20, "+");
+    minus_button = panel_button(30, h - 30, 20, 20, "-");
+    build(h, 255);
+    fl_end_form();
+    show_panel(window, title);
+}
+
+OFD_bdd_simulator_output::OFD_bdd_simulator_output(Fl_Window* caller_window, bddpp_manager* m,
+                                                   int a, int b, const String& label)
+    : window(caller_window), x(a), manager(m), per_page(simulator_detail::lights_per_page(b)),
+      state(m->Bdd_one()) {
+    if (!fl_display_available()) return;
+    b = at_least_zero(b);
+    fl_add_Stext(FL_NO_BOX, a + 80, 10, 40, 20, label);
+    plus_button = panel_button(a + 150, b - 30, 20, 20, "+");
+    minus_button = panel_button(a + 70, b - 30, 20, 20, "-");
+    build(b, 88);
+}
+
+void OFD_bdd_simulator_output::build(int h, Fl_Color light_selection) {
+    plus_button->callback(OFD_bdd_simulator_output_callback_plus, this);
+    minus_button->callback(OFD_bdd_simulator_output_callback_moins, this);
+    browser = fl_add_browser(FL_NORMAL_BROWSER, x + 20, 30, 198, at_least_zero(int64_t(h) - 68), "");
+    lights.reserve(static_cast<size_t>(per_page));
+    for (int i = 0; i < per_page; ++i) {
+        Fl_Box* light = fl_add_box(FL_FLAT_BOX, x + 7, 34 + 16 * i, 10, 12, "");
+        light->selection_color(light_selection);
+        light->labelfont(8);
+        light->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        light->hide();
+        lights.push_back(light);
+    }
+}
+
+OFD_bdd_simulator_output::~OFD_bdd_simulator_output() {
+    if (window) window->hide();
+    if (own_window) delete window;
+    variables.clear();
+    state = bdd();
+}
+
+void OFD_bdd_simulator_output::hide_lights() {
+    for (Fl_Box* light : lights) light->hide();
+}
+
+void OFD_bdd_simulator_output::refill() {
+    if (browser) browser->clear();
+    for (int i = 0; i < per_page; ++i) {
+        const int e = i + per_page * page;
+        if (e >= nb_names) break;
+        if (browser) fl_add_browser_Sline(browser, names[static_cast<size_t>(e)]);
+        if (i < static_cast<int>(lights.size())) lights[static_cast<size_t>(i)]->show();
+    }
+}
+
+void OFD_bdd_simulator_output::add(const bdd& v) {
+    const int32_t index = manager->Bdd_if_index(v);
+    variables.push_back(index);
+    names.push_back(manager->Name_var_by_index(index));
+    ++nb_names;
+    const int entry_page = (nb_names - 1) / per_page;
+    hide_lights();
+    if (page < entry_page) ++page;
+    refill();
+}
+
+void OFD_bdd_simulator_output::next_page() {
+    hide_lights();
+    if (browser) browser->clear();
+    if (page < (nb_names - 1) / per_page) ++page;
+    refill();
+}
+
+void OFD_bdd_simulator_output::previous_page() {
+    hide_lights();
+    if (page > 0) --page;
+    refill();
+}
+
+void OFD_bdd_simulator_output::bdds_eval(const bdd& s) {
+    state = s;
+    const size_t count = static_cast<size_t>(std::max(manager->nb_vars, 0));
+    std::vector<int> values(count, 2);
+    // An empty handle (a poll that read no GO) gives no value either.
+    if (s.node() && !manager->Bdd_is_tautology(s, 1)) manager->Bdd_to_literals(s, values.data());
+    for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
+        Fl_Box* light = lights[static_cast<size_t>(i)];
+        const int e = i + per_page * page;
+        if (!light->visible() || e >= manager->nb_vars || e >= nb_names) continue;
+        const int32_t index = manager->Index_var_by_name(names[static_cast<size_t>(e)]);
+        const int value = index >= 0 && static_cast<size_t>(index) < count ? values[static_cast<size_t>(index)] : 2;
+        const Fl_Color colour = simulator_detail::light_colour(value);
+        if (light->color() == colour) continue;
+        light->color(colour);
+        light->selection_color(FL_BLACK);
+        light->redraw();
+    }
+}
+
+int OFD_bdd_simulator_output::bdd_true(const bdd& g) {
+    bdd not_g = manager->Bdd_not(g);
+    bdd rest = manager->Bdd_and(state, not_g);
+    return manager->Bdd_is_tautology(rest, 0);
+}

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Window tests of the BDD simulation panels: runs the driver under a private
+# X server, clicks the panels with xdotool and checks what the polls gave.
+#
+#   bddforms_window_test.sh <driver> <case> <artefact dir> <wm_close program>
+#
+# Exit status 0 on success, 1 on failure, 77 when the X tools are missing.
+set -u
+driver=$1 case=$2 artefacts=$3 wm_close=$4
+
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+if [ -z "${WINDOW_TEST_INSIDE_XVFB:-}" ]; then
+  WINDOW_TEST_INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) \
+    -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/out err=$work/err
+
+fail() {
+  echo "FAIL ($case): $*"
+  echo "driver output:"; cat "$out"
+  echo "driver errors:"; cat "$err"
+  exit 1
+}
+
+start() { "$driver" "$@" >"$out" 2>"$err" & pid=$!; }
+
+find_window() {
+  local w
+  w=$(timeout 20 xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -n 1)
+  [ -n "$w" ] || fail "no window matching $*"
+  echo "$w"
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+
+# Waits (at most 20 s) for the driver's output to read $1.
+expect_output() {
+  local i
+  for i in $(seq 200); do [ "$(cat "$out")" = "$1" ] && return; sleep 0.1; done
+  fail "expected output [$1], got [$(cat "$out")]"
+}
+
+# Waits (at most 20 s) for the driver to end with the output $1.
+expect() {
+  local i
+  for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the polls did not end"; fi
+  wait "$pid" || fail "driver exit status $?"
+  [ "$(cat "$out")" = "$1" ] || fail "expected [$1], got [$(cat "$out")]"
+}
+
+screenshot() {
+  command -v import >/dev/null || return 0
+  import -window "$1" "$artefacts/$2.png" || fail "no screenshot"
+  echo "screenshot: $artefacts/$2.png"
+}
+
+case $case in
+  bdd_input)
+    # v0 ticked and sticky, v1 ticked: GO gives v0 v1, then v0 !v1; INIT
+    # clears the ticks; QUIT ends the polls.
+    start input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    click "$w" 60 40; click "$w" 260 40; click "$w" 60 58
+    screenshot "$w" bdd_input
+    click "$w" 210 280; expect_output "$(printf 'shown\ngo v0 v1')"
+    click "$w" 210 280; expect_output "$(printf 'shown\ngo v0 v1\ngo v0 !v1')"
+    click "$w" 40 280; click "$w" 210 280; click "$w" 360 280
+    expect "$(printf 'shown\ngo v0 v1\ngo v0 !v1\ninit\ngo !v0 !v1\nquit')" ;;
+  bdd_input_escape)
+    start input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    xdotool windowfocus "$w"; sleep 0.3; xdotool key Escape
+    expect "$(printf 'shown\nquit')" ;;
+  bdd_wm_close)
+    start input; w=$(find_window --name '^Inputs Pannel$')
+    expect_output shown
+    "$wm_close" "$w" || fail "wm_close failed"
+    expect "$(printf 'shown\nquit')" ;;
+  bdd_both)
+    # The output panel pages while the input panel is polled.
+    start both
+    wi=$(find_window --name '^Inputs Pannel$'); wo=$(find_window --name '^Outputs$')
+    expect_output shown
+    click "$wo" 40 385; click "$wi" 60 40; click "$wi" 210 280
+    expect_output "$(printf 'shown\ngo v0 !v1 page 0 v0 1')"
+    screenshot "$wo" bdd_output
+    click "$wo" 80 385; click "$wi" 210 280
+    expect_output "$(printf 'shown\ngo v0 !v1 page 0 v0 1\ngo !v0 !v1 page 1 v0 0')"
+    click "$wi" 360 280
+    expect "$(printf 'shown\ngo v0 !v1 page 0 v0 1\ngo !v0 !v1 page 1 v0 0\nquit')" ;;
+  *)
+    echo "unknown case $case"; exit 1 ;;
+esac
+echo "ok ($case)"
