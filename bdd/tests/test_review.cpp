@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <sstream>
@@ -49,6 +50,7 @@ class Plain {
       nodes[g] = Node{id, C, C, -1, {id}};
       var_ids.push_back(g);
       unique[std::make_tuple(id, -1, C, C)] = g;
+      assoc.push_back(Ref{1, g});
     }
     next = m.Bdd_total_size();
   }
@@ -438,6 +440,114 @@ class Plain {
     return result;
   }
 
+  // Substitution, renaming, definitions and copies: the literal recursions,
+  // every shared node visited again on every path.
+  Ref Var_or_one(int32_t index) const { return index == -1 ? One() : Var(index); }
+  Ref Keep_first(Ref f, int32_t n) {
+    if (f.id == C) return f;
+    int32_t c = Index(f.id);
+    if (c >= n) return One();
+    Ref t = Keep_first(Then(f), n);
+    Ref e = Keep_first(Else(f), n);
+    return Ite(Var(c), t, e);
+  }
+  Ref Compose(Ref f, int32_t x_index, Ref g) {
+    if (f.id == C) return f;
+    Ref t = Compose(Then(f), x_index, g);
+    Ref e = Compose(Else(f), x_index, g);
+    int32_t l = Index(f.id);
+    return l == x_index ? Ite(g, t, e) : Ite(Var(l), t, e);
+  }
+  Ref Replace(Ref f, const std::vector<int32_t>& map) {
+    if (f.id == C) return f;
+    Ref v = Var_or_one(map[Index(f.id)]);
+    Ref e = Replace(Else(f), map);
+    Ref t = Replace(Then(f), map);
+    return Ite(v, t, e);
+  }
+  std::vector<Ref> assoc;  // by variable id
+  void Assoc(Ref g, int32_t x_id) {
+    Ref c = g;
+    for (int32_t i = 0; i < static_cast<int32_t>(index_to_id.size()); ++i) {
+      int32_t id = index_to_id[i];
+      Ref v{1, var_ids[id]};
+      if (!Depends_on(c, v) || Depends_on(assoc[id], v)) continue;
+      c = Compose(c, i, assoc[id]);
+    }
+    assoc[x_id] = c;
+    Ref x{1, var_ids[x_id]};
+    if (Depends_on(c, x)) return;
+    for (int32_t w = 0; w < static_cast<int32_t>(assoc.size()); ++w) {
+      if (w == x_id || !Depends_on(assoc[w], x)) continue;
+      assoc[w] = Compose(assoc[w], id_to_index[x_id], c);
+    }
+  }
+  Ref Follow(Ref f, int32_t& k) {
+    k = -1;
+    if (Is_var(f)) {
+      int32_t id = nodes[f.id].var;
+      if (Depends_on(assoc[id], f)) k = id_to_index[id];
+      return assoc[id];
+    }
+    Ref result = f;
+    std::set<int32_t> ids = Support(f);
+    for (int32_t id : ids) {
+      Ref v{1, var_ids[id]};
+      if (Depends_on(assoc[id], v))
+        k = id_to_index[id];
+      else
+        result = Compose(result, id_to_index[id], assoc[id]);
+    }
+    return result;
+  }
+  // The parse of the mode-0 cover text: literals and cubes left to right.
+  Ref Parse_cover(Ref f) {
+    std::vector<Ref> cubes = Sop0(f);
+    if (cubes.empty()) return Zero();
+    Ref sum{0, 0};
+    for (Ref cube : cubes) {
+      Ref product{0, 0};
+      if (Is_one(cube)) {
+        product = One();
+      } else {
+        std::vector<int> array = Literals(cube);
+        for (size_t i = 0; i < array.size(); ++i) {
+          if (array[i] == 2) continue;
+          Ref x = Var(static_cast<int32_t>(i));
+          Ref literal = array[i] == 1 ? x : Not(x);
+          product = product.link == 0 ? literal : And(product, literal);
+        }
+      }
+      sum = sum.link == 0 ? product : Or(sum, product);
+    }
+    return sum;
+  }
+  // Copies from the plain image s of the source manager into this one.
+  Ref Copy_mapped(const Plain& s, Ref f, const std::vector<int32_t>& map) {
+    if (f.id == C) return f;
+    Ref g = Var_or_one(map[s.Index(f.id)]);
+    Ref t = Copy_mapped(s, s.Then(f), map);
+    Ref e = Copy_mapped(s, s.Else(f), map);
+    Ref left = And(Not(g), e);
+    Ref right = And(g, t);
+    return Or(left, right);
+  }
+  // Node level: a direct node where the children allow one (never with a
+  // constant child), else the decision built with the Boolean operations.
+  int32_t Copy_node(const Plain& s, int32_t n, const std::vector<int32_t>& map, bool direct) {
+    if (n == C) return C;
+    int32_t t = Copy_node(s, s.nodes[n].t, map, direct);
+    int32_t e = Copy_node(s, s.nodes[n].e, map, direct);
+    int32_t v = map[s.Index(n)];
+    int32_t el = s.nodes[n].el;
+    int32_t p = 1;
+    if (direct || (v < Index(t) && v < Index(e))) return Find_or_create(v, 1, el, t, e, p);
+    Ref x = Var_or_one(v);
+    Ref left = And(Not(x), Ref{el, e});
+    Ref right = And(x, Ref{1, t});
+    return Or(left, right).id;
+  }
+
  private:
   struct Node {
     int32_t var, t, e, el;
@@ -468,6 +578,8 @@ void Run_sequence(uint64_t seed, bool caches) {
   m.New_var_after(0, "v5");
   ASSERT_EQ(m.nb_vars, vars);
   Plain p(m);
+  bddpp_manager copy(&m);  // the same variables: the target of the copies
+  Plain q(copy);
   std::mt19937_64 rng(seed);
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
 
@@ -512,7 +624,7 @@ void Run_sequence(uint64_t seed, bool caches) {
     else pool[pick(pool.size())] = {real, plain};
   };
 
-  for (step = 0; step < 220; ++step) {
+  for (step = 0; step < 320; ++step) {
     const Pair f = pool[pick(pool.size())];
     const Pair g = pool[pick(pool.size())];
     const Pair h = pool[pick(pool.size())];
@@ -522,7 +634,7 @@ void Run_sequence(uint64_t seed, bool caches) {
     const bool negated = pick(2) == 0;
     const bdd lit_real = negated ? m.Bdd_not(var_real) : var_real;
     const Ref lit_plain = negated ? p.Not(var_plain) : var_plain;
-    switch (pick(18)) {
+    switch (pick(29)) {
       case 0: { bdd r = m.Bdd_and(f.real, g.real); Ref q = p.And(f.plain, g.plain); same(r, q, "and"); keep(r, q); break; }
       case 1: { bdd r = m.Bdd_or(f.real, g.real); Ref q = p.Or(f.plain, g.plain); same(r, q, "or"); keep(r, q); break; }
       case 2: { bdd r = m.Bdd_xor(f.real, g.real); Ref q = p.Xor(f.plain, g.plain); same(r, q, "xor"); keep(r, q); break; }
@@ -607,6 +719,113 @@ void Run_sequence(uint64_t seed, bool caches) {
           if ((code >> bit) & 1u) q = p.Or(q, p.Minterm(bit, xs_plain));
         same(r, q, "function_by_id");
         keep(r, q);
+        break;
+      }
+      case 18: {
+        bdd r = m.Bdd_compose(f.real, var_real, g.real);
+        Ref r_plain = p.Compose(f.plain, index, g.plain);
+        same(r, r_plain, "compose");
+        keep(r, r_plain);
+        break;
+      }
+      case 19: {
+        int32_t n = static_cast<int32_t>(pick(vars + 1));
+        bdd r = m.Bdd_keep_first_variables(f.real, n);
+        Ref r_plain = p.Keep_first(f.plain, n);
+        same(r, r_plain, "keep_first_variables");
+        keep(r, r_plain);
+        break;
+      }
+      case 20: {
+        std::vector<int32_t> map(vars);
+        for (int32_t& v : map) v = static_cast<int32_t>(pick(vars + 1)) - 1;
+        bdd r = m.Bdd_replace_vars(f.real, map.data());
+        Ref r_plain = p.Replace(f.plain, map);
+        same(r, r_plain, "replace_vars");
+        keep(r, r_plain);
+        break;
+      }
+      case 21: {
+        std::vector<bdd> xs_real;
+        std::vector<Ref> xs_plain;
+        for (int k = 0; k < 3; ++k) {
+          int32_t i = static_cast<int32_t>(pick(vars));
+          xs_real.push_back(m.Bdd_var_by_index(i));
+          xs_plain.push_back(p.Var(i));
+        }
+        std::vector<bdd> results(8);
+        m.Bdd_truth_table(f.real, 3, xs_real.data(), results.data());
+        std::vector<Ref> plain_results;
+        for (int32_t i = 0; i < 8; ++i) {
+          Ref minterm = p.Minterm(i, xs_plain);
+          plain_results.push_back(p.Reduce(f.plain, minterm));
+        }
+        for (int32_t i = 0; i < 8; ++i) same(results[i], plain_results[i], "truth_table");
+        break;
+      }
+      case 22: {
+        String text = m.Print_sop_to_String(" | ", "&", "not ", "", f.real, 0);
+        int error = -1;
+        bdd r = m.Parse_expression(text, &error);
+        ASSERT_EQ(error, 0) << text;
+        Ref r_plain = p.Parse_cover(f.plain);
+        same(r, r_plain, "parse");
+        ASSERT_EQ(r, f.real) << text;
+        break;
+      }
+      case 23: case 24: case 25: case 26: {
+        // copies into the copy of the variables, checked on its side
+        std::vector<int32_t> map(vars);
+        for (int32_t i = 0; i < vars; ++i) map[i] = i;
+        bdd r;
+        Ref r_plain{0, 0};
+        const char* what = "";
+        switch (step % 4) {
+          case 0:
+            what = "isomorphe identity";
+            r = Bdd_isomorphe(&copy, &m, f.real);
+            r_plain = Ref{f.plain.link, q.Copy_node(p, f.plain.id, map, true)};
+            break;
+          case 1:
+            what = "isomorphe mapped";
+            for (int32_t& v : map) v = static_cast<int32_t>(pick(vars + 1)) - 1;
+            r = Bdd_isomorphe(&copy, &m, f.real, map.data());
+            r_plain = q.Copy_mapped(p, f.plain, map);
+            break;
+          case 2:
+            what = "isomorphe mapped node";
+            std::shuffle(map.begin(), map.end(), rng);
+            r = bdd(&copy, 1, Bdd_isomorphe(&copy, &m, f.real.node(), map.data()));
+            r_plain = Ref{1, q.Copy_node(p, f.plain.id, map, false)};
+            break;
+          default:
+            what = "isomorphe by name";
+            r = Bdd_isomorphe_by_name(&copy, &m, f.real);
+            r_plain = Ref{f.plain.link, q.Copy_node(p, f.plain.id, map, false)};
+            break;
+        }
+        ASSERT_NE(r.node(), nullptr) << what;
+        ASSERT_EQ(r.link_type(), r_plain.link) << what << " at step " << step;
+        ASSERT_EQ(r.node()->global_id, r_plain.id) << what << " at step " << step;
+        ASSERT_EQ(copy.Bdd_total_size(), q.next) << what << " at step " << step;
+        ASSERT_EQ(m.Bdd_total_size(), p.next) << what << " at step " << step;
+        break;
+      }
+      case 27: {
+        int32_t id = m.index_to_id[index];
+        m.Bdd_assoc_bdd_to_var(g.real, var_real);
+        p.Assoc(g.plain, id);
+        ASSERT_EQ(m.Bdd_total_size(), p.next) << "assoc at step " << step;
+        for (int32_t k = 0; k < vars; ++k) same(m.Bdd_association(k), p.assoc[k], "assoc");
+        break;
+      }
+      case 28: {
+        int32_t k_real = 0, k_plain = 0;
+        bdd r = m.Bdd_follow_assoc(f.real, k_real);
+        Ref r_plain = p.Follow(f.plain, k_plain);
+        same(r, r_plain, "follow_assoc");
+        ASSERT_EQ(k_real, k_plain) << "follow_assoc at step " << step;
+        keep(r, r_plain);
         break;
       }
     }

@@ -1,0 +1,255 @@
+// Bddexpression.h: Boolean equations held as BDDs in an equation forest.
+//
+// A `Bddexpression` gives one variable of a BDD manager a function (its
+// right member, a `bdd` of the same manager), or, when it is abstract, a
+// call of a named definition. A `Bddexpressionwood` holds every equation of
+// one automaton over one manager, indexed by the order index of the defined
+// variable, with the readers of every variable (the users table) and the
+// late dates; it dates the equations by causality and writes their bodies
+// in the syntax of every target.
+//
+// Indices are order indices of the forest's manager (0 at the top of the
+// order); the abstract constructors alone take a variable by creation id.
+// A forest owns the equations registered in it: register only equations
+// created with `new`.
+#ifndef BDDEXPRESSION_H
+#define BDDEXPRESSION_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "Stringpp.h"
+#include "bddpp.h"
+
+class Bddexpressionwood;
+
+class Bddexpression {
+public:
+  Bddexpressionwood* wood;           // null for a detached equation
+  String name;                       // the equation's own name
+  bdd BddVar;                        // the defined variable (positive literal)
+  int abstraction;                   // 1: the right member is ExpDef()
+  String ExpDef;                     // name of the abstract definition
+  bdd BddExp;                        // the right member
+  int32_t W;                         // weight, 1 on construction
+  std::set<int32_t> dependances;     // indices the right member reads
+  int32_t EarlyDate;                 // level counted from the inputs
+  int UserType;                      // 1: output or register equation
+
+  // Detached and abstract, or attached to F without being registered.
+  Bddexpression();
+  explicit Bddexpression(Bddexpressionwood* F);
+  // Ordinary equations: registered in F (when given), then the late date.
+  Bddexpression(const String& name, Bddexpressionwood* F, const bdd& var, const bdd& exp,
+                int32_t early, int32_t late);
+  Bddexpression(const String& name, Bddexpressionwood* F, const bdd& var, const bdd& exp,
+                int32_t early, int32_t late, int user_type);
+  Bddexpression(Bddexpressionwood* F, const bdd& var, const bdd& exp, int32_t early,
+                int32_t late);  // named after the variable
+  // Ordinary when exp_def is empty, else abstract with no reads.
+  Bddexpression(const String& name, Bddexpressionwood* F, const bdd& var, const bdd& exp,
+                const String& exp_def, int32_t early, int32_t late, int user_type);
+  // Abstract equations of the variable of creation id `id`, with the given
+  // reads and (for the pointer forms) the given readers.
+  Bddexpression(int32_t id, Bddexpressionwood* F, std::set<int32_t>* readers,
+                std::set<int32_t>* reads, int32_t early, int32_t late);
+  Bddexpression(int32_t id, Bddexpressionwood* F, std::set<int32_t>* readers,
+                std::set<int32_t>* reads, const String& exp_def, int32_t early, int32_t late);
+  Bddexpression(int32_t id, Bddexpressionwood* F, const std::set<int32_t>& reads,
+                const String& exp_def, int32_t early, int32_t late);
+
+  // Copies (not registered): in the same forest, into another forest over
+  // the same variables, and into a target forest where it is registered.
+  Bddexpression(const Bddexpression& src);
+  Bddexpression(Bddexpression& src);
+  Bddexpression(Bddexpressionwood* F, const Bddexpression& src);
+  Bddexpression(Bddexpressionwood* source, Bddexpressionwood* target, const Bddexpression& src);
+  Bddexpression& operator=(const Bddexpression& src);
+  Bddexpression& operator=(Bddexpression& src);
+  ~Bddexpression() = default;
+
+  // Accessors.
+  int getUserType() const { return UserType; }
+  void setUserType(int t) { UserType = t; }
+  int32_t getW() const { return W; }
+  void setW(int32_t w) { W = w; }
+  void setAbstraction(int a) { abstraction = a; }
+  String getExpDef() const { return ExpDef; }
+  void setExpDef(const String& d);
+  String my_bddname() const;
+  int32_t getLateDate() const;
+  void setLateDate(int32_t d);
+  void setBddexpressionwood(Bddexpressionwood* F);
+
+  // Dependences.
+  void internal_build_dependances();
+  void internal_build_dependances(bddpp_manager* m);
+  void build_normal_dependances();
+  std::set<int32_t> set_of_index_used_variables() const;  // reads and own index
+  void add_specific_var_dependance(int32_t d);
+
+  // Members of a detached equation.
+  void setBddVar(bddpp_manager* m, const bdd& f);
+  void setBddExp(bddpp_manager* m, const bdd& f);
+
+  // Right member of an attached equation (the users table follows).
+  void setBddExp(const bdd& f);
+  void append_or_exp(const bdd& f);
+  void append_and_exp(const bdd& f);
+  void setBddExp(const bdd& f, int32_t early, int32_t late);
+  void append_not_exp();
+
+  // "<name> x = sum  weight: W usertype: T".
+  String debug_in_string() const;
+
+  // Body writers of one equation (the forest writers frame them).
+  void put_basic_doc(std::ostream& out, int level) const;
+  void put_esterel(std::ostream& out, int level) const;
+  void put_systemc(std::ostream& out, int level) const;
+  void put_latex(std::ostream& out, int level) const;
+  void put_c(std::ostream& out, const String& array, std::list<String>& outputs,
+             const String& prefix, const String& suffix) const;
+  void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
+
+private:
+  bool Writable() const;  // a forest, a variable and a right member
+  // The common part of the ordinary constructors with a forest.
+  void Attach_ordinary(const bdd& var, const bdd& exp, int32_t late);
+  void Store_late_date(int32_t late);
+  void Copy_from(const Bddexpression& src);
+  void Replace_right_member(int operation, const bdd& f);
+};
+
+bool operator==(const Bddexpression& a, const Bddexpression& b);
+bool operator!=(const Bddexpression& a, const Bddexpression& b);
+std::ostream& operator<<(std::ostream& out, const Bddexpression& e);
+
+class Bddexpressionwood {
+public:
+  int common_bdd_manager;                  // nonzero: the manager is shared
+  bddpp_manager* manager;
+  std::set<int32_t> exp_ids;               // indices that have an equation
+  int32_t nb_bdd_vars;                     // indices the tables cover
+  int32_t length;                          // capacity of the tables
+  std::vector<Bddexpression*> exp_table;   // by index, null: no equation
+  std::vector<std::set<int32_t>> users;    // by index: who reads it
+  std::vector<int32_t> LateDate;           // by index
+  int32_t nb_level;                        // date levels; 0: undated
+
+  Bddexpressionwood();
+  explicit Bddexpressionwood(bddpp_manager* m);
+  ~Bddexpressionwood();
+  Bddexpressionwood(const Bddexpressionwood&) = delete;
+  Bddexpressionwood& operator=(const Bddexpressionwood&) = delete;
+
+  // Readers of the members.
+  int32_t exp_number() const { return static_cast<int32_t>(exp_ids.size()); }
+  int32_t Nb_bdd_vars() const { return nb_bdd_vars; }
+  int32_t Nb_level() const { return nb_level; }
+  Bddexpression** Exp_table() { return exp_table.data(); }
+  void update_nb_level(int32_t v) { nb_level = v; }
+
+  // Variables.
+  void update_bdd_vars();
+  bdd New_var_last(const String& name);
+  int32_t Index_new_var_last(const String& name);
+
+  // Registration.
+  void learn_expression(Bddexpression* e);
+  void learn_abstract_expression(Bddexpression* e, std::set<int32_t>* readers = nullptr);
+
+  // Lookups.
+  Bddexpression* exp_by_index(int32_t i);
+  Bddexpression* exp_by_bdd(const bdd& x);
+  Bddexpression* exp_by_bddname(const String& s);
+  Bddexpression* exp_by_name(const String& s);
+  int32_t Index_exp_by_name(const String& s);
+  String Name_exp_by_index(int32_t i);
+  String Name_exp_by_bdd(const bdd& x);
+  String Bddname_exp_by_index(int32_t i);
+  String Bddname_exp_by_bdd(const bdd& x);
+  Bddexpression* exp(int n);
+  void append_not_expression(int32_t i);
+
+  // Removal and clean-up.
+  void forget_expression_by_bddid(int32_t i);
+  void absolute_forget_expression_by_bddid(int32_t i);
+  void clean(std::set<int32_t>& keep);
+  void clean(std::list<int32_t>& keep);
+
+  // Whole forest.
+  void internal_global_build_dependances();
+  std::set<int32_t> Set_of_index_used_variables();
+
+  // Diagnostics: the statistics block (levels and emission orders), then,
+  // for the stream printer, every variable with its equation and dates.
+  void stat(std::ostream& out) const;
+
+  // Causality dates and emission order.
+  int32_t compute_dates();
+  int32_t compute_dates(std::list<int32_t>& ids);
+  void early_propagation(int32_t i, int32_t depth);
+  void late_propagation(int32_t i, int32_t depth);
+  std::list<int32_t> loop_detection();
+  std::list<int32_t> earliest_sort() const;
+  std::list<int32_t> latest_sort() const;
+  // The names of the equations that lie on a combinational cycle (each
+  // reads itself through other equations), by ascending index.
+  std::list<String> cycle_names();
+
+  // Critical paths and dependence closures.
+  std::set<int32_t> up_dependances(int32_t i, int32_t depth, std::set<int32_t>& acc);
+  std::set<int32_t> down_dependances(int32_t i, int32_t depth, std::set<int32_t>& acc);
+  int32_t up_critical_path(int32_t i, int32_t depth, int32_t w);
+  int32_t down_critical_path(int32_t i, int32_t depth, int32_t w);
+  // Composes the equation of i into its readers and leaves i unread.
+  void useless_local(int32_t i);
+
+  // Body writers: every equation in emission order.
+  void Put_basic_doc(std::ostream& out, int level);
+  void Put_esterel(std::ostream& out, int level);
+  void Put_systemc(std::ostream& out, int level);
+  void Put_latex(std::ostream& out, int level);
+  void Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
+             const String& prefix, const String& suffix);
+  void Put_vhdl(std::ostream& out, const String& array, std::list<String>& inputs,
+                std::list<String>& outputs, std::list<String>& resets,
+                std::list<String>& updates);
+
+private:
+  friend class Bddexpression;
+  // Equations that left the table without being destroyed (replaced by a
+  // registration, dropped by clean): destroyed with the forest.
+  std::unordered_set<Bddexpression*> retired_;
+  // Changes of exp_ids, and where exp(n) found its last equation.
+  uint64_t ids_stamp_ = 0;
+  uint64_t rank_stamp_ = 0;
+  size_t rank_size_ = 0;
+  int rank_n_ = -1;
+  int32_t rank_index_ = 0;
+
+  void Allocate_tables(int32_t count, const char* who);
+  void Register(Bddexpression* e, std::set<int32_t>* readers, bool abstract_form);
+  void Retire(Bddexpression* e);
+  bool Has_equation(int32_t i) const {
+    return i >= 0 && i < nb_bdd_vars && exp_table[i] != nullptr;
+  }
+  // Dating: one pass in topological order; false when the forest has a
+  // cycle or its dates reach the bound of the propagation.
+  bool Date_in_topological_order();
+  void Date_step(int32_t i, bool incremental);
+};
+
+std::ostream& operator<<(std::ostream& out, const Bddexpressionwood& w);
+
+// Dates the forest: w->compute_dates().
+int32_t PERT(Bddexpressionwood* w);
+
+// table[x] for every x of s.
+std::set<int32_t> set_reencoding(const std::set<int32_t>& s, const int32_t* table);
+
+#endif
