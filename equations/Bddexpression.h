@@ -116,6 +116,7 @@ public:
   void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
 
 private:
+  friend class Bddexpressionwood;
   bool Writable() const;  // a forest, a variable and a right member
   // The common part of the ordinary constructors with a forest.
   void Attach_ordinary(const bdd& var, const bdd& exp, int32_t late);
