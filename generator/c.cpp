@@ -30,9 +30,10 @@ void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int, const String& 
   const String plist = join(params, ", ");
 
   if (!st.empty()) {
-    std::vector<String> globals;
-    append_new(globals, st);
-    append_new(globals, nx);
+    unique_names unique;
+    unique.add_all(st);
+    unique.add_all(nx);
+    const std::vector<String>& globals = unique.list();
     c << "int " << P << globals[0];
     for (std::size_t i = 1; i < globals.size(); ++i) c << ",\n    " << P << globals[i];
     c << ";\n\n";
@@ -43,14 +44,16 @@ void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int, const String& 
   c << "}\n\n";
 
   c << "void " << P << "automaton(" << plist << ")\n{\n";
-  std::vector<String> locals = lo;
+  unique_names local_names;
+  local_names.add_all(lo);
   std::list<String> pointer_outputs;
   for (std::size_t o = 0; o < v.outputs.size(); ++o) {
     const int32_t idx = v.output_index[o];
     if (!v.has_equation(idx)) continue;
-    if (apart[o]) append_new(locals, {ids.var[idx]});
+    if (apart[o]) local_names.add(ids.var[idx]);
     else pointer_outputs.push_back(ids.var[idx]);
   }
+  const std::vector<String>& locals = local_names.list();
   if (!locals.empty()) {
     std::vector<String> prefixed;
     for (const String& l : locals) prefixed.push_back(P + l);

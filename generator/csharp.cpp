@@ -74,9 +74,10 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
   }
   s << "// private registers variables :\n\n";
   if (!st.empty()) {
-    std::vector<String> fields;
-    for (const String& x : st) append_new(fields, {P + x});
-    for (const String& x : nx) append_new(fields, {P + x});
+    unique_names unique;
+    for (const String& x : st) unique.add(P + x);
+    for (const String& x : nx) unique.add(P + x);
+    const std::vector<String>& fields = unique.list();
     s << "private bool " << join(fields, ",\n   ") << ";\n\n";
   }
   s << "\n\n";
@@ -108,10 +109,11 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
   // the bodies read the inputs and write the outputs and locals under the
   // prefixed names
   for (std::size_t i = 0; i < in.size(); ++i) s << "  bool " << P << in[i] << " = " << in[i] << ";\n";
-  std::vector<String> locals = lo;
+  unique_names locals;
+  locals.add_all(lo);
   for (std::size_t o = 0; o < v.outputs.size(); ++o)
-    if (v.has_equation(v.output_index[o]) && !apart[o]) append_new(locals, {ids.var[v.output_index[o]]});
-  for (const String& l : locals) s << "  bool " << P << l << ";\n";
+    if (v.has_equation(v.output_index[o]) && !apart[o]) locals.add(ids.var[v.output_index[o]]);
+  for (const String& l : locals.list()) s << "  bool " << P << l << ";\n";
   const String node_array = P + "def_node";
   s << "  bool[] " << node_array << " = new bool[" << v.manager->Bdd_total_size() << "];\n";
   if (v.has_equations()) {

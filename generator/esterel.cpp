@@ -35,15 +35,13 @@ void ESTEREL_put(b_automaton& a, std::ostream& s, int level, const String& B) {
   }
   s << "\n";
 
-  std::vector<String> declared = in;
-  append_new(declared, out);
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
   std::vector<String> signals;
   for (const std::vector<String>* group : {&st, &nx, &lo})
-    for (const String& name : *group) {
-      const std::size_t before = declared.size();
-      append_new(declared, {name});
-      if (declared.size() != before) signals.push_back(name);
-    }
+    for (const String& name : *group)
+      if (declared.add(name)) signals.push_back(name);
   const bool local_signals = !st.empty() || !lo.empty();
   if (local_signals) s << "signal " << join(signals, ", ") << " in\n\n";
 

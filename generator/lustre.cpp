@@ -49,17 +49,12 @@ void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
 
   // the node's variables: locals, states that are not outputs, next states
   std::vector<String> vars;
-  std::vector<String> declared = in;
-  append_new(declared, out);
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
   for (const std::vector<String>* group : {&lo, &st, &nx})
-    for (const String& name : *group) {
-      std::vector<String> probe = declared;
-      const std::size_t before = probe.size();
-      append_new(probe, {name});
-      if (probe.size() == before) continue;
-      declared.push_back(name);
-      vars.push_back(name);
-    }
+    for (const String& name : *group)
+      if (declared.add(name)) vars.push_back(name);
   if (!vars.empty()) s << "var " << join(vars, ", ") << ": bool;\n";
   else s << "\n";
 

@@ -19,16 +19,14 @@ void QV_put(b_automaton& a, std::ostream& s, int level, const String& B) {
   if (!in.empty()) s << "Input: " << join(in, ", ") << ";\n";
   if (!out.empty()) s << "Output: " << join(out, ", ") << ";\n";
   s << "\n";
-  std::vector<String> declared = in;
-  append_new(declared, out);
-  append_new(declared, st);
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
+  declared.add_all(st);
   std::vector<String> locals;
   for (const std::vector<String>* group : {&lo, &nx})
-    for (const String& name : *group) {
-      const std::size_t before = declared.size();
-      append_new(declared, {name});
-      if (declared.size() != before) locals.push_back(name);
-    }
+    for (const String& name : *group)
+      if (declared.add(name)) locals.push_back(name);
   const bool has_locals = !locals.empty();
   if (has_locals) s << "local " << join(locals, ", ") << "\n{";
   s << "\n";

@@ -41,22 +41,17 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   h << "    sc_in<bool> reset;\n    sc_in<bool> clk;\n";
   for (const String& o : out) h << "    sc_out<bool> " << o << ";\n";
   h << "\n   // Data Members\n";
-  std::vector<String> declared = in;
-  append_new(declared, out);
-  for (const String& x : st) {
-    const std::size_t before = declared.size();
-    append_new(declared, {x});
-    if (declared.size() != before) h << "    sc_signal<bool> " << x << ";\n";
-  }
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
+  for (const String& x : st)
+    if (declared.add(x)) h << "    sc_signal<bool> " << x << ";\n";
   std::vector<String> members = lo;
-  append_new(members, nx);
+  members.insert(members.end(), nx.begin(), nx.end());
   for (std::size_t o = 0; o < out.size(); ++o)
-    if (apart[o] && v.has_equation(v.output_index[o])) append_new(members, {ids.var[v.output_index[o]]});
-  for (const String& x : members) {
-    const std::size_t before = declared.size();
-    append_new(declared, {x});
-    if (declared.size() != before) h << "    bool " << x << ";\n";
-  }
+    if (apart[o] && v.has_equation(v.output_index[o])) members.push_back(ids.var[v.output_index[o]]);
+  for (const String& x : members)
+    if (declared.add(x)) h << "    bool " << x << ";\n";
   h << "\n    // Constructor\n    SC_CTOR(" << M << ")\n    {\n";
   h << "      SC_METHOD(" << M << "_thread);\n";
   for (const String& x : in) h << "      sensitive(" << x << ");\n";

@@ -4,6 +4,7 @@
 #define TEXT_IDENTIFIERS_H
 
 #include <sstream>
+#include <unordered_set>
 
 #include "target_names.h"
 #include "writer_support.h"
@@ -28,14 +29,25 @@ inline std::vector<String> ids_of(const target_identifiers& ids, const std::vect
   return out;
 }
 
-// Appends the texts not yet in the list, keeping the list's order.
-inline void append_new(std::vector<String>& list, const std::vector<String>& more) {
-  for (const String& m : more) {
-    bool found = false;
-    for (const String& l : list) found = found || l == m;
-    if (!found) list.push_back(m);
+// Names in the order they were first added, each once.
+class unique_names {
+public:
+  unique_names() = default;
+  // Adds the name unless it is there; whether it was added.
+  bool add(const String& name) {
+    if (!seen_.insert(name).second) return false;
+    list_.push_back(name);
+    return true;
   }
-}
+  void add_all(const std::vector<String>& names) {
+    for (const String& n : names) add(n);
+  }
+  const std::vector<String>& list() const { return list_; }
+
+private:
+  std::unordered_set<String> seen_;
+  std::vector<String> list_;
+};
 
 // Each line of the text passed through the function, line ends kept.
 template <typename F>

@@ -39,6 +39,8 @@ const netlist_case small_netlists[] = {
     {"/mesquel/odd_names.blif", "2odd.names-x"},
     // LaTeX's special characters in the base name
     {"/mesquel/odd_names.blif", "w_x&y%z#$a{b}c~d^e\\f"},
+    // the bundled example
+    {"/../../examples/traffic.blif", "traffic"},
     {"/iscas89/s27.blif", "s27"},
     {"/iscas89/s208.blif", "s208"},
     {"/iscas89/s298.blif", "s298"},
