@@ -116,6 +116,9 @@ inline std::string compare_with_abc(const std::string& path, int count, uint64_t
     if (r.result != 0 || !r.automaton)
         return "the reader refused the netlist (result " + std::to_string(r.result) + ")";
     b_automaton& a = *r.automaton;
+    const std::string broken = check_automaton(a);
+    if (!broken.empty())
+        return broken;
     a.sort();
     const netlist_interface n = read_interface(path);
     if (static_cast<int>(n.latches.size()) != a.nb_state_vars() ||

@@ -181,6 +181,9 @@ TEST(BlifReader, SyntaxErrors) {
          "syntax error, unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
         {".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n",
          "syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        // .end builds the automaton, but what follows must be the end of file
+        {".model m\n.outputs x\n.names x\n.end\n.end\n",
+         "syntax error, unexpected TOKEN_end, expecting $end"},
         // a line of blanks inside a cover
         {".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n \n0 0\n.end\n",
          "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
