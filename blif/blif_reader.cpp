@@ -435,9 +435,15 @@ int class_blif_parser::parse(std::ostream& trace_stream, int debug_flag) {
     debug = debug_flag;
     lex_blif_newline_mode = 0;
     refused_ = false;
-    const int result = blifparse();
+    int result = blifparse();
     if (refused_)
-        return 3;
+        result = 3;
+    if (result != 0 && automaton) {
+        // .end was read, but what follows it is no end of file: no
+        // automaton comes out of a netlist the grammar rejects.
+        delete automaton;
+        automaton = nullptr;
+    }
     return result;
 }
 

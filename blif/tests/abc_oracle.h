@@ -65,6 +65,7 @@ inline bool on_path(const std::string& program) {
 struct netlist_interface {
     std::vector<std::string> inputs, outputs;
     std::vector<std::pair<std::string, std::string>> latches;
+    std::vector<int> initial_values;
 };
 
 inline netlist_interface read_interface(const std::string& path) {
@@ -72,7 +73,7 @@ inline netlist_interface read_interface(const std::string& path) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
-        std::string keyword, a, b;
+        std::string keyword, a, b, init;
         words >> keyword;
         if (keyword == ".inputs")
             while (words >> a)
@@ -80,8 +81,10 @@ inline netlist_interface read_interface(const std::string& path) {
         else if (keyword == ".outputs")
             while (words >> a)
                 n.outputs.push_back(a);
-        else if (keyword == ".latch" && words >> a >> b)
+        else if (keyword == ".latch" && words >> a >> b >> init) {
             n.latches.emplace_back(a, b);
+            n.initial_values.push_back(init == "0" ? 0 : 1);
+        }
     }
     return n;
 }
@@ -102,19 +105,28 @@ private:
 };
 
 // Compares the automaton read from the netlist at path with abc's
-// simulation on `count` random vectors. Returns "" when they agree, else
-// what differs.
-inline std::string compare_with_abc(const std::string& path, int count, uint64_t seed) {
+// simulation on `count` random vectors (of the netlist at abc_path when
+// given, which must have the same interface). Returns "" when they agree,
+// else what differs.
+inline std::string compare_with_abc(const std::string& path, int count, uint64_t seed,
+                                    std::string abc_path = "") {
+    if (abc_path.empty())
+        abc_path = path;
     read_result r = read_file(path);
     if (r.result != 0 || !r.automaton)
         return "the reader refused the netlist (result " + std::to_string(r.result) + ")";
     b_automaton& a = *r.automaton;
+    const std::string broken = check_automaton(a);
+    if (!broken.empty())
+        return broken;
     a.sort();
     const netlist_interface n = read_interface(path);
     if (static_cast<int>(n.latches.size()) != a.nb_state_vars() ||
         static_cast<int>(n.inputs.size()) != a.nb_inputs() ||
         static_cast<int>(n.outputs.size()) != a.nb_outputs())
         return "the automaton's counts differ from the netlist's";
+    if (a.initial_values != n.initial_values)
+        return "the automaton's initial values differ from the netlist's";
 
     // Random values of the inputs (file order) then the latches (latch order).
     const size_t pis = n.inputs.size() + n.latches.size();
@@ -130,7 +142,7 @@ inline std::string compare_with_abc(const std::string& path, int count, uint64_t
         for (const std::string& p : patterns)
             out << p << "\n";
     }
-    const std::string script = "read_blif " + path + "; comb; strash; print_io; sim -m -F 1 -A " +
+    const std::string script = "read_blif " + abc_path + "; comb; strash; print_io; sim -m -F 1 -A " +
                                pattern_path + " -v";
     const int status = run_program({"berkeley-abc", "-c", script}, out_path);
     std::remove(pattern_path.c_str());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "automaton_check.h"
 #include "b_automaton.h"
 #include "lex.blif.h"
 #include "parse_blif.h"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "abc_oracle.h"
 
@@ -28,6 +30,22 @@ TEST(BlifAgainstAbc, EveryIscas89Netlist) {
         SCOPED_TRACE(path);
         EXPECT_EQ(blif_test::compare_with_abc(path, 40, seed++), "");
     }
+}
+
+// The oracle sees a difference: the automaton of s27 against abc's
+// simulation of s27 with one cover changed.
+TEST(BlifAgainstAbc, OracleSeesADifference) {
+    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    const std::string original = TEST_DATA_DIR "/iscas89/s27.blif";
+    std::ifstream in(original);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t row = text.find(".names G0 G14\n0 1");
+    ASSERT_NE(row, std::string::npos);
+    text.replace(row, 18, ".names G0 G14\n1 1");
+    const std::string changed = blif_test::temp_path("s27_changed.blif");
+    std::ofstream(changed) << text;
+    EXPECT_NE(blif_test::compare_with_abc(original, 40, 7, changed), "");
+    std::remove(changed.c_str());
 }
 
 // Ordinary netlists that use one signal in two roles: latch outputs that
