@@ -20,8 +20,8 @@ String lustre_constants(const String& line) {
     const String t(tail);
     return line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0;
   };
-  if (ends_with(" = 1;")) return line.substr(0, line.size() - 3) + "true;";
-  if (ends_with(" = 0;")) return line.substr(0, line.size() - 3) + "false;";
+  if (ends_with(" = 1;")) return line.substr(0, line.size() - 2) + "true;";
+  if (ends_with(" = 0;")) return line.substr(0, line.size() - 2) + "false;";
   return line;
 }
 
