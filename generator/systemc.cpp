@@ -59,7 +59,12 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   h << "    // Processes\n    void " << M << "_thread();\n};\n\n#endif\n";
 
   cc << "#include <systemc.h>\n";
-  cc << "#include \"" << base_name_component(B) << "_sc.h\"\n\n";
+  // the file name as it is, but a character that would end the line or the
+  // quoted name cannot carry code into the file
+  String header_name = base_name_component(B) + "_sc.h";
+  for (char& ch : header_name)
+    if (ch == '"' || static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  cc << "#include \"" << header_name << "\"\n\n";
   cc << "// Processes\nvoid " << M << "::" << M << "_thread()\n{\n";
   cc << "  // state and output computation\n  if (reset == !false){\n";
   for (const String& o : out) cc << "    " << o << " = false;\n";

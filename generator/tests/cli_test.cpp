@@ -174,3 +174,31 @@ TEST(mesquel_cli, base_name_path) {
 }
 
 }  // namespace
+
+namespace {
+
+// A base name is a file name: whatever it holds, it only ever reaches the
+// files as an identifier made from it, as escaped text, or as a broken file
+// name, never as a line of code.
+TEST(mesquel_cli, base_name_cannot_inject_code) {
+  harness::scratch work("cli");
+  const std::string base = "inj\n#error boom\n-- x\n\\end{document}";
+  copy_netlist("comb.blif", work.path(), base);
+  const run_result r = mesquel({base, "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl", "-systemc",
+                                "-latex"},
+                               work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* suffix : {".lus", ".strl", ".qv", ".c", ".h", ".cs", ".vhd", "_sc.cc", "_sc.h", ".tex"}) {
+    const std::string text = harness::read_file(work.file(base + suffix));
+    ASSERT_FALSE(text.empty()) << suffix;
+    EXPECT_EQ(text.find("\n#error boom"), std::string::npos) << suffix;
+    if (std::string(suffix) == ".vhd") {
+      EXPECT_EQ(text.find("\n-- x"), std::string::npos);
+    }
+    if (std::string(suffix) == ".tex") {
+      EXPECT_EQ(text.find("\n\\end{document}}"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
