@@ -151,9 +151,9 @@ int mesquel_main(int argc, char** argv) {
   }
 
   // the scanner and the automaton live to the end of the run
-  blifFlexLexer* scanner = new blifFlexLexer(&blif, &log);
+  std::unique_ptr<blifFlexLexer> scanner(new blifFlexLexer(&blif, &log));
   class_blif_parser parser;
-  parser.scanner = scanner;
+  parser.scanner = scanner.get();
   parser.preparse(blif_file.c_str());
   scanner->yyrestart(&blif);
   const int parsed = parser.parse(log, 0);
@@ -161,7 +161,8 @@ int mesquel_main(int argc, char** argv) {
   // a syntax error, an exhausted parser or a refused netlist (reported by
   // the reader) writes no target
   if (parsed != 0 || !parser.automaton) return 1;
-  b_automaton* automaton = parser.automaton;
+  std::unique_ptr<b_automaton> automaton(parser.automaton);
+  parser.automaton = nullptr;
   if (options.awaited) export_awaited_inputs(*automaton);
 
   // A combinational cycle has no emission order: the targets would compute
