@@ -392,13 +392,15 @@ bool class_blif_parser::latch(const String& input, const String& output, const S
 }
 
 bool class_blif_parser::cover(std::list<String>& names, std::list<std::list<int>>& rows) {
+    signal* last = nullptr;
     for (const String& name : names) {
         auto s = signals_.find(name);
         if (s == signals_.end())
             return refuse_mismatch(name);
         s->second.seen = true;
+        last = &s->second;
     }
-    signal& defined = signals_[names.back()];
+    signal& defined = *last;
     if (!defined.definable || defined.defined)
         return refuse("PARSING ERROR: signal defined more than once !", names.back());
     defined.defined = true;
