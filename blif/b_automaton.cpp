@@ -27,6 +27,15 @@ b_autom_dec::b_autom_dec(const std::list<String>& states, const std::list<String
     create_variables("sets");
 }
 
+b_autom_dec::b_autom_dec(std::vector<String>&& states, std::vector<String>&& next_states,
+                         std::vector<String>&& inputs, std::vector<String>&& outputs,
+                         std::vector<String>&& locals)
+    : state_names(std::move(states)), next_state_names(std::move(next_states)),
+      input_names(std::move(inputs)), output_names(std::move(outputs)),
+      local_names(std::move(locals)), forest(nullptr) {
+    create_variables("sets");
+}
+
 b_autom_dec::b_autom_dec(const std::list<String>& states, const std::list<String>& next_states,
                          const std::list<String>& inputs, const std::list<String>& outputs,
                          const std::list<String>& locals)

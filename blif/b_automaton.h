@@ -44,6 +44,11 @@ public:
     b_autom_dec(const std::list<String>& states, const std::list<String>& next_states,
                 const std::set<String>& inputs, const std::set<String>& outputs,
                 const std::set<String>& locals);
+    // The reader's tables as given (it sorts the input, output and local
+    // names itself); the messages are those of the set form.
+    b_autom_dec(std::vector<String>&& states, std::vector<String>&& next_states,
+                std::vector<String>&& inputs, std::vector<String>&& outputs,
+                std::vector<String>&& locals);
     // The same with all five tables in list order ("...(lists)").
     b_autom_dec(const std::list<String>& states, const std::list<String>& next_states,
                 const std::list<String>& inputs, const std::list<String>& outputs,

@@ -146,7 +146,8 @@ equation_bool
               YYABORT; }
     | declaration_bool TOKEN_NL
         { trace(10, 2, "def equation bool restreinte");
-          const bool kept = pblif_parser->cover(*$1, std::list<std::list<int>>());
+          std::list<std::list<int>> no_rows;
+          const bool kept = pblif_parser->cover(*$1, no_rows);
           delete $1;
           if (!kept)
               YYABORT; }

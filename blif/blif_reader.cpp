@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "formspp.h"
@@ -16,19 +17,22 @@ class_blif_parser* pblif_parser = nullptr;
 
 namespace {
 
+using word = std::string_view;
+
 // The words of a netlist as the pre-scan reads them: separated by white
 // space; a "#" ends the word it is in and starts a comment that runs to the
 // end of its line; a word that is exactly "\" stands for the word after it.
+// Words are views into the text.
 class word_reader {
 public:
     explicit word_reader(const String& text) : text_(text) {}
 
     // The next word; false at the end of the text.
-    bool next(String& word) {
-        if (!next_plain(word))
+    bool next(word& w) {
+        if (!next_plain(w))
             return false;
-        if (word == "\\")
-            return next_plain(word);
+        if (w == "\\")
+            return next_plain(w);
         return true;
     }
     // Whether anything (white space or a comment) follows the last word.
@@ -42,7 +46,7 @@ private:
         while (pos_ < text_.size() && text_[pos_] != '\n')
             ++pos_;
     }
-    bool next_plain(String& word) {
+    bool next_plain(word& w) {
         for (;;) {
             while (pos_ < text_.size() && is_space(static_cast<unsigned char>(text_[pos_])))
                 ++pos_;
@@ -56,7 +60,7 @@ private:
         while (pos_ < text_.size() && text_[pos_] != '#' &&
                !is_space(static_cast<unsigned char>(text_[pos_])))
             ++pos_;
-        word.assign(text_, start, pos_ - start);
+        w = word(text_.data() + start, pos_ - start);
         last_end_ = pos_;
         if (pos_ < text_.size() && text_[pos_] == '#')
             skip_comment();
@@ -70,7 +74,7 @@ private:
 
 // Whether the scanner reads the whole text as one name: a letter, "_" or
 // "@", then letters, digits, "_" and "@".
-bool scanner_name(const String& s) {
+bool scanner_name(word s) {
     auto letter = [](unsigned char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '@';
     };
@@ -90,6 +94,20 @@ void report(const String& text) {
 
 String with_signal(const char* text, const String& name) {
     return String(text) + "\n --> Found Signal: \"" + name + "\"";
+}
+
+const char* const bad_name_message =
+    "PARSING ERROR: a name holds a character that names cannot hold (letters, digits, _ and @) !";
+
+// The names of a set in ascending byte order (that of std::set<String>).
+std::vector<word> sorted(const std::unordered_set<word>& names) {
+    std::vector<word> v(names.begin(), names.end());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::vector<String> strings(const std::vector<word>& names) {
+    return std::vector<String>(names.begin(), names.end());
 }
 
 }  // namespace
@@ -119,10 +137,10 @@ int class_blif_parser::preparse(const char* path) {
     std::ifstream in(path, std::ios::in | std::ios::binary);
     const String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    std::unordered_set<String> inputs, outputs, locals, latch_inputs, latch_outputs;
-    std::vector<latch_names> latches;
-    const String keywords[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
-    auto keyword = [&](const String& w) {
+    std::unordered_set<word> inputs, outputs, locals, latch_inputs, latch_outputs;
+    std::vector<std::pair<word, word>> latches;  // (input, output)
+    static const word keywords[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
+    auto keyword = [&](word w) {
         for (int k = 0; k < 6; ++k)
             if (w == keywords[k])
                 return k;
@@ -131,10 +149,9 @@ int class_blif_parser::preparse(const char* path) {
 
     word_reader words(text);
     int state = 0;
-    String word;
     // Handles one word in the current state. Returns false when the text
     // ended inside a latch.
-    auto handle = [&](const String& w) {
+    auto handle = [&](word w) {
         const int k = keyword(w);
         switch (state) {
         case 0:
@@ -174,14 +191,12 @@ int class_blif_parser::preparse(const char* path) {
                 state = k + 1;
                 return true;
             }
-            latch_names l;
-            l.input = w;
-            String init;
-            if (!words.next(l.output) || !words.next(init))
+            word output, init;
+            if (!words.next(output) || !words.next(init))
                 return false;
-            latch_inputs.insert(l.input);
-            latch_outputs.insert(l.output);
-            latches.push_back(std::move(l));
+            latch_inputs.insert(w);
+            latch_outputs.insert(output);
+            latches.emplace_back(w, output);
             state = 4;
             return true;
         }
@@ -190,117 +205,128 @@ int class_blif_parser::preparse(const char* path) {
             return true;
         }
     };
+    word w;
     for (;;) {
-        if (!words.next(word)) {
+        if (!words.next(w)) {
             // The last word is handled once more when something follows it.
             if (words.trailing())
-                handle(word);
+                handle(w);
             break;
         }
-        if (!handle(word))
+        if (!handle(w))
             break;
     }
 
-    for (const latch_names& l : latches) {
-        locals.erase(l.input);
-        locals.erase(l.output);
+    for (const auto& l : latches) {
+        locals.erase(l.first);
+        locals.erase(l.second);
     }
 
     status = 1;
-    const std::set<String> sorted_inputs(inputs.begin(), inputs.end());
-    const std::set<String> sorted_outputs(outputs.begin(), outputs.end());
-    const std::set<String> sorted_locals(locals.begin(), locals.end());
-    for (const String& name : sorted_inputs)
+    const std::vector<word> sorted_inputs = sorted(inputs);
+    for (word name : sorted_inputs)
         if (outputs.count(name)) {
-            report(with_signal(
-                "PARSING ERROR: sets of inputs and outputs are not exclusive !", name));
+            report(with_signal("PARSING ERROR: sets of inputs and outputs are not exclusive !",
+                               String(name)));
             status = 0;
         }
     if (status == 0)
         return 1;
+    const std::vector<word> sorted_outputs = sorted(outputs);
+    const std::vector<word> sorted_locals = sorted(locals);
 
-    // A name that the scanner does not read as one name makes the two
-    // passes see different signals; the parse refuses such a netlist once
-    // its syntax is known to be right.
-    std::set<String> all_names(sorted_inputs);
-    all_names.insert(sorted_outputs.begin(), sorted_outputs.end());
-    all_names.insert(sorted_locals.begin(), sorted_locals.end());
-    for (const latch_names& l : latches) {
-        all_names.insert(l.input);
-        all_names.insert(l.output);
-    }
-    for (const String& name : all_names)
-        if (!scanner_name(name))
-            bad_names_.push_back(name);
-    std::unordered_set<String> outputs_of_latches;
-    for (const latch_names& l : latches) {
-        if (!outputs_of_latches.insert(l.output).second) {
+    std::unordered_set<word> outputs_of_latches;
+    for (const auto& l : latches) {
+        if (!outputs_of_latches.insert(l.second).second) {
             report(with_signal("PARSING ERROR: a signal is the output of two latches !",
-                               l.output));
+                               String(l.second)));
             status = 0;
         }
-        if (inputs.count(l.output)) {
+        if (inputs.count(l.second)) {
             report(with_signal(
                 "PARSING ERROR: sets of inputs and latch outputs are not exclusive !",
-                l.output));
+                String(l.second)));
             status = 0;
         }
     }
     if (status == 0)
         return 1;
 
-    // Roles of the names, and fresh names where one signal has two roles.
-    for (const String& name : all_names)
-        signals_[name];
-    for (const String& name : sorted_outputs)
-        signals_[name].definable = !latch_outputs.count(name);
-    for (const String& name : sorted_locals) {
-        signals_[name].definable = true;
-        signals_[name].local = true;
+    // Every name of the netlist, with what a cover may do with it. A name
+    // that the scanner does not read as one name makes the two passes see
+    // different signals; the parse refuses such a netlist once its syntax
+    // is known to be right.
+    signals_.reserve(inputs.size() + outputs.size() + locals.size() + 2 * latches.size());
+    auto enter = [&](word name, bool definable) {
+        auto entry = signals_.try_emplace(String(name));
+        if (entry.second && !scanner_name(name))
+            bad_names_.push_back(entry.first->first);
+        if (definable)
+            entry.first->second.definable = true;
+        return entry.first;
+    };
+    for (word name : sorted_inputs)
+        enter(name, false);
+    for (word name : sorted_outputs)
+        enter(name, !latch_outputs.count(name));
+    for (word name : sorted_locals)
+        enter(name, true)->second.local = true;
+    for (const auto& l : latches) {
+        enter(l.first, false);
+        enter(l.second, false);
     }
-    std::list<String> states, next_states;
-    std::unordered_set<String> plain_next;
+    std::sort(bad_names_.begin(), bad_names_.end());
+
+    // The state and next-state variables, with fresh names where one signal
+    // has two roles.
+    std::vector<String> states, next_states;
+    std::unordered_set<word> plain_next;
     std::vector<bool> fresh_next(latches.size(), false);
     for (size_t k = 0; k < latches.size(); ++k) {
-        const latch_names& l = latches[k];
-        states.push_back(outputs.count(l.output) ? fresh_name(l.output + "_state") : l.output);
-        const bool plain = !inputs.count(l.input) && !outputs.count(l.input) &&
-                           !latch_outputs.count(l.input) && !plain_next.count(l.input);
+        const word input = latches[k].first, output = latches[k].second;
+        states.push_back(outputs.count(output) ? fresh_name(String(output) + "_state")
+                                               : String(output));
+        const bool plain = !inputs.count(input) && !outputs.count(input) &&
+                           !latch_outputs.count(input) && !plain_next.count(input);
         if (plain) {
-            plain_next.insert(l.input);
-            signals_[l.input].definable = true;
-            next_states.push_back(l.input);
+            plain_next.insert(input);
+            signals_[String(input)].definable = true;
+            next_states.push_back(String(input));
         } else {
             fresh_next[k] = true;
-            next_states.push_back(fresh_name(l.output + "_next"));
+            next_states.push_back(fresh_name(String(output) + "_next"));
         }
     }
-    declarations = new b_autom_dec(states, next_states, sorted_inputs, sorted_outputs,
-                                   sorted_locals);
+    declarations = new b_autom_dec(std::move(states), std::move(next_states),
+                                   strings(sorted_inputs), strings(sorted_outputs),
+                                   strings(sorted_locals));
     inputs_ = declarations->input_names;
     outputs_ = declarations->output_names;
-    latches_ = std::move(latches);
+    latches_.reserve(latches.size());
+    for (const auto& l : latches)
+        latches_.push_back({String(l.first), String(l.second)});
     initial_values.assign(latches_.size(), 0);
 
     // The equations the reader adds at the end: fresh next-state variables
     // copy their latch's input signal, and outputs that are latch outputs
     // copy their state variable.
     const int32_t ns = declarations->ns;
-    std::unordered_map<String, int32_t> state_of_output;
+    std::unordered_map<word, int32_t> state_of_output;
     for (int32_t k = 0; k < ns; ++k)
-        state_of_output[latches_[k].output] = k;
+        state_of_output[latches[k].second] = k;
     for (int32_t k = 0; k < ns; ++k)
         if (fresh_next[k]) {
-            const String& source = latches_[k].input;
+            const word source = latches[k].first;
             auto s = state_of_output.find(source);
-            const int32_t from =
-                s != state_of_output.end() ? s->second : declarations->ident_associe(source);
+            const int32_t from = s != state_of_output.end()
+                                     ? s->second
+                                     : declarations->ident_associe(String(source));
             copies_.emplace_back(ns + k, from);
         }
-    for (const String& name : sorted_outputs) {
+    for (word name : sorted_outputs) {
         auto s = state_of_output.find(name);
         if (s != state_of_output.end())
-            copies_.emplace_back(declarations->ident_associe(name), s->second);
+            copies_.emplace_back(declarations->ident_associe(String(name)), s->second);
     }
     return 1;
 }
@@ -322,9 +348,7 @@ bool class_blif_parser::refuse_mismatch(const String& name) {
         return refuse("PARSING ERROR: the pre-scan and the scanner read different names !",
                       name);
     for (const String& bad : bad_names_)
-        report(with_signal("PARSING ERROR: a name holds a character that names cannot "
-                           "hold (letters, digits, _ and @) !",
-                           bad));
+        report(with_signal(bad_name_message, bad));
     refused_ = true;
     return false;
 }
@@ -367,21 +391,22 @@ bool class_blif_parser::latch(const String& input, const String& output, const S
     return true;
 }
 
-bool class_blif_parser::cover(const std::list<String>& names,
-                              const std::list<std::list<int>>& rows) {
+bool class_blif_parser::cover(std::list<String>& names, std::list<std::list<int>>& rows) {
+    signal* last = nullptr;
     for (const String& name : names) {
         auto s = signals_.find(name);
         if (s == signals_.end())
             return refuse_mismatch(name);
         s->second.seen = true;
+        last = &s->second;
     }
-    signal& defined = signals_[names.back()];
+    signal& defined = *last;
     if (!defined.definable || defined.defined)
         return refuse("PARSING ERROR: signal defined more than once !", names.back());
     defined.defined = true;
     class_equation_blif equation;
-    equation.add_vars(names);
-    equation.add_pla(rows);
+    equation.vars = std::move(names);
+    equation.pla = std::move(rows);
     if (!equation.bddexpression_convert(declarations->wood_associee())) {
         refused_ = true;
         return false;
@@ -451,14 +476,14 @@ int class_blif_parser::parse(std::ostream& trace_stream, int debug_flag) {
 // One cover as an equation.
 
 Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) {
-    const std::vector<String> names(vars.begin(), vars.end());
-    const size_t n = names.size();
+    const size_t n = vars.size();
     if (n == 0)
         return nullptr;
+    const String& defined = vars.back();
     bddpp_manager* m = w->manager;
     std::vector<bdd> column;
     column.reserve(n);
-    for (const String& name : names)
+    for (const String& name : vars)
         column.push_back(m->Bdd_var_by_name(name));
 
     std::vector<bdd> cubes;
@@ -479,7 +504,7 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
             } else if (j == n - 1) {
                 output = value == 0 ? 0 : 1;
             } else {
-                report(String("error in blif definition about \"") + names[n - 1] +
+                report(String("error in blif definition about \"") + defined +
                        "\" variable");
                 return nullptr;
             }
@@ -490,7 +515,7 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
     }
     if (output_zero && output_one) {
         report(with_signal("PARSING ERROR: a cover mixes rows of output 0 and rows of output 1 !",
-                           names[n - 1]));
+                           defined));
         return nullptr;
     }
     bdd function = m->Bdd_zero();
@@ -498,7 +523,7 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
         function = m->Bdd_or(function, cube);
     if (output_zero)
         function = m->Bdd_not(function);
-    return new Bddexpression(names[n - 1], w, column[n - 1], function, 0, 0);
+    return new Bddexpression(defined, w, column[n - 1], function, 0, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -117,7 +117,8 @@ public:
     void declared_inputs(const std::list<String>& names);   // the .inputs line
     void declared_outputs(const std::list<String>& names);  // the .outputs line
     bool latch(const String& input, const String& output, const String& init);
-    bool cover(const std::list<String>& names, const std::list<std::list<int>>& rows);
+    // The cover's names and rows are taken (left empty).
+    bool cover(std::list<String>& names, std::list<std::list<int>>& rows);
     bool finish();                                        // at .end
 
 private:

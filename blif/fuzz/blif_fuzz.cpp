@@ -10,7 +10,8 @@
 //     -lfltk_forms -lfltk -lX11 -o blif_fuzz
 //   mkdir -p corpus && cp tests/data/iscas89/s[0-9]{,[0-9]}{,[0-9]}.blif \
 //     tests/data/blif/ordinary/*.blif tests/data/blif/fuzz/* corpus/
-//   DISPLAY= ./blif_fuzz -max_total_time=600 -max_len=20000 -timeout=10 corpus 2>/dev/null
+//   DISPLAY= ./blif_fuzz -dict=blif/fuzz/blif.dict -max_total_time=600 -max_len=8000 \
+//     -timeout=10 corpus 2>/dev/null
 #include <unistd.h>
 
 #include <cstdio>
