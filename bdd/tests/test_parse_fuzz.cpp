@@ -211,7 +211,8 @@ TEST(ParseFuzz, MutatedTextsMatchTheReference) {
   const std::vector<std::string> pieces = {
       "a", "b", "c", "d", " ", " ", "(", ")", "[", "]", "<", ">", "and", "or", "not", "xor",
       "xnor", "AND", "OR", "NOT", "XOR", "XNOR", ".", "&", "+", "|", "!", "~", "0", "1", "2",
-      "00", "other", "default", "-", "-1", "/", "a.b", ",", "@", "And", "\t"};
+      "00", "other", "default", "-", "-1", "/", "a.b", ",", "@", "And", "\t", "\xe9",
+      std::string(1, '\0')};
   std::vector<std::string> corpus = Fixtures();
   std::mt19937 rng(99);
   for (int round = 0; round < 4000; ++round) {
