@@ -202,3 +202,31 @@ TEST(mesquel_cli, base_name_cannot_inject_code) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writers run in one fixed order whatever the order of the options: the
+// covers of the earlier ones number the nodes that the later ones print.
+TEST(mesquel_cli, writers_run_in_a_fixed_order) {
+  std::string first_c, first_vhd;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-O2", "-lustre", "-esterel", "-c", "-vhdl"},
+        std::vector<std::string>{"-vhdl", "-c", "-esterel", "-O2", "-lustre"}}) {
+    harness::scratch work("cli");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s298.blif", work.file("x.blif"));
+    std::vector<std::string> args = {"x"};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_EQ(mesquel(args, work.path()).status, 0);
+    const std::string c = harness::read_file(work.file("x.c"));
+    const std::string vhd = harness::read_file(work.file("x.vhd"));
+    if (first_c.empty()) {
+      first_c = c;
+      first_vhd = vhd;
+    } else {
+      EXPECT_EQ(c, first_c);
+      EXPECT_EQ(vhd, first_vhd);
+    }
+  }
+}
+
+}  // namespace
