@@ -59,9 +59,8 @@ std::vector<std::string> name_list(const std::string& text) {
 // A sum of products: "or" of "and" of literals ("not" name, name, or the
 // constants of the language), as a list of cubes.
 struct literal {
-  std::string name;  // empty for a constant
+  std::string name;  // "#true" or "#false" for a constant
   bool negated = false;
-  bool constant = false;
 };
 using cube = std::vector<literal>;
 using sop = std::vector<cube>;
@@ -78,15 +77,11 @@ bool parse_sop(const std::vector<std::string>& t, const std::set<std::string>& c
         if (++k >= t.size()) break;
       }
       if (constants_true.count(t[k]) || constants_false.count(t[k])) {
-        l.constant = constants_true.count(t[k]) != 0;
-        l.name.clear();
-        l.negated = l.negated != false;
-        // the constant's value, negated when written "not"
-        l.constant = l.negated ? !l.constant : l.constant;
+        // a constant, negated when written after "not"
+        const bool value = (constants_true.count(t[k]) != 0) != l.negated;
+        l.name = value ? "#true" : "#false";
         l.negated = false;
-        l.name = "";
         current.push_back(l);
-        current.back().name = l.constant ? "#true" : "#false";
       } else {
         if (t[k].empty() || !is_name_char(t[k][0])) {
           *error = "unexpected \"" + t[k] + "\" in an expression";
