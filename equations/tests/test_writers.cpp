@@ -163,6 +163,20 @@ TEST(Writers, EmptyForestAndConstantZero) {
   EXPECT_EQ(c.str(), "   A[1]= !0;\n   P_q= !A[1];\n");
 }
 
+TEST(Writers, LevelTwoKeepsThePrimeCoverOnEqualCounts) {
+  Bddexpressionwood w;
+  for (const char* n : {"a", "b", "c", "x"}) w.New_var_last(n);
+  bddpp_manager* m = w.manager;
+  bdd f = m->Bdd_or(m->Bdd_and(V(w, "a"), m->Bdd_not(V(w, "b"))), m->Bdd_not(V(w, "c")));
+  new Bddexpression("x", &w, V(w, "x"), f, 0, 0);
+  std::ostringstream one, two;
+  w.Put_basic_doc(one, 1);
+  w.Put_basic_doc(two, 2);
+  // Both covers have two cubes: level 2 keeps the prime cover.
+  EXPECT_EQ(one.str(), "x = a and not b or not c;\n");
+  EXPECT_EQ(two.str(), "x = not c or a and not b;\n");
+}
+
 // ---------------------------------------------------------------------------
 // What the bodies compute
 
