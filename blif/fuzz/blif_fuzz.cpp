@@ -4,9 +4,10 @@
 //
 // Build, from the source tree, once build/ has generated the parser:
 //   clang++-14 -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -Iblif -Iblif/tests -Iequations -Ibdd -Idialogs -Iutilities -Ibuild/blif \
+//     -Iblif -Iblif/tests -Iequations -Ibdd -Idialogs -Iutilities -Ibuild/blif -Ibuild/bdd \
 //     blif/fuzz/blif_fuzz.cpp blif/*.cpp equations/*.cpp bdd/*.cpp dialogs/*.cpp \
 //     utilities/*.cpp build/blif/blif_parser.cc build/blif/lex.blif.cc \
+//     build/bdd/parse_exp_bdd_parser.cc \
 //     -lfltk_forms -lfltk -lX11 -o blif_fuzz
 //   mkdir -p corpus && cp tests/data/iscas89/s[0-9]{,[0-9]}{,[0-9]}.blif \
 //     tests/data/blif/ordinary/*.blif tests/data/blif/fuzz/* corpus/
