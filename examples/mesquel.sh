@@ -10,9 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/examples/traffic.blif" "$work/"
 cd "$work"
-echo "== mesquel traffic -lustre -esterel -qv -c -cs -vhdl -systemc -doc -latex -O1"
-"$build/generator/mesquel" traffic -lustre -esterel -qv -c -cs -vhdl -systemc -doc -latex -O1
-for f in traffic.lus traffic.strl traffic.qv traffic.c traffic.h traffic.cs traffic.vhd \
+echo "== mesquel traffic -zuv -lustre -esterel -qv -c -cs -vhdl -systemc -doc -latex -O1"
+"$build/generator/mesquel" traffic -zuv -lustre -esterel -qv -c -cs -vhdl -systemc -doc -latex -O1
+for f in traffic.ba traffic.lus traffic.strl traffic.qv traffic.c traffic.h traffic.cs traffic.vhd \
          traffic_sc.h traffic_sc.cc traffic.doc traffic.tex; do
   echo "== $f"
   cat "$f"

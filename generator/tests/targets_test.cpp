@@ -35,6 +35,7 @@ const netlist_case small_netlists[] = {
     {"/mesquel/comb.blif", "comb"},
     {"/mesquel/no_outputs.blif", "no_outputs"},
     {"/mesquel/no_inputs.blif", "no_inputs"},
+    {"/mesquel/no_io.blif", "no_io"},
     // names no target takes as they are, under a base name none takes either
     {"/mesquel/odd_names.blif", "2odd.names-x"},
     // LaTeX's special characters in the base name
