@@ -15,6 +15,8 @@ test_packages=(
   libgtest-dev
   xvfb xauth xdotool imagemagick x11-apps
   z3 python3
+  berkeley-abc yosys ghdl mono-mcs mono-runtime libsystemc-dev
+  texlive-latex-base texlive-latex-recommended texlive-lang-french texlive-fonts-recommended
   libbdd-dev
   gcc ghdl berkeley-abc
   fig2dev

@@ -1,0 +1,8 @@
+# mesquel benchmark: the largest ISCAS'89 netlist through every target, timed
+# against berkeley-abc reading the same netlist and writing it as Verilog.
+if(TARGET mesquel)
+  add_executable(mesquel_bench ${CMAKE_CURRENT_LIST_DIR}/mesquel_bench.cpp)
+  add_dependencies(mesquel_bench mesquel)
+  target_compile_definitions(mesquel_bench PRIVATE MESQUEL_PATH="$<TARGET_FILE:mesquel>"
+    NETLIST_PATH="${CMAKE_SOURCE_DIR}/tests/data/iscas89/s38417.blif")
+endif()

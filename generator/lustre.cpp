@@ -1,0 +1,85 @@
+// lustre.cpp: the automaton as one Lustre node.
+//
+// Registers are "s = init -> pre(n)"; every other signal is one equation of
+// the documentation form. Next-state variables are declared among the node's
+// variables (they carry equations of their own), a state that is also an
+// output is declared once, as an output, and the constant bodies are written
+// true and false.
+#include <iostream>
+#include <sstream>
+
+#include "Bddexpression.h"
+#include "target_writers.h"
+#include "text_identifiers.h"
+
+namespace {
+
+// "x = 1;" and "x = 0;" in Lustre's own constants.
+String lustre_constants(const String& line) {
+  auto ends_with = [&](const char* tail) {
+    const String t(tail);
+    return line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0;
+  };
+  if (ends_with(" = 1;")) return line.substr(0, line.size() - 2) + "true;";
+  if (ends_with(" = 0;")) return line.substr(0, line.size() - 2) + "false;";
+  return line;
+}
+
+}  // namespace
+
+void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  const automaton_view v(a);
+  const target_identifiers ids = plain_identifiers(v, target_language::lustre, B);
+  const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
+  const std::vector<String> out = ids_of(ids, v.output_index, v.outputs);
+  const std::vector<String> st = ids_of(ids, v.state_index, v.states);
+  const std::vector<String> nx = ids_of(ids, v.next_index, v.nexts);
+  const std::vector<String> lo = ids_of(ids, v.local_index, v.locals);
+
+  s << "node " << ids.base;
+  if (in.empty()) s << "(useless : bool)";
+  else s << "(" << join(in, ", ") << ": bool)";
+  s << "\n";
+  if (!out.empty()) s << "     returns (" << join(out, ", ") << ": bool);\n";
+  s << "\n";
+  if (out.empty()) s << "\n";
+
+  std::cerr << "nb_var locale detecte: " << v.locals.size() << std::endl;
+  std::cout << "nb_var locale detecte: " << v.locals.size() << std::endl;
+
+  // the node's variables: locals, states that are not outputs, next states
+  std::vector<String> vars;
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
+  for (const std::vector<String>* group : {&lo, &st, &nx})
+    for (const String& name : *group)
+      if (declared.add(name)) vars.push_back(name);
+  if (!vars.empty()) s << "var " << join(vars, ", ") << ": bool;\n";
+  else s << "\n";
+
+  s << "let\n";
+  for (std::size_t r = 0; r < st.size(); ++r)
+    s << "  " << st[r] << "= " << (v.init[r] == 1 ? "true" : "false") << "-> pre(" << nx[r]
+      << ");\n";
+  s << "\n";
+  // outputs that nothing drives are constantly false
+  std::vector<String> undriven;
+  for (std::size_t o = 0; o < out.size(); ++o)
+    if (!v.has_equation(v.output_index[o]) && !v.output_is_state(static_cast<int>(o)))
+      undriven.push_back(out[o]);
+  if (v.has_equations() || !undriven.empty()) {
+    s << "  /* internal definitions */\n";
+    if (v.has_equations()) {
+      std::ostringstream body;
+      {
+        scoped_renaming renaming(v.manager, ids.var);
+        v.forest->Put_basic_doc(body, level);
+      }
+      s << map_lines(body.str(), lustre_constants);
+    }
+    for (const String& o : undriven) s << o << " = false;\n";
+    s << "\n";
+  }
+  s << "tel\n\n";
+}

@@ -1,0 +1,204 @@
+// mesquel.cpp: command line and flow of the target generation tool.
+#include "mesquel.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "Bddexpression.h"
+#include "b_automaton.h"
+#include "formspp.h"
+#include "lex.blif.h"
+#include "parse_blif.h"
+#include "target_writers.h"
+
+const char* const mesquel_version = "1.0.1";
+
+namespace {
+
+String usage_text() {
+  return "missing input filename in parameter !\n\nsyntax :\n\n   mesquel <filename> [-awaited] "
+         "[-zuv] [-lustre] [-esterel] [-qv] [-c] [-cs] [-systemc] [-vhdl] [-doc] [-latex]\n\n\n"
+         "   or mesquel -v\n\n   or mesquel -h";
+}
+
+String help_text() {
+  return String("        mesquel: target generation from blif\n") +
+         "        author the mesquel developers, version " + mesquel_version +
+         "\n\n   syntax:\n\n         mesquel <filename> [-awaited] [-zuv] [-lustre] [-esterel] "
+         "[-c] [-cs] [-vhdl] [-systemc] [-doc] [-latex]\n\n\n         or mesquel -v\n\n"
+         "         or mesquel -h\n\n   options:\n\n      -h : this help\n\n      -v : version\n\n"
+         "      -Ox : optimisation level of the genereted code (x=0: no, x=2: better)\n\n"
+         "      -awaited : export the awaited inputs\n\n"
+         "      -zuv : generate a ba file of boolean equations for the ZUV analyser\n\n"
+         "      -lustre : generate a LUSTRE node with an equivalent behavior\n\n"
+         "      -esterel : genere an ESTEREL module with an equivalent behavior\n\n"
+         "      -qv : generate a PALLIDO module with an equivalent behavior\n\n"
+         "      -c : generate a c function with include\n\n"
+         "      -cs : generate a CSharp file\n\n"
+         "      -vhdl : generate a vhdl file\n\n"
+         "      -systemc : generate a SystemC file with include\n\n"
+         "      -doc : generate an human readable file\n\n"
+         "      -latex : generate a doc file in latex format";
+}
+
+// One target: its files and the call that writes them into streams.
+struct target_job {
+  bool selected;
+  std::vector<String> files;
+  std::function<void(std::vector<std::ostringstream>&)> write;
+};
+
+// Writes the rendered texts into their files. A file that cannot be written
+// is named on the standard error stream and removed, so that no half-written
+// target stays; returns false then.
+bool store(const std::vector<String>& files, std::vector<std::ostringstream>& texts) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::ofstream out(files[i], std::ios::out | std::ios::trunc | std::ios::binary);
+    if (out) {
+      const std::string text = texts[i].str();
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.close();
+    }
+    if (!out) {
+      std::cerr << "cannot write file " << files[i] << std::endl;
+      std::error_code ignored;
+      for (std::size_t j = 0; j <= i; ++j) std::filesystem::remove(files[j], ignored);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_mesquel_options(int argc, char** argv, mesquel_options* o, String* unknown) {
+  for (int i = 2; i < argc; ++i) {
+    const String a = argv[i];
+    if (a == "-awaited") o->awaited = true;
+    else if (a == "-zuv") o->zuv = true;
+    else if (a == "-lustre") o->lustre = true;
+    else if (a == "-esterel") o->esterel = true;
+    else if (a == "-qv") o->qv = true;
+    else if (a == "-c") o->c = true;
+    else if (a == "-cs") o->cs = true;
+    else if (a == "-vhdl") o->vhdl = true;
+    else if (a == "-systemc") o->systemc = true;
+    else if (a == "-doc") o->doc = true;
+    else if (a == "-latex") o->latex = true;
+    else if (a == "-O0") o->level = 0;
+    else if (a == "-O1") o->level = 1;
+    else if (a == "-O2") o->level = 2;
+    else {
+      *unknown = a;
+      return false;
+    }
+  }
+  return true;
+}
+
+bdd filtre_sorties(bddpp_manager* m, bdd f, std::list<String>& names) {
+  std::vector<int> values(static_cast<std::size_t>(m->nb_vars) + 1, 2);
+  m->Bdd_to_literals(f, values.data());
+  bdd result = m->Bdd_one();
+  bool any = false;
+  for (int32_t i = 0; i < m->nb_vars; ++i) {
+    if (values[i] != 1) continue;
+    const String name = m->Name_var_by_index(i);
+    bool listed = false;
+    for (const String& n : names) listed = listed || n == name;
+    if (!listed) continue;
+    const bdd var = m->Bdd_var_by_index(i);
+    result = m->Bdd_and(result, var);
+    any = true;
+  }
+  return any ? result : m->Bdd_zero();
+}
+
+int mesquel_main(int argc, char** argv) {
+  if (argc <= 1) {
+    fl_show_Smessages(usage_text());
+    return 1;
+  }
+  const String first = argv[1];
+  if (first == "-h") {
+    fl_show_Smessages(help_text());
+    return 0;
+  }
+  if (first == "-v") {
+    fl_show_Smessages(String("mesquel : version  ") + mesquel_version);
+    return 0;
+  }
+  const String B = first;
+  mesquel_options options;
+  String unknown;
+  if (!read_mesquel_options(argc, argv, &options, &unknown)) {
+    fl_show_Smessages("`" + unknown + "' unknown option: try mesquel -h to known the list ...");
+    return 1;
+  }
+
+  const String blif_file = B + ".blif";
+  const String log_file = B + ".log";
+  std::fstream blif(blif_file, std::ios::in);
+  std::fstream log(log_file, std::ios::out | std::ios::trunc);
+  if (!blif) {
+    fl_show_Smessages("file " + blif_file + " not found");
+    return 1;
+  }
+
+  // the scanner and the automaton live to the end of the run
+  std::unique_ptr<blifFlexLexer> scanner(new blifFlexLexer(&blif, &log));
+  class_blif_parser parser;
+  parser.scanner = scanner.get();
+  parser.preparse(blif_file.c_str());
+  scanner->yyrestart(&blif);
+  const int parsed = parser.parse(log, 0);
+  if (parsed == 1) fl_show_Smessages("parsing error in file " + blif_file);
+  // a syntax error, an exhausted parser or a refused netlist (reported by
+  // the reader) writes no target
+  if (parsed != 0 || !parser.automaton) return 1;
+  std::unique_ptr<b_automaton> automaton(parser.automaton);
+  parser.automaton = nullptr;
+  if (options.awaited) export_awaited_inputs(*automaton);
+
+  // A combinational cycle has no emission order: the targets would compute
+  // something else than the netlist.
+  const std::list<int32_t> looping = automaton->sort();
+  if (!looping.empty()) {
+    std::list<String> names = automaton->wood_associee()->cycle_names();
+    if (names.empty())
+      for (int32_t i : looping) names.push_back(automaton->nom_associe(i));
+    String text = "combinational cycle in file " + blif_file + " through:";
+    for (const String& n : names) text += " " + n;
+    std::cerr << text << std::endl;
+    fl_show_Salert(text);
+    return 1;
+  }
+
+  b_automaton& a = *automaton;
+  const int level = options.level;
+  std::vector<target_job> jobs = {
+      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(a, s[0], level, B); }},
+      {options.lustre, {B + ".lus"}, [&](auto& s) { LUSTRE_put(a, s[0], level, B); }},
+      {options.esterel, {B + ".strl"}, [&](auto& s) { ESTEREL_put(a, s[0], level, B); }},
+      {options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, s[0], level, B); }},
+      {options.c, {B + ".c", B + ".h"}, [&](auto& s) { C_put(a, s[0], s[1], level, B); }},
+      {options.cs, {B + ".cs"}, [&](auto& s) { CSHARP_put(a, s[0], level, B); }},
+      {options.vhdl, {B + ".vhd"}, [&](auto& s) { VHDL_put(a, s[0], 1, B); }},
+      {options.systemc, {B + "_sc.cc", B + "_sc.h"},
+       [&](auto& s) { SYSTEMC_put(a, s[0], s[1], level, B); }},
+      {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, s[0], level, B); }},
+      {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, s[0], level, B); }},
+  };
+  for (target_job& job : jobs) {
+    if (!job.selected) continue;
+    std::vector<std::ostringstream> texts(job.files.size());
+    job.write(texts);
+    if (!store(job.files, texts)) return 1;
+  }
+  return 0;
+}

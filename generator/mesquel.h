@@ -1,0 +1,37 @@
+// mesquel.h: the target generation tool.
+//
+// mesquel reads the BLIF netlist <B>.blif into a Boolean automaton, dates its
+// equations by causality and writes the targets chosen on the command line,
+// each file named from the base name B: Lustre, Esterel, qv, C, C#, VHDL,
+// SystemC, plain documentation and LaTeX.
+#ifndef MESQUEL_H
+#define MESQUEL_H
+
+#include <list>
+
+#include "Stringpp.h"
+#include "bddpp.h"
+
+// The version text of the tool.
+extern const char* const mesquel_version;
+
+// What the command line asks for.
+struct mesquel_options {
+  bool awaited = false, zuv = false, lustre = false, esterel = false, qv = false, c = false,
+       cs = false, vhdl = false, systemc = false, doc = false, latex = false;
+  int level = 0;
+};
+
+// Reads the options that follow the base name (argv[2] on); false, with the
+// offending argument in *unknown, at the first argument that is no option.
+bool read_mesquel_options(int argc, char** argv, mesquel_options* options, String* unknown);
+
+// The whole run of mesquel on its command line; returns the exit status.
+int mesquel_main(int argc, char** argv);
+
+// The AND of the variables that occur as positive literals of the cube f and
+// whose names are in the list; the constant 0 when none does. f must not be
+// the constant 1.
+bdd filtre_sorties(bddpp_manager* m, bdd f, std::list<String>& names);
+
+#endif

@@ -1,0 +1,93 @@
+// systemc.cpp: the automaton as one SystemC module: a header declaring the
+// module and an implementation of its clocked method.
+//
+// The bodies come from the forest's SystemC writer, as assignments. Locals,
+// next states and outputs that other equations read are plain Boolean
+// members (a signal written in a method would only show its new value after
+// the method returns); the registers are signals, so that every register
+// loads its next state at once on the clock edge. The header is included
+// under its file name, which sits next to the implementation.
+#include <sstream>
+
+#include "Bddexpression.h"
+#include "target_writers.h"
+#include "text_identifiers.h"
+
+namespace {
+
+// "    x <= e;" as the assignment "    x = e;".
+String systemc_assignment(const String& line) {
+  const std::size_t at = line.find(" <= ");
+  if (at == String::npos) return line;
+  return line.substr(0, at) + " = " + line.substr(at + 4);
+}
+
+}  // namespace
+
+void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
+  const automaton_view v(a);
+  const std::vector<bool> apart = outputs_apart(v, target_language::systemc);
+  const target_identifiers ids = writer_identifiers(v, target_language::systemc, B);
+  const String& M = ids.base;
+  const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
+  const std::vector<String>& out = ids.port;
+  const std::vector<String> st = ids_of(ids, v.state_index, v.states);
+  const std::vector<String> nx = ids_of(ids, v.next_index, v.nexts);
+  const std::vector<String> lo = ids_of(ids, v.local_index, v.locals);
+
+  h << "#ifndef " << M << "_H\n#define " << M << "_H\n\n#include <systemc.h>\n\n";
+  h << "SC_MODULE(" << M << ")\n{\n    // Port Declaration\n";
+  for (const String& x : in) h << "    sc_in<bool> " << x << ";\n";
+  h << "    sc_in<bool> reset;\n    sc_in<bool> clk;\n";
+  for (const String& o : out) h << "    sc_out<bool> " << o << ";\n";
+  h << "\n   // Data Members\n";
+  unique_names declared;
+  declared.add_all(in);
+  declared.add_all(out);
+  for (const String& x : st)
+    if (declared.add(x)) h << "    sc_signal<bool> " << x << ";\n";
+  std::vector<String> members = lo;
+  members.insert(members.end(), nx.begin(), nx.end());
+  for (std::size_t o = 0; o < out.size(); ++o)
+    if (apart[o] && v.has_equation(v.output_index[o])) members.push_back(ids.var[v.output_index[o]]);
+  for (const String& x : members)
+    if (declared.add(x)) h << "    bool " << x << ";\n";
+  h << "\n    // Constructor\n    SC_CTOR(" << M << ")\n    {\n";
+  h << "      SC_METHOD(" << M << "_thread);\n";
+  for (const String& x : in) h << "      sensitive(" << x << ");\n";
+  h << "      sensitive(reset);\n      sensitive << clk.pos();\n    }\n\n";
+  h << "    // Processes\n    void " << M << "_thread();\n};\n\n#endif\n";
+
+  cc << "#include <systemc.h>\n";
+  // the file name as it is, but a character that would end the line or the
+  // quoted name cannot carry code into the file
+  String header_name = base_name_component(B) + "_sc.h";
+  for (char& ch : header_name)
+    if (ch == '"' || static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  cc << "#include \"" << header_name << "\"\n\n";
+  cc << "// Processes\nvoid " << M << "::" << M << "_thread()\n{\n";
+  cc << "  // state and output computation\n  if (reset == !false){\n";
+  for (const String& o : out) cc << "    " << o << " = false;\n";
+  cc << "\n";
+  for (std::size_t r = 0; r < st.size(); ++r)
+    cc << "    " << st[r] << " = " << (v.init[r] == 1 ? "!false" : "false") << ";\n";
+  cc << "  }\n";
+  cc << "  else if ( clk.event()){ \n";
+  if (v.has_equations()) {
+    cc << " //internal definitions\n";
+    std::ostringstream body;
+    {
+      scoped_renaming renaming(v.manager, ids.var);
+      v.forest->Put_systemc(body, level);
+    }
+    cc << map_lines(body.str(), systemc_assignment);
+    cc << "\n";
+  }
+  for (std::size_t o = 0; o < out.size(); ++o) {
+    const int32_t idx = v.output_index[o];
+    if (v.has_equation(idx) && !apart[o]) continue;
+    cc << "    " << out[o] << " = " << (apart[o] ? ids.var[idx] : String("false")) << ";\n";
+  }
+  for (std::size_t r = 0; r < st.size(); ++r) cc << "    " << st[r] << " = " << nx[r] << ";\n";
+  cc << "  }\n};\n";
+}

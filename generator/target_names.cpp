@@ -1,0 +1,322 @@
+// target_names.cpp: legal, collision-free identifiers for every target.
+#include "target_names.h"
+
+#include <cctype>
+#include <set>
+#include <unordered_set>
+
+namespace {
+
+const char* const c_keywords[] = {
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch",
+    "typedef", "union", "unsigned", "void", "volatile", "while", "_Bool", "_Complex",
+    "_Imaginary", "bool", "true", "false", nullptr};
+
+const char* const cpp_keywords[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+    "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+    "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+    "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
+    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+    "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
+    "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
+    "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
+    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
+    "while", "xor", "xor_eq", "override", "final",
+    // names of the SystemC library and of the C library that the module sees
+    "sensitive", "wait", "name", "kind", "next_trigger", "dont_initialize", "basename",
+    "main", "std", "NULL", "EOF", "assert", "errno", "stdin", "stdout", "stderr", "BUFSIZ",
+    "FILENAME_MAX", "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX", "INT_MAX", "INT_MIN",
+    "SIGINT", "SIGTERM", "unix", "linux", "i386", "reset", "clk", nullptr};
+
+const char* const csharp_keywords[] = {
+    "abstract", "as", "base", "bool", "break", "byte", "case", "catch", "char", "checked",
+    "class", "const", "continue", "decimal", "default", "delegate", "do", "double", "else",
+    "enum", "event", "explicit", "extern", "false", "finally", "fixed", "float", "for",
+    "foreach", "goto", "if", "implicit", "in", "int", "interface", "internal", "is", "lock",
+    "long", "namespace", "new", "null", "object", "operator", "out", "override", "params",
+    "private", "protected", "public", "readonly", "ref", "return", "sbyte", "sealed",
+    "short", "sizeof", "stackalloc", "static", "string", "struct", "switch", "this", "throw",
+    "true", "try", "typeof", "uint", "ulong", "unchecked", "unsafe", "ushort", "using",
+    "virtual", "void", "volatile", "while", "value", "var", "get", "set", "System",
+    "Equals", "GetHashCode", "ToString", "GetType", "Finalize", "MemberwiseClone",
+    "ReferenceEquals", "Reset_Automaton", "Reset_Inputs", "Reset_Outputs",
+    "Reset_Registers", "Automaton", "React", "Next", nullptr};
+
+// VHDL-93 and VHDL-2008 reserved words, and the names the framing uses.
+const char* const vhdl_keywords[] = {
+    "abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert",
+    "assume", "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus",
+    "case", "component", "configuration", "constant", "context", "cover", "default",
+    "disconnect", "downto", "else", "elsif", "end", "entity", "exit", "fairness", "file",
+    "for", "force", "function", "generate", "generic", "group", "guarded", "if", "impure",
+    "in", "inertial", "inout", "is", "label", "library", "linkage", "literal", "loop",
+    "map", "mod", "nand", "new", "next", "nor", "not", "null", "of", "on", "open", "or",
+    "others", "out", "package", "parameter", "port", "postponed", "procedure", "process",
+    "property", "protected", "pure", "range", "record", "register", "reject", "release",
+    "rem", "report", "restrict", "restrict_guarantee", "return", "rol", "ror", "select",
+    "sequence", "severity", "shared", "signal", "sla", "sll", "sra", "srl", "strong",
+    "subtype", "then", "to", "transport", "type", "unaffected", "units", "until", "use",
+    "variable", "vmode", "vprop", "vunit", "wait", "when", "while", "with", "xnor", "xor",
+    "reset", "clk", "ieee", "std", "work", "std_logic", "std_ulogic", "std_logic_1164",
+    "bit", "boolean", "integer", "natural", "positive", "string", "character", "time",
+    "now", "true", "false", "rising_edge", "falling_edge", "to_x01", nullptr};
+
+const char* const lustre_keywords[] = {
+    "node", "returns", "var", "let", "tel", "pre", "current", "when", "fby", "true",
+    "false", "and", "or", "not", "xor", "nor", "if", "then", "else", "bool", "int", "real",
+    "const", "type", "function", "include", "assert", "extern", "unsafe", "imported",
+    "package", "model", "uses", "needs", "provides", "body", "is", "end", "merge", "with",
+    "step", "div", "mod", "struct", "enum", "useless", nullptr};
+
+const char* const esterel_keywords[] = {
+    "abort", "await", "call", "case", "combine", "constant", "do", "each", "else",
+    "elsif", "emit", "end", "every", "exec", "exit", "function", "halt", "handle", "if",
+    "immediate", "in", "input", "inputoutput", "loop", "module", "not", "nothing", "or",
+    "and", "output", "pause", "positive", "pre", "present", "procedure", "relation",
+    "repeat", "return", "run", "sensor", "signal", "suspend", "sustain", "task", "then",
+    "tick", "times", "trap", "type", "upto", "var", "watching", "weak", "when", "with",
+    "copymodule", "false", "true", "mod", "timeout", "my_pre", "S", "preS", nullptr};
+
+const char* const qv_keywords[] = {"module", "Input", "Output", "local", "Mealy", "Machine",
+                                   "Register", "end", "and", "or", "not", "true", "false",
+                                   nullptr};
+
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_word(unsigned char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+const char* const* keywords_of(target_language language) {
+  switch (language) {
+    case target_language::c: return c_keywords;
+    case target_language::csharp: return csharp_keywords;
+    case target_language::vhdl: return vhdl_keywords;
+    case target_language::systemc: return cpp_keywords;
+    case target_language::lustre: return lustre_keywords;
+    case target_language::esterel: return esterel_keywords;
+    case target_language::qv: return qv_keywords;
+  }
+  return c_keywords;
+}
+
+bool case_blind(target_language language) { return language == target_language::vhdl; }
+
+String fold(target_language language, const String& text) {
+  return case_blind(language) ? downcase(text) : text;
+}
+
+// The characters and shape a bare identifier of the language takes.
+bool well_formed(target_language language, const String& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text)
+    if (!is_word(c)) return false;
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  switch (language) {
+    case target_language::c:
+    case target_language::csharp:
+      return !is_digit(first);
+    case target_language::systemc:
+      // a leading underscore, a double one and the library's prefixes are reserved
+      if (!is_letter(first) || text.find("__") != String::npos) return false;
+      return text.compare(0, 3, "sc_") != 0 && text.compare(0, 3, "SC_") != 0;
+    case target_language::vhdl:
+      return is_letter(first) && text.back() != '_' && text.find("__") == String::npos;
+    case target_language::lustre:
+    case target_language::esterel:
+    case target_language::qv:
+      return is_letter(first);
+  }
+  return false;
+}
+
+// A legal text made of the name: illegal characters become underscores and
+// the shape is repaired.
+String legalize(target_language language, const String& name) {
+  String text;
+  for (unsigned char c : name) text += is_word(c) ? static_cast<char>(c) : '_';
+  if (text.empty()) text = "n";
+  if (!is_letter(static_cast<unsigned char>(text[0]))) text = "n" + text;
+  if (language == target_language::vhdl || language == target_language::systemc) {
+    String squeezed;
+    for (char c : text)
+      if (!(c == '_' && !squeezed.empty() && squeezed.back() == '_')) squeezed += c;
+    text = squeezed;
+    if (text.back() == '_') text += 'x';
+  }
+  if (language == target_language::systemc &&
+      (text.compare(0, 3, "sc_") == 0 || text.compare(0, 3, "SC_") == 0))
+    text = "n_" + text;
+  return text;
+}
+
+// The texts one identifier puts into the files of the language.
+std::vector<String> emitted(target_language language, signal_role role, bool own_port,
+                            const String& base, const String& id) {
+  switch (language) {
+    case target_language::c:
+      return {base + "_" + id};
+    case target_language::csharp:
+      if (role == signal_role::input) return {base + "_" + id, id, "P_" + id};
+      if (role == signal_role::output_port) return {id, "GS_" + id};
+      if (role == signal_role::output && own_port) return {base + "_" + id, id, "GS_" + id};
+      return {base + "_" + id};
+    default:
+      return {id};
+  }
+}
+
+class allocator {
+public:
+  explicit allocator(target_language language) : language_(language) {}
+  void reserve(const String& text) { used_.insert(fold(language_, text)); }
+  bool free(const std::vector<String>& texts) const {
+    for (const String& t : texts)
+      if (used_.count(fold(language_, t))) return false;
+    return true;
+  }
+  void take(const std::vector<String>& texts) {
+    for (const String& t : texts) reserve(t);
+  }
+
+private:
+  target_language language_;
+  std::unordered_set<String> used_;
+};
+
+}  // namespace
+
+String base_name_component(const String& base_path) {
+  const std::size_t slash = base_path.find_last_of('/');
+  return slash == String::npos ? base_path : base_path.substr(slash + 1);
+}
+
+bool legal_identifier(target_language language, const String& text) {
+  if (!well_formed(language, text)) return false;
+  const String folded = fold(language, text);
+  for (const char* const* k = keywords_of(language); *k; ++k)
+    if (fold(language, *k) == folded) return false;
+  return true;
+}
+
+target_identifiers make_identifiers(target_language language, const String& base_path,
+                                    const netlist_signals& signals) {
+  target_identifiers ids;
+  allocator names(language);
+  for (const char* const* k = keywords_of(language); *k; ++k) names.reserve(*k);
+
+  // the base name first: it prefixes or frames everything else
+  const String component = base_name_component(base_path);
+  ids.base = legal_identifier(language, component) ? component : legalize(language, component);
+  for (int k = 1; !legal_identifier(language, ids.base); ++k)
+    ids.base = legalize(language, component) + "_" + long2S(k);
+  const String& b = ids.base;
+  names.reserve(b);
+  switch (language) {
+    case target_language::c:
+      for (const char* s : {"_automaton", "_reset_automaton", "_def_node"}) names.reserve(b + s);
+      break;
+    case target_language::csharp:
+      names.reserve(b + "_def_node");
+      break;
+    case target_language::vhdl:
+      for (const char* s : {"_a", "_node"}) names.reserve(b + s);
+      names.reserve("array_" + b + "_node");
+      break;
+    case target_language::systemc:
+      names.reserve(b + "_thread");
+      names.reserve(b + "_H");
+      break;
+    default:
+      break;
+  }
+
+  const std::size_t n = signals.names.size();
+  ids.var.assign(n, String());
+  ids.port.assign(signals.outputs.size(), String());
+  std::vector<bool> own_port(n, false);
+  for (std::size_t o = 0; o < signals.outputs.size(); ++o) {
+    const int32_t v = signals.outputs[o];
+    if (v >= 0 && static_cast<std::size_t>(v) < n && !signals.separate_port[o]) own_port[v] = true;
+  }
+
+  // Pass 1: names already legal keep their text, first come first served.
+  // Pass 2: the others get a legal text with the first free suffix.
+  struct request {
+    const String* name;
+    signal_role role;
+    bool own;
+    String* slot;
+  };
+  std::vector<request> requests;
+  for (std::size_t o = 0; o < signals.outputs.size(); ++o)
+    if (signals.separate_port[o]) {
+      const int32_t v = signals.outputs[o];
+      const String* name = (v >= 0 && static_cast<std::size_t>(v) < n) ? &signals.names[v] : nullptr;
+      if (name) requests.push_back({name, signal_role::output_port, false, &ids.port[o]});
+    }
+  for (std::size_t i = 0; i < n; ++i)
+    requests.push_back({&signals.names[i], signals.roles[i], own_port[i], &ids.var[i]});
+
+  std::vector<bool> done(requests.size(), false);
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    const request& q = requests[r];
+    if (!legal_identifier(language, *q.name)) continue;
+    const std::vector<String> texts = emitted(language, q.role, q.own, b, *q.name);
+    if (!names.free(texts)) continue;
+    names.take(texts);
+    *q.slot = *q.name;
+    done[r] = true;
+  }
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    if (done[r]) continue;
+    const request& q = requests[r];
+    const String stem = legalize(language, *q.name);
+    String candidate = stem;
+    for (int k = 1;; ++k) {
+      if (legal_identifier(language, candidate)) {
+        const std::vector<String> texts = emitted(language, q.role, q.own, b, candidate);
+        if (names.free(texts)) {
+          names.take(texts);
+          break;
+        }
+      }
+      candidate = stem + "_" + long2S(k);
+    }
+    *q.slot = candidate;
+  }
+
+  for (std::size_t o = 0; o < signals.outputs.size(); ++o)
+    if (!signals.separate_port[o]) {
+      const int32_t v = signals.outputs[o];
+      if (v >= 0 && static_cast<std::size_t>(v) < n) ids.port[o] = ids.var[v];
+    }
+  return ids;
+}
+
+String latex_name_text(const String& name, bool in_math) {
+  String text;
+  bool special = false;
+  for (char c : name) {
+    switch (c) {
+      case '&': case '%': case '#': case '$': case '{': case '}':
+        text += '\\';
+        text += c;
+        special = true;
+        break;
+      case '~': text += "\\textasciitilde{}"; special = true; break;
+      case '^': text += "\\textasciicircum{}"; special = true; break;
+      case '\\': text += "\\textbackslash{}"; special = true; break;
+      case '<': text += "\\textless{}"; special = true; break;
+      case '>': text += "\\textgreater{}"; special = true; break;
+      case '|': text += "\\textbar{}"; special = true; break;
+      case '"': text += "\\textquotedbl{}"; special = true; break;
+      default: text += c;
+    }
+  }
+  if (in_math && special) return "\\mbox{" + text + "}";
+  return text;
+}

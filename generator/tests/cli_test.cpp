@@ -1,0 +1,232 @@
+// The command line of mesquel: messages, exit statuses, the files a run
+// writes and leaves alone, and the runs that must write no target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "harness.h"
+
+namespace {
+
+using harness::run;
+using harness::run_result;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/mesquel/";
+
+run_result mesquel(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> argv = {MESQUEL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, dir);
+}
+
+void copy_netlist(const std::string& name, const std::string& dir, const std::string& as) {
+  std::filesystem::copy_file(data + name, dir + "/" + as + ".blif");
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(mesquel_cli, usage_help_and_version) {
+  harness::scratch work("cli");
+  run_result r = mesquel({}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missing input filename in parameter !"), std::string::npos);
+  r = mesquel({"-h"}, work.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("        mesquel: target generation from blif\n"), std::string::npos);
+  EXPECT_NE(r.err.find("      -latex : generate a doc file in latex format"), std::string::npos);
+  r = mesquel({"-v", "whatever"}, work.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("mesquel : version  1.0.1"), std::string::npos);
+  EXPECT_TRUE(files_in(work.path()).empty());
+}
+
+TEST(mesquel_cli, unknown_option_opens_no_file) {
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  for (const char* option : {"-h", "-C", "lustre", "-O3"}) {
+    const run_result r = mesquel({"x", "-c", option}, work.path());
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find(std::string("`") + option +
+                         "' unknown option: try mesquel -h to known the list ..."),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(files_in(work.path()), std::vector<std::string>{"x.blif"});
+}
+
+TEST(mesquel_cli, base_name_alone_writes_the_log_only) {
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  const run_result r = mesquel({"x"}, work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log"}));
+}
+
+TEST(mesquel_cli, every_option_writes_its_files) {
+  harness::scratch work("cli");
+  copy_netlist("state_output.blif", work.path(), "x");
+  const run_result r = mesquel({"x", "-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl",
+                                "-systemc", "-doc", "-latex", "-awaited", "-O2"},
+                               work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(work.path()),
+            (std::vector<std::string>{"x.ba", "x.blif", "x.c", "x.cs", "x.doc", "x.h", "x.log",
+                                      "x.lus", "x.qv", "x.strl", "x.tex", "x.vhd", "x_sc.cc",
+                                      "x_sc.h"}));
+  EXPECT_TRUE(harness::read_file(work.file("x.ba")).empty());
+  EXPECT_NE(r.err.find("to do !\n"), std::string::npos);
+  EXPECT_NE(r.err.find("A REVOIR ...\n"), std::string::npos);
+  EXPECT_NE(r.out.find("nb_var locale detecte: "), std::string::npos);
+}
+
+TEST(mesquel_cli, last_level_counts_and_repeated_options_write_once) {
+  harness::scratch work("cli");
+  copy_netlist("constants.blif", work.path(), "x");
+  ASSERT_EQ(mesquel({"x", "-doc", "-doc", "-O2", "-O0"}, work.path()).status, 0);
+  const std::string twice = harness::read_file(work.file("x.doc"));
+  ASSERT_EQ(mesquel({"x", "-doc"}, work.path()).status, 0);
+  EXPECT_EQ(twice, harness::read_file(work.file("x.doc")));
+  EXPECT_NE(twice.find("module: x\n"), std::string::npos);
+}
+
+TEST(mesquel_cli, missing_netlist_leaves_an_empty_log) {
+  harness::scratch work("cli");
+  const run_result r = mesquel({"x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("file x.blif not found"), std::string::npos);
+  EXPECT_EQ(files_in(work.path()), std::vector<std::string>{"x.log"});
+  EXPECT_TRUE(harness::read_file(work.file("x.log")).empty());
+}
+
+// A netlist that is not read to its end, or that has no emission order,
+// fails the run and writes no target.
+TEST(mesquel_cli, rejected_netlists_write_no_target) {
+  struct rejected {
+    const char* file;
+    const char* message;
+  };
+  const rejected cases[] = {
+      {"syntax_error.blif", "parsing error in file x.blif"},
+      {"inconsistent.blif", "sets of inputs and outputs are not exclusive"},
+      {"cycle.blif", "combinational cycle"},
+  };
+  for (const rejected& c : cases) {
+    harness::scratch work("cli");
+    copy_netlist(c.file, work.path(), "x");
+    const run_result r = mesquel({"x", "-c", "-lustre", "-vhdl"}, work.path());
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
+    EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log"})) << c.file;
+  }
+}
+
+TEST(mesquel_cli, combinational_cycle_names_its_equations) {
+  harness::scratch work("cli");
+  copy_netlist("cycle.blif", work.path(), "x");
+  const run_result r = mesquel({"x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  const std::string line = r.err.substr(r.err.find("combinational cycle"));
+  for (const char* name : {" w", " y", " z"})
+    EXPECT_NE(line.find(name), std::string::npos) << line;
+  EXPECT_EQ(line.find(" a"), std::string::npos) << line;
+}
+
+// An output file that cannot be written fails the run, names the file and
+// leaves no part of the target behind.
+TEST(mesquel_cli, unwritable_target_fails_and_leaves_nothing) {
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  std::filesystem::create_directory(work.file("x.h"));  // the C header cannot be opened
+  const run_result r = mesquel({"x", "-lustre", "-c", "-vhdl"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("x.h"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+  EXPECT_FALSE(harness::file_exists(work.file("x.vhd")));
+  EXPECT_TRUE(harness::file_exists(work.file("x.lus")));  // written before, whole
+}
+
+// A base name that is a path: the files go there, the identifiers take its
+// last component.
+TEST(mesquel_cli, base_name_path) {
+  harness::scratch work("cli");
+  std::filesystem::create_directory(work.file("sub"));
+  copy_netlist("comb.blif", work.path() + "/sub", "adder");
+  const run_result r = mesquel({"sub/adder", "-c", "-systemc", "-vhdl", "-lustre"}, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string c = harness::read_file(work.file("sub/adder.c"));
+  EXPECT_NE(c.find("void adder_automaton(int adder_a, int adder_b, int adder_cin, int *adder_cout, "
+                   "int *adder_sum)"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(harness::read_file(work.file("sub/adder_sc.cc")).find("#include \"adder_sc.h\""),
+            std::string::npos);
+  EXPECT_NE(harness::read_file(work.file("sub/adder.vhd")).find("entity adder is"),
+            std::string::npos);
+  EXPECT_EQ(harness::read_file(work.file("sub/adder.lus")).rfind("node adder(a, b, cin: bool)", 0),
+            0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A base name is a file name: whatever it holds, it only ever reaches the
+// files as an identifier made from it, as escaped text, or as a broken file
+// name, never as a line of code.
+TEST(mesquel_cli, base_name_cannot_inject_code) {
+  harness::scratch work("cli");
+  const std::string base = "inj\n#error boom\n-- x\n\\end{document}";
+  copy_netlist("comb.blif", work.path(), base);
+  const run_result r = mesquel({base, "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl", "-systemc",
+                                "-latex"},
+                               work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* suffix : {".lus", ".strl", ".qv", ".c", ".h", ".cs", ".vhd", "_sc.cc", "_sc.h", ".tex"}) {
+    const std::string text = harness::read_file(work.file(base + suffix));
+    ASSERT_FALSE(text.empty()) << suffix;
+    EXPECT_EQ(text.find("\n#error boom"), std::string::npos) << suffix;
+    if (std::string(suffix) == ".vhd") {
+      EXPECT_EQ(text.find("\n-- x"), std::string::npos);
+    }
+    if (std::string(suffix) == ".tex") {
+      EXPECT_EQ(text.find("\n\\end{document}}"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The writers run in one fixed order whatever the order of the options: the
+// covers of the earlier ones number the nodes that the later ones print.
+TEST(mesquel_cli, writers_run_in_a_fixed_order) {
+  std::string first_c, first_vhd;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-O2", "-lustre", "-esterel", "-c", "-vhdl"},
+        std::vector<std::string>{"-vhdl", "-c", "-esterel", "-O2", "-lustre"}}) {
+    harness::scratch work("cli");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s298.blif", work.file("x.blif"));
+    std::vector<std::string> args = {"x"};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_EQ(mesquel(args, work.path()).status, 0);
+    const std::string c = harness::read_file(work.file("x.c"));
+    const std::string vhd = harness::read_file(work.file("x.vhd"));
+    if (first_c.empty()) {
+      first_c = c;
+      first_vhd = vhd;
+    } else {
+      EXPECT_EQ(c, first_c);
+      EXPECT_EQ(vhd, first_vhd);
+    }
+  }
+}
+
+}  // namespace

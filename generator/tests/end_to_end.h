@@ -1,0 +1,31 @@
+// end_to_end.h: one netlist through mesquel and every target's real tool,
+// compared with the oracle cycle by cycle.
+#ifndef MESQUEL_END_TO_END_H
+#define MESQUEL_END_TO_END_H
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+
+enum class target { c, csharp, vhdl93, vhdl08, systemc, lustre, esterel, qv, latex };
+
+const char* target_name(target t);
+std::vector<target> all_targets();
+
+// The mesquel option that writes the target.
+const char* target_option(target t);
+
+// Copies the netlist into a scratch folder as <B>.blif, runs mesquel there
+// with the targets' options (and any extra arguments), runs each target on
+// random inputs and compares with the oracle; returns one message per
+// failure (empty when all agree).
+std::vector<std::string> check_netlist(const std::string& blif_path, const std::string& B,
+                                       const std::vector<target>& targets, std::size_t cycles,
+                                       const std::vector<std::string>& extra = {});
+
+}  // namespace e2e
+
+#endif

@@ -1,0 +1,326 @@
+// harness.cpp: programs, folders, the netlist oracle and trace comparison.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace harness {
+
+run_result run(const std::vector<std::string>& argv, const std::string& dir,
+               const std::string& input) {
+  run_result result;
+  char out_name[] = "/tmp/mesquel_test_outXXXXXX";
+  char err_name[] = "/tmp/mesquel_test_errXXXXXX";
+  char in_name[] = "/tmp/mesquel_test_inXXXXXX";
+  const int out_fd = mkstemp(out_name);
+  const int err_fd = mkstemp(err_name);
+  const int in_fd = mkstemp(in_name);
+  if (out_fd < 0 || err_fd < 0 || in_fd < 0) return result;
+  if (!input.empty() && write(in_fd, input.data(), input.size()) < 0) return result;
+  lseek(in_fd, 0, SEEK_SET);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  // the child starts in the working folder through a small shell-free trick:
+  // the program runs with the folder as its current directory set here
+  const std::string old_dir = std::filesystem::current_path().string();
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.push_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+
+  pid_t pid = -1;
+  std::filesystem::current_path(dir);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  std::filesystem::current_path(old_dir);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(out_fd);
+  close(err_fd);
+  close(in_fd);
+  result.out = read_file(out_name);
+  result.err = read_file(err_name);
+  std::filesystem::remove(out_name);
+  std::filesystem::remove(err_name);
+  std::filesystem::remove(in_name);
+  return result;
+}
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+scratch::scratch(const std::string& tag) {
+  std::string pattern = (std::filesystem::temp_directory_path() / ("mesquel_" + tag + "_XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const char* made = mkdtemp(buffer.data());
+  path_ = made ? made : "";
+}
+
+scratch::~scratch() {
+  std::error_code ignored;
+  if (!path_.empty() && !std::getenv("MESQUEL_KEEP_SCRATCH")) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+netlist_interface read_interface(const std::string& blif_path) {
+  netlist_interface io;
+  std::ifstream in(blif_path);
+  std::string line;
+  std::set<std::string> inputs, outputs;
+  std::set<std::string>* current = nullptr;
+  while (std::getline(in, line)) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::stringstream words(line);
+    std::string w;
+    bool first = true;
+    while (words >> w) {
+      if (first) {
+        first = false;
+        if (w == ".model") { words >> io.model; current = nullptr; continue; }
+        if (w == ".inputs") { current = &inputs; continue; }
+        if (w == ".outputs") { current = &outputs; continue; }
+        if (w[0] == '.') { current = nullptr; break; }
+        if (!current) break;
+      }
+      if (w == "\\") continue;
+      current->insert(w);
+    }
+    // a line that does not end with a backslash closes the list
+    if (line.find('\\') == std::string::npos) current = nullptr;
+  }
+  io.inputs.assign(inputs.begin(), inputs.end());
+  io.outputs.assign(outputs.begin(), outputs.end());
+  return io;
+}
+
+trace random_inputs(std::size_t inputs, std::size_t cycles, uint32_t seed) {
+  std::mt19937 random(seed);
+  trace t;
+  for (std::size_t c = 0; c < cycles; ++c) {
+    std::string values;
+    for (std::size_t i = 0; i < inputs; ++i) values += (random() & 1) ? '1' : '0';
+    t.push_back(values);
+  }
+  return t;
+}
+
+namespace {
+
+// One AIGER graph as the binary format gives it.
+struct aig {
+  uint32_t max_var = 0, nb_inputs = 0, nb_latches = 0;
+  std::vector<uint32_t> latch_next, latch_init, outputs;
+  std::vector<std::pair<uint32_t, uint32_t>> ands;  // by gate, its two literals
+  std::map<std::string, std::size_t> input_pos, output_pos;
+};
+
+uint32_t read_varint(const std::string& data, std::size_t& pos) {
+  uint32_t value = 0;
+  int shift = 0;
+  while (pos < data.size()) {
+    const unsigned char byte = static_cast<unsigned char>(data[pos++]);
+    value |= static_cast<uint32_t>(byte & 0x7f) << shift;
+    if (!(byte & 0x80)) break;
+    shift += 7;
+  }
+  return value;
+}
+
+bool parse_aig(const std::string& data, aig& g, std::string* error) {
+  std::size_t pos = data.find('\n');
+  if (pos == std::string::npos || data.compare(0, 4, "aig ") != 0) {
+    *error = "not a binary AIGER file";
+    return false;
+  }
+  std::stringstream header(data.substr(4, pos - 4));
+  uint32_t m = 0, i = 0, l = 0, o = 0, a = 0, b = 0;
+  header >> m >> i >> l >> o >> a;
+  if (!(header >> b)) b = 0;
+  g.max_var = m;
+  g.nb_inputs = i;
+  g.nb_latches = l;
+  ++pos;
+  auto next_line = [&]() {
+    const std::size_t end = data.find('\n', pos);
+    std::string text = data.substr(pos, end - pos);
+    pos = end + 1;
+    return text;
+  };
+  for (uint32_t k = 0; k < l; ++k) {
+    std::stringstream line(next_line());
+    uint32_t next = 0, init = 0;
+    line >> next;
+    if (!(line >> init)) init = 0;
+    g.latch_next.push_back(next);
+    g.latch_init.push_back(init);
+  }
+  for (uint32_t k = 0; k < o + b; ++k) g.outputs.push_back(std::stoul(next_line()));
+  for (uint32_t k = 0; k < a; ++k) {
+    const uint32_t lhs = 2 * (i + l + k + 1);
+    const uint32_t rhs0 = lhs - read_varint(data, pos);
+    const uint32_t rhs1 = rhs0 - read_varint(data, pos);
+    g.ands.emplace_back(rhs0, rhs1);
+  }
+  // symbol table
+  while (pos < data.size() && data[pos] != 'c') {
+    const std::string line = next_line();
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) break;
+    const char kind = line[0];
+    const std::size_t index = std::stoul(line.substr(1, space - 1));
+    const std::string name = line.substr(space + 1);
+    if (kind == 'i') g.input_pos[name] = index;
+    else if (kind == 'o') g.output_pos[name] = index;
+    else if (kind == 'b') g.output_pos[name] = o + index;
+  }
+  return true;
+}
+
+}  // namespace
+
+trace oracle(const std::string& blif_path, const netlist_interface& io, const trace& inputs,
+             std::string* error) {
+  scratch work("oracle");
+  // abc refuses a cover that has inputs but no row: it is the constant 0,
+  // which abc takes as a cover without inputs
+  std::string netlist;
+  {
+    std::ifstream in(blif_path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::stringstream words(lines[k]);
+      std::string first;
+      words >> first;
+      bool rowless = false;
+      if (first == ".names" && lines[k].find('\\') == std::string::npos) {
+        std::string next;
+        for (std::size_t j = k + 1; j < lines.size(); ++j) {
+          std::stringstream w(lines[j]);
+          if (w >> next) break;
+        }
+        rowless = next.empty() || next[0] == '.';
+      }
+      if (rowless) {
+        std::string last, w;
+        while (words >> w) last = w;
+        netlist += ".names " + last + "\n";
+      } else {
+        netlist += lines[k] + "\n";
+      }
+    }
+  }
+  write_file(work.file("netlist.blif"), netlist);
+  const std::string aig_file = work.file("netlist.aig");
+  const run_result abc = run({"berkeley-abc", "-c",
+                              "read_blif " + work.file("netlist.blif") + "; strash; write_aiger -s " +
+                                  aig_file},
+                             work.path());
+  aig g;
+  if (abc.status != 0 || !file_exists(aig_file) || !parse_aig(read_file(aig_file), g, error)) {
+    if (error->empty()) *error = "berkeley-abc failed: " + abc.out + abc.err;
+    return {};
+  }
+  std::vector<int> input_of(io.inputs.size(), -1), output_of(io.outputs.size(), -1);
+  for (std::size_t k = 0; k < io.inputs.size(); ++k) {
+    auto found = g.input_pos.find(io.inputs[k]);
+    if (found != g.input_pos.end()) input_of[k] = static_cast<int>(found->second);
+  }
+  for (std::size_t k = 0; k < io.outputs.size(); ++k) {
+    auto found = g.output_pos.find(io.outputs[k]);
+    if (found == g.output_pos.end()) {
+      *error = "abc lost the output " + io.outputs[k];
+      return {};
+    }
+    output_of[k] = static_cast<int>(found->second);
+  }
+  std::vector<uint8_t> value(g.max_var + 1, 0);
+  auto lit = [&](uint32_t l) -> uint8_t { return value[l >> 1] ^ (l & 1); };
+  for (uint32_t k = 0; k < g.nb_latches; ++k) {
+    const uint32_t var = g.nb_inputs + k + 1;
+    const uint32_t init = g.latch_init[k];
+    value[var] = init == 1 ? 1 : 0;
+  }
+  trace outputs;
+  for (const std::string& cycle : inputs) {
+    for (std::size_t k = 0; k < io.inputs.size(); ++k)
+      if (input_of[k] >= 0) value[input_of[k] + 1] = cycle[k] == '1';
+    for (std::size_t k = 0; k < g.ands.size(); ++k) {
+      const uint32_t var = g.nb_inputs + g.nb_latches + k + 1;
+      value[var] = lit(g.ands[k].first) & lit(g.ands[k].second);
+    }
+    std::string out;
+    for (std::size_t k = 0; k < io.outputs.size(); ++k) out += lit(g.outputs[output_of[k]]) ? '1' : '0';
+    outputs.push_back(out);
+    std::vector<uint8_t> next;
+    for (uint32_t k = 0; k < g.nb_latches; ++k) next.push_back(lit(g.latch_next[k]));
+    for (uint32_t k = 0; k < g.nb_latches; ++k) value[g.nb_inputs + k + 1] = next[k];
+  }
+  return outputs;
+}
+
+std::string compare(const trace& expected, const trace& got, const netlist_interface& io) {
+  if (got.size() < expected.size())
+    return "only " + std::to_string(got.size()) + " cycles of " + std::to_string(expected.size());
+  for (std::size_t c = 0; c < expected.size(); ++c) {
+    if (got[c] == expected[c]) continue;
+    std::string message = "cycle " + std::to_string(c) + ": expected " + expected[c] + ", got " + got[c];
+    for (std::size_t k = 0; k < expected[c].size() && k < got[c].size(); ++k)
+      if (expected[c][k] != got[c][k]) {
+        message += " (first difference: output " + io.outputs[k] + ")";
+        break;
+      }
+    return message;
+  }
+  return "";
+}
+
+}  // namespace harness

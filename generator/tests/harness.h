@@ -1,0 +1,75 @@
+// harness.h: what the mesquel tests share: running programs, scratch
+// folders, a netlist oracle (berkeley-abc turns the netlist into an
+// and-inverter graph, simulated here cycle by cycle), random input sequences
+// and the expected outputs they give.
+#ifndef MESQUEL_TEST_HARNESS_H
+#define MESQUEL_TEST_HARNESS_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct run_result {
+  int status = -1;      // exit status, or -1 when the program could not start or died
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+// Runs argv[0] (found on PATH) with the arguments in the folder `dir`, with no
+// display, and waits for it.
+run_result run(const std::vector<std::string>& argv, const std::string& dir,
+               const std::string& input = "");
+
+// Whether a program is on PATH.
+bool on_path(const std::string& program);
+
+// A fresh folder under the system's temporary folder, removed by the object.
+class scratch {
+public:
+  explicit scratch(const std::string& tag);
+  ~scratch();
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+
+// The interface of a netlist as the automaton orders it: inputs and outputs
+// sorted byte-wise, as a set of names keeps them.
+struct netlist_interface {
+  std::string model;
+  std::vector<std::string> inputs, outputs;
+};
+netlist_interface read_interface(const std::string& blif_path);
+
+// Cycle-by-cycle values: one string of '0'/'1' per cycle, one character per
+// input (or output) in interface order.
+using trace = std::vector<std::string>;
+
+// Random input values for the given number of cycles (fixed seed per call).
+trace random_inputs(std::size_t inputs, std::size_t cycles, uint32_t seed);
+
+// What the netlist computes: berkeley-abc reads it (read_blif, strash) and
+// writes it as AIGER; the graph is simulated from the latches' initial
+// values. Outputs that nothing drives are 0, as abc drives them. An empty
+// trace and a message in *error when abc fails.
+trace oracle(const std::string& blif_path, const netlist_interface& io, const trace& inputs,
+             std::string* error);
+
+// The first cycle where two traces differ, as a readable message; empty when
+// they agree.
+std::string compare(const trace& expected, const trace& got, const netlist_interface& io);
+
+}  // namespace harness
+
+#endif

@@ -1,0 +1,118 @@
+// Identifiers of the targets: legal names keep their text, the others get a
+// legal one that meets no other name, no reserved word and no name of the
+// framing.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "target_names.h"
+
+namespace {
+
+netlist_signals signals(const std::vector<String>& names, const std::vector<signal_role>& roles) {
+  netlist_signals s;
+  s.names = names;
+  s.roles = roles;
+  for (std::size_t i = 0; i < roles.size(); ++i)
+    if (roles[i] == signal_role::output) {
+      s.outputs.push_back(static_cast<int32_t>(i));
+      s.separate_port.push_back(false);
+    }
+  return s;
+}
+
+const target_language every_language[] = {target_language::c,       target_language::csharp,
+                                          target_language::vhdl,    target_language::systemc,
+                                          target_language::lustre,  target_language::esterel,
+                                          target_language::qv};
+
+TEST(target_names, legal_names_keep_their_text) {
+  const netlist_signals s = signals({"G0", "G17", "count_3"}, {signal_role::input,
+                                                               signal_role::output,
+                                                               signal_role::local});
+  for (target_language l : every_language) {
+    const target_identifiers ids = make_identifiers(l, "dir/s27", s);
+    EXPECT_EQ(ids.base, "s27");
+    EXPECT_EQ(ids.var, (std::vector<String>{"G0", "G17", "count_3"}));
+    EXPECT_EQ(ids.port, std::vector<String>{"G17"});
+  }
+}
+
+TEST(target_names, illegal_names_get_distinct_legal_identifiers) {
+  // names the BLIF scanner reads: letters, digits, "_" and "@"
+  const std::vector<String> names = {"signal", "begin", "int", "_lead", "a@b", "a_b", "Abc", "abc",
+                                     "out_", "x__y", "reset", "clk", "node", "tick", "S", "s",
+                                     "value", "automaton", "sensitive", "my_pre", "n_lead"};
+  const netlist_signals s = signals(names, std::vector<signal_role>(names.size(), signal_role::local));
+  for (target_language l : every_language) {
+    const target_identifiers ids = make_identifiers(l, "m", s);
+    std::set<String> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_TRUE(legal_identifier(l, ids.var[i])) << ids.var[i];
+      String key = ids.var[i];
+      if (l == target_language::vhdl)
+        for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(seen.insert(key).second) << "two names give " << ids.var[i];
+      if (legal_identifier(l, names[i]) && names[i] != "a_b" && names[i] != "abc" &&
+          names[i] != "automaton" && names[i] != "n_lead" && names[i] != "s") {
+        EXPECT_EQ(ids.var[i], names[i]);
+      }
+    }
+    // the same netlist always gives the same identifiers
+    EXPECT_EQ(make_identifiers(l, "m", s).var, ids.var);
+  }
+}
+
+TEST(target_names, language_rules) {
+  EXPECT_FALSE(legal_identifier(target_language::vhdl, "out_"));
+  EXPECT_FALSE(legal_identifier(target_language::vhdl, "x__y"));
+  EXPECT_FALSE(legal_identifier(target_language::vhdl, "Signal"));
+  EXPECT_FALSE(legal_identifier(target_language::lustre, "_lead"));
+  EXPECT_TRUE(legal_identifier(target_language::c, "_lead"));  // written after the prefix
+  EXPECT_FALSE(legal_identifier(target_language::csharp, "value"));
+  EXPECT_FALSE(legal_identifier(target_language::systemc, "sc_x"));
+  EXPECT_FALSE(legal_identifier(target_language::esterel, "tick"));
+  EXPECT_FALSE(legal_identifier(target_language::qv, "Register"));
+  EXPECT_FALSE(legal_identifier(target_language::c, "a@b"));
+}
+
+TEST(target_names, a_legal_name_keeps_its_text_before_a_mapped_one) {
+  // "a@b" would become "a_b", which a later signal already holds
+  const netlist_signals s = signals({"a@b", "a_b"}, {signal_role::input, signal_role::input});
+  const target_identifiers ids = make_identifiers(target_language::lustre, "m", s);
+  EXPECT_EQ(ids.var[1], "a_b");
+  EXPECT_EQ(ids.var[0], "a_b_1");
+}
+
+TEST(target_names, vhdl_names_equal_up_to_case) {
+  const netlist_signals s = signals({"Abc", "abc", "ABC"}, std::vector<signal_role>(3, signal_role::local));
+  const target_identifiers ids = make_identifiers(target_language::vhdl, "m", s);
+  EXPECT_EQ(ids.var, (std::vector<String>{"Abc", "abc_1", "ABC_2"}));
+}
+
+TEST(target_names, base_name_from_a_path) {
+  const netlist_signals s = signals({"x"}, {signal_role::input});
+  EXPECT_EQ(make_identifiers(target_language::c, "dir/sub/2fast.v-1", s).base, "n2fast_v_1");
+  EXPECT_EQ(make_identifiers(target_language::vhdl, "a/entity", s).base, "entity_1");
+  EXPECT_EQ(base_name_component("a/b/c"), "c");
+  EXPECT_EQ(base_name_component("c"), "c");
+}
+
+TEST(target_names, framing_names_are_reserved) {
+  // B_automaton is the C step function; B_node the VHDL node array
+  const netlist_signals s = signals({"automaton", "B_node", "B_thread"},
+                                    std::vector<signal_role>(3, signal_role::local));
+  EXPECT_NE(make_identifiers(target_language::c, "B", s).var[0], "automaton");
+  EXPECT_NE(make_identifiers(target_language::vhdl, "B", s).var[1], "B_node");
+  EXPECT_EQ(make_identifiers(target_language::vhdl, "B", s).var[0], "automaton");
+  EXPECT_NE(make_identifiers(target_language::systemc, "B", s).var[2], "B_thread");
+}
+
+TEST(target_names, latex_text) {
+  EXPECT_EQ(latex_name_text("a_b", true), "a_b");
+  EXPECT_EQ(latex_name_text("a&b", true), "\\mbox{a\\&b}");
+  EXPECT_EQ(latex_name_text("%#${}~^\\", false),
+            "\\%\\#\\$\\{\\}\\textasciitilde{}\\textasciicircum{}\\textbackslash{}");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Every target of small netlists of our own and of a few ISCAS'89 netlists,
+// compiled by its real tool (gcc, mcs and mono, ghdl under VHDL-93c and
+// 2008, g++ with SystemC, pdflatex) or read by the evaluators of Lustre,
+// Esterel and qv, and compared cycle by cycle with the netlist simulated
+// from berkeley-abc's reading of it.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "end_to_end.h"
+
+namespace {
+
+bool tool_of(e2e::target t, std::string* tool) {
+  switch (t) {
+    case e2e::target::c: *tool = "gcc"; break;
+    case e2e::target::csharp: *tool = "mcs"; break;
+    case e2e::target::vhdl93:
+    case e2e::target::vhdl08: *tool = "ghdl"; break;
+    case e2e::target::systemc: *tool = "g++"; break;
+    case e2e::target::latex: *tool = "pdflatex"; break;
+    default: return true;
+  }
+  return harness::on_path(*tool);
+}
+
+struct netlist_case {
+  const char* path;  // under the test data folder
+  const char* base;  // the base name given to mesquel
+};
+
+const netlist_case small_netlists[] = {
+    {"/mesquel/state_output.blif", "state_output"},
+    {"/mesquel/constants.blif", "constants"},
+    {"/mesquel/comb.blif", "comb"},
+    {"/mesquel/no_outputs.blif", "no_outputs"},
+    {"/mesquel/no_inputs.blif", "no_inputs"},
+    {"/mesquel/no_io.blif", "no_io"},
+    // names no target takes as they are, under a base name none takes either
+    {"/mesquel/odd_names.blif", "2odd.names-x"},
+    // LaTeX's special characters in the base name
+    {"/mesquel/odd_names.blif", "w_x&y%z#$a{b}c~d^e\\f"},
+    // the bundled example
+    {"/../../examples/traffic.blif", "traffic"},
+    {"/iscas89/s27.blif", "s27"},
+    {"/iscas89/s208.blif", "s208"},
+    {"/iscas89/s298.blif", "s298"},
+    // outputs that other covers read
+    {"/iscas89/s344.blif", "s344"},
+};
+
+class target_test : public testing::TestWithParam<std::tuple<netlist_case, e2e::target>> {};
+
+TEST_P(target_test, computes_what_the_netlist_computes) {
+  const auto [netlist, t] = GetParam();
+  std::string tool;
+  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  if (!tool_of(t, &tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::vector<std::string> failures = e2e::check_netlist(
+      std::string(TEST_DATA_DIR) + netlist.path, netlist.base, {t}, 60);
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    netlists, target_test,
+    testing::Combine(testing::ValuesIn(small_netlists), testing::ValuesIn(e2e::all_targets())),
+    [](const testing::TestParamInfo<target_test::ParamType>& info) {
+      std::string name = std::get<0>(info.param).path;
+      name = name.substr(name.rfind('/') + 1);
+      name = name.substr(0, name.find('.')) + "_" + std::to_string(info.index) + "_" +
+             std::string(e2e::target_option(std::get<1>(info.param))).substr(1);
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+// The optimisation levels change the sum-of-products covers, never what they
+// compute.
+TEST(target_levels, every_level_computes_the_same) {
+  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  for (const char* level : {"-O1", "-O2"}) {
+    const std::vector<std::string> failures =
+        e2e::check_netlist(std::string(TEST_DATA_DIR) + "/iscas89/s298.blif", "s298",
+                           {e2e::target::lustre, e2e::target::esterel, e2e::target::qv, e2e::target::systemc},
+                           60, {level});
+    for (const std::string& f : failures) ADD_FAILURE() << level << ": " << f;
+  }
+}
+
+}  // namespace

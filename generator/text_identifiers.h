@@ -1,0 +1,68 @@
+// text_identifiers.h: the identifiers of the synchronous-language targets
+// (Lustre, Esterel, qv), shared by their three writers.
+#ifndef TEXT_IDENTIFIERS_H
+#define TEXT_IDENTIFIERS_H
+
+#include <sstream>
+#include <unordered_set>
+
+#include "target_names.h"
+#include "writer_support.h"
+
+// The identifiers of a target whose outputs are their own variables.
+inline target_identifiers plain_identifiers(const automaton_view& v, target_language language,
+                                            const String& B) {
+  return writer_identifiers(v, language, B);
+}
+
+// The identifier of a variable given by order index (the name itself when the
+// index is unknown).
+inline String id_of(const target_identifiers& ids, int32_t index, const String& name) {
+  return index >= 0 && static_cast<std::size_t>(index) < ids.var.size() ? ids.var[index] : name;
+}
+
+// Identifiers of a table, by position.
+inline std::vector<String> ids_of(const target_identifiers& ids, const std::vector<int32_t>& idx,
+                                  const std::vector<String>& names) {
+  std::vector<String> out;
+  for (std::size_t i = 0; i < idx.size(); ++i) out.push_back(id_of(ids, idx[i], names[i]));
+  return out;
+}
+
+// Names in the order they were first added, each once.
+class unique_names {
+public:
+  unique_names() = default;
+  // Adds the name unless it is there; whether it was added.
+  bool add(const String& name) {
+    if (!seen_.insert(name).second) return false;
+    list_.push_back(name);
+    return true;
+  }
+  void add_all(const std::vector<String>& names) {
+    for (const String& n : names) add(n);
+  }
+  const std::vector<String>& list() const { return list_; }
+
+private:
+  std::unordered_set<String> seen_;
+  std::vector<String> list_;
+};
+
+// Each line of the text passed through the function, line ends kept.
+template <typename F>
+String map_lines(const String& text, F f) {
+  String out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    const bool has_end = end != String::npos;
+    if (!has_end) end = text.size();
+    out += f(text.substr(pos, end - pos));
+    if (has_end) out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+#endif
