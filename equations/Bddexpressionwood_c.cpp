@@ -187,7 +187,8 @@ void In_emission_order(Bddexpressionwood& w, std::ostream& out, bool every, Each
   for (int32_t i : w.earliest_sort()) {
     Bddexpression* e = w.exp_table[size_t(i)];
     if (e) each(*e);
-    if (e || every) out << std::endl;
+    if (every || (e && e->BddExp.manager && e->BddExp.top_node && e->BddVar.top_node))
+      out << std::endl;
   }
 }
 
