@@ -17,6 +17,7 @@ test_packages=(
   z3 python3
   libbdd-dev
   gcc ghdl berkeley-abc
+  mono-mcs mono-runtime
   fig2dev
 )
 
