@@ -125,7 +125,34 @@ Bddexpression::Bddexpression(const Bddexpression& src) : wood(src.wood), abstrac
 Bddexpression::Bddexpression(Bddexpression& src)
     : Bddexpression(static_cast<const Bddexpression&>(src)) {}
 
-// ISOMORPHIC_COPIES
+// Copies into a forest whose manager holds the same variables in the same
+// order: the variable, then the right member, are carried over.
+Bddexpression::Bddexpression(Bddexpressionwood* F, const Bddexpression& src)
+    : wood(F), abstraction(1) {
+  Copy_from(src);
+  if (!wood) return;
+  abstraction = src.abstraction;
+  bddpp_manager* from = src.wood ? src.wood->manager : src.BddVar.manager;
+  if (from) {
+    BddVar = Bdd_isomorphe(wood->manager, from, src.BddVar);
+    if (!src.abstraction) BddExp = Bdd_isomorphe(wood->manager, from, src.BddExp);
+  }
+  build_normal_dependances();
+}
+
+Bddexpression::Bddexpression(Bddexpressionwood* source, Bddexpressionwood* target,
+                             const Bddexpression& src)
+    : wood(target), abstraction(1) {
+  Copy_from(src);
+  if (!wood) return;
+  abstraction = src.abstraction;
+  if (source) {
+    BddVar = Bdd_isomorphe(wood->manager, source->manager, src.BddVar);
+    if (!src.abstraction) BddExp = Bdd_isomorphe(wood->manager, source->manager, src.BddExp);
+  }
+  build_normal_dependances();
+  wood->learn_expression(this);
+}
 
 Bddexpression& Bddexpression::operator=(const Bddexpression& src) {
   if (this == &src) return *this;

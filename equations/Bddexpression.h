@@ -116,6 +116,7 @@ public:
   void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
 
 private:
+  friend class Bddexpressionwood;
   bool Writable() const;  // a forest, a variable and a right member
   // The common part of the ordinary constructors with a forest.
   void Attach_ordinary(const bdd& var, const bdd& exp, int32_t late);
@@ -132,7 +133,8 @@ class Bddexpressionwood {
 public:
   int common_bdd_manager;                  // nonzero: the manager is shared
   bddpp_manager* manager;
-  std::set<int32_t> exp_ids;               // indices that have an equation
+  std::set<int32_t> exp_ids;               // indices that have an equation;
+                                           // a change goes with exp_ids_changed()
   int32_t nb_bdd_vars;                     // indices the tables cover
   int32_t length;                          // capacity of the tables
   std::vector<Bddexpression*> exp_table;   // by index, null: no equation
@@ -152,6 +154,9 @@ public:
   int32_t Nb_level() const { return nb_level; }
   Bddexpression** Exp_table() { return exp_table.data(); }
   void update_nb_level(int32_t v) { nb_level = v; }
+  // To be called after a change of exp_ids made outside the operations of
+  // the forest (exp(n) goes on from the position it found last).
+  void exp_ids_changed() { ++ids_stamp_; }
 
   // Variables.
   void update_bdd_vars();

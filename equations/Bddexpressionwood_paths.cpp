@@ -277,10 +277,7 @@ void Bddexpressionwood::useless_local(int32_t i) {
     for (int32_t u : readers) {
       Bddexpression* eu = (u >= 0 && u < nb_bdd_vars) ? exp_table[u] : nullptr;
       if (eu && e->BddExp.manager && e->BddExp.top_node && eu->BddExp.top_node) {
-        bdd x1 = e->BddVar, x0 = manager->Bdd_not(e->BddVar);
-        bdd g1 = manager->Bdd_cube_reduce(eu->BddExp, x1);
-        bdd g0 = manager->Bdd_cube_reduce(eu->BddExp, x0);
-        bdd composed = manager->Bdd_ite(e->BddExp, g1, g0);  // TEMPORARY
+        bdd composed = manager->Bdd_compose(eu->BddExp, e->BddVar, e->BddExp);
         eu->BddExp = composed;
         eu->internal_build_dependances();
       }

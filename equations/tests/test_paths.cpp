@@ -92,4 +92,50 @@ TEST(Paths, DeepReconvergentChainStaysFast) {
   EXPECT_EQ(x299->EarlyDate, 300);
 }
 
+// x and y read each other; w is read by x.
+struct Loop {
+  Bddexpressionwood w;
+  Loop() {
+    for (const char* n : {"c", "d", "w", "x", "y"}) w.New_var_last(n);
+    bddpp_manager* m = w.manager;
+    new Bddexpression("w", &w, V(w, "w"), V(w, "c"), 0, 0);
+    new Bddexpression("x", &w, V(w, "x"), m->Bdd_and(V(w, "y"), V(w, "w")), 0, 0);
+    new Bddexpression("y", &w, V(w, "y"), m->Bdd_and(V(w, "x"), V(w, "d")), 0, 0);
+  }
+};
+
+TEST(Paths, ReplacementNextToACycleStillWarns) {
+  Loop l;
+  testing::internal::CaptureStderr();
+  l.w.exp_by_index(2)->setBddExp(V(l.w, "d"));
+  // w, x, y, x, y, x: the reader of the last one is cut at depth 5.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "WARNING in Bddexpressionwood::down_critical_path():\n"
+            "   possible infinite recursion due to a signals cycle\n");
+  EXPECT_EQ(l.w.users[1], std::set<int32_t>({2, 4}));
+  EXPECT_TRUE(l.w.users[0].empty());
+}
+
+TEST(PathsDeathTest, UpwardWalkOnACycleComposesUntilSelfDependence) {
+  Loop l;
+  EXPECT_EXIT(l.w.up_critical_path(3, 0, 1), testing::ExitedWithCode(1),
+              "ERROR: detected self-dependance about variable : [0-9]+ !!!");
+}
+
+TEST(Paths, CopiesIntoAnotherForest) {
+  Example e;
+  Bddexpressionwood other(new bddpp_manager(e.w.manager));
+  const Bddexpression& y = *e.w.exp_by_index(3);
+  Bddexpression loose(&other, y);  // not registered
+  EXPECT_EQ(other.exp_number(), 0);
+  new Bddexpression(&e.w, &other, y);
+  ASSERT_EQ(other.exp_number(), 1);
+  Bddexpression* copy = other.exp_by_index(3);
+  EXPECT_NE(copy->BddExp, y.BddExp);
+  EXPECT_EQ(copy->debug_in_string(), y.debug_in_string());
+  EXPECT_EQ(loose.debug_in_string(), y.debug_in_string());
+  EXPECT_EQ(copy->dependances, (std::set<int32_t>{0, 2}));
+  EXPECT_EQ(other.users[2], std::set<int32_t>{3});
+}
+
 }  // namespace

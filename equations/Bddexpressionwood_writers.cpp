@@ -1,0 +1,191 @@
+// Bddexpressionwood_writers.cpp: the equation bodies of the target files.
+//
+// Sum-of-products writers (documentation, Lustre and qv; Esterel; SystemC;
+// LaTeX) print each right member as a cover chosen by the level. Node-sharing
+// writers (C and C#; VHDL) print one assignment per decision node into an
+// array indexed by the node's global id, each node once per file (the node
+// marks of the manager record what has been written), and the equation then
+// copies one element. Every forest writer goes by the emission order.
+#include <iostream>
+#include <vector>
+
+#include "Bddexpression.h"
+#include "list_String.h"
+
+// ---------------------------------------------------------------------------
+// One equation
+
+bool Bddexpression::Writable() const {
+  return wood && wood->manager && BddVar.manager && BddVar.top_node && BddExp.manager &&
+         BddExp.top_node;
+}
+
+void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  out << m->Name_var_by_bdd(BddVar) << " = ";
+  m->Print_sop(" or ", " and ", "not ", "", out, BddExp, level);
+}
+
+void Bddexpression::put_systemc(std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  out << m->Name_var_by_bdd(BddVar) << " <= ";
+  m->Print_sop(" || ", " && ", "! ", "", out, BddExp, level);
+  out << ";";
+}
+
+void Bddexpression::put_latex(std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String name = m->Name_var_by_bdd(BddVar);
+  String sum = m->Print_sop_to_String(" + ", ".", "\\overline{", "}", BddExp, level);
+  out << "$" << latex_String_filter(name) << " = " << latex_String_filter(sum) << "$";
+}
+
+void Bddexpression::put_esterel(std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String condition = m->Print_sop_to_ESTEREL_String(BddExp, level);
+  out << "  present [" << condition << "] then\n"
+      << "    emit " << m->Name_var_by_bdd(BddVar) << "\n"
+      << "  end present";
+}
+
+void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
+                          const String& prefix, const String& suffix) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String n = m->Name_var_by_bdd(BddVar);
+  String left = (item_in(outputs, n) ? "  *" : "   ") + prefix + n + suffix;
+  if (m->Bdd_is_var(BddExp)) {
+    out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
+    return;
+  }
+  m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out,
+                         BddExp.top_node);
+  out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "[" << BddExp.top_node->global_id
+      << "];";
+}
+
+void Bddexpression::put_vhdl(std::ostream& out, const String& array,
+                             std::list<String>& outputs) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String n = m->Name_var_by_bdd(BddVar);
+  if (item_in(outputs, n)) {
+    m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
+    out << "      -- final output evaluation of " << n << " in process";
+    return;
+  }
+  // An output cannot be read back: a copy of one goes through its node.
+  if (m->Bdd_is_var(BddExp) && !item_in(outputs, m->Name_var_by_bdd(BddExp))) {
+    out << "      " << n << " <= " << m->Name_var_by_bdd(BddExp) << ";";
+    return;
+  }
+  m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
+  out << "      " << n << (BddExp.link == -1 ? " <= not " : " <= ") << array << "("
+      << BddExp.top_node->global_id << ");";
+}
+
+// ---------------------------------------------------------------------------
+// The forest
+
+void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
+  for (int32_t i : earliest_sort()) {
+    exp_table[i]->put_basic_doc(out, level);
+    out << ";\n";
+  }
+}
+
+void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
+  for (int32_t i : earliest_sort()) {
+    out << "    ";
+    exp_table[i]->put_systemc(out, level);
+    out << "\n";
+  }
+}
+
+void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
+  out << "\\begin{itemize}\n";
+  for (int32_t i : earliest_sort()) {
+    out << "\\item ";
+    exp_table[i]->put_latex(out, level);
+    out << "\n";
+  }
+  out << "\\end{itemize}\n";
+}
+
+void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
+  bool first = true;
+  for (int32_t i : earliest_sort()) {
+    if (!first) out << "  ||\n";
+    first = false;
+    exp_table[i]->put_esterel(out, level);
+    out << "\n";
+  }
+}
+
+void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
+                              const String& prefix, const String& suffix) {
+  if (!manager) return;
+  manager->Bdd_global_clear_marks();
+  for (int32_t i : earliest_sort()) {
+    exp_table[i]->put_c(out, array, outputs, prefix, suffix);
+    out << "\n";
+  }
+}
+
+void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
+                                 std::list<String>& inputs, std::list<String>& outputs,
+                                 std::list<String>& resets, std::list<String>& updates) {
+  if (!manager) return;
+  manager->Bdd_global_clear_marks();
+  out << "process (reset,clk)\n"
+      << "begin\n"
+      << "  if (reset = '0') then \n";
+  for (const String& o : outputs) out << "    " << o << " <= '0';\n";
+  for (const String& r : resets) out << "    " << r << ";\n";
+  for (const String& i : inputs) manager->Print_node_for_eval_VHDL_reset_input(array, out, i);
+  out << "  elsif ( clk'event and clk='1') then \n";
+  for (const String& i : inputs)
+    manager->Print_node_for_eval_VHDL_input("", "", array, out, i);
+  out << "  elsif ( clk'event and clk='0') then \n";
+  for (int32_t v = 0; v < nb_bdd_vars; ++v) {
+    Bddexpression* e = exp_table[v];
+    if (!e || !e->Writable()) continue;
+    String n = manager->Name_var_by_bdd(e->BddVar);
+    if (item_in(outputs, n)) out << "      " << n << " <= " << e->BddExp.vhdl_node_name(array) << ";\n";
+  }
+  for (const String& u : updates) out << "    " << u << ";\n";
+  out << "   end if;\n"
+      << "end process;\n"
+      << "\n"
+      << "-- actualisation\n";
+  for (int32_t i : earliest_sort()) {
+    exp_table[i]->put_vhdl(out, array, outputs);
+    out << "\n";
+  }
+  // The node lines read the element of each variable's own node: those of
+  // the inputs are driven by the process, the others here, from the
+  // variable's signal (from its right member for an output, which the
+  // architecture cannot read back).
+  std::vector<char> read(size_t(nb_bdd_vars), 0);
+  for (int32_t i : exp_ids)
+    if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
+      for (int32_t d : exp_table[i]->dependances)
+        if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
+  for (int32_t v = 0; v < nb_bdd_vars; ++v) {
+    if (!read[size_t(v)]) continue;
+    String n = manager->Name_var_by_index(v);
+    if (item_in(inputs, n)) continue;
+    bdd x = manager->Bdd_var_by_index(v);
+    out << "      " << x.vhdl_node_name(array) << " <= ";
+    Bddexpression* e = exp_table[v];
+    if (item_in(outputs, n) && e && e->Writable()) {
+      out << e->BddExp.vhdl_node_name(array) << ";\n";
+    } else {
+      out << n << ";\n";
+    }
+  }
+}
