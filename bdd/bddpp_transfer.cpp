@@ -64,6 +64,7 @@ struct Keep_first {
 
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
     int32_t c = Index_of(m, f.top_node);
     if (c >= n) return m->Bdd_one();
     if (const bdd* known = Known(memo, f)) return *known;
@@ -98,6 +99,7 @@ struct Composition {
 
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
     if (const bdd* known = Known(memo, f)) return *known;
     bdd then_part = m->Bdd_then(f);
     bdd t = Rec(then_part);
@@ -141,6 +143,7 @@ struct Replacement {
 
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
+    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
     if (const bdd* known = Known(memo, f)) return *known;
     int32_t i = Index_of(m, f.top_node);
     bdd v = m->Bdd_var_by_index(map[i]);
@@ -205,6 +208,7 @@ void bddpp_manager::Bdd_assoc_bdd_to_var(const bdd& g, const bdd& x) {
     if (!Bdd_depends_on(c, v) || !a.top_node || Bdd_depends_on(a, v)) continue;
     c = Bdd_compose(c, v, a);
   }
+  if (!c.top_node) return;  // no function to define x as (reported above)
   const int32_t x_id = x.top_node->var_id;
   Set_association(x_id, c.link, c.top_node);
   if (Bdd_depends_on(c, x)) return;
@@ -369,8 +373,9 @@ struct Node_copy {
     if (KIND == 1) v = i;
     int32_t link = 1;
     bdd_node* r;
-    if (KIND == 1 ||
-        (v < Index_of(target, t) && v < Index_of(target, e))) {
+    // A map entry out of range takes the second way, where the variable
+    // lookup reports it and the conjunction ends the program.
+    if (KIND == 1 || (v >= -1 && v < Index_of(target, t) && v < Index_of(target, e))) {
       r = target->Find_or_create_bdd_node(v, 1, n->else_link, t, e, link);
     } else {
       bdd x = target->Bdd_var_by_index(v);

@@ -24,6 +24,7 @@
 
 extern "C" {
 double buddy_queens(int n, double* solutions);
+double buddy_substitution(int n, int compose, double* solutions);
 double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int* vars,
                      const int* first_row, const int* first_char, const char* patterns,
                      const char* negated, long* nodes);
@@ -91,44 +92,80 @@ private:
     size_t table_ = 100000;
 };
 
-// Builds the n-queens constraint with our package, with the very sequence
-// of operations of the BuDDy side; returns the seconds spent.
+// Builds the n-queens constraint in m with the very sequence of operations
+// of the BuDDy side; the variables are x<row>_<column>, row by row.
+bdd build_queens(bddpp_manager& m, int n)
+{
+    std::vector<std::vector<bdd>> cell(n, std::vector<bdd>(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            cell[i][j] = m.New_var_last("x" + std::to_string(i) + "_" + std::to_string(j));
+
+    bdd queens = m.Bdd_one();
+    for (int i = 0; i < n; ++i) {
+        bdd row = m.Bdd_zero();
+        for (int j = 0; j < n; ++j) row = m.Bdd_or(row, cell[i][j]);
+        queens = m.Bdd_and(queens, row);
+    }
+    Collector collector(m);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            bdd safe = m.Bdd_one();
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < n; ++l) {
+                    if (k == i && l == j) continue;
+                    bool same_line = k == i || l == j || k - i == l - j || k - i == j - l;
+                    if (!same_line) continue;
+                    bdd pair = m.Bdd_or(m.Bdd_not(cell[i][j]), m.Bdd_not(cell[k][l]));
+                    safe = m.Bdd_and(safe, pair);
+                    collector.step();
+                }
+            queens = m.Bdd_and(queens, safe);
+            collector.step();
+        }
+    return queens;
+}
+
+// Builds the n-queens constraint with our package; returns the seconds spent.
 __attribute__((noinline)) double our_queens(int n, double& solutions)
 {
     double start = now();
     bddpp_manager m;
     {
-        std::vector<std::vector<bdd>> cell(n, std::vector<bdd>(n));
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                cell[i][j] = m.New_var_last("x" + std::to_string(i) + "_" + std::to_string(j));
-
-        bdd queens = m.Bdd_one();
-        for (int i = 0; i < n; ++i) {
-            bdd row = m.Bdd_zero();
-            for (int j = 0; j < n; ++j) row = m.Bdd_or(row, cell[i][j]);
-            queens = m.Bdd_and(queens, row);
-        }
-        Collector collector(m);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                bdd safe = m.Bdd_one();
-                for (int k = 0; k < n; ++k)
-                    for (int l = 0; l < n; ++l) {
-                        if (k == i && l == j) continue;
-                        bool same_line = k == i || l == j || k - i == l - j || k - i == j - l;
-                        if (!same_line) continue;
-                        bdd pair = m.Bdd_or(m.Bdd_not(cell[i][j]), m.Bdd_not(cell[k][l]));
-                        safe = m.Bdd_and(safe, pair);
-                        collector.step();
-                    }
-                queens = m.Bdd_and(queens, safe);
-                collector.step();
-            }
+        bdd queens = build_queens(m, n);
         double elapsed = now() - start;
         solutions = count_solutions(m, queens);
         return elapsed;
     }
+}
+
+// On the n-queens constraint (built untimed): the substitution of the
+// variables left of and above the last cell, joined by xor, for the last
+// cell (`compose`: the deepest variable, so that both sides walk the whole
+// diagram), or the renaming that mirrors the board column by column
+// (`replace`, which gives the constraint back). Returns the
+// seconds spent on that one operation; solutions counts its result.
+__attribute__((noinline)) double our_substitution(int n, bool compose, double& solutions)
+{
+    bddpp_manager m;
+    bdd queens = build_queens(m, n);
+    m.Bdd_gc();
+    bdd result;
+    double start = now();
+    if (compose) {
+        int last = n * n - 1;
+        bdd by = m.Bdd_xor(m.Bdd_var_by_index(last - 1), m.Bdd_var_by_index(last - n));
+        result = m.Bdd_compose(queens, m.Bdd_var_by_index(last), by);
+    } else {
+        std::vector<int32_t> mirror(n * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) mirror[i * n + j] = i * n + (n - 1 - j);
+        result = m.Bdd_replace_vars(queens, mirror.data());
+    }
+    double elapsed = now() - start;
+    solutions = count_solutions(m, result);
+    if (!compose && result != queens) solutions = -1;
+    return elapsed;
 }
 
 // A netlist reduced to what the benchmark builds: its signal names and its
@@ -262,6 +299,19 @@ int main(int argc, char** argv)
                            std::to_string(static_cast<long>(buddy_count));
         if (ours_count != buddy_count) note += "  MISMATCH";
         report("queens " + std::to_string(n), ours, buddy, note);
+    }
+
+    for (int n = 8; n <= std::min(largest, 10); ++n) {
+        for (bool compose : {true, false}) {
+            double ours_count = 0, buddy_count = 0;
+            double ours = our_substitution(n, compose, ours_count);
+            double buddy = buddy_substitution(n, compose ? 1 : 0, &buddy_count);
+            std::string note = "solutions " + std::to_string(static_cast<long>(ours_count)) +
+                               " / " + std::to_string(static_cast<long>(buddy_count));
+            if (ours_count != buddy_count) note += "  MISMATCH";
+            report(std::string(compose ? "compose" : "replace") + " queens " + std::to_string(n),
+                   ours, buddy, note);
+        }
     }
 
     Netlist net;

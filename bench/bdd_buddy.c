@@ -34,13 +34,10 @@ static void keep(BDD* kept, BDD fresh)
     *kept = fresh;
 }
 
-/* Builds the n-queens constraint; returns the seconds spent and stores the
- * number of solutions in *solutions. */
-double buddy_queens(int n, double* solutions)
+/* Builds the n-queens constraint of a started BuDDy with n * n variables;
+ * returns it referenced. */
+static BDD build_queens(int n)
 {
-    double start = now();
-    start_buddy();
-    bdd_setvarnum(n * n);
     BDD queens = bdd_addref(bdd_true());
     for (int i = 0; i < n; ++i) { /* a queen on every row */
         BDD row = bdd_addref(bdd_false());
@@ -67,8 +64,59 @@ double buddy_queens(int n, double* solutions)
             keep(&queens, bdd_and(queens, free_of));
             bdd_delref(free_of);
         }
+    return queens;
+}
+
+/* Builds the n-queens constraint; returns the seconds spent and stores the
+ * number of solutions in *solutions. */
+double buddy_queens(int n, double* solutions)
+{
+    double start = now();
+    start_buddy();
+    bdd_setvarnum(n * n);
+    BDD queens = build_queens(n);
     double elapsed = now() - start;
     *solutions = bdd_satcount(queens);
+    bdd_delref(queens);
+    bdd_done();
+    return elapsed;
+}
+
+/* On the n-queens constraint (built untimed): the substitution of the cells
+ * left of and above the last one, joined by xor, for the last cell when
+ * compose is set, else the renaming that mirrors the
+ * board column by column. Returns the seconds spent on that operation and
+ * stores the solutions of its result in *solutions. */
+double buddy_substitution(int n, int compose, double* solutions)
+{
+    start_buddy();
+    bdd_setvarnum(n * n);
+    BDD queens = build_queens(n);
+    BDD result;
+    double start = now();
+    if (compose) {
+        int last = n * n - 1;
+        BDD by = bdd_addref(bdd_xor(bdd_ithvar(last - 1), bdd_ithvar(last - n)));
+        result = bdd_addref(bdd_compose(queens, by, last));
+        bdd_delref(by);
+    } else {
+        int* from = malloc(sizeof(int) * (size_t)(n * n));
+        int* to = malloc(sizeof(int) * (size_t)(n * n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                from[i * n + j] = i * n + j;
+                to[i * n + j] = i * n + (n - 1 - j);
+            }
+        bddPair* pairs = bdd_newpair();
+        bdd_setpairs(pairs, from, to, n * n);
+        result = bdd_addref(bdd_replace(queens, pairs));
+        bdd_freepair(pairs);
+        free(from);
+        free(to);
+    }
+    double elapsed = now() - start;
+    *solutions = bdd_satcount(result);
+    bdd_delref(result);
     bdd_delref(queens);
     bdd_done();
     return elapsed;

@@ -239,8 +239,10 @@ TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
   v << "      wait for 1 ns;\n";
   for (size_t i = 0; i < t.functions.size(); ++i) {
     const bdd& f = t.functions[i];
-    v << "      assert " << f.vhdl_node_name("s") << " = '" << "1"
-      << "' xor expect" << i << "(a + 1) = '0'\n"
+    const std::string value = f.vhdl_node_name("s"), expected = "expect" + std::to_string(i) + "(a + 1)";
+    // neither 'U' nor any other value than the expected '0' or '1' passes
+    v << "      assert (" << value << " = '1' and " << expected << " = '1') or (" << value
+      << " = '0' and " << expected << " = '0')\n"
       << "        report \"MISMATCH " << i << "\" severity failure;\n";
   }
   v << "    end loop;\n    report \"CHECKED\";\n    wait;\n  end process;\nend sim;\n";

@@ -198,3 +198,55 @@ TEST(Transfer, CopiesBetweenManagers) {
   bdd back = Bdd_isomorphe_by_name(&m, &empty, all);
   EXPECT_EQ(back, f);
 }
+
+// Misuses end the program with a message, never with a crash.
+TEST(Transfer, MisusesAreFatal) {
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y");
+  bdd xy = m.Bdd_and(x, m.Bdd_not(y));
+  const int32_t out_of_range[] = {5, 0}, below[] = {-4, 0};
+  const char* lookup_then_null =
+      "^calling bddpp_manager::Bdd_var_by_index\\(\\) with index= (5|-4) :out of range!\n"
+      "ERROR: call bddpp_manager::Bdd_and\\(\\) with null reference\n";
+  EXPECT_EXIT(m.Bdd_replace_vars(xy, out_of_range), testing::ExitedWithCode(1), lookup_then_null);
+  bddpp_manager copy(&m);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy.node(), out_of_range), testing::ExitedWithCode(1),
+              lookup_then_null);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy.node(), below), testing::ExitedWithCode(1),
+              lookup_then_null);
+  EXPECT_EXIT(Bdd_isomorphe(&copy, &m, xy, below), testing::ExitedWithCode(1), lookup_then_null);
+  const char* no_node = "^ERROR in Bdd_then\\(\\): calling with a tautologic function!\n$";
+  EXPECT_EXIT(m.Bdd_keep_first_variables(bdd(), 1), testing::ExitedWithCode(1), no_node);
+  EXPECT_EXIT(m.Bdd_replace_vars(bdd(), below), testing::ExitedWithCode(1), no_node);
+  EXPECT_EXIT(m.Bdd_compose(bdd(), x, y), testing::ExitedWithCode(1), no_node);
+}
+
+// The walks remember each node they met: on the parity of 40 variables
+// (80 nodes, 2^40 paths) every one of them ends at once.
+TEST(Transfer, SharedDiagramsAreWalkedOncePerNode) {
+  const int n = 40;
+  bddpp_manager m;
+  std::vector<bdd> x;
+  for (int k = 0; k < n; ++k) x.push_back(m.New_var_last("x" + std::to_string(k)));
+  bdd parity = m.Bdd_zero(), rest = m.Bdd_zero();
+  for (int k = 0; k < n; ++k) parity = m.Bdd_xor(parity, x[k]);
+  for (int k = 2; k < n; ++k) rest = m.Bdd_xor(rest, x[k]);
+  EXPECT_EQ(m.Bdd_compose(parity, x[0], x[1]), rest);
+  std::vector<int32_t> reverse(n);
+  for (int k = 0; k < n; ++k) reverse[k] = n - 1 - k;
+  EXPECT_EQ(m.Bdd_replace_vars(parity, reverse.data()), parity);
+  EXPECT_EQ(m.Bdd_keep_first_variables(parity, 20), m.Bdd_one());
+  bddpp_manager copy(&m);
+  bdd same = Bdd_isomorphe(&copy, &m, parity);
+  EXPECT_EQ(copy.Bdd_size(same), m.Bdd_size(parity));
+  bdd mapped = Bdd_isomorphe(&copy, &m, parity, reverse.data());
+  EXPECT_EQ(mapped, same);
+  EXPECT_EQ(bdd(&copy, 1, Bdd_isomorphe(&copy, &m, parity.node(), reverse.data())).node(),
+            same.node());
+  bddpp_manager empty;
+  bdd named = Bdd_isomorphe_by_name(&empty, &m, parity);
+  EXPECT_EQ(empty.Bdd_size(named), m.Bdd_size(parity));
+  int32_t k = 0;
+  EXPECT_EQ(m.Bdd_follow_assoc(parity, k), parity);
+  EXPECT_EQ(k, n - 1);
+}
