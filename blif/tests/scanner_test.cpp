@@ -127,3 +127,39 @@ TEST(BlifScanner, EndOfInputWithoutLineEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the scanner's reads of its input.
+class counting_scanner : public blifFlexLexer {
+public:
+    counting_scanner(std::istream* in, std::ostream* out) : blifFlexLexer(in, out) {}
+    int reads = 0;
+
+protected:
+    int LexerInput(char* buffer, int max_size) override {
+        ++reads;
+        return blifFlexLexer::LexerInput(buffer, max_size);
+    }
+};
+
+TEST(BlifScanner, LongTokensAreReadInFewRefills) {
+    // A token of megabytes (here a comment, then a name) grows the buffer by
+    // doubling and each refill fills it: a few dozen reads, not one per
+    // small chunk (which rescans the token each time, quadratic in its size).
+    const std::string long_text(4 << 20, 'c');
+    for (const std::string& text :
+         {".names x # " + long_text + "\n1\n", ".names " + long_text + " x\n1 1\n"}) {
+        std::istringstream in(text);
+        std::ostringstream out;
+        counting_scanner scanner(&in, &out);
+        lex_blif_newline_mode = 0;
+        int tokens = 0;
+        while (scanner.yylex() != 0)
+            ++tokens;
+        EXPECT_GE(tokens, 4);
+        EXPECT_LT(scanner.reads, 40);
+    }
+}
+
+}  // namespace
