@@ -246,6 +246,44 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// A syntax error of the qel reader names every token admitted where it
+// occurs, and the trace stops at the last rule that the error leaves
+// standing: no rule is reduced on the refused token.
+TEST_F(Torvane, SyntaxErrorsListEveryAdmittedToken) {
+  const struct {
+    const char* name;
+    String expected;   // the tokens after ", expecting "
+    String last_rule;  // the last line of the trace
+  } cases[] = {
+      // the header could end here without Pre and Action, but it is not
+      // reduced on the stray word (nor its message written)
+      {"stray_after_constants",
+       "PRE_TOKEN or ACTION_TOKEN or STAR_TOKEN or ENCAPSULATION_TOKEN",
+       "20 --> definition de la liste des constantes"},
+      // the state could end here, or go on with its run part
+      {"stray_after_state", "DEUX_POINTS_TOKEN or VIRGULE_TOKEN or POINT_VIRGULE_TOKEN",
+       "37 --> 0"},
+      // the transition could end here, or go on with an action index
+      {"stray_after_slash", "VIRGULE_TOKEN or POINT_VIRGULE_TOKEN or NUMBER_TOKEN",
+       "41 --> generation liste vide d'actions associee"},
+  };
+  for (const auto& c : cases) {
+    fixture(c.name);
+    const Result r = run({c.name, "-t", "out"});
+    const String input = String(c.name) + ".qel";
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "reading " + input + "\n") << c.name;
+    EXPECT_EQ(r.err, "syntax error, unexpected WORD_TOKEN, expecting " + c.expected +
+                         "\nERROR about loading file : " + input + "\n")
+        << c.name;
+    const String log = read_file(dir / (input + ".log"));
+    const String ending = "\n" + c.last_rule + "\n";
+    ASSERT_GE(log.size(), ending.size()) << c.name;
+    EXPECT_EQ(log.substr(log.size() - ending.size()), ending) << c.name << "\n" << log;
+    EXPECT_FALSE(fs::exists(dir / "out.qel")) << c.name;
+  }
+}
+
 TEST_F(Torvane, UnwritableTargetIsAFailure) {
   fixture("gate");
   const Result r = run({"gate", "-t", "nowhere/out"});
