@@ -127,6 +127,16 @@ TEST_F(Torvane, CommandLinesThatDoNotRun) {
       {{"gate", "-t", "1out"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
       {{"gate", "-t", ""}, 1, "", "\".qel\" is not a correct name for a file!\n"},
       {{"gate", "-t", "1out", "-t", "ok"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
+      // The target name is the module name of the file written: a name that
+      // the qel reader cannot read back as a word is refused as well.
+      {{"gate", "-t", "my-file"}, 1, "", "\"my-file.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "sub/out"}, 1, "", "\"sub/out.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "out.v2"}, 1, "", "\"out.v2.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "\xe9tat"}, 1, "", "\"\xe9tat.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "ok", "-t", "my file"},
+       1,
+       "",
+       "\"my file.qel\" is not a correct name for a file!\n"},
       {{"gate", "-x"},
        1,
        "",
@@ -286,10 +296,27 @@ TEST_F(Torvane, SyntaxErrorsListEveryAdmittedToken) {
 
 TEST_F(Torvane, UnwritableTargetIsAFailure) {
   fixture("gate");
-  const Result r = run({"gate", "-t", "nowhere/out"});
+  fs::create_directory(dir / "out.qel");
+  const Result r = run({"gate", "-t", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing nowhere/out.qel\n");
-  EXPECT_NE(r.err.find("nowhere/out.qel"), String::npos) << r.err;
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing out.qel\n");
+  EXPECT_NE(r.err.find("out.qel"), String::npos) << r.err;
+}
+
+// Names that the reader reads back as words: each target is read again by
+// torvane itself, with its module name (the guards over the new bool inputs
+// then stop that second run, as any guard naming a bool input does).
+TEST_F(Torvane, TargetsReadBack) {
+  fixture("gate");
+  for (const String target : {"Out_2", "x9", "Name", "Transition", "basic_model"}) {
+    Result r = run({"gate", "-t", target});
+    ASSERT_EQ(r.status, 0) << target << r.err;
+    r = run({target, "-t", "again"});
+    EXPECT_EQ(r.err.find("ERROR about loading file"), String::npos) << target << r.err;
+    const String log = read_file(dir / (target + ".qel.log"));
+    EXPECT_EQ(log.substr(0, 9 + target.size()), "9 --> " + target + "\n3,") << target;
+    EXPECT_NE(log.find("\n1 --> synccharts cree\n"), String::npos) << target;
+  }
 }
 
 }  // namespace
