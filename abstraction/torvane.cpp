@@ -152,7 +152,7 @@ int torvane_main(int argc, char** argv) {
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
     if (abstract_transition(*manager, t, transitions) != 0) return 1;
     // the diagrams of the guards done are text now: their nodes can go
-    if (t % 1024 == 1023) manager->bdd_manager.Bdd_gc();
+    manager->Collect_if_grown();
   }
 
   rebuild_inputs(*automaton, *manager);
