@@ -3,6 +3,7 @@
 // status, its standard output and error streams and the files it writes.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,41 @@ class Torvane : public ::testing::Test {
   // Copies the fixture <name>.qel into the folder.
   void fixture(const String& name) {
     fs::copy_file(fs::path(TEST_DATA_DIR) / "abstraction" / (name + ".qel"), dir / (name + ".qel"));
+  }
+
+  // Runs torvane with these arguments in the folder, without DISPLAY, its
+  // address space limited to that many bytes.
+  Result run_limited(const std::vector<String>& args, rlim_t bytes) {
+    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
+    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    const fs::path out = dir / ".stdout", err = dir / ".stderr";
+    Result result{-1, "", ""};
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork
+      const struct rlimit limit = {bytes, bytes};
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
+          setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(126);
+      execve(TORVANE_PATH, argv.data(), env.data());
+      _exit(127);
+    }
+    if (pid > 0) {
+      int wait_status = 0;
+      waitpid(pid, &wait_status, 0);
+      result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    result.out = read_file(out);
+    result.err = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
   }
 
   // Runs torvane with these arguments in the folder, without DISPLAY.
@@ -254,6 +290,43 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_EQ(r.out, "reading broken.qel\n");
   EXPECT_NE(r.err.find("ERROR about loading file : broken.qel\n"), String::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
+}
+
+// A guard of 300 comparisons on one input: its cover makes millions of
+// temporary nodes (about 450 MB when none is freed), which are collected as
+// they go; the run fits in an address space of 200 MB. Where even that
+// memory is not there, the run ends with a message and status 1.
+TEST_F(Torvane, LongGuardInBoundedMemory) {
+  const int comparisons = 300;
+  String listing, guard;
+  for (int i = 0; i < comparisons; ++i) {
+    listing += "constrainT_" + std::to_string(i) + ": \"x < " + std::to_string(i) + "\"\n";
+    guard += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
+  }
+  fixture("long_guard");
+#if defined(__SANITIZE_ADDRESS__)
+  // the sanitizer's shadow memory needs more address space than any limit
+  const Result r = run({"long_guard", "-t", "out"});
+#else
+  const Result r = run_limited({"long_guard", "-t", "out"}, rlim_t(200) << 20);
+#endif
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "reading long_guard.qel\n" + listing + "writing out.qel\n");
+  EXPECT_NE(read_file(dir / "out.qel").find("From: 0 To: 0 By: : 5 5 0 \"" + guard + "\" / \n"),
+            String::npos);
+
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the address sanitizer";
+#else
+  fs::remove(dir / "out.qel");
+  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
+  EXPECT_EQ(starved.status, 1);
+  const String message = "torvane: out of memory, run stopped!\n";
+  ASSERT_GE(starved.err.size(), message.size()) << starved.err;
+  EXPECT_EQ(starved.err.substr(starved.err.size() - message.size()), message) << starved.err;
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+#endif
 }
 
 // A syntax error of the qel reader names every token admitted where it
