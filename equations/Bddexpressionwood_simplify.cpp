@@ -130,7 +130,8 @@ void Bddexpressionwood::suppress_locals(std::list<int>& kept) {
     if (!Has_equation(i) || Kept(kept, exp_table[i]->UserType)) continue;
     if (Suppressible(i)) Suppress_equation(i);
   }
-  constants_propagation();
+  // The kept types stay kept: an output made constant is not dropped.
+  constants_propagation(kept);
 }
 
 void Bddexpressionwood::suppress_locals() {
@@ -183,7 +184,7 @@ void Bddexpressionwood::suppress_wires(std::list<int>& kept) {
     LateDate[i] = 0;
     exp_ids_changed();
   }
-  constants_propagation();
+  constants_propagation(kept);
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
     Bddexpression* e = exp_table[i];
     if (!e) continue;
