@@ -55,17 +55,16 @@ void Bddexpression::Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_fa
 // The loop
 
 namespace {
-// True when the looping equations hold a cycle (a strongly connected part
-// of two or more, or an equation reading itself) none of whose equations
-// reads a variable that `usable` accepts: no expansion can cut it, since
-// the copies of its equations on any variable read their own copies again.
+// The equations on a cycle of the forest (a strongly connected part of two
+// or more equations, or an equation reading itself), in ascending order;
+// `uncuttable` tells whether one such part has no equation that reads a
+// variable `usable` accepts: no expansion can cut it, since the copies of
+// its equations on any variable read their own copies again.
 template <class Usable>
-bool Uncuttable_cycle(Bddexpressionwood& w, const std::list<int32_t>& looping,
-                      Usable usable) {
+std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttable) {
   const int32_t n = w.nb_bdd_vars;
-  std::vector<char> in(n, 0);
-  for (int32_t l : looping)
-    if (l >= 0 && l < n && w.exp_table[l]) in[l] = 1;
+  uncuttable = false;
+  std::vector<int32_t> members;
   // Tarjan's strongly connected parts with an explicit stack.
   std::vector<int32_t> number(n, -1), low(n, 0);
   std::vector<char> on_stack(n, 0);
@@ -76,21 +75,21 @@ bool Uncuttable_cycle(Bddexpressionwood& w, const std::list<int32_t>& looping,
   };
   std::vector<Frame> frames;
   int32_t counter = 0;
-  for (int32_t root : looping) {
-    if (root < 0 || root >= n || !in[root] || number[root] >= 0) continue;
-    auto open = [&](int32_t v) {
-      number[v] = low[v] = counter++;
-      parts.push_back(v);
-      on_stack[v] = 1;
-      const std::set<int32_t>& d = w.exp_table[v]->dependances;
-      frames.push_back(Frame{v, d.begin(), d.end()});
-    };
+  auto open = [&](int32_t v) {
+    number[v] = low[v] = counter++;
+    parts.push_back(v);
+    on_stack[v] = 1;
+    const std::set<int32_t>& d = w.exp_table[v]->dependances;
+    frames.push_back(Frame{v, d.begin(), d.end()});
+  };
+  for (int32_t root = 0; root < n; ++root) {
+    if (!w.exp_table[root] || number[root] >= 0) continue;
     open(root);
     while (!frames.empty()) {
       Frame& f = frames.back();
       if (f.next != f.end) {
         int32_t d = *f.next++;
-        if (d < 0 || d >= n || !in[d]) continue;
+        if (d < 0 || d >= n || !w.exp_table[d]) continue;
         if (number[d] < 0) {
           open(d);
         } else if (on_stack[d]) {
@@ -110,16 +109,17 @@ bool Uncuttable_cycle(Bddexpressionwood& w, const std::list<int32_t>& looping,
         on_stack[x] = 0;
         part.push_back(x);
       } while (x != v);
-      bool cycle = part.size() > 1 || w.exp_table[v]->dependances.count(v);
-      if (!cycle) continue;
+      if (part.size() == 1 && !w.exp_table[v]->dependances.count(v)) continue;
       bool cuttable = false;
       for (int32_t e : part)
         for (int32_t d : w.exp_table[e]->dependances)
           if (usable(d)) cuttable = true;
-      if (!cuttable) return true;
+      if (!cuttable) uncuttable = true;
+      members.insert(members.end(), part.begin(), part.end());
     }
   }
-  return false;
+  std::sort(members.begin(), members.end());
+  return members;
 }
 }  // namespace
 
@@ -139,8 +139,19 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
     if (p < 0 || p >= nb_bdd_vars || is_excluded(p)) return false;
     return !exp_table[p] || exp_table[p]->dependances.empty();
   };
-  nb_level = 0;
-  std::list<int32_t> looping = loop_detection();
+  // The looping equations: those the dating reports, and every equation on
+  // a cycle (the dating stops raising dates once one cycle has pushed them
+  // to its bound, so that it may miss some).
+  bool uncuttable = false;
+  auto looping_equations = [&]() {
+    nb_level = 0;
+    std::list<int32_t> dated = loop_detection();
+    std::vector<int32_t> cycles = Cycles(*this, usable, uncuttable);
+    std::set<int32_t> all(dated.begin(), dated.end());
+    all.insert(cycles.begin(), cycles.end());
+    return std::list<int32_t>(all.begin(), all.end());
+  };
+  std::list<int32_t> looping = looping_equations();
   status = 1;
   while (!looping.empty() && status == 1) {
     const int32_t n = nb_bdd_vars;
@@ -156,7 +167,7 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
         best = p;
         best_count = count[p];
       }
-    if (best == -1 || Uncuttable_cycle(*this, looping, usable)) {
+    if (best == -1 || uncuttable) {
       status = 0;
       break;
     }
@@ -192,8 +203,7 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
         e->setBddExp(renamed, 0, 0);
       }
     }
-    nb_level = 0;
-    looping = loop_detection();
+    looping = looping_equations();
   }
   return result;
 }
