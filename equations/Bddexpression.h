@@ -120,6 +120,36 @@ public:
   // a copy for a true and a copy for a false; -3 twice when nothing is done.
   void Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_false);
 
+  // Further writers of one equation: compiled qvc lines, BLIF blocks, array
+  // and tree forms, node-sharing Lustre, doc, C, C#, Arduino and VHDL
+  // process forms. Numberings are indexed by variable index; node names
+  // carry global ids. None of them ends its last line.
+  void put_qvc_0_3_0(std::ostream& out, const int32_t* numbering, int level) const;
+  void put_qvc_2_0_4(std::ostream& out, const int32_t* numbering) const;
+  void put_qvc(std::ostream& out, const int32_t* numbering) const;
+  void put_lustre_compatibilite(std::ostream& out, int level) const;
+  void put_blif(std::ostream& out, const String& prefix) const;
+  void put_cat(std::ostream& out, const String& array, int level) const;
+  void put_tree(std::ostream& out) const;
+  void put_lustre(std::ostream& out, const String& prefix) const;
+  void put_lustre_arrayless(std::ostream& out, const String& prefix) const;
+  void put_doc(std::ostream& out, const String& prefix) const;
+  // Sets table[g] for every node the Lustre forms define for this equation
+  // (entries at `length` or beyond are left alone; a negative length: no
+  // bound).
+  void Lustre_writing_node_used(int* table) const;
+  void Lustre_writing_node_used(int* table, int length) const;
+  void put_c(std::ostream& out, const String& array, std::list<String>& pointers) const;
+  void put_csharp(std::ostream& out, const String& array, int indent) const;
+  void put_csharp(std::ostream& out, const String& array) const;
+  void put_csharp(std::ostream& out, const String& array, const String& prefix,
+                  const String& suffix, int indent) const;
+  void put_csharp(std::ostream& out, const String& array, const String& prefix,
+                  const String& suffix) const;
+  void put_ino_grafcet(std::ostream& out, const String& array, std::list<String>& outputs,
+                       const String& prefix, const String& suffix, const int* calls) const;
+  void put_vhdl_drune(std::ostream& out, const String& s, std::list<String>& outputs) const;
+
 private:
   friend class Bddexpressionwood;
   bool Writable() const;  // a forest, a variable and a right member
@@ -279,6 +309,41 @@ public:
   void internal_stat_early_dep(std::ostream& out, int32_t v, int depth,
                                std::list<int32_t>& visited);
   void coherence_dependances_check(std::ostream& out) const;
+
+  // Further forest writers. The compiled qvc forms and the dependence
+  // table go by ascending variable index and write the variables under the
+  // caller's numbering (-1, or any negative number for the table: left
+  // out); the others go by emission order and share the decision nodes of
+  // the right members, each node defined once per call.
+  void Put_qvc_0_3_0(std::ostream& out, const int32_t* numbering, int level, int comments);
+  void Put_qvc_2_0_4(std::ostream& out, const int32_t* numbering, int comments);
+  void Put_qvc(std::ostream& out, const int32_t* numbering, int comments);
+  void Put_qva(std::ostream& out, const int32_t* numbering, const std::set<int32_t>& shown,
+               int unused, String file);
+  void Put_qva(std::ostream& out, const int32_t* numbering, const std::set<int32_t>& shown,
+               int unused);
+  void Put_blif(std::ostream& out, const String& prefix);
+  void Put_blif(std::ostream& out, const String& prefix, const int* keep);
+  void Put_cat(std::ostream& out, const String& array, int level);
+  void Put_lustre(std::ostream& out, const String& prefix);
+  void Put_lustre_arrayless(std::ostream& out, const String& prefix);
+  void Put_doc(std::ostream& out, const String& prefix);
+  // Sets table[0 .. length - 1] to 0, then to 1 at the global id of every
+  // node that the Lustre forms define.
+  void Lustre_writing_node_used(int length, int* table);
+  void delete_prefixe_names(const String& prefix);
+  void Put_c(std::ostream& out, const String& array, std::list<String>& pointers);
+  void Put_csharp(std::ostream& out, const String& array, int indent);
+  void Put_csharp(std::ostream& out, const String& array);
+  void Put_csharp(std::ostream& out, const String& array, const String& prefix,
+                  const String& suffix, int indent);
+  void Put_csharp(std::ostream& out, const String& array, const String& prefix,
+                  const String& suffix);
+  void Put_ino_grafcet(std::ostream& out, const String& array, std::list<String>& outputs,
+                       const String& prefix, const String& suffix, const int* calls);
+  void Put_vhdl_drune(std::ostream& out, const String& s, std::list<String>& inputs,
+                      std::list<String>& outputs, std::list<String>& resets,
+                      std::list<String>& clocks);
 
 private:
   // --- Helpers of the block above.

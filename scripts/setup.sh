@@ -19,6 +19,7 @@ test_packages=(
   texlive-latex-base texlive-latex-recommended texlive-lang-french texlive-fonts-recommended
   libbdd-dev
   gcc ghdl berkeley-abc
+  mono-mcs mono-runtime
   fig2dev
   qpdf poppler-utils ghostscript
 )
