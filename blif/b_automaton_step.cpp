@@ -259,7 +259,8 @@ int b_automaton::evaluation_etats_suivants(bdd& condition, bdd* paths, bdd* next
     auto push_split = [&](Bddexpressionwood* w, const bdd& c, const bdd& path) {
         if (Is_cube_condition(m, c)) {
             w->reduce_expressions(c, kept);
-            queue.emplace_back(w, path);
+            bdd p = m->Bdd_and(c, path);
+            queue.emplace_back(w, p);
             return;
         }
         const std::vector<bdd> cubes = Path_cubes(m, c);
