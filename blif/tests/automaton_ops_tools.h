@@ -64,9 +64,9 @@ inline std::vector<int> own_step(b_automaton& a, const std::vector<int>& in) {
 
 // abc's combinational simulation of the netlist at path (latches cut) on
 // `count` random patterns against the automaton's step, signals matched by
-// name: the netlist's inputs and latch outputs are variables of the
-// automaton of the same names, its outputs too, and latch k's input is the
-// next state of the automaton's state variable named like its output.
+// name: the netlist's inputs and outputs are variables of the automaton of
+// the same names; latch k is the automaton's state variable k (abc lists
+// the inputs first, then the latches in their order).
 // Returns "" when every value agrees.
 inline std::string compare_steps_with_abc(const std::string& path, b_automaton& a, int count,
                                           uint64_t seed, const stepper& step) {
@@ -109,18 +109,24 @@ inline std::string compare_steps_with_abc(const std::string& path, b_automaton& 
         }
     }
     std::remove(out_path.c_str());
-    if (lines.size() != patterns.size() || pi_names.size() != pis)
+    if (lines.size() != patterns.size() || pi_names.size() != pis ||
+        static_cast<int>(n.latches.size()) != a.ns)
         return "berkeley-abc's answer is incomplete";
+    for (size_t k = 0; k < n.latches.size(); ++k)
+        if (pi_names[n.inputs.size() + k] != n.latches[k].second)
+            return "berkeley-abc orders its latches otherwise";
     bddpp_manager* m = a.manager_associe();
     a.sort();
     for (size_t p = 0; p < patterns.size(); ++p) {
         std::vector<int> values(static_cast<size_t>(m->nb_vars), 2);
-        for (size_t i = 0; i < pis; ++i) {
+        for (size_t i = 0; i < n.inputs.size(); ++i) {
             const int32_t x = m->Index_var_by_name(pi_names[i]);
             if (x < 0)
                 return "no variable " + pi_names[i];
             values[static_cast<size_t>(x)] = patterns[p][i] - '0';
         }
+        for (size_t k = 0; k < n.latches.size(); ++k)
+            values[k] = patterns[p][n.inputs.size() + k] - '0';
         const std::vector<int> after = step(a, values);
         for (size_t o = 0; o < n.outputs.size(); ++o) {
             const int32_t x = m->Index_var_by_name(n.outputs[o]);
@@ -132,10 +138,7 @@ inline std::string compare_steps_with_abc(const std::string& path, b_automaton& 
                        lines[p][o];
         }
         for (size_t k = 0; k < n.latches.size(); ++k) {
-            const int32_t s = m->Index_var_by_name(n.latches[k].second);
-            if (s < 0 || s >= a.ns)
-                return "no state variable " + n.latches[k].second;
-            const int got = after[static_cast<size_t>(a.ns + s)];
+            const int got = after[static_cast<size_t>(a.ns) + k];
             if (got != lines[p][n.outputs.size() + k] - '0')
                 return "pattern " + std::to_string(p) + ": next state of " + n.latches[k].second +
                        " is " + std::to_string(got) + ", berkeley-abc says " +
