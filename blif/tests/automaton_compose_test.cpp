@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 #include "automaton_ops_tools.h"
 
@@ -58,7 +57,8 @@ std::vector<std::string> inputs_of(const b_automaton& a) {
     return std::vector<std::string>(a.input_names.begin(), a.input_names.end());
 }
 
-// The signals of a BLIF text renamed (cover rows untouched).
+// The latches and covers of a BLIF text with their signals renamed (cover
+// rows untouched; the model, interface and end lines left out).
 std::string rename_signals(const std::string& text,
                            const std::function<std::string(const std::string&)>& f) {
     std::istringstream in(text);
@@ -67,7 +67,7 @@ std::string rename_signals(const std::string& text,
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        if (keyword == ".names" || keyword == ".inputs" || keyword == ".outputs") {
+        if (keyword == ".names") {
             out << keyword;
             for (std::string w; words >> w;)
                 out << " " << f(w);
@@ -76,7 +76,8 @@ std::string rename_signals(const std::string& text,
             std::string i, o, v;
             words >> i >> o >> v;
             out << ".latch " << f(i) << " " << f(o) << " " << v << "\n";
-        } else if (keyword == ".model" || keyword == ".end") {
+        } else if (keyword == ".model" || keyword == ".end" || keyword == ".inputs" ||
+                   keyword == ".outputs") {
         } else {
             out << line << "\n";
         }
@@ -236,11 +237,7 @@ TEST(AutomatonCompose, ConnectedNetlistsSimulateLikeOneNetlist) {
     netlist += rename_signals(s27, [&](const std::string& s) -> std::string {
         return shared.count(s) || s == "G17" ? s : "B_" + s;
     });
-    // The .inputs and .outputs lines of the two copies are dropped.
-    netlist = std::regex_replace(netlist, std::regex("\n\\.inputs [^\n]*G3\n"), "\n");
-    netlist = std::regex_replace(netlist, std::regex("\n\\.outputs (A_|)G17\n"), "\n");
-    netlist = ".model joined\n.inputs G0 G1 G2 G3\n.outputs G17\n" +
-              netlist.substr(netlist.find("\n.latch") + 1) + ".names A_G17 B_G0\n1 1\n.end\n";
+    netlist += ".names A_G17 B_G0\n1 1\n.end\n";
     const std::string path = temp_path("joined.blif");
     write_text(path, netlist);
     EXPECT_EQ(compare_steps_with_abc(path, composite, 128, 9, own_step), "") << netlist;

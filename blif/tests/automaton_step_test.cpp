@@ -243,6 +243,10 @@ TEST(AutomatonStep, ConditionThatIsNotACube) {
     b_automaton& u = *one.automaton;
     u.sort();
     bddpp_manager* mu = u.manager_associe();
+    // (handles of u's manager, released before u)
+    paths.assign(16, bdd());
+    nexts.assign(16, bdd());
+    outs.assign(16, bdd());
     bdd t = mu->Bdd_one();
     const int cases = quiet([&] { return u.evaluation_etats_suivants(t, paths.data(), nexts.data(), outs.data()); });
     ASSERT_EQ(cases, 2);
@@ -251,6 +255,9 @@ TEST(AutomatonStep, ConditionThatIsNotACube) {
     EXPECT_TRUE(mu->Bdd_equiv(nexts[0], su));
     EXPECT_TRUE(mu->Bdd_equiv(paths[1], mu->Bdd_not(i)));
     EXPECT_TRUE(mu->Bdd_equiv(nexts[1], mu->Bdd_not(su)));
+    paths.clear();
+    nexts.clear();
+    outs.clear();
 }
 
 TEST(AutomatonStep, ForgettingTheInputs) {
@@ -345,4 +352,5 @@ TEST(AutomatonStep, CopyIntoAnotherManager) {
     EXPECT_EQ(reversed.Bdd_eval_for_literal(copy, ones.data()), 1);
     ones[7] = 1;
     EXPECT_EQ(reversed.Bdd_eval_for_literal(copy, ones.data()), 0);
+    parity = bdd();  // a handle of pa's manager, released before pa
 }
