@@ -203,8 +203,11 @@ bdd b_automaton::evaluation_etat_suivant(bdd& condition, int, bdd* outputs) {
     std::vector<int> next, out;
     // One path cube at a time; a variable is decided when every cube
     // decides it alike.
+    // (a false condition restricts nothing: the equations stay as they are)
     const std::vector<bdd> cubes =
-        Is_cube_condition(m, condition) ? std::vector<bdd>{condition} : Path_cubes(m, condition);
+        Is_cube_condition(m, condition) || m->Bdd_is_tautology(condition, 0)
+            ? std::vector<bdd>{condition}
+            : Path_cubes(m, condition);
     bool first = true;
     for (const bdd& c : cubes) {
         Bddexpressionwood* w = working.take();
@@ -219,17 +222,6 @@ bdd b_automaton::evaluation_etat_suivant(bdd& condition, int, bdd* outputs) {
             Meet(next, n1);
             Meet(out, o1);
         }
-    }
-    if (first) {
-        // The condition is false: no case, nothing decided.
-        next = Decided(forest, ns, ns);
-        out = Decided(forest, first_output, no);
-        for (int& v : next)
-            if (v != -1)
-                v = 2;
-        for (int& v : out)
-            if (v != -1)
-                v = 2;
     }
     // The cube of the next state is over the state variables.
     bdd state = m->Bdd_one();
