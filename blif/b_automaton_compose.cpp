@@ -143,12 +143,8 @@ b_automaton::b_automaton(int n, b_automaton** automata, String* prefixes, int nc
             Bddexpression* x = a->forest->exp(e);
             bdd L = a->bdd_isomorphe(m, x->BddVar, map);
             bdd R = a->bdd_isomorphe(m, x->BddExp, map);
-            Bddexpression* found = nullptr;
-            for (int32_t f = 0; f < forest->exp_number() && !found; ++f) {
-                Bddexpression* y = forest->exp(f);
-                if (y->BddVar.node() && L.node() && m->Bdd_equiv(y->BddVar, L))
-                    found = y;
-            }
+            // The equation of the same variable, found at its index.
+            Bddexpression* found = L.node() ? forest->exp_by_bdd(L) : nullptr;
             if (found) {
                 bdd joined = m->Bdd_or(found->BddExp, R);
                 found->setBddExp(joined);
