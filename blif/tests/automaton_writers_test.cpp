@@ -126,7 +126,7 @@ const char* board_main =
 
 TEST(AutomatonArduinoWriter, SketchCompilesAndRunsLikeTheAutomaton) {
     ASSERT_TRUE(on_path("g++"));
-    for (const char* name : {"s27", "s298", "s386"}) {
+    for (const char* name : {"s27", "s298", "s386", "s1196"}) {
         SCOPED_TRACE(name);
         read_result r = read_file(std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif");
         ASSERT_TRUE(r.automaton);
