@@ -1,0 +1,170 @@
+// parse_blif.h: the BLIF reader.
+//
+// A reader turns one netlist into a Boolean automaton in two passes over the
+// file. `preparse` reads the file as words, collects the names of the inputs,
+// outputs, locals and latches, checks that they are consistent and creates
+// the declarations (the BDD manager, the equation forest and every
+// variable). `parse` then runs the LALR(1) grammar `blifparse` over the
+// tokens of the scanner `blifFlexLexer` (see lex.blif.h): every cover becomes
+// an equation of the forest, every latch gives its initial value, and .end
+// builds the automaton.
+//
+// Use:
+//   std::ifstream in(path);  std::ofstream log(...);
+//   blifFlexLexer scanner(&in, &log);
+//   class_blif_parser reader;  reader.scanner = &scanner;
+//   reader.preparse(path);  scanner.yyrestart(&in);
+//   if (reader.parse(log, 0) == 0) { b_automaton* a = reader.automaton; ... }
+//
+// Every netlist the reader accepts gives an automaton whose five name tables
+// hold pairwise distinct variables at the indices b_automaton.h gives. Where
+// the netlist uses one signal in two roles that the automaton keeps apart,
+// the reader adds a variable of a fresh name (a name the netlist does not
+// use, made from the latch output's name):
+//   - a latch output that is also a primary output X: the state variable is
+//     named X + "_state", and the output X gets the equation X = X_state;
+//   - a latch whose input signal is a primary input, a primary output, a
+//     latch output, or the input of an earlier latch: its next-state variable
+//     is named after the latch output Y, Y + "_next", with the equation
+//     Y_next = that signal.
+// (On a clash with a name of the netlist, "_1", "_2" ... follow.) A signal
+// that the netlist reads or declares but never defines (an output, a local,
+// a latch input) is the constant 0, with a warning on the standard error
+// stream. Netlists that contradict themselves are refused, each with a
+// message naming the signal (standard error stream and alert window): an
+// input that is also an output, a signal that is the output of two latches,
+// a latch output that is also an input, a signal defined twice (two covers,
+// or a cover of an input or of a latch output), a cover that mixes rows of
+// output 0 and 1, a cover row longer than its names, and a name holding a
+// character that the scanner does not read as part of a name.
+#ifndef PARSE_BLIF_H
+#define PARSE_BLIF_H
+
+#include <cstdint>
+#include <list>
+#include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Stringpp.h"
+#include "b_automaton.h"
+
+class blifFlexLexer;
+
+// One cover: its names (the defined signal last) and its rows (each value
+// 0, 1 or 2 for "-").
+class class_equation_blif {
+public:
+    class_equation_blif() = default;
+    class_equation_blif(const class_equation_blif&) = default;
+    class_equation_blif& operator=(const class_equation_blif&) = default;
+
+    void add_vars(const std::list<String>& names) { vars = names; }
+    void add_pla(const std::list<std::list<int>>& rows) { pla = rows; }
+    std::list<String> my_vars() const { return vars; }
+
+    // Builds the equation of the defined signal over the variables of w's
+    // manager (found by name) and registers it in w. A row with more values
+    // than there are names, or a cover mixing rows of output 0 and rows of
+    // output 1, is reported (standard error stream and alert window) and
+    // gives null with nothing registered.
+    Bddexpression* bddexpression_convert(Bddexpressionwood* w);
+
+    std::list<String> vars;
+    std::list<std::list<int>> pla;
+};
+
+// The reader of one netlist. Its constructor makes `pblif_parser` point to
+// it: the grammar's actions and `bliflex` reach the current reader through
+// it, so only one read runs at a time.
+class class_blif_parser {
+public:
+    class_blif_parser();
+    // Releases the declarations, and with them the forest and the manager
+    // when no automaton took them over. The automaton belongs to whoever took
+    // it; the scanner to the caller.
+    ~class_blif_parser();
+    class_blif_parser(const class_blif_parser&) = delete;
+    class_blif_parser& operator=(const class_blif_parser&) = delete;
+
+    // The pre-scan of the file at path. Sets status to 1 and creates the
+    // declarations and the initial values when the names are consistent;
+    // otherwise shows one alert per offending name and sets status to 0.
+    // Returns 1.
+    int preparse(const char* path);
+
+    // Stores the trace stream and the debug flag, sets the scanner's newline
+    // mode to 0 and runs the grammar over the scanner. Returns 0 when the
+    // netlist was accepted (the automaton is then in `automaton`, status is
+    // 0), 1 after a syntax error (reported by bliferror), 2 when the
+    // parser's stack is exhausted, and 3 when the netlist was refused (the
+    // pre-scan found its names inconsistent, or the parse met one of the
+    // contradictions listed above; the reasons were reported already).
+    int parse(std::ostream& trace, int debug);
+
+    int status;                       // 1: declarations made by the pre-scan
+    int debug;                        // 1: every reduction writes a trace line
+    std::ostream* trace;              // where the trace lines go
+    blifFlexLexer* scanner;           // set by the caller
+    b_autom_dec* declarations;        // made by the pre-scan
+    b_automaton* automaton;           // the result; owned by the caller
+    std::vector<int> initial_values;  // by latch, in latch order
+    String token_text;                // text of the token read last
+
+    // The grammar's actions; false refuses the netlist (parse gives 3).
+    bool declarations_ready();                            // start of the parse
+    void declared_inputs(const std::list<String>& names);   // the .inputs line
+    void declared_outputs(const std::list<String>& names);  // the .outputs line
+    bool latch(const String& input, const String& output, const String& init);
+    // The cover's names and rows are taken (left empty).
+    bool cover(std::list<String>& names, std::list<std::list<int>>& rows);
+    bool finish();                                        // at .end
+
+private:
+    // What the pre-scan learnt of one name of the netlist.
+    struct signal {
+        bool definable = false;  // a cover may define it
+        bool defined = false;    // a cover or the reader defined it
+        bool seen = false;       // the parse met it
+    };
+    struct latch_names {
+        String input, output;
+    };
+
+    bool refuse(const String& text, const String& name);
+    bool refuse_mismatch(const String& name);
+    String fresh_name(const String& base);
+    bool same_names(const std::vector<String>& parsed, const std::vector<String>& declared);
+
+    std::unordered_map<String, signal> signals_;  // every name of the netlist
+    std::unordered_set<String> fresh_;            // names the reader made
+    std::vector<String> bad_names_;               // names the scanner splits
+    std::vector<latch_names> latches_;            // latches in file order
+    std::vector<String> inputs_, outputs_;        // declared, in table order
+    std::vector<String> parsed_inputs_, parsed_outputs_;
+    // (next-state index, index of the signal it copies) of the latches
+    // whose next-state variable is a fresh one, and the same for the
+    // outputs that are latch outputs.
+    std::vector<std::pair<int32_t, int32_t>> copies_;
+    size_t latches_read_;
+    bool refused_;
+};
+
+extern class_blif_parser* pblif_parser;
+
+// The parser: 0 accepted, 1 syntax error, 2 stack exhausted (more than
+// 10000 entries); a refused netlist also ends it with 1 (see parse).
+int blifparse();
+// The next token code from the current reader's scanner (0 at the end).
+int bliflex();
+// The grammar's error report: the message and a line end on the standard
+// error stream, then the message in an alert window.
+void bliferror(const char* message);
+
+// When debug is 1, writes the trace line "rule --> text" (alternative 1) or
+// "rule,alternative --> text" on the stream and flushes it.
+void blif_debuger_law(int rule, int alternative, const String& text, int debug,
+                      std::ostream& stream);
+
+#endif
