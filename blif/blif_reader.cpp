@@ -114,8 +114,7 @@ std::vector<String> strings(const std::vector<word>& names) {
 
 class_blif_parser::class_blif_parser()
     : status(0), debug(0), trace(nullptr), scanner(nullptr), declarations(nullptr),
-      automaton(nullptr), latches_read_(0), inputs_read_(false), outputs_read_(false),
-      refused_(false) {
+      automaton(nullptr), latches_read_(0), refused_(false) {
     pblif_parser = this;
 }
 
@@ -270,7 +269,7 @@ int class_blif_parser::preparse(const char* path) {
     for (word name : sorted_outputs)
         enter(name, !latch_outputs.count(name));
     for (word name : sorted_locals)
-        enter(name, true)->second.local = true;
+        enter(name, true);
     for (const auto& l : latches) {
         enter(l.first, false);
         enter(l.second, false);

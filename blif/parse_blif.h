@@ -127,7 +127,6 @@ private:
         bool definable = false;  // a cover may define it
         bool defined = false;    // a cover or the reader defined it
         bool seen = false;       // the parse met it
-        bool local = false;      // in the local table
     };
     struct latch_names {
         String input, output;
@@ -149,7 +148,6 @@ private:
     // outputs that are latch outputs.
     std::vector<std::pair<int32_t, int32_t>> copies_;
     size_t latches_read_;
-    bool inputs_read_, outputs_read_;
     bool refused_;
 };
 

@@ -158,6 +158,63 @@ void Bddexpressionwood::suppress_local(int32_t i) {
 // ---------------------------------------------------------------------------
 // Wires
 
+// The critical paths of every equation at once, children first, when the
+// graph has no cycle: upwards (through the reads), chain[i] is W(i) plus
+// the heaviest positive chain of the equations i reads, that is
+// up_critical_path(i, 1, 0); downwards (through the readers), chain[i] is
+// the heaviest positive chain of the equations that read i (i's own weight
+// not counted), that is down_critical_path(i, 1, 0). False on a cycle.
+static bool Heaviest_chains(Bddexpressionwood& w, bool upwards, std::vector<int64_t>& chain) {
+  const int32_t n = w.nb_bdd_vars;
+  auto has = [&](int32_t c) { return c >= 0 && c < n && w.exp_table[c] != nullptr; };
+  auto next = [&](int32_t v) -> const std::set<int32_t>& {
+    static const std::set<int32_t> none;
+    if (upwards) return w.exp_table[v] ? w.exp_table[v]->dependances : none;
+    return w.users[v];
+  };
+  // Kahn's order: a node comes after every equation it leads to.
+  std::vector<int32_t> pending(n, 0), order;
+  std::vector<std::vector<int32_t>> back(n);
+  for (int32_t v = 0; v < n; ++v) {
+    if (!has(v)) continue;
+    for (int32_t c : next(v))
+      if (has(c)) {
+        ++pending[v];
+        back[c].push_back(v);
+      }
+  }
+  for (int32_t v = 0; v < n; ++v)
+    if (has(v) && pending[v] == 0) order.push_back(v);
+  for (size_t k = 0; k < order.size(); ++k)
+    for (int32_t p : back[order[k]])
+      if (--pending[p] == 0) order.push_back(p);
+  int32_t equations = 0;
+  for (int32_t v = 0; v < n; ++v) equations += has(v);
+  if (int32_t(order.size()) != equations) return false;
+  // The fixed depth bound of the walks is never reached: a chain of
+  // equations is shorter than the number of variables once one of them
+  // has none (the first one read).
+  chain.assign(n, 0);
+  std::vector<int64_t> with_self(n, 0);
+  for (int32_t v : order) {
+    int64_t best = 0;
+    for (int32_t c : next(v))
+      if (has(c)) best = std::max(best, with_self[c]);
+    with_self[v] = w.exp_table[v]->W + best;
+    chain[v] = upwards ? with_self[v] : best;
+  }
+  // Variables without equation (inputs) read by equations: downwards only.
+  if (!upwards)
+    for (int32_t v = 0; v < n; ++v) {
+      if (has(v)) continue;
+      int64_t best = 0;
+      for (int32_t c : w.users[v])
+        if (has(c)) best = std::max(best, with_self[c]);
+      chain[v] = best;
+    }
+  return true;
+}
+
 void Bddexpressionwood::suppress_wires(std::list<int>& kept) {
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
     if (!Has_equation(i)) continue;
@@ -185,6 +242,17 @@ void Bddexpressionwood::suppress_wires(std::list<int>& kept) {
     exp_ids_changed();
   }
   constants_propagation(kept);
+  std::vector<int64_t> up, down;
+  if (Heaviest_chains(*this, true, up) && Heaviest_chains(*this, false, down)) {
+    // Without a cycle the walks below give these values, each chain once.
+    for (int32_t i = 0; i < nb_bdd_vars; ++i) {
+      Bddexpression* e = exp_table[i];
+      if (!e) continue;
+      e->EarlyDate = static_cast<int32_t>(uint32_t(1 + up[i]));
+      e->setLateDate(static_cast<int32_t>(uint32_t(down[i])));
+    }
+    return;
+  }
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
     Bddexpression* e = exp_table[i];
     if (!e) continue;

@@ -99,6 +99,7 @@ TEST(Older, EquationsWithoutIndexAreLeftOut) {
   EXPECT_EQ(x->EarlyDate, 1);
   int32_t E[2] = {0, 0};
   int cycle = 5;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(learn_upstream_dependance(2, E, empty, &cycle), 0);
   EXPECT_EQ(cycle, 0);
   testing::internal::GetCapturedStderr();

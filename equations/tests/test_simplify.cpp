@@ -44,6 +44,9 @@ struct Semantic {
   std::vector<std::map<String, int>> valuations, before;
   std::vector<String> outputs;
   Semantic(uint32_t seed, const Shape& s) : rf(seed, s) {
+    // Weights other than 1, so that the critical paths are not levels.
+    std::mt19937 w(seed);
+    for (int32_t i : rf.w.exp_ids) rf.w.exp_table[i]->setW(int32_t(w() % 4));
     std::mt19937 r(seed * 7 + 1);
     for (int k = 0; k < 48; ++k) valuations.push_back(rf.Valuation(r));
     for (auto& v : valuations) before.push_back(Evaluate(rf.w, v));
@@ -234,8 +237,10 @@ TEST(Wires, RandomForestsKeepTheirOutputs) {
     ASSERT_EQ(Inconsistencies(s.rf.w), "") << seed;
     s.Outputs_stay();
     Same_values(s.rf, s.before, s.valuations, [](auto&) { return true; });
-    for (int32_t i : s.rf.w.exp_ids)
+    for (int32_t i : s.rf.w.exp_ids) {
       EXPECT_EQ(s.rf.w.exp_table[i]->EarlyDate, s.rf.w.up_critical_path(i, 1, 1));
+      EXPECT_EQ(s.rf.w.exp_table[i]->getLateDate(), s.rf.w.down_critical_path(i, 1, 0));
+    }
   }
 }
 
