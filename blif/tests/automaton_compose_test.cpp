@@ -241,6 +241,11 @@ TEST(AutomatonCompose, ConnectedNetlistsSimulateLikeOneNetlist) {
     const std::string path = temp_path("joined.blif");
     write_text(path, netlist);
     EXPECT_EQ(compare_steps_with_abc(path, composite, 128, 9, own_step), "") << netlist;
+    // The composite written as BLIF is the joined netlist.
+    const std::string written = temp_path("composite.blif");
+    write_text(written, blif_of(composite));
+    EXPECT_EQ(abc_equivalence(path, written, true), "");
+    std::remove(written.c_str());
     std::remove(path.c_str());
 }
 
