@@ -114,6 +114,19 @@ TEST(AutomatonStep, ReportsAFailureInAMessage) {
               std::string::npos)
         << shown;
     EXPECT_NE(shown.find("and I don't know how to evaluate it!"), std::string::npos);
+
+    // No equation at all: nothing to sort.
+    const std::list<String> nothing, one{"i"};
+    b_autom_dec d(nothing, nothing, one, nothing, nothing);
+    b_automaton bare(&d, nullptr, bdd(), bdd());
+    std::vector<int> w(1, 1), next(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bare.evaluation_etat_suivant(w.data(), 1, next.data()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR IN SORTING EQUATIONS ... "),
+              std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bare.evaluation_etat_suivant(w.data(), 0, next.data()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // The symbolic steps against the step on every valuation of the state
