@@ -25,6 +25,7 @@
 #define B_AUTOMATON_H
 
 #include <cstdint>
+#include <fstream>
 #include <list>
 #include <ostream>
 #include <set>
@@ -150,6 +151,69 @@ public:
     // a combinational cycle.
     std::list<int32_t> sort();
 
+
+    // --- Further writers, step evaluation and analysis, clean-up and loop
+    // removal, composition (b_automaton_blif_writer.cpp,
+    // b_automaton_arduino.cpp, b_automaton_step.cpp, b_automaton_cleanup.cpp,
+    // b_automaton_compose.cpp).
+
+    // The whole automaton as a BLIF netlist that the reader reads back
+    // (model name B; the int is not used). The forest must be dated.
+    void BLIF_put(std::ostream& out, int unused, const String& B) const;
+    // The same for the variables whose keep entry (by index) is 1: kept
+    // inputs, every output, kept latches, kept equations.
+    void BLIF_restrict_put(std::ostream& out, int unused, const String& B,
+                           const int* keep) const;
+    // An Arduino sketch running the automaton in loop(); the outputs named
+    // in single_call are driven by name(), the others by name_true() and
+    // name_false(). The forest must be dated.
+    void INO_put_grafcet(std::ostream& out, int unused, const String& B,
+                         std::list<String>& single_call);
+
+    // Initial state: value of state variable i (2 and a warning out of
+    // range), a valuation (2 past the state part), a cube.
+    int valeur_initiale_state_var(int i) const;
+    void etat_init(int* valuation) const;
+    bdd bdd_etat_init();
+    // Three-valued value of the assertion on a valuation.
+    int verifie_assertion(int* valuation);
+    // One step on a valuation (0 false, 1 true, 2 undetermined); 1 when
+    // every equation got a value, the state part of next then holding the
+    // next state. A nonzero report flag shows the errors in a message window.
+    int evaluation_etat_suivant(int* current, int report, int* next);
+    // The next state (a cube over the state variables) and in *outputs the
+    // output cube under a condition; undecided variables stay free.
+    bdd evaluation_etat_suivant(bdd& condition, int unused, bdd* outputs);
+    // Every case of the condition that decides all the equations: path
+    // conditions, next-state cubes, output cubes; returns the count.
+    int evaluation_etats_suivants(bdd& condition, bdd* paths, bdd* next_states,
+                                  bdd* outputs);
+    // Existential or universal elimination of the inputs from the equations.
+    void forget_exist_inputs();
+    void forget_forall_inputs();
+    // Input conditions under which, in the state, every equation that index
+    // depends on is constant; the older form on a whole condition.
+    std::list<bdd> sensibilite_entrees(bdd state, long index);
+    std::list<bdd> old_sensibilite_entrees(bdd condition);
+    // Next-state variables, outputs and locals without an equation.
+    std::list<String> identify_undef_variables();
+    // f copied into the target manager, variable at index i going to the
+    // variable at index map[i] there (each node copied once per call).
+    bdd bdd_isomorphe(bddpp_manager* target, bdd f, int* map);
+
+    // Drops the equations the outputs do not need (through the registers
+    // too); returns the use marks by index (the caller's), null without
+    // variables.
+    int* useless_clean();
+    // Breaks the combinational cycles by expansion on the inputs; the
+    // created variables become locals. 1 when no cycle is left.
+    int make_sortable(int trace, int dump, std::fstream& out);
+
+    // The synchronous product of n automata, each variable prefixed by its
+    // automaton's prefix, connected outputs feeding connected inputs.
+    b_automaton(int n, b_automaton** automata, String* prefixes, int nc,
+                class b_automaton_connector* connectors);
+
     std::vector<String> state_names;
     std::vector<String> next_state_names;
     std::vector<String> input_names;
@@ -166,5 +230,48 @@ public:
 // The textual dump: state, inputs, outputs, locals, initial, definitions,
 // assertion and invariant sections.
 std::ostream& operator<<(std::ostream& s, b_automaton& a);
+
+// --- Composition and equivalence observers (b_automaton_compose.cpp,
+// b_automaton_observer.cpp, b_automaton_cleanup.cpp).
+
+// One link of a composition: output from_output of automaton
+// from_automaton feeds input to_input of automaton to_automaton (positions
+// in the composition's array; -1 by default).
+class b_automaton_connector {
+public:
+    b_automaton_connector() : from_automaton(-1), from_output(-1), to_automaton(-1), to_input(-1) {}
+    b_automaton_connector(int fa, int fo, int ta, int ti)
+        : from_automaton(fa), from_output(fo), to_automaton(ta), to_input(ti) {}
+    b_automaton_connector(const b_automaton_connector&) = default;
+    b_automaton_connector& operator=(const b_automaton_connector& o) {
+        from_automaton = o.from_automaton;
+        from_output = o.from_output;
+        to_automaton = o.to_automaton;
+        to_input = o.to_input;
+        return *this;
+    }
+    int from_automaton, from_output, to_automaton, to_input;
+};
+
+// "fa:fo --> ta:ti" and a line end.
+std::ostream& operator<<(std::ostream& s, const b_automaton_connector& c);
+
+// The composite of a and b, every input of one fed by the output of the same
+// name of the other (prefixes "inst0", "inst1"); null when either is null.
+b_automaton* merge(b_automaton* a, b_automaton* b);
+
+// The observer of two automata's common outputs: inputs
+// "equiv_observer_autom1_" x and "equiv_observer_autom2_" x per common
+// output x, one output "equiv", true while each pair agrees. Stores the
+// connector count and a new connector array (the caller's).
+b_automaton* equiv_observer(std::list<String>& outputs1, std::list<String>& outputs2,
+                            int* count, b_automaton_connector** connectors);
+// The composite of a, b and their observer ("autom1", "autom2",
+// "observer"); null when either is null.
+b_automaton* observateur_equivalence(b_automaton* a, b_automaton* b);
+
+// Marks (depth first) every variable that the equation of index reads,
+// directly or not; 1 when it marked one.
+int internal_use_detection(Bddexpressionwood* w, int* marks, int index);
 
 #endif

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <list>
+#include <map>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -115,6 +116,10 @@ public:
              const String& prefix, const String& suffix) const;
   void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
 
+  // --- Loop breaking: splits the equation on the variable at index a into
+  // a copy for a true and a copy for a false; -3 twice when nothing is done.
+  void Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_false);
+
   // Further writers of one equation: compiled qvc lines, BLIF blocks, array
   // and tree forms, node-sharing Lustre, doc, C, C#, Arduino and VHDL
   // process forms. Numberings are indexed by variable index; node names
@@ -175,8 +180,6 @@ public:
   Bddexpressionwood();
   explicit Bddexpressionwood(bddpp_manager* m);
   ~Bddexpressionwood();
-  Bddexpressionwood(const Bddexpressionwood&) = delete;
-  Bddexpressionwood& operator=(const Bddexpressionwood&) = delete;
 
   // Readers of the members.
   int32_t exp_number() const { return static_cast<int32_t>(exp_ids.size()); }
@@ -255,6 +258,58 @@ public:
                 std::list<String>& outputs, std::list<String>& resets,
                 std::list<String>& updates);
 
+  // --- Variable insertion, forest copies, simplifications, loop breaking,
+  // instance inclusion and diagnostics.
+
+  // A new variable inside the order (before or after a variable), the
+  // tables renumbered; returns its literal.
+  bdd New_var_before_by_bdd(const bdd& x, const String& name);
+  bdd New_var_before_by_index(int32_t i, const String& name);
+  bdd New_var_after_by_bdd(const bdd& x, const String& name);
+  bdd New_var_after_by_index(int32_t i, const String& name);
+  // Renumbers the tables after the manager inserted one variable at index s.
+  void update_bdd_vars(int32_t s);
+  // Copies of a whole forest (with its own copy of the manager's variables,
+  // or on the same manager when it is shared).
+  explicit Bddexpressionwood(Bddexpressionwood* src);
+  Bddexpressionwood(const Bddexpressionwood& src);
+  Bddexpressionwood(Bddexpressionwood& src);
+  Bddexpressionwood& operator=(const Bddexpressionwood& src);
+  Bddexpressionwood& operator=(Bddexpressionwood& src);
+
+  // Simplifications; an equation whose user type is in `kept` is never
+  // deleted by the operation that takes the list.
+  void constants_propagation(std::list<int>& kept);
+  void constants_propagation();
+  int global_tautology();
+  void suppress_locals(std::list<int>& kept);
+  void suppress_locals();
+  void suppress_local(int32_t i);
+  void suppress_wires(std::list<int>& kept);
+  void suppress_wires();
+  void reduce_expressions(const bdd& care, std::list<int>& kept);
+  void reduce_expressions(const bdd& care);
+  void reduce_expressions_when_var_forgotten_by_exist_op(int32_t i);
+  void reduce_expressions_when_var_forgotten_by_forall_op(int32_t i);
+  bdd reduce_proposition_by_assertion();
+  int32_t reduce_proposition_by_variable();
+
+  // Expands the looping equations on candidate variables until no cycle is
+  // left; returns the created variables, status 1 when no cycle is left.
+  std::set<int32_t> loop_breaking(std::set<int32_t> candidates, int& status);
+
+  // Takes in a copy of every equation of `other` under new names (each name
+  // followed by suffix, or renamed through the map).
+  void Include_wood_instance(Bddexpressionwood& other, String& suffix);
+  void Include_wood_instance(Bddexpressionwood& other, std::map<String, String>* renaming);
+
+  // Diagnostics: the dependence tree of one variable, and the readers
+  // table checked against the equations' reads (on the error stream).
+  void stat_early_dep(std::ostream& out, int32_t v);
+  void internal_stat_early_dep(std::ostream& out, int32_t v, int depth,
+                               std::list<int32_t>& visited);
+  void coherence_dependances_check(std::ostream& out) const;
+
   // Further forest writers. The compiled qvc forms and the dependence
   // table go by ascending variable index and write the variables under the
   // caller's numbering (-1, or any negative number for the table: left
@@ -291,6 +346,18 @@ public:
                       std::list<String>& clocks);
 
 private:
+  // --- Helpers of the block above.
+  // base itself when no variable of the manager is named so, else the
+  // first of base "_1", base "_2" ... that none is.
+  String Free_var_name(const String& base) const;
+  void Copy_forest(const Bddexpressionwood& src);
+  void Release_all();
+  bool Suppressible(int32_t i) const;
+  void Suppress_equation(int32_t i);
+  void Reduce_all(int operation, const bdd& f, std::list<int>& kept);
+  void Include(Bddexpressionwood& other, const String* suffix,
+               std::map<String, String>* renaming);
+
   friend class Bddexpression;
   // Equations that left the table without being destroyed (replaced by a
   // registration, dropped by clean): destroyed with the forest.
@@ -318,6 +385,15 @@ std::ostream& operator<<(std::ostream& out, const Bddexpressionwood& w);
 
 // Dates the forest: w->compute_dates().
 int32_t PERT(Bddexpressionwood* w);
+
+// --- Older dating of an array of equations by relaxation (PERT).
+int32_t PERT_original_version(int32_t count, Bddexpression** eqs);
+int32_t PERT_original_version(int32_t count, Bddexpression* eqs);
+int learn_upstream_dependance(int32_t n, int32_t* E, Bddexpression& e, int* cycle);
+int learn_downstream_dependance(int32_t n, int32_t* L, Bddexpression& e, int* cycle);
+int32_t normalise_min_min(int32_t n, int32_t* E, int32_t* L);
+// Writes "name:level " for the first count variables of m.
+void affiche_level(int32_t count, bddpp_manager* m, const int32_t* levels);
 
 // table[x] for every x of s.
 std::set<int32_t> set_reencoding(const std::set<int32_t>& s, const int32_t* table);

@@ -269,21 +269,39 @@ void Bddexpressionwood::useless_local(int32_t i) {
               << *this << "\n";
     std::exit(1);
   }
+  // Only a reader with a right member can take e's; an abstract reader (or
+  // any reader when e is abstract) goes on reading i.
+  const bool composable = e->BddExp.manager && e->BddExp.top_node && !e->abstraction;
+  std::vector<int32_t> readers, kept;
+  for (int32_t u : users[i]) {
+    Bddexpression* eu = (u >= 0 && u < nb_bdd_vars) ? exp_table[u] : nullptr;
+    if (composable && eu && !eu->abstraction && eu->BddExp.top_node) {
+      readers.push_back(u);
+    } else {
+      kept.push_back(u);
+    }
+  }
+  std::vector<std::set<int32_t>> before;
+  for (int32_t u : readers) before.push_back(exp_table[u]->dependances);
   std::vector<int32_t> reads(e->dependances.begin(), e->dependances.end());
   for (int32_t d : reads) {
     if (d < 0 || d >= nb_bdd_vars) continue;
-    users[d].erase(i);
-    std::vector<int32_t> readers(users[i].begin(), users[i].end());
     for (int32_t u : readers) {
-      Bddexpression* eu = (u >= 0 && u < nb_bdd_vars) ? exp_table[u] : nullptr;
-      if (eu && e->BddExp.manager && e->BddExp.top_node && eu->BddExp.top_node) {
-        bdd composed = manager->Bdd_compose(eu->BddExp, e->BddVar, e->BddExp);
-        eu->BddExp = composed;
-        eu->internal_build_dependances();
-      }
-      users[d].erase(i);
-      users[d].insert(u);
+      Bddexpression* eu = exp_table[u];
+      bdd composed = manager->Bdd_compose(eu->BddExp, e->BddVar, e->BddExp);
+      eu->BddExp = composed;
+      eu->internal_build_dependances();
     }
   }
-  users[i].clear();
+  // The users table follows each reader's reads exactly (a composition may
+  // also drop reads that cancel out).
+  for (size_t k = 0; k < readers.size(); ++k) {
+    int32_t u = readers[k];
+    const std::set<int32_t>& now = exp_table[u]->dependances;
+    for (int32_t x : before[k])
+      if (!now.count(x) && x >= 0 && x < nb_bdd_vars) users[x].erase(u);
+    for (int32_t x : now)
+      if (x >= 0 && x < nb_bdd_vars) users[x].insert(u);
+  }
+  users[i] = std::set<int32_t>(kept.begin(), kept.end());
 }

@@ -1,0 +1,139 @@
+// Bddexpressionwood_include.cpp: a forest takes in an instance of another
+// one: each variable the other forest uses gets a copy at the end of this
+// forest's order, and each of its equations a copy over the copies. New
+// names are the old ones followed by a suffix, or given by a renaming map.
+//
+// A suffixed name that some variable already has is replaced by the first
+// free name of the form name "_" k, so that a copy never merges with a
+// variable of this forest (nor with another copy). A name that the renaming
+// map leaves out is no renaming: the copy gets the first free name made from
+// the old name in the same way. A name the map gives is used as it is (it
+// may name a variable of this forest: the instance is then connected to it).
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "Bddexpression.h"
+
+void Bddexpressionwood::Include_wood_instance(Bddexpressionwood& other, String& suffix) {
+  Include(other, &suffix, nullptr);
+}
+
+void Bddexpressionwood::Include_wood_instance(Bddexpressionwood& other,
+                                              std::map<String, String>* renaming) {
+  Include(other, nullptr, renaming);
+}
+
+void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
+                                std::map<String, String>* renaming) {
+  update_bdd_vars();
+  other.update_bdd_vars();
+  const bool shared = other.manager == manager;
+  bddpp_manager* from = other.manager;
+  const int32_t start = nb_bdd_vars;
+  // Taken before any copy exists, so that a forest taken into itself walks
+  // its own equations only.
+  const std::set<int32_t> used = other.Set_of_index_used_variables();
+  const std::vector<int32_t> ids(other.exp_ids.begin(), other.exp_ids.end());
+  if (renaming && shared) std::cerr << "WOOD A INTEGRER avec meme Bdd_manager \n";
+  auto warn = [](const String& name) {
+    std::cerr << "Warning: no renaming for : " << name << "\n";
+  };
+
+  // The copies of the variables, by index of the other forest.
+  std::vector<int32_t> copy_of(std::max(from->nb_vars, other.nb_bdd_vars), -1);
+  for (int32_t u : used) {
+    if (u < 0 || size_t(u) >= copy_of.size()) continue;
+    String old = from->Name_var_by_index(u);
+    String name;
+    if (suffix) {
+      name = Free_var_name(old + *suffix);
+    } else {
+      name = (*renaming)[old];
+      if (name.empty()) {
+        warn(old);
+        name = Free_var_name(old);
+      }
+    }
+    bdd x = New_var_last(name);
+    copy_of[u] = manager->Bdd_if_index(x);
+    if (renaming && copy_of[u] >= 0 && copy_of[u] < nb_bdd_vars && u < other.nb_bdd_vars)
+      LateDate[copy_of[u]] = other.LateDate[u];
+  }
+  // Shared manager: every variable maps to itself but the copied ones.
+  std::vector<int32_t> map;
+  if (shared) {
+    map.resize(nb_bdd_vars);
+    for (int32_t k = 0; k < nb_bdd_vars; ++k) map[k] = k;
+    for (int32_t u : used) {
+      if (u < 0 || size_t(u) >= copy_of.size()) continue;
+      if (renaming && (*renaming)[from->Name_var_by_index(u)].empty())
+        warn(from->Name_var_by_index(u));
+      if (u < nb_bdd_vars) map[u] = copy_of[u];
+    }
+  } else {
+    map = copy_of;
+  }
+
+  for (int32_t i : ids) {
+    if (renaming && shared && i >= start) continue;
+    Bddexpression* e = (i >= 0 && i < other.nb_bdd_vars) ? other.exp_table[i] : nullptr;
+    if (!e) continue;
+    const int32_t c = size_t(i) < copy_of.size() ? copy_of[i] : -1;
+    String name;
+    if (suffix) {
+      name = e->name + *suffix;
+      // An equation named after its variable follows its variable's name.
+      String var_name = e->my_bddname();
+      if (e->name == var_name && c >= 0 && manager->Name_var_by_index(c) != var_name + *suffix)
+        name = manager->Name_var_by_index(c);
+    } else {
+      name = (*renaming)[e->name];
+      if (name.empty()) warn(e->name);
+      String var_name = e->my_bddname();
+      if ((*renaming)[var_name].empty()) {
+        if (shared) {
+          std::cerr << "Error: no renaming for : " << var_name << "\n";
+          std::exit(1);
+        }
+        warn(var_name);
+      }
+    }
+    if (c < 0) continue;
+    if (e->abstraction) {
+      std::set<int32_t> reads;
+      for (int32_t d : e->dependances)
+        if (d >= 0 && size_t(d) < copy_of.size() && copy_of[d] >= 0) reads.insert(copy_of[d]);
+      bdd x = manager->Bdd_var_by_index(c);
+      int32_t id = manager->Bdd_if_id(x);
+      if (shared) {
+        // The readers of the instance's variable are the copies of its
+        // readers in the other forest.
+        std::set<int32_t> readers = other.users[i];
+        for (int32_t g : readers)
+          if (g >= 0 && size_t(g) < copy_of.size() && copy_of[g] >= 0 && c < nb_bdd_vars)
+            users[c].insert(copy_of[g]);
+        std::set<int32_t> none;
+        new Bddexpression(id, this, &none, &reads, e->ExpDef, e->EarlyDate, e->getLateDate());
+      } else {
+        Bddexpression* copy =
+            new Bddexpression(id, this, reads, e->ExpDef, e->EarlyDate, e->getLateDate());
+        copy->setUserType(e->UserType);
+      }
+      continue;
+    }
+    bdd x, f;
+    if (shared) {
+      x = manager->Bdd_var_by_index(c);
+      f = manager->Bdd_replace_vars(e->BddExp, map.data());
+    } else {
+      x = Bdd_isomorphe(manager, from, e->BddVar, map.data());
+      f = Bdd_isomorphe(manager, from, e->BddExp, map.data());
+    }
+    new Bddexpression(name, this, x, f, e->ExpDef, e->EarlyDate, e->getLateDate(),
+                      e->UserType);
+  }
+  other.update_bdd_vars();
+  if (nb_level < other.nb_level) nb_level = other.nb_level;
+  manager->Bdd_gc();
+}

@@ -1,0 +1,209 @@
+// Bddexpressionwood_loops.cpp: loop breaking by Shannon expansion.
+//
+// An equation expanded on a variable v becomes ite(v, true copy, false
+// copy), the copies holding its two cofactors. The loop expands every
+// looping equation on the candidate that most of them read, then makes the
+// copies of each value read the copies of the same value, until no cycle is
+// left, no candidate is left, or a cycle is left that no candidate can cut.
+#include <algorithm>
+#include <vector>
+
+#include "Bddexpression.h"
+
+// ---------------------------------------------------------------------------
+// Names
+
+String Bddexpressionwood::Free_var_name(const String& base) const {
+  auto taken = [this](const String& name) {
+    if (manager->Index_var_by_name(name) >= 0) return true;
+    for (int32_t id = 0; id < manager->nb_vars; ++id)
+      if (manager->names[id] == name) return true;
+    return false;
+  };
+  if (!base.empty() && !taken(base)) return base;
+  for (uint64_t k = 1;; ++k) {
+    String name = base + "_" + std::to_string(k);
+    if (!taken(name)) return name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One expansion
+
+void Bddexpression::Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_false) {
+  out_true = out_false = -3;
+  if (!wood || !wood->manager) return;
+  bddpp_manager* m = wood->manager;
+  if (abstraction || !BddExp.manager || !BddExp.top_node) return;
+  if (a < 0 || a >= m->nb_vars) return;
+  bdd v = m->Bdd_var_by_index(a);
+  bdd nv = m->Bdd_not(v);
+  String s = m->Name_var_by_index(a);
+  bdd x_true = wood->New_var_last(wood->Free_var_name(name + "_" + s));
+  bdd x_false = wood->New_var_last(wood->Free_var_name(name + "_not" + s));
+  bdd f1 = m->Bdd_cube_reduce(BddExp, v);
+  bdd f0 = m->Bdd_cube_reduce(BddExp, nv);
+  new Bddexpression(wood, x_true, f1, 0, 0);
+  new Bddexpression(wood, x_false, f0, 0, 0);
+  bdd expanded = m->Bdd_ite(v, x_true, x_false);
+  setBddExp(expanded, 0, 0);
+  out_true = m->Index_var_by_bdd(x_true);
+  out_false = m->Index_var_by_bdd(x_false);
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+namespace {
+// The equations on a cycle of the forest (a strongly connected part of two
+// or more equations, or an equation reading itself), in ascending order;
+// `uncuttable` tells whether one such part has no equation that reads a
+// variable `usable` accepts: no expansion can cut it, since the copies of
+// its equations on any variable read their own copies again.
+template <class Usable>
+std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttable) {
+  const int32_t n = w.nb_bdd_vars;
+  uncuttable = false;
+  std::vector<int32_t> members;
+  // Tarjan's strongly connected parts with an explicit stack.
+  std::vector<int32_t> number(n, -1), low(n, 0);
+  std::vector<char> on_stack(n, 0);
+  std::vector<int32_t> parts;
+  struct Frame {
+    int32_t node;
+    std::set<int32_t>::const_iterator next, end;
+  };
+  std::vector<Frame> frames;
+  int32_t counter = 0;
+  auto open = [&](int32_t v) {
+    number[v] = low[v] = counter++;
+    parts.push_back(v);
+    on_stack[v] = 1;
+    const std::set<int32_t>& d = w.exp_table[v]->dependances;
+    frames.push_back(Frame{v, d.begin(), d.end()});
+  };
+  for (int32_t root = 0; root < n; ++root) {
+    if (!w.exp_table[root] || number[root] >= 0) continue;
+    open(root);
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next != f.end) {
+        int32_t d = *f.next++;
+        if (d < 0 || d >= n || !w.exp_table[d]) continue;
+        if (number[d] < 0) {
+          open(d);
+        } else if (on_stack[d]) {
+          low[f.node] = std::min(low[f.node], number[d]);
+        }
+        continue;
+      }
+      int32_t v = f.node;
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().node] = std::min(low[frames.back().node], low[v]);
+      if (low[v] != number[v]) continue;
+      std::vector<int32_t> part;
+      int32_t x;
+      do {
+        x = parts.back();
+        parts.pop_back();
+        on_stack[x] = 0;
+        part.push_back(x);
+      } while (x != v);
+      if (part.size() == 1 && !w.exp_table[v]->dependances.count(v)) continue;
+      bool cuttable = false;
+      for (int32_t e : part)
+        for (int32_t d : w.exp_table[e]->dependances)
+          if (usable(d)) cuttable = true;
+      if (!cuttable) uncuttable = true;
+      members.insert(members.end(), part.begin(), part.end());
+    }
+  }
+  std::sort(members.begin(), members.end());
+  return members;
+}
+}  // namespace
+
+std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates, int& status) {
+  std::set<int32_t> result;
+  std::vector<char> excluded(nb_bdd_vars, 0);
+  for (int32_t i = 0; i < nb_bdd_vars; ++i) excluded[i] = candidates.count(i) ? 0 : 1;
+  auto is_excluded = [&](int32_t p) { return p < 0 || size_t(p) >= excluded.size() || excluded[p]; };
+  auto exclude = [&](int32_t p) {
+    if (p < 0) return;
+    if (size_t(p) >= excluded.size()) excluded.resize(p + 1, 0);
+    excluded[p] = 1;
+  };
+  // A variable that may be chosen: a candidate not yet used, that is an
+  // input or a constant.
+  auto usable = [&](int32_t p) {
+    if (p < 0 || p >= nb_bdd_vars || is_excluded(p)) return false;
+    return !exp_table[p] || exp_table[p]->dependances.empty();
+  };
+  // The looping equations: those the dating reports, and every equation on
+  // a cycle (the dating stops raising dates once one cycle has pushed them
+  // to its bound, so that it may miss some).
+  bool uncuttable = false;
+  auto looping_equations = [&]() {
+    nb_level = 0;
+    std::list<int32_t> dated = loop_detection();
+    std::vector<int32_t> cycles = Cycles(*this, usable, uncuttable);
+    std::set<int32_t> all(dated.begin(), dated.end());
+    all.insert(cycles.begin(), cycles.end());
+    return std::list<int32_t>(all.begin(), all.end());
+  };
+  std::list<int32_t> looping = looping_equations();
+  status = 1;
+  while (!looping.empty() && status == 1) {
+    const int32_t n = nb_bdd_vars;
+    std::vector<int32_t> count(n, 0);
+    for (int32_t l : looping) {
+      if (!Has_equation(l)) continue;
+      for (int32_t d : exp_table[l]->dependances)
+        if (d >= 0 && d < n) ++count[d];
+    }
+    int32_t best = -1, best_count = 0;
+    for (int32_t p = 0; p < n; ++p)
+      if (usable(p) && count[p] > best_count) {
+        best = p;
+        best_count = count[p];
+      }
+    if (best == -1 || uncuttable) {
+      status = 0;
+      break;
+    }
+    exclude(best);
+    std::vector<int32_t> r1(n), r2(n);
+    for (int32_t k = 0; k < n; ++k) r1[k] = r2[k] = k;
+    for (int32_t l : looping) {
+      if (!Has_equation(l)) continue;
+      int32_t t, f;
+      exp_table[l]->Shannon_expand(best, t, f);
+      if (t >= 0) {
+        r1[l] = t;
+        exclude(t);
+        result.insert(t);
+      }
+      if (f >= 0) {
+        r2[l] = f;
+        exclude(f);
+        result.insert(f);
+      }
+    }
+    // The map covers every variable; the created ones stay in place.
+    r1.resize(nb_bdd_vars);
+    r2.resize(nb_bdd_vars);
+    for (int32_t k = n; k < nb_bdd_vars; ++k) r1[k] = r2[k] = k;
+    for (int32_t p = n; p + 1 < nb_bdd_vars; p += 2) {
+      if (Bddexpression* e = exp_table[p]) {
+        bdd renamed = manager->Bdd_replace_vars(e->BddExp, r1.data());
+        e->setBddExp(renamed, 0, 0);
+      }
+      if (Bddexpression* e = exp_table[p + 1]) {
+        bdd renamed = manager->Bdd_replace_vars(e->BddExp, r2.data());
+        e->setBddExp(renamed, 0, 0);
+      }
+    }
+    looping = looping_equations();
+  }
+  return result;
+}
