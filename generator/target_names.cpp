@@ -313,7 +313,9 @@ String latex_name_text(const String& name, bool in_math) {
       case '<': text += "\\textless{}"; special = true; break;
       case '>': text += "\\textgreater{}"; special = true; break;
       case '|': text += "\\textbar{}"; special = true; break;
-      case '"': text += "\\textquotedbl{}"; special = true; break;
+      // \textquotedbl does not exist in the document's OT1 encoding; the
+      // typewriter font has the straight double quote at its code
+      case '"': text += "\\texttt{\\char34}"; special = true; break;
       default: text += c;
     }
   }
