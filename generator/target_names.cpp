@@ -31,7 +31,11 @@ const char* const cpp_keywords[] = {
     "sensitive", "wait", "name", "kind", "next_trigger", "dont_initialize", "basename",
     "main", "std", "NULL", "EOF", "assert", "errno", "stdin", "stdout", "stderr", "BUFSIZ",
     "FILENAME_MAX", "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX", "INT_MAX", "INT_MIN",
-    "SIGINT", "SIGTERM", "unix", "linux", "i386", "reset", "clk", nullptr};
+    "SIGINT", "SIGTERM", "unix", "linux", "i386", "reset", "clk",
+    // members of sc_module that the process macros reach through this->
+    "sensitive_pos", "sensitive_neg", "simcontext",
+#include "systemc_macro_names.inc"
+    nullptr};
 
 const char* const csharp_keywords[] = {
     "abstract", "as", "base", "bool", "break", "byte", "case", "catch", "char", "checked",
@@ -45,7 +49,9 @@ const char* const csharp_keywords[] = {
     "virtual", "void", "volatile", "while", "value", "var", "get", "set", "System",
     "Equals", "GetHashCode", "ToString", "GetType", "Finalize", "MemberwiseClone",
     "ReferenceEquals", "Reset_Automaton", "Reset_Inputs", "Reset_Outputs",
-    "Reset_Registers", "Automaton", "React", "Next", nullptr};
+    "Reset_Registers", "Automaton", "React", "Next",
+    // keywords of the C# compilers that the language's word list leaves out
+    "__arglist", "__makeref", "__reftype", "__refvalue", nullptr};
 
 // VHDL-93 and VHDL-2008 reserved words, and the names the framing uses.
 const char* const vhdl_keywords[] = {
@@ -71,7 +77,7 @@ const char* const lustre_keywords[] = {
     "false", "and", "or", "not", "xor", "nor", "if", "then", "else", "bool", "int", "real",
     "const", "type", "function", "include", "assert", "extern", "unsafe", "imported",
     "package", "model", "uses", "needs", "provides", "body", "is", "end", "merge", "with",
-    "step", "div", "mod", "struct", "enum", "useless", nullptr};
+    "step", "div", "mod", "struct", "enum", "operator", "useless", nullptr};
 
 const char* const esterel_keywords[] = {
     "abort", "await", "call", "case", "combine", "constant", "do", "each", "else",
@@ -117,8 +123,10 @@ bool well_formed(target_language language, const String& text) {
   const unsigned char first = static_cast<unsigned char>(text[0]);
   switch (language) {
     case target_language::c:
-    case target_language::csharp:
       return !is_digit(first);
+    case target_language::csharp:
+      // a double underscore is the compiler's own (__arglist ...)
+      return !is_digit(first) && text.find("__") == String::npos;
     case target_language::systemc:
       // a leading underscore, a double one and the library's prefixes are reserved
       if (!is_letter(first) || text.find("__") != String::npos) return false;
@@ -140,7 +148,8 @@ String legalize(target_language language, const String& name) {
   for (unsigned char c : name) text += is_word(c) ? static_cast<char>(c) : '_';
   if (text.empty()) text = "n";
   if (!is_letter(static_cast<unsigned char>(text[0]))) text = "n" + text;
-  if (language == target_language::vhdl || language == target_language::systemc) {
+  if (language == target_language::vhdl || language == target_language::systemc ||
+      language == target_language::csharp) {
     String squeezed;
     for (char c : text)
       if (!(c == '_' && !squeezed.empty() && squeezed.back() == '_')) squeezed += c;

@@ -74,6 +74,11 @@ TEST(target_names, language_rules) {
   EXPECT_FALSE(legal_identifier(target_language::esterel, "tick"));
   EXPECT_FALSE(legal_identifier(target_language::qv, "Register"));
   EXPECT_FALSE(legal_identifier(target_language::c, "a@b"));
+  EXPECT_FALSE(legal_identifier(target_language::csharp, "__arglist"));
+  EXPECT_FALSE(legal_identifier(target_language::csharp, "a__b"));
+  EXPECT_FALSE(legal_identifier(target_language::systemc, "sensitive_pos"));
+  EXPECT_FALSE(legal_identifier(target_language::systemc, "EIO"));  // a macro of the headers
+  EXPECT_TRUE(legal_identifier(target_language::systemc, "G17"));
 }
 
 TEST(target_names, a_legal_name_keeps_its_text_before_a_mapped_one) {
