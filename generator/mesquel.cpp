@@ -161,7 +161,9 @@ int mesquel_main(int argc, char** argv) {
   parser.preparse(blif_file.c_str());
   scanner->yyrestart(&blif);
   const int parsed = parser.parse(log, 0);
-  if (parsed != 0) fl_show_Smessages("parsing error in file " + blif_file);
+  // a syntax error or an exhausted parser stack; a netlist the reader
+  // refuses (3) has had its own alerts
+  if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
   // a syntax error, an exhausted parser or a refused netlist (reported by
   // the reader) writes no target
   if (parsed != 0 || !parser.automaton) return 1;

@@ -124,6 +124,10 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
     EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log"})) << c.file;
+    // only a syntax error adds the parsing error message to the reader's own
+    EXPECT_EQ(r.err.find("parsing error in file") != std::string::npos,
+              std::string(c.file) == "syntax_error.blif")
+        << c.file << ": " << r.err;
   }
 }
 
