@@ -34,6 +34,6 @@ TEST_P(base_name_test, every_target_compiles_and_computes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(names, base_name_test,
-                         testing::Values("int", "Entity", "ABC", "my_pre", "1x", "q\"x' y.z"));
+                         testing::Values("int", "Entity", "ABC", "my_pre", "1x", "q\"x' <y>|z.w"));
 
 }  // namespace

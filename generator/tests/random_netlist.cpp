@@ -23,7 +23,7 @@ const char* const odd_pool[] = {
 
 }  // namespace
 
-std::string random_netlist(uint32_t seed) {
+std::string random_netlist(uint32_t seed, std::size_t scale) {
   std::mt19937 random(seed);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
@@ -41,7 +41,7 @@ std::string random_netlist(uint32_t seed) {
     return name;
   };
 
-  const std::size_t ni = pick(5), nl = pick(4), nc = 1 + pick(8);
+  const std::size_t ni = pick(5 * scale), nl = pick(4 * scale), nc = 1 + pick(8 * scale);
   std::vector<std::string> inputs, states, nexts, defined;
   for (std::size_t k = 0; k < ni; ++k) inputs.push_back(fresh());
   for (std::size_t k = 0; k < nl; ++k) states.push_back(fresh());
@@ -54,7 +54,7 @@ std::string random_netlist(uint32_t seed) {
     const int shape = static_cast<int>(pick(10));
     std::vector<std::string> fanin;
     if (shape > 1 && !readable.empty()) {
-      const std::size_t width = 1 + pick(std::min<std::size_t>(4, readable.size()));
+      const std::size_t width = 1 + pick(std::min<std::size_t>(3 + scale, readable.size()));
       std::vector<std::string> pool = readable;
       std::shuffle(pool.begin(), pool.end(), random);
       fanin.assign(pool.begin(), pool.begin() + static_cast<long>(width));

@@ -3,6 +3,7 @@
 #ifndef MESQUEL_RANDOM_NETLIST_H
 #define MESQUEL_RANDOM_NETLIST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace harness {
 // constant covers ("1", "0" and covers without rows), and names taken from
 // the reserved words of every target, framing names, names equal up to case
 // and names with the at sign and underscores the scanner accepts.
-std::string random_netlist(uint32_t seed);
+// `scale` multiplies the numbers of inputs, latches and covers.
+std::string random_netlist(uint32_t seed, std::size_t scale = 1);
 
 }  // namespace harness
 

@@ -13,7 +13,8 @@ TEST_P(random_netlist_test, every_target_computes_what_the_netlist_computes) {
   if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
   const uint32_t seed = GetParam();
   harness::scratch work("random");
-  const std::string text = harness::random_netlist(seed);
+  // every fourth netlist is five times larger
+  const std::string text = harness::random_netlist(seed, seed % 4 == 0 ? 5 : 1);
   harness::write_file(work.file("random.blif"), text);
   std::vector<e2e::target> targets;
   for (e2e::target t : e2e::all_targets()) {
