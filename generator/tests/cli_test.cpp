@@ -173,6 +173,20 @@ TEST(mesquel_cli, failed_target_leaves_a_folder_in_its_place) {
   EXPECT_FALSE(harness::file_exists(work.file("x_sc.cc")));
 }
 
+// A target that opens but cannot be written to its end (a full disk) fails
+// the run, and none of the target's files stays.
+TEST(mesquel_cli, target_on_a_full_disk_fails) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  std::filesystem::create_symlink("/dev/full", work.file("x.h"));
+  const run_result r = mesquel({"x", "-c", "-lustre"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write file x.h"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+  EXPECT_TRUE(harness::file_exists(work.file("x.lus")));
+}
+
 // A folder that does not exist: nothing is written, the run fails.
 TEST(mesquel_cli, base_name_in_a_missing_folder_fails) {
   harness::scratch work("cli");
