@@ -23,6 +23,7 @@ const shape shapes[] = {
     {"latch_chain",
      ".model m\n.inputs a\n.outputs s3 o\n.latch a s1 0\n.latch s1 s2 1\n.latch s2 s3 0\n"
      ".latch s3 s4 1\n.names s4 s1 o\n11 0\n.end\n"},
+    {"latch_of_undriven_signal", ".model m\n.inputs a\n.outputs o\n.latch n s 1\n.names s a o\n11 1\n.end\n"},
     {"output_read_and_state",
      ".model m\n.inputs a\n.outputs o p q\n.latch p q 1\n.names a q o\n1- 1\n-1 1\n.names o p\n0 1\n.end\n"},
 };
