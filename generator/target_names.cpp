@@ -306,10 +306,54 @@ target_identifiers make_identifiers(target_language language, const String& base
   return ids;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` when it is a Latin-1 letter or
+// sign that the document's encoding can print (U+00A0 to U+00FF but for
+// Eth and Thorn, which OT1 lacks); 0 otherwise.
+std::size_t printable_latin1(const String& name, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(name[at]);
+  if ((lead != 0xc2 && lead != 0xc3) || at + 1 >= name.size()) return 0;
+  const unsigned char next = static_cast<unsigned char>(name[at + 1]);
+  if (next < 0x80 || next > 0xbf) return 0;
+  const unsigned code = ((lead & 0x1fu) << 6) | (next & 0x3fu);
+  if (code < 0xa0 || code == 0xd0 || code == 0xde || code == 0xf0 || code == 0xfe) return 0;
+  return 2;
+}
+
+// The length of the character at `at`: a whole UTF-8 sequence when it is
+// well formed, else one byte.
+std::size_t character_length(const String& name, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(name[at]);
+  const std::size_t n = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 1;
+  if (lead < 0xc2 || at + n > name.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char c = static_cast<unsigned char>(name[at + k]);
+    if (c < 0x80 || c > 0xbf) return 1;
+  }
+  return n;
+}
+
+}  // namespace
+
 String latex_name_text(const String& name, bool in_math) {
   String text;
   bool special = false;
-  for (char c : name) {
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte < 0x20 || byte == 0x7f) {
+      // a control character, a character the fonts do not have or a byte
+      // that is no UTF-8 stops pdflatex: it shows as a question mark
+      if (const std::size_t latin1 = printable_latin1(name, at)) {
+        text += name.substr(at, latin1);
+        at += latin1 - 1;
+      } else {
+        text += '?';
+        at += character_length(name, at) - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '&': case '%': case '#': case '$': case '{': case '}':
         text += '\\';

@@ -24,9 +24,12 @@ TEST_P(base_name_test, every_target_compiles_and_computes) {
                        : t == e2e::target::latex ? "pdflatex" : nullptr;
     if (!tool || harness::on_path(tool)) targets.push_back(t);
   }
-  // no include can name a SystemC header whose name holds a double quote:
-  // mesquel refuses that target (see the command-line tests)
-  if (std::string(GetParam()).find('"') != std::string::npos)
+  // no include can name a SystemC header whose name holds a double quote or
+  // a control character: mesquel refuses that target (see the command-line
+  // tests)
+  const std::string base = GetParam();
+  if (std::any_of(base.begin(), base.end(),
+                  [](char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20; }))
     targets.erase(std::find(targets.begin(), targets.end(), e2e::target::systemc));
   const std::vector<std::string> failures = e2e::check_netlist(
       std::string(TEST_DATA_DIR) + "/mesquel/odd_names.blif", GetParam(), targets, 24);
@@ -34,6 +37,7 @@ TEST_P(base_name_test, every_target_compiles_and_computes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(names, base_name_test,
-                         testing::Values("int", "Entity", "ABC", "my_pre", "1x", "q\"x' <y>|z.w"));
+                         testing::Values("int", "Entity", "ABC", "my_pre", "1x", "q\"x' <y>|z.w",
+                                         "mod\xc3\xa8le \xe6\x97\xa5\xff\x01"));
 
 }  // namespace

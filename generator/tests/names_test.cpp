@@ -118,6 +118,9 @@ TEST(target_names, latex_text) {
   EXPECT_EQ(latex_name_text("a&b", true), "\\mbox{a\\&b}");
   EXPECT_EQ(latex_name_text("%#${}~^\\", false),
             "\\%\\#\\$\\{\\}\\textasciitilde{}\\textasciicircum{}\\textbackslash{}");
+  // what the document's fonts cannot print shows as a question mark
+  EXPECT_EQ(latex_name_text("mod\xc3\xa8le", false), "mod\xc3\xa8le");
+  EXPECT_EQ(latex_name_text("\xe6\x97\xa5\xe6\x9c\xac\xff\x01\n\xc3\xb0", false), "??????");
 }
 
 }  // namespace

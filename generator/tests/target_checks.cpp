@@ -100,7 +100,9 @@ trace run_csharp(const std::string& dir, const std::string& B, std::size_t, std:
          << "      foreach (var o in outs) text.Append((bool)o.GetValue(machine, null) ? '1' : '0');\n"
          << "      Console.WriteLine(text.ToString());\n    }\n  }\n}\n";
   harness::write_file(dir + "/driver_cs.cs", driver.str());
-  const run_result cc = run({"mcs", "-nologo", "-out:driver_cs.exe", "driver_cs.cs", B + ".cs"}, dir);
+  // under a plain file name: mono cannot decode every file name
+  harness::write_file(dir + "/mesquel_dut.cs", text);
+  const run_result cc = run({"mcs", "-nologo", "-out:driver_cs.exe", "driver_cs.cs", "mesquel_dut.cs"}, dir);
   if (cc.status != 0) {
     *error = failure("mcs", cc);
     return {};
