@@ -267,6 +267,10 @@ trace oracle(const std::string& blif_path, const netlist_interface& io, const tr
           for (char c : lines[j])
             if (c != ' ' && c != '\t') row += c;
           if (row.empty() || row[0] == '.' || row[0] == '#') break;
+          // a short row: don't cares in the missing input columns, output 1;
+          // the output value "-" is 1
+          if (row.size() < fanin + 1) row += std::string(fanin - row.size(), '-') + "1";
+          if (row.back() == '-') row.back() = '1';
           rows.push_back(row);
         }
         k = j - 1;

@@ -75,6 +75,12 @@ std::string random_netlist(uint32_t seed, std::size_t scale) {
       for (std::size_t r = 0; r < rows; ++r) {
         std::string row;
         for (std::size_t j = 0; j < fanin.size(); ++j) row += "01-"[pick(3)];
+        if (value == '1' && row.size() > 1 && chance(10)) {
+          // a short row: the missing input columns are don't cares and the
+          // row counts as one with the output value 1
+          covers += row.substr(0, 1 + pick(row.size() - 1)) + "\n";
+          continue;
+        }
         if (!row.empty() && chance(30)) {
           // blanks between the values are optional
           std::string spaced;
@@ -83,7 +89,8 @@ std::string random_netlist(uint32_t seed, std::size_t scale) {
         } else if (!row.empty()) {
           row += " ";
         }
-        covers += row + value + "\n";
+        // an output value "-" counts as 1
+        covers += row + (value == '1' && chance(10) ? '-' : value) + "\n";
       }
     }
     defined.push_back(name);
