@@ -54,12 +54,15 @@ struct target_job {
 };
 
 // Writes the rendered texts into their files. A file that cannot be written
-// is named on the standard error stream and removed, so that no half-written
-// target stays; returns false then.
+// is named on the standard error stream and the files of the target that
+// were opened are removed, so that no half-written target stays; a path that
+// could not be opened (a folder, a missing folder) is not ours and stays as
+// it is. Returns false then.
 bool store(const std::vector<String>& files, std::vector<std::ostringstream>& texts) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::ofstream out(files[i], std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out) {
+    const bool opened = static_cast<bool>(out);
+    if (opened) {
       const std::string text = texts[i].str();
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       out.close();
@@ -67,7 +70,8 @@ bool store(const std::vector<String>& files, std::vector<std::ostringstream>& te
     if (!out) {
       std::cerr << "cannot write file " << files[i] << std::endl;
       std::error_code ignored;
-      for (std::size_t j = 0; j <= i; ++j) std::filesystem::remove(files[j], ignored);
+      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(files[j], ignored);
+      if (opened) std::filesystem::remove(files[i], ignored);
       return false;
     }
   }
@@ -157,7 +161,9 @@ int mesquel_main(int argc, char** argv) {
   parser.preparse(blif_file.c_str());
   scanner->yyrestart(&blif);
   const int parsed = parser.parse(log, 0);
-  if (parsed == 1) fl_show_Smessages("parsing error in file " + blif_file);
+  // a syntax error or an exhausted parser stack; a netlist the reader
+  // refuses (3) has had its own alerts
+  if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
   // a syntax error, an exhausted parser or a refused netlist (reported by
   // the reader) writes no target
   if (parsed != 0 || !parser.automaton) return 1;
@@ -196,6 +202,13 @@ int mesquel_main(int argc, char** argv) {
   };
   for (target_job& job : jobs) {
     if (!job.selected) continue;
+    // the SystemC implementation includes its header by file name: a name
+    // that no include can hold would give a pair that does not compile
+    if (&job == &jobs[7] && !systemc_header_includable(B)) {
+      std::cerr << "cannot write file " << job.files[0] << ": its header " << job.files[1]
+                << " cannot be named in an include" << std::endl;
+      return 1;
+    }
     std::vector<std::ostringstream> texts(job.files.size());
     job.write(texts);
     if (!store(job.files, texts)) return 1;

@@ -24,6 +24,14 @@ String systemc_assignment(const String& line) {
 
 }  // namespace
 
+String systemc_header_include(const String& B) { return base_name_component(B) + "_sc.h"; }
+
+bool systemc_header_includable(const String& B) {
+  for (unsigned char ch : systemc_header_include(B))
+    if (ch == '"' || ch < 0x20 || ch == 0x7f) return false;
+  return true;
+}
+
 void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
   const automaton_view v(a);
   const std::vector<bool> apart = outputs_apart(v, target_language::systemc);
@@ -59,9 +67,10 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   h << "    // Processes\n    void " << M << "_thread();\n};\n\n#endif\n";
 
   cc << "#include <systemc.h>\n";
-  // the file name as it is, but a character that would end the line or the
-  // quoted name cannot carry code into the file
-  String header_name = base_name_component(B) + "_sc.h";
+  // the file name as it is; mesquel refuses a base name that cannot be
+  // written in an include, and a character that would end the line or the
+  // quoted name still never carries code into the file
+  String header_name = systemc_header_include(B);
   for (char& ch : header_name)
     if (ch == '"' || static_cast<unsigned char>(ch) < 0x20) ch = '?';
   cc << "#include \"" << header_name << "\"\n\n";

@@ -31,7 +31,11 @@ const char* const cpp_keywords[] = {
     "sensitive", "wait", "name", "kind", "next_trigger", "dont_initialize", "basename",
     "main", "std", "NULL", "EOF", "assert", "errno", "stdin", "stdout", "stderr", "BUFSIZ",
     "FILENAME_MAX", "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX", "INT_MAX", "INT_MIN",
-    "SIGINT", "SIGTERM", "unix", "linux", "i386", "reset", "clk", nullptr};
+    "SIGINT", "SIGTERM", "unix", "linux", "i386", "reset", "clk",
+    // members of sc_module that the process macros reach through this->
+    "sensitive_pos", "sensitive_neg", "simcontext",
+#include "systemc_macro_names.inc"
+    nullptr};
 
 const char* const csharp_keywords[] = {
     "abstract", "as", "base", "bool", "break", "byte", "case", "catch", "char", "checked",
@@ -45,7 +49,9 @@ const char* const csharp_keywords[] = {
     "virtual", "void", "volatile", "while", "value", "var", "get", "set", "System",
     "Equals", "GetHashCode", "ToString", "GetType", "Finalize", "MemberwiseClone",
     "ReferenceEquals", "Reset_Automaton", "Reset_Inputs", "Reset_Outputs",
-    "Reset_Registers", "Automaton", "React", "Next", nullptr};
+    "Reset_Registers", "Automaton", "React", "Next",
+    // keywords of the C# compilers that the language's word list leaves out
+    "__arglist", "__makeref", "__reftype", "__refvalue", nullptr};
 
 // VHDL-93 and VHDL-2008 reserved words, and the names the framing uses.
 const char* const vhdl_keywords[] = {
@@ -71,7 +77,7 @@ const char* const lustre_keywords[] = {
     "false", "and", "or", "not", "xor", "nor", "if", "then", "else", "bool", "int", "real",
     "const", "type", "function", "include", "assert", "extern", "unsafe", "imported",
     "package", "model", "uses", "needs", "provides", "body", "is", "end", "merge", "with",
-    "step", "div", "mod", "struct", "enum", "useless", nullptr};
+    "step", "div", "mod", "struct", "enum", "operator", "useless", nullptr};
 
 const char* const esterel_keywords[] = {
     "abort", "await", "call", "case", "combine", "constant", "do", "each", "else",
@@ -117,8 +123,10 @@ bool well_formed(target_language language, const String& text) {
   const unsigned char first = static_cast<unsigned char>(text[0]);
   switch (language) {
     case target_language::c:
-    case target_language::csharp:
       return !is_digit(first);
+    case target_language::csharp:
+      // a double underscore is the compiler's own (__arglist ...)
+      return !is_digit(first) && text.find("__") == String::npos;
     case target_language::systemc:
       // a leading underscore, a double one and the library's prefixes are reserved
       if (!is_letter(first) || text.find("__") != String::npos) return false;
@@ -140,7 +148,8 @@ String legalize(target_language language, const String& name) {
   for (unsigned char c : name) text += is_word(c) ? static_cast<char>(c) : '_';
   if (text.empty()) text = "n";
   if (!is_letter(static_cast<unsigned char>(text[0]))) text = "n" + text;
-  if (language == target_language::vhdl || language == target_language::systemc) {
+  if (language == target_language::vhdl || language == target_language::systemc ||
+      language == target_language::csharp) {
     String squeezed;
     for (char c : text)
       if (!(c == '_' && !squeezed.empty() && squeezed.back() == '_')) squeezed += c;
@@ -297,10 +306,54 @@ target_identifiers make_identifiers(target_language language, const String& base
   return ids;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` when it is a Latin-1 letter or
+// sign that the document's encoding can print (U+00A0 to U+00FF but for
+// Eth and Thorn, which OT1 lacks); 0 otherwise.
+std::size_t printable_latin1(const String& name, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(name[at]);
+  if ((lead != 0xc2 && lead != 0xc3) || at + 1 >= name.size()) return 0;
+  const unsigned char next = static_cast<unsigned char>(name[at + 1]);
+  if (next < 0x80 || next > 0xbf) return 0;
+  const unsigned code = ((lead & 0x1fu) << 6) | (next & 0x3fu);
+  if (code < 0xa0 || code == 0xd0 || code == 0xde || code == 0xf0 || code == 0xfe) return 0;
+  return 2;
+}
+
+// The length of the character at `at`: a whole UTF-8 sequence when it is
+// well formed, else one byte.
+std::size_t character_length(const String& name, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(name[at]);
+  const std::size_t n = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 1;
+  if (lead < 0xc2 || at + n > name.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char c = static_cast<unsigned char>(name[at + k]);
+    if (c < 0x80 || c > 0xbf) return 1;
+  }
+  return n;
+}
+
+}  // namespace
+
 String latex_name_text(const String& name, bool in_math) {
   String text;
   bool special = false;
-  for (char c : name) {
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte < 0x20 || byte == 0x7f) {
+      // a control character, a character the fonts do not have or a byte
+      // that is no UTF-8 stops pdflatex: it shows as a question mark
+      if (const std::size_t latin1 = printable_latin1(name, at)) {
+        text += name.substr(at, latin1);
+        at += latin1 - 1;
+      } else {
+        text += '?';
+        at += character_length(name, at) - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '&': case '%': case '#': case '$': case '{': case '}':
         text += '\\';
@@ -313,7 +366,9 @@ String latex_name_text(const String& name, bool in_math) {
       case '<': text += "\\textless{}"; special = true; break;
       case '>': text += "\\textgreater{}"; special = true; break;
       case '|': text += "\\textbar{}"; special = true; break;
-      case '"': text += "\\textquotedbl{}"; special = true; break;
+      // \textquotedbl does not exist in the document's OT1 encoding; the
+      // typewriter font has the straight double quote at its code
+      case '"': text += "\\texttt{\\char34}"; special = true; break;
       default: text += c;
     }
   }

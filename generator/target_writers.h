@@ -29,4 +29,10 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int level, const String& B);
 void VHDL_put(b_automaton& a, std::ostream& s, int std_logic_type, const String& B);
 void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B);
 
+// The name under which the SystemC implementation includes its header, and
+// whether a C++ include can name it at all (a double quote or a control
+// character cannot stand in a quoted include).
+String systemc_header_include(const String& B);
+bool systemc_header_includable(const String& B);
+
 #endif

@@ -124,6 +124,10 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
     EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log"})) << c.file;
+    // only a syntax error adds the parsing error message to the reader's own
+    EXPECT_EQ(r.err.find("parsing error in file") != std::string::npos,
+              std::string(c.file) == "syntax_error.blif")
+        << c.file << ": " << r.err;
   }
 }
 
@@ -150,6 +154,45 @@ TEST(mesquel_cli, unwritable_target_fails_and_leaves_nothing) {
   EXPECT_FALSE(harness::file_exists(work.file("x.c")));
   EXPECT_FALSE(harness::file_exists(work.file("x.vhd")));
   EXPECT_TRUE(harness::file_exists(work.file("x.lus")));  // written before, whole
+}
+
+// A target path that is a folder of the user's stays a folder: the failed
+// run removes only what it wrote.
+TEST(mesquel_cli, failed_target_leaves_a_folder_in_its_place) {
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  std::filesystem::create_directory(work.file("x.lus"));
+  std::filesystem::create_directory(work.file("x_sc.h"));
+  run_result r = mesquel({"x", "-lustre"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write file x.lus"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(work.file("x.lus")));
+  r = mesquel({"x", "-systemc"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(work.file("x_sc.h")));
+  EXPECT_FALSE(harness::file_exists(work.file("x_sc.cc")));
+}
+
+// A target that opens but cannot be written to its end (a full disk) fails
+// the run, and none of the target's files stays.
+TEST(mesquel_cli, target_on_a_full_disk_fails) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  harness::scratch work("cli");
+  copy_netlist("comb.blif", work.path(), "x");
+  std::filesystem::create_symlink("/dev/full", work.file("x.h"));
+  const run_result r = mesquel({"x", "-c", "-lustre"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write file x.h"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+  EXPECT_TRUE(harness::file_exists(work.file("x.lus")));
+}
+
+// A folder that does not exist: nothing is written, the run fails.
+TEST(mesquel_cli, base_name_in_a_missing_folder_fails) {
+  harness::scratch work("cli");
+  const run_result r = mesquel({"nowhere/x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("file nowhere/x.blif not found"), std::string::npos) << r.err;
 }
 
 // A base name that is a path: the files go there, the identifiers take its
@@ -184,11 +227,10 @@ TEST(mesquel_cli, base_name_cannot_inject_code) {
   harness::scratch work("cli");
   const std::string base = "inj\n#error boom\n-- x\n\\end{document}";
   copy_netlist("comb.blif", work.path(), base);
-  const run_result r = mesquel({base, "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl", "-systemc",
-                                "-latex"},
+  const run_result r = mesquel({base, "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl", "-latex"},
                                work.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* suffix : {".lus", ".strl", ".qv", ".c", ".h", ".cs", ".vhd", "_sc.cc", "_sc.h", ".tex"}) {
+  for (const char* suffix : {".lus", ".strl", ".qv", ".c", ".h", ".cs", ".vhd", ".tex"}) {
     const std::string text = harness::read_file(work.file(base + suffix));
     ASSERT_FALSE(text.empty()) << suffix;
     EXPECT_EQ(text.find("\n#error boom"), std::string::npos) << suffix;
@@ -198,6 +240,23 @@ TEST(mesquel_cli, base_name_cannot_inject_code) {
     if (std::string(suffix) == ".tex") {
       EXPECT_EQ(text.find("\n\\end{document}}"), std::string::npos);
     }
+  }
+}
+
+// The SystemC implementation includes its header by file name: a base name
+// with a line end or a double quote cannot be named in an include, and the
+// run fails without writing that pair (the targets before it are whole).
+TEST(mesquel_cli, systemc_header_that_no_include_can_name) {
+  for (const std::string base : {"inj\n#error boom", "q\"x"}) {
+    harness::scratch work("cli");
+    copy_netlist("comb.blif", work.path(), base);
+    const run_result r = mesquel({base, "-systemc", "-latex", "-c"}, work.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write file " + base + "_sc.cc"), std::string::npos) << r.err;
+    EXPECT_FALSE(harness::file_exists(work.file(base + "_sc.cc")));
+    EXPECT_FALSE(harness::file_exists(work.file(base + "_sc.h")));
+    EXPECT_FALSE(harness::file_exists(work.file(base + ".tex")));  // after it in the order
+    EXPECT_TRUE(harness::file_exists(work.file(base + ".c")));     // before it
   }
 }
 

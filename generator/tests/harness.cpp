@@ -253,6 +253,58 @@ trace oracle(const std::string& blif_path, const netlist_interface& io, const tr
         std::string last, w;
         while (words >> w) last = w;
         netlist += ".names " + last + "\n";
+      } else if (first == ".names" && lines[k].find('\\') == std::string::npos) {
+        // the rows in the form abc reads: the input values together, a
+        // blank, the output value (our reader takes blanks anywhere); a
+        // constant cover with the row 0 is a cover without rows
+        std::vector<std::string> names;
+        for (std::string w; words >> w;) names.push_back(w);
+        const std::size_t fanin = names.empty() ? 0 : names.size() - 1;
+        std::vector<std::string> rows;
+        std::size_t j = k + 1;
+        for (; j < lines.size(); ++j) {
+          std::string row;
+          for (char c : lines[j])
+            if (c != ' ' && c != '\t') row += c;
+          if (row.empty() || row[0] == '.' || row[0] == '#') break;
+          // a short row: don't cares in the missing input columns, output 1;
+          // the output value "-" is 1
+          if (row.size() < fanin + 1) row += std::string(fanin - row.size(), '-') + "1";
+          if (row.back() == '-') row.back() = '1';
+          rows.push_back(row);
+        }
+        k = j - 1;
+        // abc fails an assertion on a cover that is always true: such a
+        // cover becomes a constant (checked on every input value)
+        bool constant = fanin == 0;
+        bool value = false;
+        if (fanin > 0 && fanin <= 12 && !rows.empty()) {
+          const bool off_set = rows[0].back() == '0';
+          bool tautology = true;
+          for (uint32_t m = 0; m < (1u << fanin) && tautology; ++m) {
+            bool hit = false;
+            for (const std::string& r : rows) {
+              bool match = true;
+              for (std::size_t b = 0; b < fanin && match; ++b)
+                match = r[b] == '-' || (r[b] == '1') == (((m >> b) & 1) != 0);
+              hit = hit || match;
+            }
+            tautology = hit;
+          }
+          if (tautology) {
+            constant = true;
+            rows = {off_set ? "0" : "1"};
+          }
+        }
+        if (constant) {
+          for (const std::string& r : rows) value = value || r == "1";
+          netlist += ".names " + names.back() + "\n" + (value ? "1\n" : "");
+          continue;
+        }
+        netlist += ".names";
+        for (const std::string& n : names) netlist += " " + n;
+        netlist += "\n";
+        for (const std::string& r : rows) netlist += r.substr(0, r.size() - 1) + " " + r.back() + "\n";
       } else {
         netlist += lines[k] + "\n";
       }

@@ -74,6 +74,11 @@ TEST(target_names, language_rules) {
   EXPECT_FALSE(legal_identifier(target_language::esterel, "tick"));
   EXPECT_FALSE(legal_identifier(target_language::qv, "Register"));
   EXPECT_FALSE(legal_identifier(target_language::c, "a@b"));
+  EXPECT_FALSE(legal_identifier(target_language::csharp, "__arglist"));
+  EXPECT_FALSE(legal_identifier(target_language::csharp, "a__b"));
+  EXPECT_FALSE(legal_identifier(target_language::systemc, "sensitive_pos"));
+  EXPECT_FALSE(legal_identifier(target_language::systemc, "EIO"));  // a macro of the headers
+  EXPECT_TRUE(legal_identifier(target_language::systemc, "G17"));
 }
 
 TEST(target_names, a_legal_name_keeps_its_text_before_a_mapped_one) {
@@ -113,6 +118,9 @@ TEST(target_names, latex_text) {
   EXPECT_EQ(latex_name_text("a&b", true), "\\mbox{a\\&b}");
   EXPECT_EQ(latex_name_text("%#${}~^\\", false),
             "\\%\\#\\$\\{\\}\\textasciitilde{}\\textasciicircum{}\\textbackslash{}");
+  // what the document's fonts cannot print shows as a question mark
+  EXPECT_EQ(latex_name_text("mod\xc3\xa8le", false), "mod\xc3\xa8le");
+  EXPECT_EQ(latex_name_text("\xe6\x97\xa5\xe6\x9c\xac\xff\x01\n\xc3\xb0", false), "??????");
 }
 
 }  // namespace

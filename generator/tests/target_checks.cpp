@@ -57,7 +57,9 @@ trace run_c(const std::string& dir, const std::string& B, std::size_t ni, std::s
   for (std::size_t i = 0; i < ni; ++i) args += (args.empty() ? "" : ", ") + ("in[" + std::to_string(i) + "]");
   for (std::size_t o = 0; o < no; ++o) args += (args.empty() ? "" : ", ") + ("&out[" + std::to_string(o) + "]");
   std::ostringstream driver;
-  driver << "#include <stdio.h>\n#include <string.h>\n#include \"" << B << ".h\"\n"
+  // the header under a plain name: the driver's include cannot name every file
+  harness::write_file(dir + "/driver_c.h", header);
+  driver << "#include <stdio.h>\n#include <string.h>\n#include \"driver_c.h\"\n"
          << "static int in[" << ni + 1 << "], out[" << no + 1 << "];\n"
          << "static char line[" << ni + 16 << "];\n"
          << "int main(void) {\n  " << prefix << "(" << args << ");\n"
@@ -98,7 +100,9 @@ trace run_csharp(const std::string& dir, const std::string& B, std::size_t, std:
          << "      foreach (var o in outs) text.Append((bool)o.GetValue(machine, null) ? '1' : '0');\n"
          << "      Console.WriteLine(text.ToString());\n    }\n  }\n}\n";
   harness::write_file(dir + "/driver_cs.cs", driver.str());
-  const run_result cc = run({"mcs", "-nologo", "-out:driver_cs.exe", "driver_cs.cs", B + ".cs"}, dir);
+  // under a plain file name: mono cannot decode every file name
+  harness::write_file(dir + "/mesquel_dut.cs", text);
+  const run_result cc = run({"mcs", "-nologo", "-out:driver_cs.exe", "driver_cs.cs", "mesquel_dut.cs"}, dir);
   if (cc.status != 0) {
     *error = failure("mcs", cc);
     return {};
@@ -149,7 +153,9 @@ trace run_vhdl(const std::string& dir, const std::string& B, const std::string& 
   run({"mkdir", "-p", work}, dir);
   const std::string s = "--std=" + std;
   const std::string wd = "--workdir=" + work;
-  std::vector<std::string> analyse = {"ghdl", "-a", s, wd, B + ".vhd", "mesquel_tb.vhd"};
+  // under a plain file name: ghdl's library index cannot hold every file name
+  harness::write_file(dir + "/mesquel_dut.vhd", text);
+  std::vector<std::string> analyse = {"ghdl", "-a", s, wd, "mesquel_dut.vhd", "mesquel_tb.vhd"};
   run_result r = run(analyse, dir);
   if (r.status != 0) {
     *error = failure("ghdl -a " + s, r);

@@ -38,6 +38,8 @@ const netlist_case small_netlists[] = {
     {"/mesquel/no_io.blif", "no_io"},
     // names no target takes as they are, under a base name none takes either
     {"/mesquel/odd_names.blif", "2odd.names-x"},
+    // names that the languages' compilers and libraries keep for themselves
+    {"/mesquel/library_names.blif", "library_names"},
     // LaTeX's special characters in the base name
     {"/mesquel/odd_names.blif", "w_x&y%z#$a{b}c~d^e\\f"},
     // the bundled example
