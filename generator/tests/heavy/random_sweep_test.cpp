@@ -32,6 +32,8 @@ TEST_P(random_netlist_test, every_target_computes_what_the_netlist_computes) {
   for (const std::string& f : failures) ADD_FAILURE() << f << "\nnetlist:\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(heavy_seeds, random_netlist_test, testing::Range<uint32_t>(100, 300));
+// 40 netlists keep the whole test command within CI's half hour on two cores;
+// widen the range for a longer hunt.
+INSTANTIATE_TEST_SUITE_P(heavy_seeds, random_netlist_test, testing::Range<uint32_t>(100, 140));
 
 }  // namespace
