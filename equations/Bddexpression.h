@@ -350,6 +350,10 @@ private:
   // base itself when no variable of the manager is named so, else the
   // first of base "_1", base "_2" ... that none is.
   String Free_var_name(const String& base) const;
+  // The manager's current names, while an operation that creates many
+  // variables runs (null otherwise: Free_var_name then scans the names).
+  std::unordered_set<std::string>* current_names_ = nullptr;
+  void Keep_current_names(std::unordered_set<std::string>& names);
   void Copy_forest(const Bddexpressionwood& src);
   void Release_all();
   bool Suppressible(int32_t i) const;

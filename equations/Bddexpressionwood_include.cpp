@@ -11,6 +11,8 @@
 // may name a variable of this forest: the instance is then connected to it).
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -36,6 +38,12 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
   const std::set<int32_t> used = other.Set_of_index_used_variables();
   const std::vector<int32_t> ids(other.exp_ids.begin(), other.exp_ids.end());
   if (renaming && shared) std::cerr << "WOOD A INTEGRER avec meme Bdd_manager \n";
+  std::unordered_set<std::string> names;
+  Keep_current_names(names);
+  struct Forget {
+    Bddexpressionwood* w;
+    ~Forget() { w->current_names_ = nullptr; }
+  } forget{this};
   auto warn = [](const String& name) {
     std::cerr << "Warning: no renaming for : " << name << "\n";
   };

@@ -6,6 +6,8 @@
 // copies of each value read the copies of the same value, until no cycle is
 // left, no candidate is left, or a cycle is left that no candidate can cut.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -16,15 +18,21 @@
 String Bddexpressionwood::Free_var_name(const String& base) const {
   auto taken = [this](const String& name) {
     if (manager->Index_var_by_name(name) >= 0) return true;
+    if (current_names_) return current_names_->count(name) > 0;
     for (int32_t id = 0; id < manager->nb_vars; ++id)
       if (manager->names[id] == name) return true;
     return false;
   };
-  if (!base.empty() && !taken(base)) return base;
-  for (uint64_t k = 1;; ++k) {
-    String name = base + "_" + std::to_string(k);
-    if (!taken(name)) return name;
-  }
+  String chosen = base;
+  for (uint64_t k = 1; chosen.empty() || taken(chosen); ++k) chosen = base + "_" + std::to_string(k);
+  if (current_names_) current_names_->insert(chosen);
+  return chosen;
+}
+
+void Bddexpressionwood::Keep_current_names(std::unordered_set<std::string>& names) {
+  names.clear();
+  for (int32_t id = 0; id < manager->nb_vars; ++id) names.insert(manager->names[id]);
+  current_names_ = &names;
 }
 
 // ---------------------------------------------------------------------------
@@ -125,6 +133,12 @@ std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttabl
 
 std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates, int& status) {
   std::set<int32_t> result;
+  std::unordered_set<std::string> names;
+  Keep_current_names(names);
+  struct Forget {
+    Bddexpressionwood* w;
+    ~Forget() { w->current_names_ = nullptr; }
+  } forget{this};
   std::vector<char> excluded(nb_bdd_vars, 0);
   for (int32_t i = 0; i < nb_bdd_vars; ++i) excluded[i] = candidates.count(i) ? 0 : 1;
   auto is_excluded = [&](int32_t p) { return p < 0 || size_t(p) >= excluded.size() || excluded[p]; };

@@ -275,7 +275,8 @@ void Bddexpressionwood::useless_local(int32_t i) {
   std::vector<int32_t> readers, kept;
   for (int32_t u : users[i]) {
     Bddexpression* eu = (u >= 0 && u < nb_bdd_vars) ? exp_table[u] : nullptr;
-    if (composable && eu && !eu->abstraction && eu->BddExp.top_node) {
+    if (!eu) continue;  // reads nothing: no reader
+    if (composable && !eu->abstraction && eu->BddExp.top_node) {
       readers.push_back(u);
     } else {
       kept.push_back(u);

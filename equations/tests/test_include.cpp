@@ -192,3 +192,13 @@ TEST(Include, RandomInstancesComputeTheSame) {
       rf.w.common_bdd_manager = 0;
     }
 }
+
+TEST(Include, IntoItself) {
+  Other o;
+  String suffix = "_1";
+  o.w.Include_wood_instance(o.w, suffix);
+  EXPECT_EQ(Names(o.m), (std::vector<String>{"a", "b", "c", "x", "a_1", "b_1", "x_1"}));
+  EXPECT_EQ(o.w.exp_number(), 2);
+  EXPECT_EQ(o.w.exp_by_index(6)->BddExp, o.m->Bdd_and(o.v("a_1"), o.v("b_1")));
+  EXPECT_EQ(Inconsistencies(o.w), "");
+}

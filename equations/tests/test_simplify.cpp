@@ -320,3 +320,18 @@ TEST(Choosers, AssertionAndVariable) {
   EXPECT_TRUE(c.m->Bdd_is_tautology(c.w.reduce_proposition_by_assertion(), 1));
   EXPECT_EQ(c.w.reduce_proposition_by_variable(), -1);
 }
+
+TEST(Locals, UselessLocalKeepsTheUsersTableExact) {
+  // o = l xor a with l = a: o becomes 0 and reads a no more; the abstract
+  // reader r of l cannot take l's definition and goes on reading l.
+  Small f({"a", "b", "l", "o", "r"});
+  f.eq("l", f.m->Bdd_and(f.v("a"), f.v("a")));
+  f.eq("o", f.m->Bdd_xor(f.v("l"), f.v("a")));
+  std::set<int32_t> reads{1, 2};
+  new Bddexpression(4, &f.w, reads, "g", 0, 0);
+  f.w.useless_local(2);
+  EXPECT_TRUE(f.m->Bdd_is_tautology(f.w.exp_by_index(3)->BddExp, 0));
+  EXPECT_EQ(f.w.users[2], std::set<int32_t>{4});
+  EXPECT_EQ(f.w.users[0], std::set<int32_t>{2});
+  EXPECT_EQ(Inconsistencies(f.w), "");
+}
