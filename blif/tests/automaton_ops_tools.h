@@ -15,6 +15,11 @@ namespace automaton_ops {
 
 using namespace blif_test;
 
+// The path of an ISCAS'89 benchmark netlist.
+inline std::string iscas(const std::string& name) {
+    return std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif";
+}
+
 inline std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
