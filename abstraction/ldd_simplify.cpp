@@ -128,12 +128,19 @@ class simplification_walk {
     const std::pair<const bdd_node*, int32_t> key(f.top_node, f.link);
     const auto known = done_.find(key);
     if (known != done_.end()) return known->second;
+    // Every rule starts from f's two sides simplified (the then side
+    // first) and its top literal.
+    const bdd then_f = b_.Bdd_then(f);
+    const bdd t = of(then_f);
+    const bdd else_f = b_.Bdd_else(f);
+    const bdd e = of(else_f);
+    const bdd d = top_literal(f);
     bdd result;
     switch (rule_) {
-      case then_implication: result = high_imply(f); break;
-      case else_implication: result = low_imply(f); break;
-      case then_exclusion: result = exclusion_then(f); break;
-      case else_exclusion: result = exclusion_else(f); break;
+      case then_implication: result = high_imply(d, t, e); break;
+      case else_implication: result = low_imply(d, t, e); break;
+      case then_exclusion: result = exclusion_then(d, t, e); break;
+      case else_exclusion: result = exclusion_else(d, t, e); break;
     }
     done_.emplace(key, result);
     return result;
@@ -145,12 +152,7 @@ class simplification_walk {
 
   // A test L < k2 of the simplified then side, under f's own test L < k1
   // with k1 < k2, always holds: the then side keeps its then side.
-  bdd high_imply(const bdd& f) {
-    const bdd then_f = b_.Bdd_then(f);
-    const bdd c = of(then_f);
-    const bdd else_f = b_.Bdd_else(f);
-    const bdd f_else = of(else_f);
-    const bdd d = top_literal(f);
+  bdd high_imply(const bdd& d, const bdd& c, const bdd& f_else) {
     if (b_.Bdd_is_tautology(c)) return b_.Bdd_ite(d, c, f_else);
     const bdd e = b_.Bdd_ite(d, c, f_else);
     if (manager_.Top_constraint(e) < manager_.Top_constraint(c)) {
@@ -162,12 +164,7 @@ class simplification_walk {
 
   // When the then side equals the then side of the else side, whose test
   // L < k2 holds under f's own test L < k1 (k1 < k2), f is its else side.
-  bdd low_imply(const bdd& f) {
-    const bdd then_f = b_.Bdd_then(f);
-    const bdd c = of(then_f);
-    const bdd else_f = b_.Bdd_else(f);
-    const bdd f_else = of(else_f);
-    const bdd d = top_literal(f);
+  bdd low_imply(const bdd& d, const bdd& c, const bdd& f_else) {
     const bdd both = b_.Bdd_ite(d, c, f_else);
     if (b_.Bdd_is_tautology(f_else)) return both;
     if (c == b_.Bdd_then(f_else)) {
@@ -179,12 +176,7 @@ class simplification_walk {
 
   // Under f's test L < kR, a then side whose top test is -L < kT with
   // -kR >= kT takes its else branch.
-  bdd exclusion_then(const bdd& f) {
-    const bdd then_f = b_.Bdd_then(f);
-    const bdd t = of(then_f);
-    const bdd else_f = b_.Bdd_else(f);
-    const bdd e = of(else_f);
-    const bdd d = top_literal(f);
+  bdd exclusion_then(const bdd& d, const bdd& t, const bdd& e) {
     const bdd r = b_.Bdd_ite(d, t, e);
     if (b_.Bdd_is_tautology(t)) return r;
     const ldd_constraint c_r = manager_.Top_constraint(r);
@@ -198,12 +190,7 @@ class simplification_walk {
 
   // Where f's test L < kR fails, an else side whose top test is -L < kE with
   // -kR < kE takes its then branch.
-  bdd exclusion_else(const bdd& f) {
-    const bdd then_f = b_.Bdd_then(f);
-    const bdd t = of(then_f);
-    const bdd else_f = b_.Bdd_else(f);
-    const bdd e = of(else_f);
-    const bdd d = top_literal(f);
+  bdd exclusion_else(const bdd& d, const bdd& t, const bdd& e) {
     const bdd r = b_.Bdd_ite(d, t, e);
     if (b_.Bdd_is_tautology(e)) return r;
     const ldd_constraint c_r = manager_.Top_constraint(r);

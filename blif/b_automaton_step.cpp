@@ -224,19 +224,7 @@ bdd b_automaton::evaluation_etat_suivant(bdd& condition, int, bdd* outputs) {
         }
     }
     // The cube of the next state is over the state variables.
-    bdd state = m->Bdd_one();
-    for (int i = 0; i < ns; ++i) {
-        const int v = next[static_cast<size_t>(i)];
-        bdd x = m->Bdd_var_by_index(i);
-        if (v == 0) {
-            bdd not_x = m->Bdd_not(x);
-            state = m->Bdd_and(state, not_x);
-        } else if (v == 1) {
-            state = m->Bdd_and(state, x);
-        } else if (v == 2) {
-            std::cerr << "no possible evaluation for index " << i << std::endl;
-        }
-    }
+    bdd state = Cube_of(m, next, 0, "no possible evaluation for index ");
     *outputs = Cube_of(m, out, first_output, "no possible evaluation for output index ");
     return state;
 }
@@ -283,20 +271,7 @@ int b_automaton::evaluation_etats_suivants(bdd& condition, bdd* paths, bdd* next
         if (m->Bdd_is_tautology(r, 1)) {
             paths[k] = p;
             const std::vector<int> next = Decided(w, ns, ns);
-            bdd state = m->Bdd_one();
-            for (int i = 0; i < ns; ++i) {
-                const int v = next[static_cast<size_t>(i)];
-                bdd x = m->Bdd_var_by_index(i);
-                if (v == 0) {
-                    bdd not_x = m->Bdd_not(x);
-                    state = m->Bdd_and(state, not_x);
-                } else if (v == 1) {
-                    state = m->Bdd_and(state, x);
-                } else if (v == 2) {
-                    std::cerr << "no possible evaluation for index " << i << std::endl;
-                }
-            }
-            next_states[k] = state;
+            next_states[k] = Cube_of(m, next, 0, "no possible evaluation for index ");
             outputs[k] = Cube_of(m, Decided(w, 2 * ns + ni, no), 2 * ns + ni,
                                  "no possible evaluation for output index ");
             ++k;

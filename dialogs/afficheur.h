@@ -136,6 +136,16 @@ public:
     void end_postscript(std::ostream& out);
 
 private:
+    // The steps of one language's document, and the whole table written
+    // through them, a new page at each page start.
+    struct Steps {
+        void (OFD_afficheur_filtre_impression::*begin)(std::ostream&);
+        void (OFD_afficheur_filtre_impression::*line)(std::ostream&, const String&);
+        void (OFD_afficheur_filtre_impression::*next_page)(std::ostream&, int);
+        void (OFD_afficheur_filtre_impression::*end)(std::ostream&);
+    };
+    void print_document(std::ostream& out, const Steps& steps);
+
     enum class Language { pdf, postscript };
     // One line of a line kind, for either language.
     void print_line(Language language, const String& line);

@@ -80,28 +80,30 @@ OFD_afficheur_filtre_impression::OFD_afficheur_filtre_impression(const String* l
     : lines(lines), n(lines ? std::max(n, 0) : 0), top_postscript(800), top_pdf(780),
       pdf_breaks(0), left_margin(40), current_line(1), rule_start(1) {}
 
-void OFD_afficheur_filtre_impression::imprime_pdf(std::ostream& out) {
+void OFD_afficheur_filtre_impression::print_document(std::ostream& out, const Steps& steps) {
     std::vector<int> starts = afficheur_detail::page_starts(lines, n);
-    begin_pdf(out);
+    (this->*steps.begin)(out);
     size_t next_start = 1;
     for (int i = 0; i < n; ++i) {
         if (next_start < starts.size() && starts[next_start] == i)
-            next_page_pdf(out, static_cast<int>(next_start++));
-        pdf(out, lines[i]);
+            (this->*steps.next_page)(out, static_cast<int>(next_start++));
+        (this->*steps.line)(out, lines[i]);
     }
-    end_pdf(out);
+    (this->*steps.end)(out);
+}
+
+void OFD_afficheur_filtre_impression::imprime_pdf(std::ostream& out) {
+    print_document(out, {&OFD_afficheur_filtre_impression::begin_pdf,
+                         &OFD_afficheur_filtre_impression::pdf,
+                         &OFD_afficheur_filtre_impression::next_page_pdf,
+                         &OFD_afficheur_filtre_impression::end_pdf});
 }
 
 void OFD_afficheur_filtre_impression::imprime_postscript(std::ostream& out) {
-    std::vector<int> starts = afficheur_detail::page_starts(lines, n);
-    begin_postscript(out);
-    size_t next_start = 1;
-    for (int i = 0; i < n; ++i) {
-        if (next_start < starts.size() && starts[next_start] == i)
-            next_page_postscript(out, static_cast<int>(next_start++));
-        postscript(out, lines[i]);
-    }
-    end_postscript(out);
+    print_document(out, {&OFD_afficheur_filtre_impression::begin_postscript,
+                         &OFD_afficheur_filtre_impression::postscript,
+                         &OFD_afficheur_filtre_impression::next_page_postscript,
+                         &OFD_afficheur_filtre_impression::end_postscript});
 }
 
 // ---------------------------------------------------------------------------

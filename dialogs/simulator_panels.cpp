@@ -23,11 +23,6 @@ Fl_Color light_colour(int value) {
 
 bool panel_shown(Fl_Window* window) { return window && window->shown(); }
 
-}  // namespace simulator_detail
-
-namespace {
-
-// A forms button of the normal type, label font 8 and size 12.
 Fl_Button* panel_button(int x, int y, int w, int h, const char* label) {
     Fl_Button* b = fl_add_button(FL_NORMAL_BUTTON, x, y, w, h, label);
     b->labelfont(8);
@@ -35,9 +30,8 @@ Fl_Button* panel_button(int x, int y, int w, int h, const char* label) {
     return b;
 }
 
-// Shows a panel's own window under the mouse, titled, above the others but
-// not modal: the forms call (fl_show_form) makes a transient window modal,
-// and of two modal panels only the last shown would take clicks.
+// The forms call (fl_show_form) makes a transient window modal, and of two
+// modal panels only the last shown would take clicks.
 void show_panel(Fl_Window* window, const String& title) {
     window->copy_label(title.c_str());
     window->hotspot(window);
@@ -45,10 +39,51 @@ void show_panel(Fl_Window* window, const String& title) {
     window->show();
 }
 
-// Heights below the panel's own parts are taken as 0, never negative.
 int at_least_zero(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
 
-}  // namespace
+input_widgets add_input_widgets(int x, int h) {
+    fl_add_Stext(FL_NO_BOX, x + 80, 10, 40, 20, "Signal");
+    fl_add_Stext(FL_NO_BOX, x + 280, 10, 40, 20, "Sticky");
+    const int list_height = at_least_zero(int64_t(h) - 70);
+    input_widgets w;
+    w.signals = new Fl_Check_Browser(x + 10, 30, 180, list_height);
+    w.signals->type(FL_MULTI_BROWSER);
+    w.sticky = new Fl_Check_Browser(x + 210, 30, 180, list_height);
+    w.sticky->type(FL_MULTI_BROWSER);
+    w.go = panel_button(x + 180, h - 30, 60, 20, "GO");
+    w.init = panel_button(x + 10, h - 30, 60, 20, "INIT");
+    w.quit = panel_button(x + 330, h - 30, 60, 20, "QUIT");
+    return w;
+}
+
+Fl_Browser* add_output_lights(int x, int h, int per_page, Fl_Color selection,
+                              std::vector<Fl_Box*>& lights) {
+    Fl_Browser* browser =
+        fl_add_browser(FL_NORMAL_BROWSER, x + 20, 30, 198, at_least_zero(int64_t(h) - 68), "");
+    lights.reserve(lights.size() + static_cast<size_t>(per_page));
+    for (int i = 0; i < per_page; ++i) {
+        Fl_Box* light = fl_add_box(FL_FLAT_BOX, x + 7, 34 + 16 * i, 10, 12, "");
+        light->selection_color(selection);
+        light->labelfont(8);
+        light->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        light->hide();
+        lights.push_back(light);
+    }
+    return browser;
+}
+
+void colour_light(Fl_Box* light, Fl_Color colour) {
+    if (light->color() == colour) return;
+    light->color(colour);
+    light->selection_color(FL_BLACK);
+    light->redraw();
+}
+
+}  // namespace simulator_detail
+
+using simulator_detail::at_least_zero;
+using simulator_detail::panel_button;
+using simulator_detail::show_panel;
 
 // ---------------------------------------------------------------------------
 // Input panel.
@@ -71,16 +106,12 @@ OFD_simulator_input::OFD_simulator_input(Fl_Window* caller_window, int x, int h)
 }
 
 void OFD_simulator_input::build(int x, int h) {
-    fl_add_Stext(FL_NO_BOX, x + 80, 10, 40, 20, "Signal");
-    fl_add_Stext(FL_NO_BOX, x + 280, 10, 40, 20, "Sticky");
-    const int list_height = at_least_zero(int64_t(h) - 70);
-    signals = new Fl_Check_Browser(x + 10, 30, 180, list_height);
-    signals->type(FL_MULTI_BROWSER);
-    sticky = new Fl_Check_Browser(x + 210, 30, 180, list_height);
-    sticky->type(FL_MULTI_BROWSER);
-    go_button = panel_button(x + 180, h - 30, 60, 20, "GO");
-    init_button = panel_button(x + 10, h - 30, 60, 20, "INIT");
-    quit_button = panel_button(x + 330, h - 30, 60, 20, "QUIT");
+    const simulator_detail::input_widgets w = simulator_detail::add_input_widgets(x, h);
+    signals = w.signals;
+    sticky = w.sticky;
+    go_button = w.go;
+    init_button = w.init;
+    quit_button = w.quit;
 }
 
 OFD_simulator_input::~OFD_simulator_input() {
@@ -187,16 +218,7 @@ void OFD_simulator_output::build(int h, Fl_Color light_selection) {
     plus_button->callback(OFD_simulator_output_callback_plus, this);
     minus_button->callback(OFD_simulator_output_callback_moins, this);
     page = 0;
-    browser = fl_add_browser(FL_NORMAL_BROWSER, x + 20, 30, 198, at_least_zero(int64_t(h) - 68), "");
-    lights.reserve(static_cast<size_t>(per_page));
-    for (int i = 0; i < per_page; ++i) {
-        Fl_Box* light = fl_add_box(FL_FLAT_BOX, x + 7, 34 + 16 * i, 10, 12, "");
-        light->selection_color(light_selection);
-        light->labelfont(8);
-        light->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        light->hide();
-        lights.push_back(light);
-    }
+    browser = simulator_detail::add_output_lights(x, h, per_page, light_selection, lights);
 }
 
 OFD_simulator_output::~OFD_simulator_output() {
@@ -243,9 +265,5 @@ void OFD_simulator_output::internal_colorise(int i) {
     const int k = i + per_page * page;
     if (i < 0 || i >= static_cast<int>(lights.size()) || k >= n) return;
     Fl_Box* light = lights[static_cast<size_t>(i)];
-    const Fl_Color colour = simulator_detail::light_colour(values[static_cast<size_t>(k)]);
-    if (light->color() == colour) return;
-    light->color(colour);
-    light->selection_color(FL_BLACK);
-    light->redraw();
+    simulator_detail::colour_light(light, simulator_detail::light_colour(values[static_cast<size_t>(k)]));
 }

@@ -23,6 +23,7 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Window.H>
 
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -37,6 +38,31 @@ int lights_per_page(int h);
 Fl_Color light_colour(int value);
 // Whether a panel built in window can still be seen (no window: no).
 bool panel_shown(Fl_Window* window);
+
+// The parts the simulation panels (here and elsewhere) build alike.
+// A forms button of the normal type, label font 8 and size 12.
+Fl_Button* panel_button(int x, int y, int w, int h, const char* label);
+// Shows a panel's own window under the mouse, titled, above the others but
+// not modal.
+void show_panel(Fl_Window* window, const String& title);
+// Heights below the panel's own parts are taken as 0, never negative.
+int at_least_zero(int64_t v);
+// The widgets of an input panel shifted right by x, h high: the columns
+// "Signal" and "Sticky" and the buttons GO, INIT and QUIT.
+struct input_widgets {
+    Fl_Check_Browser* signals;
+    Fl_Check_Browser* sticky;
+    Fl_Button* go;
+    Fl_Button* init;
+    Fl_Button* quit;
+};
+input_widgets add_input_widgets(int x, int h);
+// The browser of an output panel shifted right by x, h high, with
+// per_page hidden lights (appended to lights) of that selection colour.
+Fl_Browser* add_output_lights(int x, int h, int per_page, Fl_Color selection,
+                              std::vector<Fl_Box*>& lights);
+// Gives a light a colour (selection black), redrawn only when it changes.
+void colour_light(Fl_Box* light, Fl_Color colour);
 }  // namespace simulator_detail
 
 class OFD_simulator_input {

@@ -8,29 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-Fl_Button* panel_button(int x, int y, int w, int h, const char* label) {
-    Fl_Button* b = fl_add_button(FL_NORMAL_BUTTON, x, y, w, h, label);
-    b->labelfont(8);
-    b->labelsize(12);
-    return b;
-}
-
-// Shows a panel's own window under the mouse, titled, above the others but
-// not modal (the forms call would make it modal, and of two modal panels
-// only the last shown takes clicks).
-void show_panel(Fl_Window* window, const String& title) {
-    window->copy_label(title.c_str());
-    window->hotspot(window);
-    window->set_non_modal();
-    window->show();
-}
-
-// Sizes below the panel's own parts are taken as 0, never negative.
-int at_least_zero(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
-
-}  // namespace
+using simulator_detail::at_least_zero;
+using simulator_detail::panel_button;
+using simulator_detail::show_panel;
 
 // ---------------------------------------------------------------------------
 // Input panel.
@@ -54,16 +34,12 @@ OFD_bdd_simulator_input::OFD_bdd_simulator_input(Fl_Window* caller_window, bddpp
 }
 
 void OFD_bdd_simulator_input::build(int x, int h) {
-    fl_add_Stext(FL_NO_BOX, x + 80, 10, 40, 20, "Signal");
-    fl_add_Stext(FL_NO_BOX, x + 280, 10, 40, 20, "Sticky");
-    const int list_height = at_least_zero(int64_t(h) - 70);
-    signals = new Fl_Check_Browser(x + 10, 30, 180, list_height);
-    signals->type(FL_MULTI_BROWSER);
-    sticky = new Fl_Check_Browser(x + 210, 30, 180, list_height);
-    sticky->type(FL_MULTI_BROWSER);
-    go_button = panel_button(x + 180, h - 30, 60, 20, "GO");
-    init_button = panel_button(x + 10, h - 30, 60, 20, "INIT");
-    quit_button = panel_button(x + 330, h - 30, 60, 20, "QUIT");
+    const simulator_detail::input_widgets w = simulator_detail::add_input_widgets(x, h);
+    signals = w.signals;
+    sticky = w.sticky;
+    go_button = w.go;
+    init_button = w.init;
+    quit_button = w.quit;
 }
 
 OFD_bdd_simulator_input::~OFD_bdd_simulator_input() {
@@ -158,16 +134,7 @@ OFD_bdd_simulator_output::OFD_bdd_simulator_output(Fl_Window* caller_window, bdd
 void OFD_bdd_simulator_output::build(int h, Fl_Color light_selection) {
     plus_button->callback(OFD_bdd_simulator_output_callback_plus, this);
     minus_button->callback(OFD_bdd_simulator_output_callback_moins, this);
-    browser = fl_add_browser(FL_NORMAL_BROWSER, x + 20, 30, 198, at_least_zero(int64_t(h) - 68), "");
-    lights.reserve(static_cast<size_t>(per_page));
-    for (int i = 0; i < per_page; ++i) {
-        Fl_Box* light = fl_add_box(FL_FLAT_BOX, x + 7, 34 + 16 * i, 10, 12, "");
-        light->selection_color(light_selection);
-        light->labelfont(8);
-        light->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        light->hide();
-        lights.push_back(light);
-    }
+    browser = simulator_detail::add_output_lights(x, h, per_page, light_selection, lights);
 }
 
 OFD_bdd_simulator_output::~OFD_bdd_simulator_output() {
@@ -227,11 +194,7 @@ void OFD_bdd_simulator_output::bdds_eval(const bdd& s) {
         if (!light->visible() || e >= manager->nb_vars || e >= nb_names) continue;
         const int32_t index = manager->Index_var_by_name(names[static_cast<size_t>(e)]);
         const int value = index >= 0 && static_cast<size_t>(index) < count ? values[static_cast<size_t>(index)] : 2;
-        const Fl_Color colour = simulator_detail::light_colour(value);
-        if (light->color() == colour) continue;
-        light->color(colour);
-        light->selection_color(FL_BLACK);
-        light->redraw();
+        simulator_detail::colour_light(light, simulator_detail::light_colour(value));
     }
 }
 

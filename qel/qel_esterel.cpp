@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formspp.h"
+#include "qel_file_out.h"
 #include "qel_norm.h"
 
 const qel_tpen_transition* table_transitions_prio = nullptr;
@@ -211,12 +212,7 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
         os << "end signal\n";
     os << "end module\n\n";
 
-    out.close();
-    if (!out) {
-        std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
-        return false;
-    }
-    return true;
+    return close_written_file(out, file_name);
 }
 
 void qel_tpen_fichier::put_strl5_handling_star(std::ostream& os, int s, int j,

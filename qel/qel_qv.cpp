@@ -8,6 +8,7 @@
 
 #include "formspp.h"
 #include "list_int.h"
+#include "qel_file_out.h"
 #include "qel_norm.h"
 
 namespace {
@@ -299,12 +300,7 @@ bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) con
             put_qv_component(os, module, j++, component);
     }
 
-    out.close();
-    if (!out) {
-        std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
-        return false;
-    }
-    return true;
+    return close_written_file(out, file_name);
 }
 
 void qel_tpen_fichier::put_qv_component(std::ostream& os, const String& module, int j,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "qel_file_out.h"
 #include "qel_norm.h"
 
 namespace {
@@ -248,13 +249,7 @@ bool qel_tpen_fichier::put_qel(const String& file_name, const String& module) co
     if (model_ < 0)
         return false;
     std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out.is_open()) {
+    if (out.is_open())
         put_qel(out, module);
-        out.close();
-    }
-    if (!out) {
-        std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
-        return false;
-    }
-    return true;
+    return close_written_file(out, file_name);
 }

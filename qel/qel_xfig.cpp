@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "qel_file_out.h"
 #include "qel_norm.h"
 
 namespace {
@@ -187,12 +188,7 @@ bool qel_tpen_fichier::put_xfig(const String& file_name, const String&) const {
         t.put_xfig(out, states_.data(), nbr_etats(), actions_.data(), nbr_actions());
         out << "\n";
     }
-    out.close();
-    if (!out) {
-        std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
-        return false;
-    }
-    return true;
+    return close_written_file(out, file_name);
 }
 
 // ---------------------------------------------------------------------------

@@ -358,6 +358,21 @@ class guard_maker {
   std::mt19937 rng_;
 };
 
+// Thirty random guards of the seed over x, y and z, declared in m (the
+// first three variables) and in the z3 script.
+std::vector<std::pair<String, ldd>> random_guards(lddpp_manager& m, unsigned seed,
+                                                  String& script) {
+  for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
+  script += "(push)\n(declare-const x Real)\n(declare-const y Real)\n(declare-const z Real)\n";
+  guard_maker maker(seed);
+  std::vector<std::pair<String, ldd>> guards;
+  for (int g = 0; g < 30; ++g) {
+    const String text = maker.guard();
+    guards.emplace_back(text, parse(m, text));
+  }
+  return guards;
+}
+
 TEST(LddZ3, SimplificationsKeepTheFunction) {
   if (!on_path("z3")) GTEST_SKIP() << "z3 is not installed";
   struct Rule {
@@ -373,14 +388,7 @@ TEST(LddZ3, SimplificationsKeepTheFunction) {
   String script = "(set-option :produce-models false)\n";
   for (unsigned seed = 1; seed <= 8; ++seed) {
     lddpp_manager m;
-    for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
-    script += "(push)\n(declare-const x Real)\n(declare-const y Real)\n(declare-const z Real)\n";
-    guard_maker maker(seed);
-    std::vector<std::pair<String, ldd>> guards;
-    for (int g = 0; g < 30; ++g) {
-      const String text = maker.guard();
-      guards.emplace_back(text, parse(m, text));
-    }
+    const std::vector<std::pair<String, ldd>> guards = random_guards(m, seed, script);
     // the constraints are all known: table indices no longer move
     for (const auto& [text, f] : guards) {
       for (Rule& rule : rules) {
@@ -415,14 +423,7 @@ TEST(LddZ3, BoundsHoldOverTheReals) {
   int finite = 0;
   for (unsigned seed = 11; seed <= 16; ++seed) {
     lddpp_manager m;
-    for (const char* name : names) m.New_var_last(name);
-    script += "(push)\n(declare-const x Real)\n(declare-const y Real)\n(declare-const z Real)\n";
-    guard_maker maker(seed);
-    std::vector<std::pair<String, ldd>> guards;
-    for (int g = 0; g < 30; ++g) {
-      const String text = maker.guard();
-      guards.emplace_back(text, parse(m, text));
-    }
+    const std::vector<std::pair<String, ldd>> guards = random_guards(m, seed, script);
     for (const auto& [text, f] : guards) {
       for (int v = 0; v < 3; ++v) {
         g_rationnel upper, lower;

@@ -68,16 +68,35 @@ class Torvane : public ::testing::Test {
     fs::copy_file(fs::path(TEST_DATA_DIR) / "abstraction" / (name + ".qel"), dir / (name + ".qel"));
   }
 
+  // torvane's argument vector for these arguments, and the environment
+  // without DISPLAY (both point into args and environ).
+  struct command_line {
+    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
+    std::vector<char*> env;
+    explicit command_line(const std::vector<String>& args) {
+      for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+      env.push_back(nullptr);
+    }
+  };
+
+  // Reads the run's standard output and error from their files, then
+  // removes them.
+  static void collect(Result& result, const fs::path& out, const fs::path& err) {
+    result.out = read_file(out);
+    result.err = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+  }
+
   // Runs torvane with these arguments in the folder, without DISPLAY, its
   // address space limited to that many bytes.
   Result run_limited(const std::vector<String>& args, rlim_t bytes) {
-    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
-    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-    env.push_back(nullptr);
+    const command_line command(args);
+    char* const* argv = command.argv.data();
+    char* const* env = command.env.data();
     const fs::path out = dir / ".stdout", err = dir / ".stderr";
     Result result{-1, "", ""};
     const pid_t pid = fork();
@@ -88,7 +107,7 @@ class Torvane : public ::testing::Test {
       if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
           setrlimit(RLIMIT_AS, &limit) != 0)
         _exit(126);
-      execve(TORVANE_PATH, argv.data(), env.data());
+      execve(TORVANE_PATH, argv, env);
       _exit(127);
     }
     if (pid > 0) {
@@ -96,22 +115,15 @@ class Torvane : public ::testing::Test {
       waitpid(pid, &wait_status, 0);
       result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     }
-    result.out = read_file(out);
-    result.err = read_file(err);
-    fs::remove(out);
-    fs::remove(err);
+    collect(result, out, err);
     return result;
   }
 
   // Runs torvane with these arguments in the folder, without DISPLAY.
   Result run(const std::vector<String>& args) {
-    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
-    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-    env.push_back(nullptr);
+    const command_line command(args);
+    char* const* argv = command.argv.data();
+    char* const* env = command.env.data();
 
     const fs::path out = dir / ".stdout", err = dir / ".stderr";
     posix_spawn_file_actions_t actions;
@@ -121,16 +133,13 @@ class Torvane : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     Result result{-1, "", ""};
-    if (posix_spawn(&pid, TORVANE_PATH, &actions, nullptr, argv.data(), env.data()) == 0) {
+    if (posix_spawn(&pid, TORVANE_PATH, &actions, nullptr, argv, env) == 0) {
       int wait_status = 0;
       waitpid(pid, &wait_status, 0);
       result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = read_file(out);
-    result.err = read_file(err);
-    fs::remove(out);
-    fs::remove(err);
+    collect(result, out, err);
     return result;
   }
 

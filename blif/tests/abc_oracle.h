@@ -104,6 +104,66 @@ private:
     uint64_t state_;
 };
 
+// abc's combinational simulation (latches cut) of the netlist at path on
+// `count` random patterns of one character per primary input: the
+// netlist's inputs in file order, then its latches in their order.
+struct abc_simulation {
+    int status = 0;  // abc's exit status, -1 when it could not be started
+    std::vector<std::string> patterns;
+    // abc's own order of its primary inputs and outputs, and one line of
+    // output values per pattern.
+    std::vector<std::string> pi_names, po_names, lines;
+};
+
+inline abc_simulation simulate_with_abc(const std::string& path, const netlist_interface& n,
+                                        int count, uint64_t seed) {
+    abc_simulation sim;
+    const size_t pis = n.inputs.size() + n.latches.size();
+    bit_source bits(seed);
+    sim.patterns.assign(static_cast<size_t>(count), std::string(pis, '0'));
+    for (std::string& p : sim.patterns)
+        for (char& c : p)
+            c = static_cast<char>('0' + bits.next());
+    const std::string pattern_path = temp_path("patterns.txt");
+    const std::string out_path = temp_path("abc_out.txt");
+    {
+        std::ofstream out(pattern_path);
+        for (const std::string& p : sim.patterns)
+            out << p << "\n";
+    }
+    const std::string script = "read_blif " + path + "; comb; strash; print_io; sim -m -F 1 -A " +
+                               pattern_path + " -v";
+    sim.status = run_program({"berkeley-abc", "-c", script}, out_path);
+    std::remove(pattern_path.c_str());
+    if (sim.status != 0)
+        return sim;
+
+    const size_t pos = n.outputs.size() + n.latches.size();
+    {
+        std::ifstream in(out_path);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string first, second;
+            words >> first >> second;
+            std::vector<std::string>* names = nullptr;
+            if (first == "Primary" && second == "inputs")
+                names = &sim.pi_names;
+            else if (first == "Primary" && second == "outputs")
+                names = &sim.po_names;
+            if (names) {
+                std::string count_text, item;
+                words >> count_text;
+                while (words >> item)
+                    names->push_back(item.substr(item.find('=') + 1));
+            } else if (line.size() == pos && line.find_first_not_of("01") == std::string::npos) {
+                sim.lines.push_back(line);
+            }
+        }
+    }
+    std::remove(out_path.c_str());
+    return sim;
+}
+
 // Compares the automaton read from the netlist at path with abc's
 // simulation on `count` random vectors (of the netlist at abc_path when
 // given, which must have the same interface). Returns "" when they agree,
@@ -128,53 +188,12 @@ inline std::string compare_with_abc(const std::string& path, int count, uint64_t
     if (a.initial_values != n.initial_values)
         return "the automaton's initial values differ from the netlist's";
 
-    // Random values of the inputs (file order) then the latches (latch order).
-    const size_t pis = n.inputs.size() + n.latches.size();
-    bit_source bits(seed);
-    std::vector<std::string> patterns(static_cast<size_t>(count), std::string(pis, '0'));
-    for (std::string& p : patterns)
-        for (char& c : p)
-            c = static_cast<char>('0' + bits.next());
-    const std::string pattern_path = temp_path("patterns.txt");
-    const std::string out_path = temp_path("abc_out.txt");
-    {
-        std::ofstream out(pattern_path);
-        for (const std::string& p : patterns)
-            out << p << "\n";
-    }
-    const std::string script = "read_blif " + abc_path + "; comb; strash; print_io; sim -m -F 1 -A " +
-                               pattern_path + " -v";
-    const int status = run_program({"berkeley-abc", "-c", script}, out_path);
-    std::remove(pattern_path.c_str());
-    if (status != 0)
-        return "berkeley-abc failed (status " + std::to_string(status) + ")";
-
-    // abc's own order of its primary inputs and outputs, and one line of
-    // output values per pattern.
-    const size_t pos = n.outputs.size() + n.latches.size();
-    std::vector<std::string> pi_names, po_names, lines;
-    {
-        std::ifstream in(out_path);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string first, second;
-            words >> first >> second;
-            std::vector<std::string>* names = nullptr;
-            if (first == "Primary" && second == "inputs")
-                names = &pi_names;
-            else if (first == "Primary" && second == "outputs")
-                names = &po_names;
-            if (names) {
-                std::string count_text, item;
-                words >> count_text;
-                while (words >> item)
-                    names->push_back(item.substr(item.find('=') + 1));
-            } else if (line.size() == pos && line.find_first_not_of("01") == std::string::npos) {
-                lines.push_back(line);
-            }
-        }
-    }
-    std::remove(out_path.c_str());
+    const abc_simulation sim = simulate_with_abc(abc_path, n, count, seed);
+    if (sim.status != 0)
+        return "berkeley-abc failed (status " + std::to_string(sim.status) + ")";
+    const std::vector<std::string>& patterns = sim.patterns;
+    const std::vector<std::string>&pi_names = sim.pi_names, &po_names = sim.po_names,
+                                   &lines = sim.lines;
     if (lines.size() != patterns.size())
         return "berkeley-abc printed " + std::to_string(lines.size()) + " result lines for " +
                std::to_string(patterns.size()) + " patterns";

@@ -11,8 +11,6 @@ using namespace automaton_ops;
 
 namespace {
 
-std::string iscas(const char* name) { return std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif"; }
-
 template <class F>
 auto quiet(F f) {
     testing::internal::CaptureStderr();

@@ -15,6 +15,11 @@ namespace automaton_ops {
 
 using namespace blif_test;
 
+// The path of an ISCAS'89 benchmark netlist.
+inline std::string iscas(const std::string& name) {
+    return std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif";
+}
+
 inline std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -72,43 +77,11 @@ inline std::string compare_steps_with_abc(const std::string& path, b_automaton& 
                                           uint64_t seed, const stepper& step) {
     const netlist_interface n = read_interface(path);
     const size_t pis = n.inputs.size() + n.latches.size();
-    bit_source bits(seed);
-    std::vector<std::string> patterns(static_cast<size_t>(count), std::string(pis, '0'));
-    for (std::string& p : patterns)
-        for (char& c : p)
-            c = static_cast<char>('0' + bits.next());
-    const std::string pattern_path = temp_path("step_patterns.txt");
-    const std::string out_path = temp_path("step_abc.txt");
-    {
-        std::ofstream out(pattern_path);
-        for (const std::string& p : patterns)
-            out << p << "\n";
-    }
-    const std::string script = "read_blif " + path + "; comb; strash; print_io; sim -m -F 1 -A " +
-                               pattern_path + " -v";
-    const int status = run_program({"berkeley-abc", "-c", script}, out_path);
-    std::remove(pattern_path.c_str());
-    if (status != 0)
+    const abc_simulation sim = simulate_with_abc(path, n, count, seed);
+    if (sim.status != 0)
         return "berkeley-abc failed";
-    const size_t pos = n.outputs.size() + n.latches.size();
-    std::vector<std::string> pi_names, lines;
-    {
-        std::ifstream in(out_path);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string first, second;
-            words >> first >> second;
-            if (first == "Primary" && second == "inputs") {
-                std::string count_text, item;
-                words >> count_text;
-                while (words >> item)
-                    pi_names.push_back(item.substr(item.find('=') + 1));
-            } else if (line.size() == pos && line.find_first_not_of("01") == std::string::npos) {
-                lines.push_back(line);
-            }
-        }
-    }
-    std::remove(out_path.c_str());
+    const std::vector<std::string>&patterns = sim.patterns, &pi_names = sim.pi_names,
+                                   &lines = sim.lines;
     if (lines.size() != patterns.size() || pi_names.size() != pis ||
         static_cast<int>(n.latches.size()) != a.ns)
         return "berkeley-abc's answer is incomplete";

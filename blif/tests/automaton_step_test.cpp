@@ -9,8 +9,6 @@ using namespace automaton_ops;
 
 namespace {
 
-std::string iscas(const char* name) { return std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif"; }
-
 // Runs f with the standard error stream captured and dropped.
 template <class F>
 auto quiet(F f) {

@@ -35,7 +35,7 @@ TEST(AutomatonBlifWriter, SmallNetlistsReadWrittenAndReadAgainAreEquivalent) {
     ASSERT_TRUE(on_path("berkeley-abc"));
     for (const char* name : {"s27", "s208", "s298", "s386"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(round_trip(std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif"), "");
+        EXPECT_EQ(round_trip(iscas(name)), "");
     }
 }
 
@@ -128,7 +128,7 @@ TEST(AutomatonArduinoWriter, SketchCompilesAndRunsLikeTheAutomaton) {
     ASSERT_TRUE(on_path("g++"));
     for (const char* name : {"s27", "s298", "s386", "s1196"}) {
         SCOPED_TRACE(name);
-        read_result r = read_file(std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif");
+        read_result r = read_file(iscas(name));
         ASSERT_TRUE(r.automaton);
         b_automaton& a = *r.automaton;
         a.sort();

@@ -3,20 +3,16 @@
 // runs to its end, each writer writes its file, and fig2dev converts every
 // drawing without a word.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <sstream>
 
 #include "qel_test_util.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using qel_test::fig2dev;
 using qel_test::read_file;
 using qel_test::temp_path;
 
@@ -29,30 +25,6 @@ std::vector<fs::path> qel_files(const fs::path& folder) {
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// Status of fig2dev converting the file to SVG, and what it wrote on stderr;
-// status -1 when it could not be started.
-std::pair<int, String> fig2dev_svg(const String& fig) {
-    const String err_path = temp_path("fixture.fig2dev.err");
-    std::vector<String> args{"fig2dev", "-L", "svg", fig, fig + ".svg"};
-    std::vector<char*> argv;
-    for (String& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    int result = -1;
-    if (posix_spawnp(&pid, "fig2dev", &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) != 127)
-            result = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return {result, read_file(err_path)};
 }
 
 TEST(ExportFixtures, EveryWriterOnEveryQelFile) {
@@ -105,10 +77,10 @@ TEST(ExportFixtures, EveryWriterOnEveryQelFile) {
         EXPECT_NE(read_file(qv).find("module m : \n"), String::npos);
         EXPECT_GE(completed.nbr_transitions(), before);
         if (f->nbr_etats() + f->nbr_transitions() > 0) {
-            const auto run = fig2dev_svg(fig);
-            ASSERT_NE(run.first, -1) << "fig2dev is not on the PATH (Debian package fig2dev)";
-            EXPECT_EQ(run.first, 0);
-            EXPECT_EQ(run.second, "");
+            const auto run = fig2dev(fig, "svg", fig + ".svg");
+            ASSERT_TRUE(run.started) << "fig2dev is not on the PATH (Debian package fig2dev)";
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
         }
     }
     EXPECT_GE(read, 10);

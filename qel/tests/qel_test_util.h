@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +17,8 @@
 
 #include "parse_qel.h"
 #include "qel_norm.h"
+
+extern char** environ;
 
 namespace qel_test {
 
@@ -91,6 +96,39 @@ inline std::unique_ptr<qel_tpen_fichier> graph(int kind, int states,
     f->parse_transitions(tr);
     f->raj_pre_post_transitions();
     return f;
+}
+
+struct ToolRun {
+    bool started;
+    int status;
+    String err;
+};
+
+// Runs fig2dev on the file to the language (eps or svg), output into `out`:
+// whether it started, its exit status and what it wrote on stderr.
+inline ToolRun fig2dev(const String& fig, const String& language, const String& out) {
+    const String err_path = temp_path("fig2dev.err");
+    std::vector<String> args{"fig2dev", "-L", language, fig, out};
+    std::vector<char*> argv;
+    for (String& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    ToolRun run{false, -1, ""};
+    if (posix_spawnp(&pid, "fig2dev", &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+            run.started = run.status != 127;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.err = read_file(err_path);
+    return run;
 }
 
 }  // namespace qel_test

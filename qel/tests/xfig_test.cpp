@@ -1,54 +1,19 @@
 // The XFig writer and the extents of the drawing. Every file written here
 // is also converted by fig2dev, which must take it without a word.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <sstream>
 
 #include "qel_test_util.h"
 
-extern char** environ;
-
 namespace {
 
+using qel_test::fig2dev;
 using qel_test::read_file;
+using qel_test::ToolRun;
 using qel_test::read_text;
 using qel_test::temp_path;
-
-struct ToolRun {
-    bool started;
-    int status;
-    String err;
-};
-
-// Runs fig2dev on the file to the language (eps or svg); output into `out`.
-ToolRun fig2dev(const String& fig, const String& language, const String& out) {
-    const String err_path = temp_path("fig2dev.err");
-    std::vector<String> args{"fig2dev", "-L", language, fig, out};
-    std::vector<char*> argv;
-    for (String& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    ToolRun run{false, -1, ""};
-    if (posix_spawnp(&pid, "fig2dev", &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-            run.started = run.status != 127;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = read_file(err_path);
-    return run;
-}
 
 // Checks that fig2dev converts the file to EPS and to SVG with no message;
 // returns the SVG text.

@@ -29,24 +29,11 @@ trap 'rm -rf "$work"' EXIT
 out=$work/out err=$work/err
 touch "$out" "$err"
 
-fail() {
-  echo "FAIL ($case): $*"
-  echo "driver output:"; cat "$out"
-  echo "driver errors:"; cat "$err"
-  exit 1
-}
+# fail, find_window, click, expect_output, screenshot and expect.
+. "$(dirname "$0")/window_lib.sh"
 
 # Starts the driver on one window kind, in the work folder.
 start() { (cd "$work" && exec "$driver" "$@") >"$out" 2>"$err" & pid=$!; }
-
-# Waits (at most 20 s) for a visible window matching the xdotool search
-# arguments; prints its id.
-find_window() {
-  local w
-  w=$(timeout 20 xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -n 1)
-  [ -n "$w" ] || fail "no window matching $*"
-  echo "$w"
-}
 
 # Gives the window the keyboard and types the keys.
 keys() {
@@ -54,19 +41,6 @@ keys() {
   xdotool windowfocus "$w" 2>/dev/null
   sleep 0.3
   xdotool key --delay 50 "$@"
-}
-
-# Clicks at (x, y) of a window.
-click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
-
-# Waits (at most 20 s) for the driver's output to read $1.
-expect_output() {
-  local i
-  for i in $(seq 200); do [ "$(cat "$out")" = "$1" ] && return; sleep 0.1; done
-  fail "expected output [$1], got [$(cat "$out")]"
 }
 
 # Waits (at most 20 s) for a visible FLTK window other than $1; prints its id.
@@ -81,13 +55,6 @@ other_window() {
   fail "no second window"
 }
 
-# Keeps a picture of a window in the artefact folder.
-screenshot() {
-  command -v import >/dev/null || return 0
-  import -window "$1" "$artefacts/$2.png" || fail "no screenshot"
-  echo "screenshot: $artefacts/$2.png"
-}
-
 # Colour of a pixel of a picture as "r,g,b".
 pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
@@ -97,15 +64,6 @@ pixel() {
 wm_close_window() {
   [ -n "$wm_close" ] || fail "no wm_close program given"
   "$wm_close" "$1" || fail "wm_close failed"
-}
-
-# Waits (at most 20 s) for the driver to end; checks its output.
-expect() {
-  local i
-  for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the call did not return"; fi
-  wait "$pid" || fail "driver exit status $?"
-  [ "$(cat "$out")" = "$1" ] || fail "expected [$1], got [$(cat "$out")]"
 }
 
 case $case in

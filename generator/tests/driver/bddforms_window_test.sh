@@ -20,45 +20,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/out err=$work/err
 
-fail() {
-  echo "FAIL ($case): $*"
-  echo "driver output:"; cat "$out"
-  echo "driver errors:"; cat "$err"
-  exit 1
-}
+# fail, find_window, click, expect_output, screenshot and expect, from the
+# dialogs' window tests.
+. "$(dirname "$0")/../../../dialogs/tests/driver/window_lib.sh"
+unfinished="the polls did not end"
 
 start() { "$driver" "$@" >"$out" 2>"$err" & pid=$!; }
-
-find_window() {
-  local w
-  w=$(timeout 20 xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -n 1)
-  [ -n "$w" ] || fail "no window matching $*"
-  echo "$w"
-}
-
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-
-# Waits (at most 20 s) for the driver's output to read $1.
-expect_output() {
-  local i
-  for i in $(seq 200); do [ "$(cat "$out")" = "$1" ] && return; sleep 0.1; done
-  fail "expected output [$1], got [$(cat "$out")]"
-}
-
-# Waits (at most 20 s) for the driver to end with the output $1.
-expect() {
-  local i
-  for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the polls did not end"; fi
-  wait "$pid" || fail "driver exit status $?"
-  [ "$(cat "$out")" = "$1" ] || fail "expected [$1], got [$(cat "$out")]"
-}
-
-screenshot() {
-  command -v import >/dev/null || return 0
-  import -window "$1" "$artefacts/$2.png" || fail "no screenshot"
-  echo "screenshot: $artefacts/$2.png"
-}
 
 case $case in
   bdd_input)
