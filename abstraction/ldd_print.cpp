@@ -100,7 +100,7 @@ String lddpp_manager::Print_sop_to_String_pref_suff(const char* or_text, const c
                                                     const char* prefix, const char* suffix,
                                                     int mode) {
   std::list<bdd> cover;
-  bdd_manager.Bdd_sop(f.as_bdd(), cover, mode);
+  Cover(f.as_bdd(), cover, mode);
   if (cover.empty()) return "0";
   String text;
   for (auto cube = cover.begin(); cube != cover.end(); ++cube) {
@@ -120,6 +120,6 @@ void lddpp_manager::Print_sop(const char* or_text, const char* and_text, const c
 
 void lddpp_manager::Ldd_sop(const ldd& f, std::list<ldd>& cubes, int mode) {
   std::list<bdd> cover;
-  bdd_manager.Bdd_sop(f.as_bdd(), cover, mode);
+  Cover(f.as_bdd(), cover, mode);
   for (const bdd& cube : cover) cubes.push_back(cube);
 }

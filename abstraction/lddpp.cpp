@@ -1,11 +1,14 @@
 // lddpp.cpp: the linear decision diagram manager: rational variables, linear
 // forms, the ordered constraint table and the guard-text entry.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <utility>
 
+#include "bddpp_tables.h"
 #include "lddpp.h"
 #include "parse_exp_ldd.h"
 
@@ -13,6 +16,17 @@ namespace {
 
 const int32_t initial_variables_capacity = 64;
 const int32_t initial_table_capacity = 128;
+
+// How many calls of Collect_if_grown go by between two reads of the peak
+// size of the process.
+const int calls_between_memory_checks = 64;
+
+// The largest resident size of the process so far, in bytes.
+int64_t peak_resident_bytes() {
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return int64_t(usage.ru_maxrss) * 1024;
+}
 
 // Appends the bytes of r to key.
 void append_rational(std::string& key, const g_rationnel& r) {
@@ -313,12 +327,44 @@ ldd lddpp_manager::Parse_expression(const String& text, int* priority, int* erro
 void lddpp_manager::Bdd_print_sop(const char* or_text, const char* and_text,
                                   const char* not_prefix, const char* not_suffix,
                                   std::ostream& out, const ldd& d, int mode) {
-  bdd_manager.Print_sop(or_text, and_text, not_prefix, not_suffix, out, d.as_bdd(), mode);
+  out << Bdd_print_sop_to_String(or_text, and_text, not_prefix, not_suffix, d, mode);
 }
 
+// The text of Print_sop_to_String of the BDD manager, over the cover that
+// Cover gives: the product texts of the cubes joined by or_text, "0" for an
+// empty cover.
 String lddpp_manager::Bdd_print_sop_to_String(const char* or_text, const char* and_text,
                                               const char* not_prefix, const char* not_suffix,
                                               const ldd& d, int mode) {
-  return bdd_manager.Print_sop_to_String(or_text, and_text, not_prefix, not_suffix, d.as_bdd(),
-                                         mode);
+  std::list<bdd> cubes;
+  Cover(d.as_bdd(), cubes, mode);
+  if (cubes.empty()) return "0";
+  String text;
+  for (auto cube = cubes.begin(); cube != cubes.end(); ++cube) {
+    if (cube != cubes.begin()) text += or_text;
+    text += bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, *cube);
+  }
+  return text;
+}
+
+// Nodes are not the whole memory that diagrams hold: the BDD manager keeps
+// the support of each node it has been asked about, and a chain of n nodes
+// over n variables holds n (n + 1) / 2 variable ids. The peak size of the
+// process is therefore watched too, every few calls.
+void lddpp_manager::Collect_if_grown() {
+  if (collection_threshold_ <= 0) return;
+  const int64_t made = int64_t(bdd_manager.Bdd_total_size()) - size_at_collection_;
+  bool due = made >= std::max(collection_threshold_, kept_at_collection_);
+  if (!due && ++calls_since_memory_check_ >= calls_between_memory_checks) {
+    calls_since_memory_check_ = 0;
+    const int64_t grown = peak_resident_bytes() - peak_at_collection_;
+    due = grown >= std::max(collection_threshold_ * int64_t(sizeof(bdd_node)),
+                            peak_at_collection_ / 8);
+  }
+  if (!due) return;
+  bdd_manager.Bdd_gc();
+  size_at_collection_ = bdd_manager.Bdd_total_size();
+  kept_at_collection_ = static_cast<int64_t>(bdd_manager.unique_table->Size());
+  peak_at_collection_ = peak_resident_bytes();
+  calls_since_memory_check_ = 0;
 }

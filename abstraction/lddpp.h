@@ -187,6 +187,27 @@ class lddpp_manager {
   // Appends the cubes of f's cover to cubes (what the list held stays).
   void Ldd_sop(const ldd& f, std::list<ldd>& cubes, int mode);
 
+  // Collection of the BDD nodes that no handle holds (ldd_cover.cpp and
+  // lddpp.cpp). The guard parser (between reductions), the covers of the
+  // printers (between their steps) and the tool (between guards) call
+  // Collect_if_grown: once the nodes made since the last collection
+  // outnumber both the threshold and the nodes that collection kept, or
+  // the peak size of the process has grown since by the room of threshold
+  // nodes or an eighth (what the supports of nodes take is seen there
+  // only), the BDD manager collects (Bdd_gc). A collection frees only
+  // nodes that no handle and no kept node refers to, and gives no id
+  // twice, so no diagram held by a handle changes; the caller of an
+  // operation that may collect must hold every diagram it needs afterwards
+  // in a handle. A threshold of 0 (or less) never collects.
+  static constexpr int64_t default_collection_threshold = int64_t(1) << 17;
+  void Set_collection_threshold(int64_t nodes) { collection_threshold_ = nodes; }
+  int64_t Collection_threshold() const { return collection_threshold_; }
+  void Collect_if_grown();
+  // The cover of f in that mode, as Bdd_sop of the BDD manager gives it
+  // (the list is cleared first); the mode-1 cover is computed here, with
+  // collection points between its steps.
+  void Cover(const bdd& f, std::list<bdd>& cubes, int mode);
+
   // Bounds and simplifications along the paths of a diagram (ldd_simplify.cpp).
   // Bounds of rational variable `index` over the values where f is true,
   // from the constraints on that variable alone, a strict bound being moved
@@ -227,6 +248,18 @@ class lddpp_manager {
   // is inserted: the table order is then no longer a sorted order, and the
   // place of a new constraint is found by a walk instead of a binary search.
   bool unordered_table_ = false;
+
+  // Steps of the mode-1 cover with their collection points (ldd_cover.cpp).
+  void Disjoint_cover(const bdd& f, std::list<bdd>& cubes);
+  void Expanded_cover(const bdd& f, std::list<bdd>& cubes);
+
+  // Collection: the threshold, the total size of the BDD manager after the
+  // last collection and the nodes that collection kept.
+  int64_t collection_threshold_ = default_collection_threshold;
+  int64_t size_at_collection_ = 0;
+  int64_t kept_at_collection_ = 0;
+  int64_t peak_at_collection_ = 0;  // peak resident bytes of the process
+  int calls_since_memory_check_ = 0;
 
   // Lookups that the table order does not give: variable name -> index,
   // normalised linear constraint -> its serial (creation number), and the

@@ -49,7 +49,12 @@ bool read_magnitude(const String& digits, unsigned base, uint64_t limit, uint64_
 
 }  // namespace
 
-int exp_lddlex(EXP_LDDSTYPE* /*value*/) { return pexp_ldd_parser->next_token(); }
+// The parser asks for a token only between reductions, when every diagram
+// of its stack is held by a handle: a collection point.
+int exp_lddlex(EXP_LDDSTYPE* /*value*/) {
+  pexp_ldd_parser->manager()->Collect_if_grown();
+  return pexp_ldd_parser->next_token();
+}
 
 class_exp_ldd_parser::class_exp_ldd_parser(lddpp_manager* manager) : manager_(manager) {
   pexp_ldd_parser = this;

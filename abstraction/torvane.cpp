@@ -42,6 +42,17 @@ int single_argument(const String& argument) {
   return 1;
 }
 
+// True when the qel reader reads the name back as the module name of the
+// header that the writer makes of it: a word of its scanner, made of the
+// letters A to Z and a to z, the digits and "_", beginning with a letter.
+bool readable_module_name(const String& name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || !letter(name[0])) return false;
+  for (const char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  return true;
+}
+
 // Reads the options after the input name into *target; false (after the
 // error window) when the command line cannot run.
 bool read_options(int argc, char** argv, String* target) {
@@ -59,7 +70,10 @@ bool read_options(int argc, char** argv, String* target) {
     }
     *target = argv[++i];
     const String target_file = *target + ".qel";
-    if (!check_ISO_8859_1_alphabetical_letter(target_file[0])) {
+    // The target name is also the module name written in the target's
+    // header: one that the reader could not read back is refused as well.
+    if (!check_ISO_8859_1_alphabetical_letter(target_file[0]) ||
+        !readable_module_name(*target)) {
       fl_show_Smessages("\"" + target_file + "\" is not a correct name for a file!");
       return false;
     }
@@ -138,7 +152,7 @@ int torvane_main(int argc, char** argv) {
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
     if (abstract_transition(*manager, t, transitions) != 0) return 1;
     // the diagrams of the guards done are text now: their nodes can go
-    if (t % 1024 == 1023) manager->bdd_manager.Bdd_gc();
+    manager->Collect_if_grown();
   }
 
   rebuild_inputs(*automaton, *manager);

@@ -7,9 +7,14 @@
 // A second series gives every transition a constraint of its own (1,000 to
 // 16,000 of them), which times the ordered insertion into the constraint
 // table and the BDD variable order; its times are printed only.
+// A third series abstracts one long guard, "x < 0 or x < 1 or ... or
+// x < n-1" with n = 300, 600 and 1,000 comparisons (1,000 only at the
+// default largest size), and prints its time and the peak resident memory of
+// the run (getrusage of the child).
 //
 // Usage: torvane_bench [torvane binary] [largest size]
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -113,6 +118,21 @@ void write_distinct_automaton(const fs::path& path, int transitions) {
   out << "\n;\n";
 }
 
+// Writes a basic-model automaton of one transition whose guard is the
+// disjunction of n comparisons of one input with 0, 1, ..., n - 1.
+void write_long_guard_automaton(const fs::path& path, int comparisons) {
+  std::ofstream out(path);
+  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\nx: int\n;\n\n"
+         "Sensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
+         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
+         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\nFrom: 0 To: 0 By: : 5 5 0 \"";
+  for (int i = 0; i < comparisons; ++i) out << (i ? " or " : "") << "x < " << i;
+  out << "\" / \n;\n";
+}
+
+// The peak resident size of the last run of time_torvane, in kilobytes.
+long last_peak_kilobytes = 0;
+
 // Runs torvane on <folder>/bench.qel; returns the wall-clock seconds, or -1
 // when the run fails.
 double time_torvane(const std::string& torvane, const fs::path& folder) {
@@ -133,8 +153,10 @@ double time_torvane(const std::string& torvane, const fs::path& folder) {
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = -1;
+  struct rusage usage = {};
   if (posix_spawn(&pid, torvane.c_str(), &actions, nullptr, argv.data(), env.data()) == 0)
-    waitpid(pid, &status, 0);
+    wait4(pid, &status, 0, &usage);
+  last_peak_kilobytes = usage.ru_maxrss;
   const auto stop = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
@@ -202,6 +224,18 @@ int main(int argc, char** argv) {
     if (previous > 0) std::printf(" %8.2f", seconds / previous);
     std::printf("\n");
     previous = seconds;
+  }
+  std::printf("\n%12s %10s %14s\n", "comparisons", "seconds", "peak memory MB");
+  for (int n : {300, 600, 1000}) {
+    if (failed || (n > 600 && largest < 100000)) break;
+    write_long_guard_automaton(folder / "bench.qel", n);
+    int constraints = 0;
+    const double seconds = run_torvane(torvane, folder, n, constraints);
+    if (seconds < 0 || constraints != n) {
+      failed = true;
+      break;
+    }
+    std::printf("%12d %10.3f %14.1f\n", n, seconds, last_peak_kilobytes / 1024.0);
   }
   fs::remove_all(folder);
   if (failed) return 1;

@@ -158,6 +158,11 @@ bool indices_in_range(qel_tpen_fichier& f) {
 
 %define api.prefix {qel}
 %define parse.error verbose
+/* Lookahead correction: a token is checked against the whole stack before
+   any default reduction runs on it, so a syntax error lists exactly the
+   tokens admitted at that point and no rule is reduced (and traced) on a
+   token that the error then refuses. */
+%define parse.lac full
 
 %union {
     int32_t ival;

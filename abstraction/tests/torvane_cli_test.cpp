@@ -3,6 +3,7 @@
 // status, its standard output and error streams and the files it writes.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,41 @@ class Torvane : public ::testing::Test {
     fs::copy_file(fs::path(TEST_DATA_DIR) / "abstraction" / (name + ".qel"), dir / (name + ".qel"));
   }
 
+  // Runs torvane with these arguments in the folder, without DISPLAY, its
+  // address space limited to that many bytes.
+  Result run_limited(const std::vector<String>& args, rlim_t bytes) {
+    std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
+    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    const fs::path out = dir / ".stdout", err = dir / ".stderr";
+    Result result{-1, "", ""};
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork
+      const struct rlimit limit = {bytes, bytes};
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
+          setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(126);
+      execve(TORVANE_PATH, argv.data(), env.data());
+      _exit(127);
+    }
+    if (pid > 0) {
+      int wait_status = 0;
+      waitpid(pid, &wait_status, 0);
+      result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    result.out = read_file(out);
+    result.err = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
   // Runs torvane with these arguments in the folder, without DISPLAY.
   Result run(const std::vector<String>& args) {
     std::vector<char*> argv{const_cast<char*>(TORVANE_PATH)};
@@ -127,6 +163,16 @@ TEST_F(Torvane, CommandLinesThatDoNotRun) {
       {{"gate", "-t", "1out"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
       {{"gate", "-t", ""}, 1, "", "\".qel\" is not a correct name for a file!\n"},
       {{"gate", "-t", "1out", "-t", "ok"}, 1, "", "\"1out.qel\" is not a correct name for a file!\n"},
+      // The target name is the module name of the file written: a name that
+      // the qel reader cannot read back as a word is refused as well.
+      {{"gate", "-t", "my-file"}, 1, "", "\"my-file.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "sub/out"}, 1, "", "\"sub/out.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "out.v2"}, 1, "", "\"out.v2.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "\xe9tat"}, 1, "", "\"\xe9tat.qel\" is not a correct name for a file!\n"},
+      {{"gate", "-t", "ok", "-t", "my file"},
+       1,
+       "",
+       "\"my file.qel\" is not a correct name for a file!\n"},
       {{"gate", "-x"},
        1,
        "",
@@ -246,12 +292,104 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// A guard of 300 comparisons on one input: its cover makes millions of
+// temporary nodes (about 450 MB when none is freed), which are collected as
+// they go; the run fits in an address space of 200 MB. Where even that
+// memory is not there, the run ends with a message and status 1.
+TEST_F(Torvane, LongGuardInBoundedMemory) {
+  const int comparisons = 300;
+  String listing, guard;
+  for (int i = 0; i < comparisons; ++i) {
+    listing += "constrainT_" + std::to_string(i) + ": \"x < " + std::to_string(i) + "\"\n";
+    guard += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
+  }
+  fixture("long_guard");
+#if defined(__SANITIZE_ADDRESS__)
+  // the sanitizer's shadow memory needs more address space than any limit
+  const Result r = run({"long_guard", "-t", "out"});
+#else
+  const Result r = run_limited({"long_guard", "-t", "out"}, rlim_t(200) << 20);
+#endif
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "reading long_guard.qel\n" + listing + "writing out.qel\n");
+  EXPECT_NE(read_file(dir / "out.qel").find("From: 0 To: 0 By: : 5 5 0 \"" + guard + "\" / \n"),
+            String::npos);
+
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the address sanitizer";
+#else
+  fs::remove(dir / "out.qel");
+  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
+  EXPECT_EQ(starved.status, 1);
+  const String message = "torvane: out of memory, run stopped!\n";
+  ASSERT_GE(starved.err.size(), message.size()) << starved.err;
+  EXPECT_EQ(starved.err.substr(starved.err.size() - message.size()), message) << starved.err;
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+#endif
+}
+
+// A syntax error of the qel reader names every token admitted where it
+// occurs, and the trace stops at the last rule that the error leaves
+// standing: no rule is reduced on the refused token.
+TEST_F(Torvane, SyntaxErrorsListEveryAdmittedToken) {
+  const struct {
+    const char* name;
+    String expected;   // the tokens after ", expecting "
+    String last_rule;  // the last line of the trace
+  } cases[] = {
+      // the header could end here without Pre and Action, but it is not
+      // reduced on the stray word (nor its message written)
+      {"stray_after_constants",
+       "PRE_TOKEN or ACTION_TOKEN or STAR_TOKEN or ENCAPSULATION_TOKEN",
+       "20 --> definition de la liste des constantes"},
+      // the state could end here, or go on with its run part
+      {"stray_after_state", "DEUX_POINTS_TOKEN or VIRGULE_TOKEN or POINT_VIRGULE_TOKEN",
+       "37 --> 0"},
+      // the transition could end here, or go on with an action index
+      {"stray_after_slash", "VIRGULE_TOKEN or POINT_VIRGULE_TOKEN or NUMBER_TOKEN",
+       "41 --> generation liste vide d'actions associee"},
+  };
+  for (const auto& c : cases) {
+    fixture(c.name);
+    const Result r = run({c.name, "-t", "out"});
+    const String input = String(c.name) + ".qel";
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "reading " + input + "\n") << c.name;
+    EXPECT_EQ(r.err, "syntax error, unexpected WORD_TOKEN, expecting " + c.expected +
+                         "\nERROR about loading file : " + input + "\n")
+        << c.name;
+    const String log = read_file(dir / (input + ".log"));
+    const String ending = "\n" + c.last_rule + "\n";
+    ASSERT_GE(log.size(), ending.size()) << c.name;
+    EXPECT_EQ(log.substr(log.size() - ending.size()), ending) << c.name << "\n" << log;
+    EXPECT_FALSE(fs::exists(dir / "out.qel")) << c.name;
+  }
+}
+
 TEST_F(Torvane, UnwritableTargetIsAFailure) {
   fixture("gate");
-  const Result r = run({"gate", "-t", "nowhere/out"});
+  fs::create_directory(dir / "out.qel");
+  const Result r = run({"gate", "-t", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing nowhere/out.qel\n");
-  EXPECT_NE(r.err.find("nowhere/out.qel"), String::npos) << r.err;
+  EXPECT_EQ(r.out, "reading gate.qel\n" + gate_listing + "writing out.qel\n");
+  EXPECT_NE(r.err.find("out.qel"), String::npos) << r.err;
+}
+
+// Names that the reader reads back as words: each target is read again by
+// torvane itself, with its module name (the guards over the new bool inputs
+// then stop that second run, as any guard naming a bool input does).
+TEST_F(Torvane, TargetsReadBack) {
+  fixture("gate");
+  for (const String target : {"Out_2", "x9", "Name", "Transition", "basic_model"}) {
+    Result r = run({"gate", "-t", target});
+    ASSERT_EQ(r.status, 0) << target << r.err;
+    r = run({target, "-t", "again"});
+    EXPECT_EQ(r.err.find("ERROR about loading file"), String::npos) << target << r.err;
+    const String log = read_file(dir / (target + ".qel.log"));
+    EXPECT_EQ(log.substr(0, 9 + target.size()), "9 --> " + target + "\n3,") << target;
+    EXPECT_NE(log.find("\n1 --> synccharts cree\n"), String::npos) << target;
+  }
 }
 
 }  // namespace

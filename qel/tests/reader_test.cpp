@@ -183,11 +183,11 @@ TEST(QelReader, SyntaxErrorMessages) {
          "syntax error, unexpected WORD_TOKEN, expecting $end"},
         {short_header() + "Star: NS: \"a\" 1.5e3 1; Transition: ;",
          "syntax error, unexpected WORD_TOKEN, expecting NUMBER_TOKEN or DNUMBER_TOKEN"},
-        // The header without Pre and Action is complete here: it is reduced
-        // (with its message) before the error shows.
-        {decl + " x", "Construction de la table des actions a partir de celle des outputs...\n"
-                      "syntax error, unexpected WORD_TOKEN, expecting STAR_TOKEN or "
-                      "ENCAPSULATION_TOKEN"},
+        // The header without Pre and Action could end here, but the word
+        // is refused before that header is reduced (no message of its own),
+        // and every section that may follow is expected.
+        {decl + " x", "syntax error, unexpected WORD_TOKEN, expecting PRE_TOKEN or "
+                      "ACTION_TOKEN or STAR_TOKEN or ENCAPSULATION_TOKEN"},
         // Expected tokens in ascending code order.
         {short_header() + "Star: ; Transition: From: 0 To: 0 By: x",
          "syntax error, unexpected WORD_TOKEN, expecting DEUX_POINTS_TOKEN or NUMBER_TOKEN or "
@@ -201,7 +201,8 @@ TEST(QelReader, SyntaxErrorMessages) {
         {"Name: m : basic_model:; Type: bool int;",
          "syntax error, unexpected WORD_TOKEN, expecting VIRGULE_TOKEN or POINT_VIRGULE_TOKEN"},
         {short_header() + "Star: NS: \"a\" 1 1 : -1 : 1 2 x; Transition: ;",
-         "syntax error, unexpected WORD_TOKEN, expecting VIRGULE_TOKEN or POINT_VIRGULE_TOKEN"},
+         "syntax error, unexpected WORD_TOKEN, expecting VIRGULE_TOKEN or POINT_VIRGULE_TOKEN or "
+         "NUMBER_TOKEN"},
     };
     for (const auto& c : cases) {
         const auto r = read_text(c.first, "syntax.qel");

@@ -1,0 +1,127 @@
+// Tests of the collection of unreferenced nodes while guards are parsed and
+// covered: a manager that collects at nearly every collection point gives
+// the same diagrams and the same cover texts as one that never collects,
+// and as the covers of the BDD manager itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "bddpp_tables.h"
+#include "lddpp.h"
+
+namespace {
+
+// A small deterministic generator of guard texts.
+class Guards {
+ public:
+  explicit Guards(uint64_t seed) : state_(seed) {}
+  String guard(int depth) {
+    const uint32_t pick = below(depth > 0 ? 7 : 3);
+    if (pick < 3) return comparison();
+    if (pick == 3) return "not (" + guard(depth - 1) + ")";
+    static const char* const joins[] = {" and ", " or ", " xor "};
+    return "(" + guard(depth - 1) + joins[pick - 4] + guard(depth - 1) + ")";
+  }
+
+ private:
+  uint32_t below(uint32_t n) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state_ >> 33) % n;
+  }
+  String comparison() {
+    static const char* const forms[] = {"x", "y", "z", "x + y", "2 * x - z", "- y + 3 * z"};
+    static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+    return String(forms[below(6)]) + " " + ops[below(6)] + " " + std::to_string(below(5));
+  }
+  uint64_t state_;
+};
+
+ldd parse(lddpp_manager& m, const String& text) {
+  int priority = 0, error = 0;
+  const ldd d = m.Parse_expression(text, &priority, &error);
+  EXPECT_EQ(error, 0) << text;
+  return d;
+}
+
+void declare(lddpp_manager& m) {
+  for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
+}
+
+TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
+  lddpp_manager collecting, keeping;
+  declare(collecting);
+  declare(keeping);
+  collecting.Set_collection_threshold(1);
+  keeping.Set_collection_threshold(0);
+
+  Guards guards(2024);
+  std::vector<ldd> held_collecting, held_keeping;
+  for (int g = 0; g < 300; ++g) {
+    const String text = guards.guard(3);
+    const ldd a = parse(collecting, text);
+    const ldd b = parse(keeping, text);
+    // the covers of modes 0 and 1 (mode 2, whose expansion tree grows
+    // exponentially with the constraints, is the BDD manager's own)
+    for (int mode : {0, 1}) {
+      const String expected = keeping.bdd_manager.Print_sop_to_String(" or ", " and ", "not ",
+                                                                       "", b.as_bdd(), mode);
+      EXPECT_EQ(keeping.Bdd_print_sop_to_String(" or ", " and ", "not ", "", b, mode), expected)
+          << text << " mode " << mode;
+      EXPECT_EQ(collecting.Bdd_print_sop_to_String(" or ", " and ", "not ", "", a, mode),
+                expected)
+          << text << " mode " << mode;
+    }
+    std::list<ldd> cubes;
+    collecting.Ldd_sop(a, cubes, 1);
+    std::list<bdd> expected_cubes;
+    keeping.bdd_manager.Bdd_sop(b.as_bdd(), expected_cubes, 1);
+    EXPECT_EQ(cubes.size(), expected_cubes.size()) << text;
+    // some diagrams are held across the parses and covers that follow
+    if (g % 10 == 0) {
+      held_collecting.push_back(a);
+      held_keeping.push_back(b);
+    }
+  }
+  // the constraint tables are the same
+  ASSERT_EQ(collecting.ldd_constraint_number(), keeping.ldd_constraint_number());
+  for (int c = 0; c < keeping.ldd_constraint_number(); ++c)
+    EXPECT_EQ(collecting.Constraint_by_index(c).str(), keeping.Constraint_by_index(c).str());
+  // the held diagrams survived every collection, intact
+  for (size_t k = 0; k < held_keeping.size(); ++k) {
+    EXPECT_EQ(collecting.bdd_manager.Bdd_is_correct(held_collecting[k].as_bdd()), 1);
+    EXPECT_EQ(collecting.bdd_manager.Print_sop_to_String(" or ", " and ", "not ", "",
+                                                         held_collecting[k].as_bdd(), 0),
+              keeping.bdd_manager.Print_sop_to_String(" or ", " and ", "not ", "",
+                                                      held_keeping[k].as_bdd(), 0));
+  }
+  // one manager collected many times, the other never
+  EXPECT_GT(collecting.bdd_manager.gc_count, 100);
+  EXPECT_EQ(keeping.bdd_manager.gc_count, 0);
+}
+
+// A long disjunction of comparisons on one input: the cover makes a number
+// of temporary nodes that grows with the cube of its length, and the
+// collections keep the nodes alive at a time far below that.
+TEST(LddCollection, LongGuardStaysSmall) {
+  const int comparisons = 120;
+  String text, expected;
+  for (int i = 0; i < comparisons; ++i) {
+    text += String(i ? " or " : "") + "x < " + std::to_string(i);
+    expected += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
+  }
+  lddpp_manager m;
+  m.New_var_last("x");
+  m.Set_collection_threshold(4096);
+  const ldd d = parse(m, text);
+  EXPECT_EQ(m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1), expected);
+  EXPECT_GT(m.bdd_manager.Bdd_total_size(), 100000);  // nodes ever made
+  EXPECT_GT(m.bdd_manager.gc_count, 10);
+  m.Collect_if_grown();
+  m.bdd_manager.Bdd_gc();
+  // what is left: the variables and the diagram held
+  EXPECT_LT(m.bdd_manager.unique_table->Size(), size_t(2 * comparisons + 10));
+}
+
+}  // namespace
