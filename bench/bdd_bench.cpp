@@ -527,7 +527,7 @@ Sample run_apart(F job)
     if (pid < 0) return Sample{-1, 0, 0};
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // no run outlives the benchmark
-        rlimit cpu{kSecondsBudget, kSecondsBudget};
+        rlimit cpu{kSecondsBudget, kSecondsBudget + 10};
         setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
         close(fds[0]);
         double out[2];
