@@ -397,5 +397,9 @@ private:
 // cube (link, n) as Bdd_node_to_literals does, warnings included. Returns
 // true when no warning was written.
 bool bdd_cube_literals(bddpp_manager* m, int32_t link, const bdd_node* n, int* array);
+// The same literals as (order index, value) pairs in ascending order index,
+// the entries of that array that are not 2, with the same warnings.
+bool bdd_cube_literal_list(bddpp_manager* m, int32_t link, const bdd_node* n,
+                           std::vector<std::pair<int32_t, int>>& literals);
 
 #endif
