@@ -10,6 +10,7 @@
 // Collect_if_grown runs between steps, where every diagram still needed is
 // held by a handle. The covers of the other modes are the BDD manager's.
 #include <list>
+#include <set>
 #include <vector>
 
 #include "lddpp.h"
@@ -63,15 +64,15 @@ void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
 
   std::vector<bdd> widened;
   widened.reserve(disjoint.size());
-  std::vector<int> present(static_cast<size_t>(bdd_manager.nb_vars));
   // Each disjoint cube is let go once widened: its nodes (and their
   // supports) need not outlive it.
   while (!disjoint.empty()) {
     bdd cube = disjoint.front();
     disjoint.pop_front();
-    bdd_manager.Present_variables(cube, present.data());
-    for (int32_t i = 0; i < bdd_manager.nb_vars; ++i) {
-      if (!present[i]) continue;
+    // The order indexes of the cube's variables, ascending (the entries
+    // that Present_variables sets), without an array of every variable.
+    const std::set<int32_t> present = bdd_manager.set_of_index_depend_on(cube);
+    for (int32_t i : present) {
       bdd variable = bdd_manager.Bdd_var_by_index(i);
       bdd wider = bdd_manager.Bdd_exist(cube, variable);
       bdd restricted = bdd_manager.Bdd_reduce(f, wider);

@@ -597,6 +597,8 @@ private:
   // reference on the node (a definition given by Bdd_assoc_bdd_to_var).
   std::vector<int32_t> assoc_links;
   std::vector<char> assoc_held;
+  std::vector<int> satisfy_array;  // Bdd_satisfy's literal array, all 2 between calls
+  std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,

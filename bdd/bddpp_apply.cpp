@@ -163,6 +163,7 @@ bdd_node* bddpp_manager::Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
   computed->Fit(unique_table->Size());
+  computed->Start_operation();
   int32_t p = 1;
   bdd_node* r = Apply_rec<false>(f.link, f.top_node, g.link, g.top_node, p);
   return bdd(this, p, r);
@@ -170,6 +171,7 @@ bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
   computed->Fit(unique_table->Size());
+  computed->Start_operation();
   int32_t p = 1;
   bdd_node* r = Apply_rec<true>(f.link, f.top_node, g.link, g.top_node, p);
   return bdd(this, p, r);

@@ -3,6 +3,7 @@
 // ascending order index, cubes in cover order, and no parentheses are added.
 
 #include "bddpp.h"
+#include "bddpp_tables.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -27,11 +28,13 @@ String product_text(bddpp_manager& m, const char* and_text, const char* not_pref
 {
     if (m.Bdd_is_zero_tautologic(cube)) return "0";
     if (m.Bdd_is_one_tautologic(cube)) return "1";
-    std::vector<int> literals = literals_of(m, cube);
+    // The cube's literals as literals_of gives them, without an array of
+    // every variable.
+    std::vector<std::pair<int32_t, int>> literals;
+    bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
     String text;
     bool first = true;
-    for (int32_t i = 0; i < static_cast<int32_t>(literals.size()); ++i) {
-        int value = literals[i];
+    for (const auto& [i, value] : literals) {
         if (value != 0 && value != 1) continue;
         if (!first) text += and_text;
         first = false;

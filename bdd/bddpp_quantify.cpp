@@ -87,10 +87,17 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32
     link = f_link * p;
     return r;
   }
-  std::vector<int> array(static_cast<size_t>(nb_vars), 2);
-  bool clean = bdd_cube_literals(this, cube_link, cube_node, array.data());
-  int* values = array.data();
+  // The cube's literal array, as bdd_cube_literals fills it, in the
+  // manager's own array (all 2 between calls): only the cube's entries are
+  // written, then put back.
+  if (cube_reduce_array.size() < static_cast<size_t>(nb_vars))
+    cube_reduce_array.resize(static_cast<size_t>(nb_vars), 2);
+  std::vector<std::pair<int32_t, int>> literals;
+  bool clean = bdd_cube_literal_list(this, cube_link, cube_node, literals);
+  int* values = cube_reduce_array.data();
+  for (const auto& [i, v] : literals) values[i] = v;
   r = Bdd_cube_reduce(1, f_node, values, p);
+  for (const auto& literal : literals) values[literal.first] = 2;
   if (caches_on && clean) computed->Insert(f_node, cube_node, tag, r, p);
   link = f_link * p;
   return r;

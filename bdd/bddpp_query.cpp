@@ -316,6 +316,12 @@ bool bdd_cube_literals(bddpp_manager* m, int32_t link, const bdd_node* n, int* a
   return Walk_cube(m, link, n, [array](int32_t i, int v) { array[i] = v; });
 }
 
+bool bdd_cube_literal_list(bddpp_manager* m, int32_t link, const bdd_node* n,
+                           std::vector<std::pair<int32_t, int>>& literals) {
+  literals.clear();
+  return Walk_cube(m, link, n, [&literals](int32_t i, int v) { literals.emplace_back(i, v); });
+}
+
 void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n, int* array) {
   bdd_cube_literals(this, link, n, array);
 }
@@ -372,12 +378,47 @@ int bddpp_manager::Bdd_OneSat(bdd_node* n, int32_t link, int* array) {
   return Bdd_OneSat(n->else_node, link * n->else_link, array);
 }
 
+namespace {
+// Bdd_OneSat, which also lists the order index of every entry it writes,
+// so that the array need not be filled or read whole.
+int One_sat_listed(bddpp_manager* m, bdd_node* n, int32_t link, int* array,
+                   std::vector<int32_t>& written) {
+  if (n == m->constant_node) return link == 1 ? 1 : 0;
+  int32_t i = m->id_to_index[n->var_id];
+  written.push_back(i);
+  array[i] = 1;
+  if (One_sat_listed(m, n->then_node, link, array, written)) return 1;
+  array[i] = 0;
+  return One_sat_listed(m, n->else_node, link * n->else_link, array, written);
+}
+}  // namespace
+
 // The cube of the first path to one (then branches first); zero for zero.
+// It is Literals_to_bdd of the array that Bdd_OneSat fills from all 2: the
+// entries it wrote (the path, and the paths it gave up, left at 0) conjoined
+// in ascending order index. The array is the manager's own, kept at all 2
+// between calls; only the written entries are read and put back.
 bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
   if (Bdd_is_zero_tautologic(f)) return Bdd_zero();
-  std::vector<int> array(static_cast<size_t>(nb_vars), 2);
-  Bdd_OneSat(f.top_node, f.link, array.data());
-  return Literals_to_bdd(array.data());
+  if (!f.top_node) {
+    std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
+    std::exit(1);
+  }
+  if (satisfy_array.size() < static_cast<size_t>(nb_vars))
+    satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
+  std::vector<int32_t> written;
+  One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
+  std::sort(written.begin(), written.end());
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  bdd cube = Bdd_one();
+  for (int32_t i : written) {
+    int value = satisfy_array[i];
+    satisfy_array[i] = 2;
+    if (value != 0 && value != 1) continue;
+    bdd literal(this, value == 1 ? 1 : -1, var_nodes[index_to_id[i]]);
+    cube = Bdd_and(cube, literal);
+  }
+  return cube;
 }
 
 bdd bddpp_manager::Bdd_one_implicant(const bdd& f) {

@@ -291,12 +291,25 @@ void bdd_support_table::Release(uint32_t number) {
 // seldom meet the same pair twice (measured on n-queens up to n = 10).
 static const size_t kSmallestCache = size_t(1) << 12;
 static const size_t kLargestCache = size_t(1) << 13;
+// The largest size an operation that thrashes the table widens it to.
+static const size_t kLargestWidened = size_t(1) << 20;
 
 bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
 
 void bdd_computed_table::Clear() {
   if (++generation < (1u << 28)) return;
   entries.clear_all();  // the generations wrapped around
+  generation = 1;
+}
+
+// Doubles the table (emptying it) for the operation under way, whose
+// sub-problems no longer fit.
+void bdd_computed_table::Widen() {
+  inserts = 0;
+  if (entries.size() >= kLargestWidened) return;
+  bdd_big_array<Entry> fresh(entries.size() * 2);
+  fresh.swap(entries);
+  mask = entries.size() - 1;
   generation = 1;
 }
 
@@ -316,4 +329,5 @@ void bdd_computed_table::Reset(size_t nodes) {
   fresh.swap(entries);
   mask = n - 1;
   generation = 1;
+  inserts = 0;
 }

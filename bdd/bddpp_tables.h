@@ -310,7 +310,11 @@ public:
     x.r = r;
     x.stamp = generation << 3 | tag;
     x.link = link;
+    if (++inserts > kThrashFactor * entries.size()) Widen();
   }
+  // Starts a new top-level operation: the count of insertions that tells a
+  // table too small for the operation starts again.
+  void Start_operation() { inserts = 0; }
   // Empties the table (in constant time: entries of older generations are
   // no longer read).
   void Clear();
@@ -333,9 +337,15 @@ private:
     h += tag * 0x165667B19E3779F9ull;
     return static_cast<size_t>(h ^ (h >> 32)) & mask;
   }
+  // An operation that inserts that many times the table's size revisits
+  // pairs the table has already lost: its sub-problems are then computed
+  // again and again, exponentially in the depth of the diagrams.
+  static constexpr size_t kThrashFactor = 4;
+  void Widen();
   bdd_big_array<Entry> entries;
   size_t mask;
   uint32_t generation = 1;
+  size_t inserts = 0;
 };
 
 // A small open-addressing map from node to a value, for the memos of one
@@ -387,5 +397,9 @@ private:
 // cube (link, n) as Bdd_node_to_literals does, warnings included. Returns
 // true when no warning was written.
 bool bdd_cube_literals(bddpp_manager* m, int32_t link, const bdd_node* n, int* array);
+// The same literals as (order index, value) pairs in ascending order index,
+// the entries of that array that are not 2, with the same warnings.
+bool bdd_cube_literal_list(bddpp_manager* m, int32_t link, const bdd_node* n,
+                           std::vector<std::pair<int32_t, int>>& literals);
 
 #endif

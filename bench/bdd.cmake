@@ -6,7 +6,8 @@ if(TARGET bdd AND BUDDY_INCLUDE_DIR AND BUDDY_LIBRARY)
   target_include_directories(bdd_bench PRIVATE ${BUDDY_INCLUDE_DIR})
   target_link_libraries(bdd_bench PRIVATE bdd ${BUDDY_LIBRARY})
   target_compile_definitions(bdd_bench PRIVATE
-    NETLIST_DEFAULT="${CMAKE_SOURCE_DIR}/tests/data/iscas89/s38417.blif")
+    NETLIST_DEFAULT="${CMAKE_SOURCE_DIR}/tests/data/iscas89/s38417.blif"
+    NETLIST_FOLDER="${CMAKE_SOURCE_DIR}/tests/data/iscas89")
 else()
   message(STATUS "bdd_bench skipped: BuDDy (libbdd-dev) not found")
 endif()

@@ -1,10 +1,17 @@
 // BDD benchmark: runs the same workloads on our package and on BuDDy and
 // prints both processor times and the ratio ours / BuDDy.
 //
-//   bdd_bench [netlist.blif [largest n of the queens, 11 by default]]
+//   bdd_bench [netlist.blif [largest n of the queens, 11 by default [runs, 5 by
+//   default [folder of netlists]]]]
 //
-// Workloads: the n-queens constraint for n = 8 to 11, and one BDD per cover
-// of a BLIF netlist (each cover built on its own from input variables).
+// Workloads: the n-queens constraint for n = 8 to 11, substitution and
+// renaming on it, one BDD per cover of a BLIF netlist (each cover built on
+// its own from input variables), and for every netlist of the folder the
+// function of each latch input and output through the covers, then the
+// covers of those functions in modes 0 to 3 (ours alone: BuDDy has none).
+// Each run is a child process: its time, its result check and its peak
+// resident memory (getrusage) are its own; a row prints the median and the
+// spread of the runs of each side.
 
 #include "bddpp.h"
 #include "bddpp_tables.h"
@@ -16,11 +23,19 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 double buddy_queens(int n, double* solutions);
@@ -28,16 +43,23 @@ double buddy_substitution(int n, int compose, double* solutions);
 double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int* vars,
                      const int* first_row, const int* first_char, const char* patterns,
                      const char* negated, long* nodes);
+double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int* cover_of,
+                       int nb_targets, const int* targets, const int* first_var,
+                       const int* vars, const int* first_row, const int* first_char,
+                       const char* patterns, const char* negated, long budget,
+                       double* check);
 }
 
 namespace {
 
 
-// Processor time of the process, in seconds (as the BuDDy side measures).
+// Processor time of the running thread (each run is one process of one
+// thread), in seconds, as the BuDDy side measures: the process clock is
+// coarse once a processor-time limit is set.
 double now()
 {
     timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -169,16 +191,18 @@ __attribute__((noinline)) double our_substitution(int n, bool compose, double& s
 }
 
 // A netlist reduced to what the benchmark builds: its signal names and its
-// covers in flat arrays. Cover c reads the signals
-// vars[first_var[c] .. first_var[c + 1] - 1] and has the rows
+// covers in flat arrays. Cover c defines the signal defines[c] and reads the
+// signals vars[first_var[c] .. first_var[c + 1] - 1]; it has the rows
 // first_row[c] .. first_row[c + 1] - 1; row r is the pattern at
 // patterns[first_char[r]], one character per signal read; negated[c] tells
-// that the rows give the value 0.
+// that the rows give the value 0. Inputs, outputs and latches (input, output)
+// are signal numbers in the order of the file.
 struct Netlist {
     std::vector<std::string> signals;
-    std::vector<int> first_var{0}, vars, first_row{0}, first_char;
+    std::vector<int> first_var{0}, vars, first_row{0}, first_char, defines;
     std::string patterns;
     std::string negated;
+    std::vector<int> inputs, outputs, latch_inputs, latch_outputs;
     int covers() const { return static_cast<int>(negated.size()); }
 };
 
@@ -213,17 +237,23 @@ bool read_blif(const std::string& path, Netlist& net)
             std::vector<int> ids;
             while (words >> word) ids.push_back(signal(word));
             if (ids.empty()) { in_cover = false; continue; }
-            ids.pop_back();  // the defined signal
+            net.defines.push_back(ids.back());
+            ids.pop_back();
             net.vars.insert(net.vars.end(), ids.begin(), ids.end());
             net.first_var.push_back(static_cast<int>(net.vars.size()));
             net.first_row.push_back(net.first_row.back());
             net.negated.push_back(0);
             in_cover = true;
         } else if (word == ".inputs" || word == ".outputs") {
-            while (words >> word) signal(word);
+            std::vector<int>& list = word == ".inputs" ? net.inputs : net.outputs;
+            while (words >> word) list.push_back(signal(word));
             in_cover = false;
         } else if (word == ".latch") {
-            for (int k = 0; k < 2 && words >> word; ++k) signal(word);
+            std::string from, to;
+            if (words >> from >> to) {
+                net.latch_inputs.push_back(signal(from));
+                net.latch_outputs.push_back(signal(to));
+            }
             in_cover = false;
         } else if (word[0] == '.') {
             in_cover = false;
@@ -239,6 +269,204 @@ bool read_blif(const std::string& path, Netlist& net)
         }
     }
     return true;
+}
+
+// The netlist as the function workload reads it: the variables are the
+// inputs and the latch outputs; cover_of[s] is the cover
+// that defines signal s (-1: none); the targets are the latch inputs then
+// the outputs.
+struct Flattening {
+    std::vector<int> var_of;    // by signal: its variable, or -1
+    std::vector<int> cover_of;  // by signal: its cover, or -1
+    std::vector<int> var_signals;  // by variable: its signal
+    std::vector<int> targets;
+    int nb_vars = 0;
+};
+
+Flattening flatten(const Netlist& net)
+{
+    Flattening f;
+    size_t n = net.signals.size();
+    f.var_of.assign(n, -1);
+    f.cover_of.assign(n, -1);
+    std::vector<char> is_var(n, 0);
+    for (const std::vector<int>* list : {&net.inputs, &net.latch_outputs})
+        for (int s : *list) is_var[s] = 1;
+    for (int c = 0; c < net.covers(); ++c)
+        if (!is_var[net.defines[c]]) f.cover_of[net.defines[c]] = c;
+    f.targets = net.latch_inputs;
+    f.targets.insert(f.targets.end(), net.outputs.begin(), net.outputs.end());
+    // Variables in the order a depth-first walk from the targets (fan-ins
+    // in cover order) meets them: signals read together stay close in the
+    // order, which keeps the functions small.
+    std::vector<char> seen(n, 0);
+    auto add_var = [&](int s) {
+        if (f.var_of[s] >= 0) return;
+        f.var_of[s] = f.nb_vars++;
+        f.var_signals.push_back(s);
+    };
+    std::vector<std::pair<int, int>> stack;  // (signal, next fan-in)
+    for (int target : f.targets) {
+        if (seen[target]) continue;
+        seen[target] = 1;
+        stack.emplace_back(target, 0);
+        while (!stack.empty()) {
+            auto& [s, k] = stack.back();
+            if (is_var[s]) {
+                add_var(s);
+                stack.pop_back();
+                continue;
+            }
+            int c = f.cover_of[s];
+            int width = c < 0 ? 0 : net.first_var[c + 1] - net.first_var[c];
+            if (k == width) {
+                stack.pop_back();
+                continue;
+            }
+            int next = net.vars[net.first_var[c] + k++];
+            if (!seen[next]) {
+                seen[next] = 1;
+                stack.emplace_back(next, 0);
+            }
+        }
+    }
+    for (const std::vector<int>* list : {&net.inputs, &net.latch_outputs})
+        for (int s : *list) add_var(s);
+    return f;
+}
+
+// Probability that (link, node) is true under uniformly random variables.
+double probability(bddpp_manager& m, int link, bdd_node* node,
+                   std::unordered_map<bdd_node*, double>& memo)
+{
+    if (node == m.constant_node) return link > 0 ? 1.0 : 0.0;
+    auto it = memo.find(node);
+    double p;
+    if (it != memo.end()) {
+        p = it->second;
+    } else {
+        p = 0.5 * probability(m, 1, node->then_node, memo) +
+            0.5 * probability(m, node->else_link, node->else_node, memo);
+        memo.emplace(node, p);
+    }
+    return link > 0 ? p : 1.0 - p;
+}
+
+// The global function of signal s (inputs and latch outputs as variables),
+// each cover applied to the functions of the signals it reads with the
+// reader's sequence: each row's cube by conjunctions from one, the rows
+// joined by disjunctions from zero, the complement for rows of value 0.
+// A signal that nothing defines is zero.
+// Live nodes past which a side gives up a netlist's functions (both sides
+// check after each signal): some netlists' functions outgrow any memory.
+constexpr long kNodeBudget = 2000000;
+
+struct Over_budget {};
+
+// Processor seconds past which a run is given up (ended by the system).
+constexpr rlim_t kSecondsBudget = 30;
+
+const bdd& global_function(bddpp_manager& m, const Netlist& net, const Flattening& flat,
+                           std::vector<bdd>& fn, std::vector<char>& state, int s)
+{
+    if (state[s] == 2) return fn[s];
+    if (static_cast<long>(m.unique_table->Size()) > kNodeBudget) throw Over_budget();
+    if (state[s] == 1) {
+        std::fprintf(stderr, "combinational cycle through %s\n", net.signals[s].c_str());
+        std::exit(1);
+    }
+    state[s] = 1;
+    int c = flat.cover_of[s];
+    if (flat.var_of[s] >= 0) {
+        fn[s] = m.Bdd_var_by_index(flat.var_of[s]);
+    } else if (c < 0) {
+        fn[s] = m.Bdd_zero();
+    } else {
+        int width = net.first_var[c + 1] - net.first_var[c];
+        for (int k = 0; k < width; ++k)
+            global_function(m, net, flat, fn, state, net.vars[net.first_var[c] + k]);
+        bdd f = m.Bdd_zero();
+        for (int r = net.first_row[c]; r < net.first_row[c + 1]; ++r) {
+            const char* row = net.patterns.data() + net.first_char[r];
+            bdd cube = m.Bdd_one();
+            for (int k = 0; k < width; ++k) {
+                const bdd& x = fn[net.vars[net.first_var[c] + k]];
+                if (row[k] == '1') {
+                    cube = m.Bdd_and(cube, x);
+                } else if (row[k] == '0') {
+                    bdd not_x = m.Bdd_not(x);
+                    cube = m.Bdd_and(cube, not_x);
+                }
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        fn[s] = net.negated[c] ? m.Bdd_not(f) : f;
+    }
+    state[s] = 2;
+    return fn[s];
+}
+
+// Builds the function of every latch input and output; returns the seconds
+// spent, and in `check` the sum of the targets' probabilities.
+__attribute__((noinline)) double our_functions(const Netlist& net, const Flattening& flat,
+                                               double& check)
+{
+    double start = now();
+    bddpp_manager m;
+    std::vector<bdd> fn(net.signals.size());
+    std::vector<char> state(net.signals.size(), 0);
+    for (int s : flat.var_signals) m.New_var_last(net.signals[s]);
+    Collector collector(m);
+    try {
+        for (int s : flat.targets) {
+            global_function(m, net, flat, fn, state, s);
+            collector.step();
+        }
+    } catch (const Over_budget&) {
+        _exit(3);
+    }
+    double elapsed = now() - start;
+    std::unordered_map<bdd_node*, double> memo;
+    check = 0;
+    for (int s : flat.targets) check += probability(m, fn[s].link_type(), fn[s].node(), memo);
+    return elapsed;
+}
+
+// Largest support (in variables) of a target function whose covers are
+// computed: the prime covers of modes 2 and 3 walk a ternary expansion tree
+// of up to 3^n nodes for n variables.
+constexpr size_t kLargestCovered = 10;
+
+// Builds the target functions (untimed), then the covers of every target
+// of at most kLargestCovered variables in modes 0, 1, 2 and 3; returns the
+// seconds spent on the covers and the cubes found in `cubes`.
+__attribute__((noinline)) double our_target_covers(const Netlist& net, const Flattening& flat,
+                                                   double& cubes, int& covered)
+{
+    bddpp_manager m;
+    std::vector<bdd> fn(net.signals.size());
+    std::vector<char> state(net.signals.size(), 0);
+    for (int s : flat.var_signals) m.New_var_last(net.signals[s]);
+    try {
+        for (int s : flat.targets) global_function(m, net, flat, fn, state, s);
+    } catch (const Over_budget&) {
+        _exit(3);
+    }
+    std::vector<bdd> chosen;
+    for (int s : flat.targets)
+        if (m.set_of_id_depend_on(fn[s]).size() <= kLargestCovered) chosen.push_back(fn[s]);
+    fn.clear();
+    m.Bdd_gc();
+    covered = static_cast<int>(chosen.size());
+    cubes = 0;
+    double start = now();
+    std::list<bdd> list;
+    for (const bdd& f : chosen)
+        for (int mode = 0; mode <= 3; ++mode) {
+            m.Bdd_sop(f, list, mode);
+            cubes += static_cast<double>(list.size());
+        }
+    return now() - start;
 }
 
 // Builds one BDD per cover of the netlist with our package; returns the
@@ -276,41 +504,176 @@ __attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
     }
 }
 
-void report(const std::string& workload, double ours, double buddy, const std::string& note)
+// One timed run: its seconds, the figure that checks its result, and the
+// peak resident memory of the process that ran it, in kilobytes.
+struct Sample {
+    double seconds = 0;
+    double check = 0;
+    long peak_kb = 0;
+    bool over_budget = false;  // the run gave up past the node budget
+};
+
+// Runs job (which returns the seconds and sets the check) in a child
+// process of its own, so that each run starts from a fresh heap and its peak
+// memory (getrusage of the child) is its own. A run that fails gives -1.
+template <class F>
+Sample run_apart(F job)
 {
-    std::printf("%-22s %10.4f %10.4f %8.2f   %s\n", workload.c_str(), ours, buddy,
-                buddy > 0 ? ours / buddy : 0.0, note.c_str());
     std::fflush(stdout);
+    std::fflush(stderr);
+    int fds[2];
+    if (pipe(fds) != 0) return Sample{-1, 0, 0};
+    pid_t pid = fork();
+    if (pid < 0) return Sample{-1, 0, 0};
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // no run outlives the benchmark
+        rlimit cpu{kSecondsBudget, kSecondsBudget + 10};
+        setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
+        close(fds[0]);
+        double out[2];
+        out[0] = job(out[1]);
+        ssize_t written = write(fds[1], out, sizeof out);
+        _exit(written == static_cast<ssize_t>(sizeof out) ? 0 : 1);
+    }
+    close(fds[1]);
+    double in[2] = {-1, 0};
+    size_t got = 0;
+    while (got < sizeof in) {
+        ssize_t k = read(fds[0], reinterpret_cast<char*>(in) + got, sizeof in - got);
+        if (k <= 0) break;
+        got += static_cast<size_t>(k);
+    }
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Sample s;
+    bool ok = got == sizeof in && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    s.seconds = ok ? in[0] : -1;
+    s.over_budget = (WIFEXITED(status) && WEXITSTATUS(status) == 3) ||
+                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU);
+    s.check = in[1];
+    s.peak_kb = usage.ru_maxrss;
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    if (n == 0) return 0;
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+int runs = 5;  // runs of each side per workload
+
+struct Row {
+    std::vector<double> ours, buddy;
+    long ours_kb = 0, buddy_kb = 0;
+    double ours_check = 0, buddy_check = 0;
+    bool same = true;  // every run of both sides gave the same check
+    bool over_budget = false;
+};
+
+void print_header()
+{
+    std::printf("%d alternating runs of each side, each in a process of its own; processor "
+                "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
+                runs);
+    std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s  %s\n", "workload", "ours (s)", "",
+                "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "note");
+}
+
+void print_row(const std::string& workload, const Row& row, const std::string& note)
+{
+    auto spread = [](const std::vector<double>& v) {
+        if (v.empty()) return std::string("");
+        char text[64];
+        std::snprintf(text, sizeof text, "[%.4f - %.4f]", *std::min_element(v.begin(), v.end()),
+                      *std::max_element(v.begin(), v.end()));
+        return std::string(text);
+    };
+    double mo = median(row.ours), mb = median(row.buddy);
+    char buddy_time[32] = "-", ratio[32] = "-", buddy_mb[32] = "-";
+    if (!row.buddy.empty()) {
+        std::snprintf(buddy_time, sizeof buddy_time, "%.4f", mb);
+        std::snprintf(ratio, sizeof ratio, "%.2f", mb > 0 ? mo / mb : 0.0);
+        std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", row.buddy_kb / 1024.0);
+    }
+    std::printf("%-24s %9.4f %-21s %9s %-21s %6s %9.1f %9s  %s%s\n", workload.c_str(), mo,
+                spread(row.ours).c_str(), buddy_time, spread(row.buddy).c_str(), ratio,
+                row.ours_kb / 1024.0, buddy_mb, note.c_str(), row.same ? "" : "  MISMATCH");
+    std::fflush(stdout);
+}
+
+// Runs ours and buddy (null: ours alone) `runs` times each, alternating
+// which side goes first from one round to the next.
+template <class F, class G>
+Row measure(F ours, G buddy, bool with_buddy)
+{
+    Row row;
+    auto take = [&](std::vector<double>& times, long& kb, double& check, Sample s) {
+        if (s.over_budget) {
+            row.over_budget = true;
+            return;
+        }
+        times.push_back(s.seconds);
+        kb = std::max(kb, s.peak_kb);
+        if (s.seconds < 0) row.same = false;
+        if (times.size() == 1) check = s.check;
+        else if (s.check != check) row.same = false;
+    };
+    for (int r = 0; r < runs && !row.over_budget; ++r) {
+        for (int side = 0; side < 2 && !row.over_budget; ++side) {
+            bool ours_turn = (side == 0) == (r % 2 == 0);
+            if (ours_turn)
+                take(row.ours, row.ours_kb, row.ours_check, run_apart(ours));
+            else if (with_buddy)
+                take(row.buddy, row.buddy_kb, row.buddy_check, run_apart(buddy));
+        }
+    }
+    if (with_buddy && !row.over_budget && std::fabs(row.ours_check - row.buddy_check) >
+                                   1e-9 * std::max(1.0, std::fabs(row.ours_check)))
+        row.same = false;
+    return row;
+}
+
+std::string base_name(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".blif") == 0)
+        name.resize(name.size() - 5);
+    return name;
 }
 
 }  // namespace
 
+// bdd_bench [netlist.blif [largest n of the queens [runs [netlist folder]]]]
 int main(int argc, char** argv)
 {
     std::string path = argc > 1 && *argv[1] ? argv[1] : NETLIST_DEFAULT;
     int largest = argc > 2 ? std::atoi(argv[2]) : 11;  // largest n of the queens
-    std::printf("%-22s %10s %10s %8s\n", "workload", "ours (s)", "BuDDy (s)", "ratio");
+    if (argc > 3) runs = std::max(1, std::atoi(argv[3]));
+    std::string folder = argc > 4 ? argv[4] : NETLIST_FOLDER;
+    print_header();
 
     for (int n = 8; n <= largest; ++n) {
-        double ours_count = 0, buddy_count = 0;
-        double ours = our_queens(n, ours_count);
-        double buddy = buddy_queens(n, &buddy_count);
-        std::string note = "solutions " + std::to_string(static_cast<long>(ours_count)) + " / " +
-                           std::to_string(static_cast<long>(buddy_count));
-        if (ours_count != buddy_count) note += "  MISMATCH";
-        report("queens " + std::to_string(n), ours, buddy, note);
+        Row row = measure([n](double& c) { return our_queens(n, c); },
+                          [n](double& c) { return buddy_queens(n, &c); }, true);
+        print_row("queens " + std::to_string(n), row,
+                  "solutions " + std::to_string(static_cast<long>(row.ours_check)));
     }
 
     for (int n = 8; n <= std::min(largest, 10); ++n) {
         for (bool compose : {true, false}) {
-            double ours_count = 0, buddy_count = 0;
-            double ours = our_substitution(n, compose, ours_count);
-            double buddy = buddy_substitution(n, compose ? 1 : 0, &buddy_count);
-            std::string note = "solutions " + std::to_string(static_cast<long>(ours_count)) +
-                               " / " + std::to_string(static_cast<long>(buddy_count));
-            if (ours_count != buddy_count) note += "  MISMATCH";
-            report(std::string(compose ? "compose" : "replace") + " queens " + std::to_string(n),
-                   ours, buddy, note);
+            Row row = measure([n, compose](double& c) { return our_substitution(n, compose, c); },
+                              [n, compose](double& c) {
+                                  return buddy_substitution(n, compose ? 1 : 0, &c);
+                              },
+                              true);
+            print_row(std::string(compose ? "compose" : "replace") + " queens " +
+                          std::to_string(n),
+                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)));
         }
     }
 
@@ -319,15 +682,82 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    long ours_nodes = 0, buddy_nodes = 0;
-    double ours = our_netlist(net, ours_nodes);
-    double buddy = buddy_netlist(static_cast<int>(net.signals.size()), net.covers(),
-                                 net.first_var.data(), net.vars.data(), net.first_row.data(),
-                                 net.first_char.data(), net.patterns.data(), net.negated.data(),
-                                 &buddy_nodes);
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    report("covers of " + name, ours, buddy,
-           std::to_string(net.covers()) + " covers, " + std::to_string(net.signals.size()) +
-               " variables");
+    {
+        Row row = measure(
+            [&net](double& c) {
+                long nodes = 0;
+                double t = our_netlist(net, nodes);
+                c = 0;
+                return t;
+            },
+            [&net](double& c) {
+                long nodes = 0;
+                double t = buddy_netlist(static_cast<int>(net.signals.size()), net.covers(),
+                                         net.first_var.data(), net.vars.data(),
+                                         net.first_row.data(), net.first_char.data(),
+                                         net.patterns.data(), net.negated.data(), &nodes);
+                c = 0;
+                return t;
+            },
+            true);
+        print_row("covers of " + base_name(path), row,
+                  std::to_string(net.covers()) + " covers, " +
+                      std::to_string(net.signals.size()) + " variables");
+    }
+
+    // Every netlist of the folder: the functions of its latch inputs and
+    // outputs, then the covers of those functions in every mode.
+    std::vector<std::string> paths;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".blif") == 0)
+                paths.push_back(folder + "/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        std::string x = base_name(a), y = base_name(b);
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    for (const std::string& p : paths) {
+        Netlist one;
+        if (!read_blif(p, one)) continue;
+        Flattening flat = flatten(one);
+        std::vector<int> targets = flat.targets;
+        Row row = measure([&](double& c) { return our_functions(one, flat, c); },
+                          [&](double& c) {
+                              return buddy_functions(
+                                  static_cast<int>(one.signals.size()), flat.nb_vars,
+                                  flat.var_of.data(), flat.cover_of.data(),
+                                  static_cast<int>(targets.size()), targets.data(),
+                                  one.first_var.data(), one.vars.data(), one.first_row.data(),
+                                  one.first_char.data(), one.patterns.data(),
+                                  one.negated.data(), kNodeBudget, &c);
+                          },
+                          true);
+        if (row.over_budget) {
+            std::printf("%-24s left out: a side went past %ld live nodes or %ld s\n",
+                        ("functions " + base_name(p)).c_str(), kNodeBudget,
+                        static_cast<long>(kSecondsBudget));
+            continue;
+        }
+        print_row("functions " + base_name(p), row,
+                  std::to_string(targets.size()) + " targets, " + std::to_string(flat.nb_vars) +
+                      " variables");
+        // The check carries the cubes found and the targets covered.
+        Row covers = measure(
+            [&](double& c) {
+                int covered = 0;
+                double t = our_target_covers(one, flat, c, covered);
+                c = c * 65536 + covered;
+                return t;
+            },
+            [](double&) { return 0.0; }, false);
+        long packed = static_cast<long>(covers.ours_check);
+        print_row("sop 0-3 " + base_name(p), covers,
+                  std::to_string(packed / 65536) + " cubes of " + std::to_string(packed % 65536) +
+                      " targets (no BuDDy counterpart)");
+    }
     return 0;
 }

@@ -5,13 +5,15 @@
 #include <bdd.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
-/* Processor time of the process, in seconds: unlike the wall clock, it does
+/* Processor time of the running thread (each run is a one-thread process),
+ * in seconds: unlike the wall clock, it does
  * not count the time other programs of a busy machine take. */
 static double now(void)
 {
     struct timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
@@ -157,6 +159,99 @@ double buddy_netlist(int nb_vars, int nb_covers, const int* first_var, const int
     *nodes = bdd_getnodenum();
     for (int c = 0; c < nb_covers; ++c) bdd_delref(covers[c]);
     free(covers);
+    bdd_done();
+    return elapsed;
+}
+
+/* The netlist of the function workload: the cover arrays as above, plus
+ * for each signal its variable (-1: none) and its defining cover (-1: none). */
+struct functions_netlist {
+    const int *first_var, *vars, *first_row, *first_char, *var_of, *cover_of;
+    const char *patterns, *negated;
+    long budget; /* live nodes past which the run gives up (exit status 3) */
+    BDD* fn;    /* by signal: its function, referenced, once built */
+    char* state; /* by signal: 0 not built, 1 being built, 2 built */
+};
+
+/* The function of signal s through the covers, with the very sequence of
+ * operations of our side; returns it (held by fn[s]). */
+static BDD global_function(struct functions_netlist* w, int s)
+{
+    if (w->state[s] == 2) return w->fn[s];
+    if (bdd_getnodenum() > w->budget) _exit(3);
+    w->state[s] = 1;
+    int c = w->cover_of[s];
+    BDD f;
+    if (w->var_of[s] >= 0) {
+        f = bdd_addref(bdd_ithvar(w->var_of[s]));
+    } else if (c < 0) {
+        f = bdd_addref(bdd_false());
+    } else {
+        int width = w->first_var[c + 1] - w->first_var[c];
+        for (int k = 0; k < width; ++k) global_function(w, w->vars[w->first_var[c] + k]);
+        f = bdd_addref(bdd_false());
+        for (int r = w->first_row[c]; r < w->first_row[c + 1]; ++r) {
+            const char* row = w->patterns + w->first_char[r];
+            BDD cube = bdd_addref(bdd_true());
+            for (int k = 0; k < width; ++k) {
+                BDD x = w->fn[w->vars[w->first_var[c] + k]];
+                if (row[k] == '1') {
+                    keep(&cube, bdd_and(cube, x));
+                } else if (row[k] == '0') {
+                    BDD not_x = bdd_addref(bdd_not(x));
+                    keep(&cube, bdd_and(cube, not_x));
+                    bdd_delref(not_x);
+                }
+            }
+            keep(&f, bdd_or(f, cube));
+            bdd_delref(cube);
+        }
+        if (w->negated[c]) keep(&f, bdd_not(f));
+    }
+    w->fn[s] = f;
+    w->state[s] = 2;
+    return f;
+}
+
+/* Probability that f is true under uniformly random variables; memo by
+ * node number (negative: not known). */
+static double probability(BDD f, double* memo)
+{
+    if (f == bddfalse) return 0.0;
+    if (f == bddtrue) return 1.0;
+    if (memo[f] >= 0) return memo[f];
+    double p = 0.5 * probability(bdd_low(f), memo) + 0.5 * probability(bdd_high(f), memo);
+    memo[f] = p;
+    return p;
+}
+
+/* Builds the function of every target signal (latch inputs, then outputs)
+ * of a netlist with nb_signals signals and nb_vars variables; returns the
+ * seconds spent and in *check the sum of the targets' probabilities. */
+double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int* cover_of,
+                       int nb_targets, const int* targets, const int* first_var,
+                       const int* vars, const int* first_row, const int* first_char,
+                       const char* patterns, const char* negated, long budget, double* check)
+{
+    double start = now();
+    start_buddy();
+    bdd_setvarnum(nb_vars > 0 ? nb_vars : 1);
+    struct functions_netlist w = {first_var, vars, first_row, first_char, var_of, cover_of,
+                                  patterns, negated, budget,
+                                  malloc(sizeof(BDD) * (size_t)(nb_signals + 1)),
+                                  calloc((size_t)(nb_signals + 1), 1)};
+    for (int t = 0; t < nb_targets; ++t) global_function(&w, targets[t]);
+    double elapsed = now() - start;
+    int room = bdd_getallocnum();
+    double* memo = malloc(sizeof(double) * (size_t)room);
+    for (int k = 0; k < room; ++k) memo[k] = -1;
+    *check = 0;
+    for (int t = 0; t < nb_targets; ++t) *check += probability(w.fn[targets[t]], memo);
+    free(memo);
+    for (int s = 0; s < nb_signals; ++s)
+        if (w.state[s] == 2) bdd_delref(w.fn[s]);
+    free(w.fn);
+    free(w.state);
     bdd_done();
     return elapsed;
 }
