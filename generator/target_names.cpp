@@ -203,12 +203,30 @@ String base_name_component(const String& base_path) {
   return slash == String::npos ? base_path : base_path.substr(slash + 1);
 }
 
+namespace {
+
+// The reserved words of the language as the name check compares them (folded
+// to lower case where the language ignores case), built once per language.
+const std::unordered_set<String>& reserved_words(target_language language) {
+  static const std::vector<std::unordered_set<String>> words = [] {
+    std::vector<std::unordered_set<String>> all;
+    for (target_language l : {target_language::c, target_language::csharp, target_language::vhdl,
+                               target_language::systemc, target_language::lustre,
+                               target_language::esterel, target_language::qv}) {
+      std::unordered_set<String> set;
+      for (const char* const* k = keywords_of(l); *k; ++k) set.insert(fold(l, *k));
+      all.push_back(std::move(set));
+    }
+    return all;
+  }();
+  return words[static_cast<std::size_t>(language)];
+}
+
+}  // namespace
+
 bool legal_identifier(target_language language, const String& text) {
   if (!well_formed(language, text)) return false;
-  const String folded = fold(language, text);
-  for (const char* const* k = keywords_of(language); *k; ++k)
-    if (fold(language, *k) == folded) return false;
-  return true;
+  return reserved_words(language).count(fold(language, text)) == 0;
 }
 
 target_identifiers make_identifiers(target_language language, const String& base_path,
