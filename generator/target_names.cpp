@@ -184,7 +184,7 @@ public:
   void reserve(const String& text) { used_.insert(fold(language_, text)); }
   bool free(const std::vector<String>& texts) const {
     for (const String& t : texts)
-      if (used_.count(fold(language_, t))) return false;
+      if (used(t)) return false;
     return true;
   }
   void take(const std::vector<String>& texts) {
@@ -192,6 +192,11 @@ public:
   }
 
 private:
+  // Only a case-blind language needs a folded copy of the text to look it up.
+  bool used(const String& text) const {
+    return case_blind(language_) ? used_.count(downcase(text)) != 0 : used_.count(text) != 0;
+  }
+
   target_language language_;
   std::unordered_set<String> used_;
 };
@@ -226,7 +231,8 @@ const std::unordered_set<String>& reserved_words(target_language language) {
 
 bool legal_identifier(target_language language, const String& text) {
   if (!well_formed(language, text)) return false;
-  return reserved_words(language).count(fold(language, text)) == 0;
+  const std::unordered_set<String>& reserved = reserved_words(language);
+  return case_blind(language) ? reserved.count(downcase(text)) == 0 : reserved.count(text) == 0;
 }
 
 target_identifiers make_identifiers(target_language language, const String& base_path,
