@@ -15,15 +15,7 @@ class base_name_test : public testing::TestWithParam<const char*> {};
 
 TEST_P(base_name_test, every_target_compiles_and_computes) {
   if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
-  std::vector<e2e::target> targets;
-  for (e2e::target t : e2e::all_targets()) {
-    const char* tool = t == e2e::target::c ? "gcc"
-                       : t == e2e::target::csharp ? "mcs"
-                       : (t == e2e::target::vhdl93 || t == e2e::target::vhdl08) ? "ghdl"
-                       : t == e2e::target::systemc ? "g++"
-                       : t == e2e::target::latex ? "pdflatex" : nullptr;
-    if (!tool || harness::on_path(tool)) targets.push_back(t);
-  }
+  std::vector<e2e::target> targets = e2e::installed_targets();
   // no include can name a SystemC header whose name holds a double quote or
   // a control character: mesquel refuses that target (see the command-line
   // tests)

@@ -27,6 +27,19 @@ std::vector<target> all_targets() {
           target::lustre, target::esterel, target::qv,     target::latex};
 }
 
+std::vector<target> installed_targets() {
+  std::vector<target> targets;
+  for (target t : all_targets()) {
+    const char* tool = t == target::c ? "gcc"
+                       : t == target::csharp ? "mcs"
+                       : (t == target::vhdl93 || t == target::vhdl08) ? "ghdl"
+                       : t == target::systemc ? "g++"
+                       : t == target::latex ? "pdflatex" : nullptr;
+    if (!tool || harness::on_path(tool)) targets.push_back(t);
+  }
+  return targets;
+}
+
 const char* target_option(target t) {
   switch (t) {
     case target::c: return "-c";

@@ -15,6 +15,10 @@ enum class target { c, csharp, vhdl93, vhdl08, systemc, lustre, esterel, qv, lat
 const char* target_name(target t);
 std::vector<target> all_targets();
 
+// The targets whose real tool is installed (the Lustre, Esterel and qv
+// evaluators are the tests' own, so those targets are always there).
+std::vector<target> installed_targets();
+
 // The mesquel option that writes the target.
 const char* target_option(target t);
 

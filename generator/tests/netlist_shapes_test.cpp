@@ -4,6 +4,8 @@
 // Every target is compared cycle by cycle with the netlist oracle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "end_to_end.h"
 
 namespace {
@@ -34,15 +36,8 @@ TEST_P(netlist_shape_test, every_target_computes_what_the_netlist_computes) {
   if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
   harness::scratch work("shape");
   harness::write_file(work.file("m.blif"), GetParam().text);
-  std::vector<e2e::target> targets;
-  for (e2e::target t : e2e::all_targets()) {
-    const char* tool = t == e2e::target::c ? "gcc"
-                       : t == e2e::target::csharp ? "mcs"
-                       : (t == e2e::target::vhdl93 || t == e2e::target::vhdl08) ? "ghdl"
-                       : t == e2e::target::systemc ? "g++"
-                       : nullptr;
-    if (t != e2e::target::latex && (!tool || harness::on_path(tool))) targets.push_back(t);
-  }
+  std::vector<e2e::target> targets = e2e::installed_targets();
+  targets.erase(std::find(targets.begin(), targets.end(), e2e::target::latex));
   for (const std::string& f : e2e::check_netlist(work.file("m.blif"), "m", targets, 24))
     ADD_FAILURE() << f;
 }

@@ -16,15 +16,7 @@ TEST_P(random_netlist_test, every_target_computes_what_the_netlist_computes) {
   harness::scratch work("random");
   const std::string text = harness::random_netlist(seed);
   harness::write_file(work.file("random.blif"), text);
-  std::vector<e2e::target> targets;
-  for (e2e::target t : e2e::all_targets()) {
-    const char* tool = t == e2e::target::c ? "gcc"
-                       : t == e2e::target::csharp ? "mcs"
-                       : (t == e2e::target::vhdl93 || t == e2e::target::vhdl08) ? "ghdl"
-                       : t == e2e::target::systemc ? "g++"
-                       : t == e2e::target::latex ? "pdflatex" : nullptr;
-    if (!tool || harness::on_path(tool)) targets.push_back(t);
-  }
+  const std::vector<e2e::target> targets = e2e::installed_targets();
   const char* levels[] = {"-O0", "-O1", "-O2"};
   // the base name "x" meets the framing names of the pool
   const std::vector<std::string> failures =

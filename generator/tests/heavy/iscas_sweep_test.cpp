@@ -22,16 +22,7 @@ class iscas_sweep : public testing::TestWithParam<std::string> {};
 
 TEST_P(iscas_sweep, every_target_computes_what_the_netlist_computes) {
   if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
-  std::vector<e2e::target> targets;
-  for (e2e::target t : e2e::all_targets()) {
-    const char* tool = t == e2e::target::c ? "gcc"
-                       : t == e2e::target::csharp ? "mcs"
-                       : t == e2e::target::vhdl93 || t == e2e::target::vhdl08 ? "ghdl"
-                       : t == e2e::target::systemc ? "g++"
-                       : t == e2e::target::latex ? "pdflatex"
-                                                 : "sh";
-    if (harness::on_path(tool)) targets.push_back(t);
-  }
+  const std::vector<e2e::target> targets = e2e::installed_targets();
   const std::string name = GetParam();
   const std::vector<std::string> failures = e2e::check_netlist(
       std::string(TEST_DATA_DIR) + "/iscas89/" + name + ".blif", name, targets, 30);
