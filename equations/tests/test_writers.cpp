@@ -4,9 +4,6 @@
 // evaluator and the C bodies compiled by gcc and run on every input, each
 // value compared with the BDD of the equation.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +17,9 @@
 #include <sstream>
 
 #include "Bddexpression.h"
+#include "forest_tools.h"
 #include "list_String.h"
 
-extern char** environ;
 
 namespace {
 
@@ -182,46 +179,8 @@ TEST(Writers, LevelTwoKeepsThePrimeCoverOnEqualCounts) {
 
 // Random forests over inputs i0 .. i3: equations e0 .. e7, each a function
 // of a few inputs and earlier equations, registered in a shuffled order.
-struct Random_forest {
-  Bddexpressionwood w;
-  static constexpr int inputs = 4, equations = 8;
-  explicit Random_forest(std::mt19937& rng) {
-    bddpp_manager* m = w.manager;
-    for (int k = 0; k < inputs; ++k) w.New_var_last("i" + std::to_string(k));
-    for (int k = 0; k < equations; ++k) w.New_var_last("e" + std::to_string(k));
-    std::vector<bdd> rights;
-    for (int k = 0; k < equations; ++k) {
-      bdd f = rng() % 7 == 0 ? m->Bdd_one() : m->Bdd_zero();
-      int reads = rng() % 5;
-      for (int r = 0; r < reads; ++r) {
-        bdd x = m->Bdd_var_by_index(int32_t(rng() % (inputs + k)));
-        if (rng() % 3 == 0) x = m->Bdd_not(x);
-        switch (rng() % 3) {
-          case 0: f = m->Bdd_or(f, x); break;
-          case 1: f = m->Bdd_xor(f, x); break;
-          default: f = r == 0 ? x : m->Bdd_and(f, x); break;
-        }
-      }
-      rights.push_back(f);
-    }
-    std::vector<int> order(equations);
-    for (int k = 0; k < equations; ++k) order[k] = k;
-    std::shuffle(order.begin(), order.end(), rng);
-    for (int k : order)
-      new Bddexpression("e" + std::to_string(k), &w, m->Bdd_var_by_index(inputs + k),
-                        rights[k], 0, 0);
-    w.compute_dates();
-  }
-  // The value of every variable under the inputs of bits of `assignment`,
-  // by order index, from the BDDs in emission order.
-  std::vector<int> Values(uint32_t assignment) {
-    std::vector<int> v(size_t(inputs + equations), 2);
-    for (int k = 0; k < inputs; ++k) v[k] = (assignment >> k) & 1;
-    for (int32_t i : w.earliest_sort())
-      v[size_t(i)] = w.manager->Bdd_eval_for_literal(w.exp_by_index(i)->BddExp, v.data());
-    return v;
-  }
-};
+using forest_tools::Random_forest;
+constexpr int kInputs = 4, kEquations = 8;  // the random forests' defaults
 
 // Evaluates documentation lines "x = cube or cube;" in their order.
 std::map<String, int> Evaluate_doc(const String& text, std::map<String, int> values) {
@@ -274,51 +233,20 @@ TEST(Writers, SumOfProductsBodiesComputeTheEquations) {
       f.w.Put_basic_doc(doc, level);
       for (uint32_t a = 0; a < 16; ++a) {
         std::map<String, int> inputs;
-        for (int k = 0; k < Random_forest::inputs; ++k)
+        for (int k = 0; k < kInputs; ++k)
           inputs["i" + std::to_string(k)] = (a >> k) & 1;
         std::map<String, int> got = Evaluate_doc(doc.str(), inputs);
         std::vector<int> want = f.Values(a);
-        for (int k = 0; k < Random_forest::equations; ++k)
-          ASSERT_EQ(got["e" + std::to_string(k)], want[size_t(Random_forest::inputs + k)])
+        for (int k = 0; k < kEquations; ++k)
+          ASSERT_EQ(got["e" + std::to_string(k)], want[size_t(kInputs + k)])
               << "round " << round << " level " << level << "\n" << doc.str();
       }
     }
   }
 }
 
-bool On_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// Runs argv in dir, its output into *output; the exit status, -1 when it
-// could not run.
-int Run_tool(const fs::path& dir, const std::vector<std::string>& argv, std::string* output) {
-  const fs::path log = dir / "run.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  *output = text.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using forest_tools::On_path;
+using forest_tools::Run_tool;
 
 TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
   if (!On_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
@@ -336,13 +264,13 @@ TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
     String p = "F" + std::to_string(n) + "_";
     program << "static void run" << n << "(unsigned a) {\n  int " << p << "node["
             << f.w.manager->Bdd_total_size() << "];\n  int ";
-    for (int k = 0; k < Random_forest::inputs; ++k) program << p << "i" << k << ", ";
-    for (int k = 0; k < Random_forest::equations; ++k)
-      program << p << "e" << k << (k + 1 < Random_forest::equations ? ", " : ";\n");
+    for (int k = 0; k < kInputs; ++k) program << p << "i" << k << ", ";
+    for (int k = 0; k < kEquations; ++k)
+      program << p << "e" << k << (k + 1 < kEquations ? ", " : ";\n");
     // The last equation is an output, reached through a pointer.
-    String last = "e" + std::to_string(Random_forest::equations - 1);
+    String last = "e" + std::to_string(kEquations - 1);
     program << "  int *" << p << last << "_out = &" << p << last << ";\n";
-    for (int k = 0; k < Random_forest::inputs; ++k)
+    for (int k = 0; k < kInputs; ++k)
       program << "  " << p << "i" << k << " = (a >> " << k << ") & 1;\n";
     std::list<String> outputs{last};
     std::ostringstream body;
@@ -355,14 +283,14 @@ TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
     text.replace(at, star.size(), "*" + p + last + "_out=");
     program << text;
     program << "  printf(\"";
-    for (int k = 0; k < Random_forest::equations; ++k) program << "%d";
+    for (int k = 0; k < kEquations; ++k) program << "%d";
     program << "\\n\"";
-    for (int k = 0; k < Random_forest::equations; ++k) program << ", " << p << "e" << k;
+    for (int k = 0; k < kEquations; ++k) program << ", " << p << "e" << k;
     program << ");\n}\n";
     for (uint32_t a = 0; a < 16; ++a) {
       std::vector<int> v = f.Values(a);
-      for (int k = 0; k < Random_forest::equations; ++k)
-        expected << v[size_t(Random_forest::inputs + k)];
+      for (int k = 0; k < kEquations; ++k)
+        expected << v[size_t(kInputs + k)];
       expected << "\n";
     }
   }
@@ -395,10 +323,10 @@ TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
   for (int n = 0; n < 6; ++n) {
     Random_forest f(rng);
     std::list<String> inputs, outputs, none;
-    std::vector<int> is_output(Random_forest::equations);
-    for (int k = 0; k < Random_forest::inputs; ++k) inputs.push_back("i" + std::to_string(k));
-    for (int k = 0; k < Random_forest::equations; ++k) {
-      is_output[k] = k == Random_forest::equations - 1 || rng() % 2;
+    std::vector<int> is_output(kEquations);
+    for (int k = 0; k < kInputs; ++k) inputs.push_back("i" + std::to_string(k));
+    for (int k = 0; k < kEquations; ++k) {
+      is_output[k] = k == kEquations - 1 || rng() % 2;
       if (is_output[k]) outputs.push_back("e" + std::to_string(k));
     }
     std::ostringstream body;
@@ -412,7 +340,7 @@ TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
       << "architecture rtl of forest is\n"
       << "type array_node is array (" << f.w.manager->Bdd_total_size()
       << " downto 0) of std_logic;\n";
-    for (int k = 0; k < Random_forest::equations; ++k)
+    for (int k = 0; k < kEquations; ++k)
       if (!is_output[k]) v << "signal e" << k << " : std_logic;\n";
     v << "signal node : array_node;\nbegin\n" << body.str() << "end rtl;\n\n";
     v << "library ieee;\nuse ieee.std_logic_1164.all;\n"
@@ -424,13 +352,13 @@ TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
     v << ");\n  process\n  begin\n    reset <= '0'; clk <= '0'; wait for 1 ns;\n"
       << "    reset <= '1'; wait for 1 ns;\n";
     for (uint32_t a = 0; a < 16; ++a) {
-      for (int k = 0; k < Random_forest::inputs; ++k)
+      for (int k = 0; k < kInputs; ++k)
         v << "    i" << k << " <= '" << ((a >> k) & 1) << "';\n";
       v << "    wait for 1 ns; clk <= '1'; wait for 1 ns; clk <= '0'; wait for 1 ns;\n";
       std::vector<int> want = f.Values(a);
-      for (int k = 0; k < Random_forest::equations; ++k)
+      for (int k = 0; k < kEquations; ++k)
         if (is_output[k])
-          v << "    assert e" << k << " = '" << want[size_t(Random_forest::inputs + k)]
+          v << "    assert e" << k << " = '" << want[size_t(kInputs + k)]
             << "' report \"e" << k << " wrong on input " << a << "\" severity failure;\n";
     }
     v << "    wait;\n  end process;\nend run;\n";
