@@ -199,6 +199,12 @@ int class_blif_parser::preparse(const char* path) {
         return -1;
     };
 
+    // Enters a name, remembering where the parse will meet it.
+    auto met = [&](word w) {
+        blif_signal* s = enter(w);
+        names_met_.push_back({w, s});
+        return s;
+    };
     word_reader words(text_);
     int state = 0;
     // Handles one word in the current state. Returns false when the text
@@ -213,18 +219,20 @@ int class_blif_parser::preparse(const char* path) {
         case 1:
             if (k >= 1)
                 state = k + 1;
+            else
+                names_met_.push_back({w, nullptr});
             return true;
         case 2:
             if (k >= 2)
                 state = k + 1;
             else
-                enter(w)->roles |= role_input;
+                met(w)->roles |= role_input;
             return true;
         case 3:
             if (k >= 3)
                 state = k + 1;
             else
-                enter(w)->roles |= role_output;
+                met(w)->roles |= role_output;
             return true;
         case 4:
             if (k == 3)
@@ -235,7 +243,7 @@ int class_blif_parser::preparse(const char* path) {
             }
             if (w[0] == '-' || (w[0] >= '0' && w[0] <= '9'))
                 return true;  // a row value
-            enter(w)->roles |= role_cover;
+            met(w)->roles |= role_cover;
             return true;
         case 5: {
             if (k == 3 || k == 5) {
@@ -245,8 +253,8 @@ int class_blif_parser::preparse(const char* path) {
             word output, init;
             if (!words.next(output) || !words.next(init))
                 return false;
-            blif_signal* in = enter(w);
-            blif_signal* out = enter(output);
+            blif_signal* in = met(w);
+            blif_signal* out = met(output);
             in->roles |= role_latch_input;
             out->roles |= role_latch_output;
             latches.push_back({in, out});
@@ -440,6 +448,14 @@ bool class_blif_parser::declarations_ready() {
 }
 
 blif_signal* class_blif_parser::signal_of(word name) {
+    // The parse meets the names in the order in which the pre-scan met
+    // them: the next name the pre-scan met spares the look-up when it is
+    // the one read.
+    if (next_met_ < names_met_.size() && names_met_[next_met_].text == name) {
+        const name_met& m = names_met_[next_met_++];
+        if (m.signal)
+            return m.signal;
+    }
     auto s = signals_.find(name);
     if (s != signals_.end())
         return &s->second;

@@ -164,6 +164,12 @@ private:
         blif_signal* input;
         blif_signal* output;
     };
+    // A name as the pre-scan met it: its text there and its record (null
+    // for the model's name, which the pre-scan does not enter).
+    struct name_met {
+        std::string_view text;
+        blif_signal* signal;
+    };
 
     blif_signal* enter(std::string_view name);
     bool refuse(const char* text, std::string_view name);
@@ -174,6 +180,8 @@ private:
 
     String text_;                            // the netlist as the pre-scan read it
     std::deque<String> unknown_names_;       // names only the parse read
+    std::vector<name_met> names_met_;        // the names in file order
+    size_t next_met_ = 0;                    // the one the parse should read next
     std::unordered_map<std::string_view, blif_signal> signals_;  // every name
     std::unordered_set<String> fresh_;       // names the reader made
     std::vector<String> bad_names_;          // names the scanner splits
