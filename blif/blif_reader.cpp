@@ -138,7 +138,32 @@ enum : uint8_t {
     role_plain_next = 32,  // its latch's next-state variable bears its name
 };
 
-bool by_name(const blif_signal* a, const blif_signal* b) { return a->name < b->name; }
+// The first eight bytes of a name (zeros after its end) as a number: names
+// whose numbers differ compare as their numbers do.
+uint64_t name_prefix(word name) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return prefix;
+}
+
+// Sorts the records by name. Most names differ in their first eight bytes,
+// which sort beside the records: few comparisons have to reach the names.
+void sort_by_name(std::vector<blif_signal*>& signals) {
+    struct keyed {
+        uint64_t prefix;
+        blif_signal* signal;
+    };
+    std::vector<keyed> order;
+    order.reserve(signals.size());
+    for (blif_signal* s : signals)
+        order.push_back({name_prefix(s->name), s});
+    std::sort(order.begin(), order.end(), [](const keyed& a, const keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.signal->name < b.signal->name;
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        signals[i] = order[i].signal;
+}
 
 std::vector<String> names_of(const std::vector<blif_signal*>& signals) {
     std::vector<String> names;
@@ -291,7 +316,7 @@ int class_blif_parser::preparse(const char* path) {
                          role_latch_output)) == role_cover)
             locals.push_back(s);
     }
-    std::sort(inputs.begin(), inputs.end(), by_name);
+    sort_by_name(inputs);
 
     status = 1;
     for (const blif_signal* s : inputs)
@@ -302,8 +327,8 @@ int class_blif_parser::preparse(const char* path) {
         }
     if (status == 0)
         return 1;
-    std::sort(outputs.begin(), outputs.end(), by_name);
-    std::sort(locals.begin(), locals.end(), by_name);
+    sort_by_name(outputs);
+    sort_by_name(locals);
 
     std::unordered_set<const blif_signal*> outputs_of_latches;
     for (const latch_names& l : latches) {
