@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "formspp.h"
@@ -180,6 +181,59 @@ Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& colu
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The table of names.
+
+size_t blif_signal_table::position(word name, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const slot& s = slots_[i];
+        if (s.record == 0 || (s.tag == tag && records_[s.record - 1].name == name))
+            return i;
+    }
+}
+
+blif_signal* blif_signal_table::find(word name) {
+    if (slots_.empty())
+        return nullptr;
+    const slot& s = slots_[position(name, std::hash<word>()(name))];
+    return s.record == 0 ? nullptr : &records_[s.record - 1];
+}
+
+blif_signal* blif_signal_table::enter(word name) {
+    if (2 * (records_.size() + 1) > slots_.size())
+        rehash(std::max<size_t>(64, 2 * slots_.size()));
+    const uint64_t hash = std::hash<word>()(name);
+    slot& s = slots_[position(name, hash)];
+    if (s.record == 0) {
+        records_.emplace_back();
+        records_.back().name = name;
+        s = {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(records_.size())};
+    }
+    return &records_[s.record - 1];
+}
+
+void blif_signal_table::reserve(size_t n) {
+    size_t slots = 64;
+    while (slots < 2 * n)
+        slots *= 2;
+    if (slots > slots_.size())
+        rehash(slots);
+}
+
+void blif_signal_table::rehash(size_t slots) {
+    slots_.assign(slots, slot{0, 0});
+    for (size_t r = 0; r < records_.size(); ++r) {
+        const uint64_t hash = std::hash<word>()(records_[r].name);
+        slots_[position(records_[r].name, hash)] = {static_cast<uint32_t>(hash >> 32),
+                                                    static_cast<uint32_t>(r + 1)};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The pre-scan.
+
 class_blif_parser::class_blif_parser()
     : status(0), debug(0), trace(nullptr), scanner(nullptr), declarations(nullptr),
       automaton(nullptr), latches_read_(0), refused_(false) {
@@ -192,16 +246,9 @@ class_blif_parser::~class_blif_parser() {
         pblif_parser = nullptr;
 }
 
-blif_signal* class_blif_parser::enter(word name) {
-    auto entry = signals_.try_emplace(name);
-    if (entry.second)
-        entry.first->second.name = entry.first->first;
-    return &entry.first->second;
-}
-
 String class_blif_parser::fresh_name(const String& base) {
     String name = base;
-    for (uint64_t n = 1; signals_.count(name) || fresh_.count(name); ++n)
+    for (uint64_t n = 1; signals_.find(name) || fresh_.count(name); ++n)
         name = base + "_" + std::to_string(n);
     fresh_.insert(name);
     return name;
@@ -226,7 +273,7 @@ int class_blif_parser::preparse(const char* path) {
 
     // Enters a name, remembering where the parse will meet it.
     auto met = [&](word w) {
-        blif_signal* s = enter(w);
+        blif_signal* s = signals_.enter(w);
         names_met_.push_back({w, s});
         return s;
     };
@@ -306,8 +353,8 @@ int class_blif_parser::preparse(const char* path) {
     // The locals: the names of covers that have no other role (the inputs
     // and outputs are all known before the first cover).
     std::vector<blif_signal*> inputs, outputs, locals;
-    for (auto& entry : signals_) {
-        blif_signal* s = &entry.second;
+    for (blif_signal& record : signals_.records()) {
+        blif_signal* s = &record;
         if (s->roles & role_input)
             inputs.push_back(s);
         if (s->roles & role_output)
@@ -355,9 +402,9 @@ int class_blif_parser::preparse(const char* path) {
             s->definable = true;
     for (blif_signal* s : locals)
         s->definable = true;
-    for (const auto& entry : signals_)
-        if (!scanner_name(entry.first))
-            bad_names_.emplace_back(entry.first);
+    for (const blif_signal& s : signals_.records())
+        if (!scanner_name(s.name))
+            bad_names_.emplace_back(s.name);
     std::sort(bad_names_.begin(), bad_names_.end());
 
     // The state and next-state variables, with fresh names where one signal
@@ -481,11 +528,10 @@ blif_signal* class_blif_parser::signal_of(word name) {
         if (m.signal)
             return m.signal;
     }
-    auto s = signals_.find(name);
-    if (s != signals_.end())
-        return &s->second;
+    if (blif_signal* s = signals_.find(name))
+        return s;
     unknown_names_.emplace_back(name);
-    blif_signal* unknown = enter(unknown_names_.back());
+    blif_signal* unknown = signals_.enter(unknown_names_.back());
     unknown->known = false;
     return unknown;
 }

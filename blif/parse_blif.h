@@ -45,7 +45,6 @@
 #include <list>
 #include <ostream>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +100,33 @@ struct blif_signal {
     bool defined = false;    // a cover or the reader defined it
     bool seen = false;       // the parse met it in a cover or a latch
     int32_t index = -1;      // order index of its variable
+};
+
+// The records of the names of a netlist, found by name: an open-addressing
+// hash table of record numbers over the records, which never move.
+class blif_signal_table {
+public:
+    // The record of that name; null when there is none.
+    blif_signal* find(std::string_view name);
+    // The record of that name, made (with the name as given, which must
+    // outlive the table) when there was none.
+    blif_signal* enter(std::string_view name);
+    // Room for n names without growing.
+    void reserve(size_t n);
+    // Every record, in the order of entry.
+    std::deque<blif_signal>& records() { return records_; }
+
+private:
+    struct slot {
+        uint32_t tag;     // the high half of the name's hash
+        uint32_t record;  // record number + 1; 0 for an empty slot
+    };
+    // The slot that holds the name, or the empty slot where it would go.
+    size_t position(std::string_view name, uint64_t hash) const;
+    void rehash(size_t slots);
+
+    std::deque<blif_signal> records_;
+    std::vector<slot> slots_;  // a power of two of them, at most half full
 };
 
 // The reader of one netlist. Its constructor makes `pblif_parser` point to
@@ -171,7 +197,6 @@ private:
         blif_signal* signal;
     };
 
-    blif_signal* enter(std::string_view name);
     bool refuse(const char* text, std::string_view name);
     bool refuse_mismatch(std::string_view name);
     String fresh_name(const String& base);
@@ -182,7 +207,7 @@ private:
     std::deque<String> unknown_names_;       // names only the parse read
     std::vector<name_met> names_met_;        // the names in file order
     size_t next_met_ = 0;                    // the one the parse should read next
-    std::unordered_map<std::string_view, blif_signal> signals_;  // every name
+    blif_signal_table signals_;              // every name
     std::unordered_set<String> fresh_;       // names the reader made
     std::vector<String> bad_names_;          // names the scanner splits
     std::vector<latch_names> latches_;       // latches in file order
