@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <set>
-#include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -207,6 +206,8 @@ blif_signal* blif_signal_table::enter(word name) {
     const uint64_t hash = std::hash<word>()(name);
     slot& s = slots_[position(name, hash)];
     if (s.record == 0) {
+        if (records_.size() >= UINT32_MAX)
+            throw std::length_error("blif_signal_table: too many names");
         records_.emplace_back();
         records_.back().name = name;
         s = {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(records_.size())};
