@@ -258,8 +258,9 @@ String class_blif_parser::fresh_name(const String& base) {
 int class_blif_parser::preparse(const char* path) {
     // The names of the netlist are views into its text, kept to the end of
     // the read.
-    text_ = file_text(path);
-    signals_.reserve(text_.size() / 32);
+    texts_.push_back(file_text(path));
+    const String& text = texts_.back();
+    signals_.reserve(text.size() / 32);
 
     std::vector<latch_names> latches;
     static const word keywords[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
@@ -278,7 +279,7 @@ int class_blif_parser::preparse(const char* path) {
         names_met_.push_back({w, s});
         return s;
     };
-    word_reader words(text_);
+    word_reader words(text);
     int state = 0;
     // Handles one word in the current state. Returns false when the text
     // ended inside a latch.

@@ -203,7 +203,7 @@ private:
     bool same_names(const std::vector<blif_signal*>& parsed,
                     const std::vector<blif_signal*>& declared);
 
-    String text_;                            // the netlist as the pre-scan read it
+    std::deque<String> texts_;               // the netlist as the pre-scan read it
     std::deque<String> unknown_names_;       // names only the parse read
     std::vector<name_met> names_met_;        // the names in file order
     size_t next_met_ = 0;                    // the one the parse should read next
