@@ -6,7 +6,6 @@
    reader refuses ends the parse at once (result 3). */
 
 %code requires {
-#include <string_view>
 struct blif_signal;
 }
 
