@@ -25,6 +25,7 @@
 
 #include "Stringpp.h"
 #include "bddpp.h"
+#include "index_set.h"
 
 class Bddexpressionwood;
 
@@ -37,7 +38,7 @@ public:
   String ExpDef;                     // name of the abstract definition
   bdd BddExp;                        // the right member
   int32_t W;                         // weight, 1 on construction
-  std::set<int32_t> dependances;     // indices the right member reads
+  index_set dependances;             // indices the right member reads
   int32_t EarlyDate;                 // level counted from the inputs
   int UserType;                      // 1: output or register equation
 
@@ -173,7 +174,7 @@ public:
   int32_t nb_bdd_vars;                     // indices the tables cover
   int32_t length;                          // capacity of the tables
   std::vector<Bddexpression*> exp_table;   // by index, null: no equation
-  std::vector<std::set<int32_t>> users;    // by index: who reads it
+  std::vector<index_set> users;            // by index: who reads it
   std::vector<int32_t> LateDate;           // by index
   int32_t nb_level;                        // date levels; 0: undated
 

@@ -22,7 +22,7 @@ namespace {
 struct Frame {
   int32_t node;
   int32_t depth;
-  std::set<int32_t>::const_iterator next;
+  index_set::const_iterator next;
 };
 }  // namespace
 
