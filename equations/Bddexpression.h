@@ -115,6 +115,12 @@ public:
   void put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix) const;
   void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
+  // The same with the names of the outputs in a hash set, which a forest
+  // writer builds once for all its equations.
+  using name_set = std::unordered_set<String>;
+  void put_c(std::ostream& out, const String& array, const name_set& outputs,
+             const String& prefix, const String& suffix) const;
+  void put_vhdl(std::ostream& out, const String& array, const name_set& outputs) const;
 
   // --- Loop breaking: splits the equation on the variable at index a into
   // a copy for a true and a copy for a false; -3 twice when nothing is done.

@@ -7,6 +7,7 @@
 // marks of the manager record what has been written), and the equation then
 // copies one element. Every forest writer goes by the emission order.
 #include <iostream>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -23,16 +24,20 @@ bool Bddexpression::Writable() const {
 void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  out << m->Name_var_by_bdd(BddVar) << " = ";
-  m->Print_sop(" or ", " and ", "not ", "", out, BddExp, level);
+  String line = m->Name_var_by_bdd(BddVar);
+  line += " = ";
+  m->Append_sop(line, " or ", " and ", "not ", "", BddExp, "", "", level);
+  out << line;
 }
 
 void Bddexpression::put_systemc(std::ostream& out, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  out << m->Name_var_by_bdd(BddVar) << " <= ";
-  m->Print_sop(" || ", " && ", "! ", "", out, BddExp, level);
-  out << ";";
+  String line = m->Name_var_by_bdd(BddVar);
+  line += " <= ";
+  m->Append_sop(line, " || ", " && ", "! ", "", BddExp, "", "", level);
+  line += ';';
+  out << line;
 }
 
 void Bddexpression::put_latex(std::ostream& out, int level) const {
@@ -54,10 +59,15 @@ void Bddexpression::put_esterel(std::ostream& out, int level) const {
 
 void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
                           const String& prefix, const String& suffix) const {
+  put_c(out, array, name_set(outputs.begin(), outputs.end()), prefix, suffix);
+}
+
+void Bddexpression::put_c(std::ostream& out, const String& array, const name_set& outputs,
+                          const String& prefix, const String& suffix) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String n = m->Name_var_by_bdd(BddVar);
-  String left = (item_in(outputs, n) ? "  *" : "   ") + prefix + n + suffix;
+  String left = (outputs.count(n) ? "  *" : "   ") + prefix + n + suffix;
   if (m->Bdd_is_var(BddExp)) {
     out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
     return;
@@ -70,16 +80,21 @@ void Bddexpression::put_c(std::ostream& out, const String& array, std::list<Stri
 
 void Bddexpression::put_vhdl(std::ostream& out, const String& array,
                              std::list<String>& outputs) const {
+  put_vhdl(out, array, name_set(outputs.begin(), outputs.end()));
+}
+
+void Bddexpression::put_vhdl(std::ostream& out, const String& array,
+                             const name_set& outputs) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String n = m->Name_var_by_bdd(BddVar);
-  if (item_in(outputs, n)) {
+  if (outputs.count(n)) {
     m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
     out << "      -- final output evaluation of " << n << " in process";
     return;
   }
   // An output cannot be read back: a copy of one goes through its node.
-  if (m->Bdd_is_var(BddExp) && !item_in(outputs, m->Name_var_by_bdd(BddExp))) {
+  if (m->Bdd_is_var(BddExp) && !outputs.count(m->Name_var_by_bdd(BddExp))) {
     out << "      " << n << " <= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
@@ -130,8 +145,9 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
                               const String& prefix, const String& suffix) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
+  const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
   for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_c(out, array, outputs, prefix, suffix);
+    exp_table[i]->put_c(out, array, output_names, prefix, suffix);
     out << "\n";
   }
 }
@@ -141,6 +157,8 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
                                  std::list<String>& resets, std::list<String>& updates) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
+  const Bddexpression::name_set input_names(inputs.begin(), inputs.end());
+  const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
   out << "process (reset,clk)\n"
       << "begin\n"
       << "  if (reset = '0') then \n";
@@ -155,7 +173,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     Bddexpression* e = exp_table[v];
     if (!e || !e->Writable()) continue;
     String n = manager->Name_var_by_bdd(e->BddVar);
-    if (item_in(outputs, n)) out << "      " << n << " <= " << e->BddExp.vhdl_node_name(array) << ";\n";
+    if (output_names.count(n)) out << "      " << n << " <= " << e->BddExp.vhdl_node_name(array) << ";\n";
   }
   for (const String& u : updates) out << "    " << u << ";\n";
   out << "   end if;\n"
@@ -163,7 +181,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "\n"
       << "-- actualisation\n";
   for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_vhdl(out, array, outputs);
+    exp_table[i]->put_vhdl(out, array, output_names);
     out << "\n";
   }
   // The node lines read the element of each variable's own node: those of
@@ -178,11 +196,11 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     if (!read[size_t(v)]) continue;
     String n = manager->Name_var_by_index(v);
-    if (item_in(inputs, n)) continue;
+    if (input_names.count(n)) continue;
     bdd x = manager->Bdd_var_by_index(v);
     out << "      " << x.vhdl_node_name(array) << " <= ";
     Bddexpression* e = exp_table[v];
-    if (item_in(outputs, n) && e && e->Writable()) {
+    if (output_names.count(n) && e && e->Writable()) {
       out << e->BddExp.vhdl_node_name(array) << ";\n";
     } else {
       out << n << ";\n";

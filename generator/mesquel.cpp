@@ -78,6 +78,12 @@ bool store(const std::vector<String>& files, const std::vector<String>& texts) {
   return true;
 }
 
+// The automaton of the last run that wrote its targets. Its forest and BDD
+// manager hold millions of small blocks: freeing them one by one takes
+// longer than some targets do, and the process ends right after the run,
+// which gives the memory back at once. A new run frees the previous one.
+b_automaton* last_automaton = nullptr;
+
 }  // namespace
 
 bool read_mesquel_options(int argc, char** argv, mesquel_options* o, String* unknown) {
@@ -222,5 +228,7 @@ int mesquel_main(int argc, char** argv) {
     for (auto& sink : sinks) sink->finish();
     if (!store(job.files, texts)) return 1;
   }
+  delete last_automaton;
+  last_automaton = automaton.release();
   return 0;
 }
