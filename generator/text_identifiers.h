@@ -4,9 +4,9 @@
 #define TEXT_IDENTIFIERS_H
 
 #include <sstream>
-#include <unordered_set>
 
 #include "target_names.h"
+#include "text_set.h"
 #include "writer_support.h"
 
 // The identifiers of a target whose outputs are their own variables.
@@ -34,19 +34,15 @@ class unique_names {
 public:
   unique_names() = default;
   // Adds the name unless it is there; whether it was added.
-  bool add(const String& name) {
-    if (!seen_.insert(name).second) return false;
-    list_.push_back(name);
-    return true;
-  }
+  bool add(const String& name) { return names_.insert(name); }
   void add_all(const std::vector<String>& names) {
+    names_.reserve(names_.list().size() + names.size());
     for (const String& n : names) add(n);
   }
-  const std::vector<String>& list() const { return list_; }
+  const std::vector<String>& list() const { return names_.list(); }
 
 private:
-  std::unordered_set<String> seen_;
-  std::vector<String> list_;
+  text_set names_;
 };
 
 // Each line of the text passed through the function, line ends kept.

@@ -1,0 +1,77 @@
+// text_set.h: a set of texts in the order they were added.
+//
+// The writers check every signal name of a netlist against the names already
+// taken, tens of thousands of times per target: the texts sit in one vector,
+// and an open-addressing table of their positions (with each text's hash
+// kept beside it) finds them without an allocation per text.
+#ifndef TEXT_SET_H
+#define TEXT_SET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "Stringpp.h"
+
+class text_set {
+public:
+  text_set() = default;
+
+  // Room for n texts without a rehash.
+  void reserve(std::size_t n) {
+    texts_.reserve(n);
+    hashes_.reserve(n);
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
+
+  bool contains(std::string_view text) const {
+    if (slots_.empty()) return false;
+    const std::size_t hash = hash_of(text);
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+      const uint32_t slot = slots_[at];
+      if (slot == 0) return false;
+      if (hashes_[slot - 1] == hash && texts_[slot - 1] == text) return true;
+    }
+  }
+
+  // Adds the text unless it is there; whether it was added.
+  bool insert(std::string_view text) {
+    if (2 * (texts_.size() + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    const std::size_t hash = hash_of(text);
+    std::size_t at = hash & mask();
+    for (; slots_[at] != 0; at = (at + 1) & mask()) {
+      const uint32_t slot = slots_[at];
+      if (hashes_[slot - 1] == hash && texts_[slot - 1] == text) return false;
+    }
+    texts_.emplace_back(text);
+    hashes_.push_back(hash);
+    slots_[at] = static_cast<uint32_t>(texts_.size());
+    return true;
+  }
+
+  // The texts in the order they were added.
+  const std::vector<String>& list() const { return texts_; }
+
+private:
+  static std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>()(text); }
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  void rehash(std::size_t size) {
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      std::size_t at = hashes_[i] & mask();
+      while (slots_[at] != 0) at = (at + 1) & mask();
+      slots_[at] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
+  std::vector<String> texts_;
+  std::vector<std::size_t> hashes_;  // by position in texts_
+  std::vector<uint32_t> slots_;      // position + 1 in texts_, 0 when free; a power of two
+};
+
+#endif
