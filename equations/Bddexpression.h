@@ -107,7 +107,12 @@ public:
   // "<name> x = sum  weight: W usertype: T".
   String debug_in_string() const;
 
-  // Body writers of one equation (the forest writers frame them).
+  // Body writers of one equation (the forest writers frame them); the
+  // append forms add the same text to a string.
+  void append_basic_doc(String& text, int level) const;
+  void append_esterel(String& text, int level) const;
+  void append_systemc(String& text, int level) const;
+  void append_latex(String& text, int level) const;
   void put_basic_doc(std::ostream& out, int level) const;
   void put_esterel(std::ostream& out, int level) const;
   void put_systemc(std::ostream& out, int level) const;
@@ -240,6 +245,8 @@ public:
   void late_propagation(int32_t i, int32_t depth);
   std::list<int32_t> loop_detection();
   std::list<int32_t> earliest_sort() const;
+  // The indices of earliest_sort() in a vector.
+  std::vector<int32_t> emission_order() const;
   std::list<int32_t> latest_sort() const;
   // The names of the equations that lie on a combinational cycle (each
   // reads itself through other equations), by ascending index.

@@ -21,40 +21,71 @@ bool Bddexpression::Writable() const {
          BddExp.top_node;
 }
 
-void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+void Bddexpression::append_basic_doc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String line = m->Name_var_by_bdd(BddVar);
-  line += " = ";
-  m->Append_sop(line, " or ", " and ", "not ", "", BddExp, "", "", level);
-  out << line;
+  text += m->Name_var_by_bdd(BddVar);
+  text += " = ";
+  m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
 }
 
-void Bddexpression::put_systemc(std::ostream& out, int level) const {
+void Bddexpression::append_systemc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String line = m->Name_var_by_bdd(BddVar);
-  line += " <= ";
-  m->Append_sop(line, " || ", " && ", "! ", "", BddExp, "", "", level);
-  line += ';';
-  out << line;
+  text += m->Name_var_by_bdd(BddVar);
+  text += " <= ";
+  m->Append_sop(text, " || ", " && ", "! ", "", BddExp, "", "", level);
+  text += ';';
 }
 
-void Bddexpression::put_latex(std::ostream& out, int level) const {
+void Bddexpression::append_latex(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String name = m->Name_var_by_bdd(BddVar);
   String sum = m->Print_sop_to_String(" + ", ".", "\\overline{", "}", BddExp, level);
-  out << "$" << latex_String_filter(name) << " = " << latex_String_filter(sum) << "$";
+  text += '$';
+  text += latex_String_filter(name);
+  text += " = ";
+  text += latex_String_filter(sum);
+  text += '$';
+}
+
+void Bddexpression::append_esterel(String& text, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  // the condition as Print_sop_to_ESTEREL_String writes it: a constant
+  // needs no cover
+  text += "  present [";
+  if (m->Bdd_is_zero_tautologic(BddExp)) text += "not tick";
+  else if (m->Bdd_is_one_tautologic(BddExp)) text += "tick";
+  else m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
+  text += "] then\n    emit ";
+  text += m->Name_var_by_bdd(BddVar);
+  text += "\n  end present";
+}
+
+void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+  String text;
+  append_basic_doc(text, level);
+  out << text;
+}
+
+void Bddexpression::put_systemc(std::ostream& out, int level) const {
+  String text;
+  append_systemc(text, level);
+  out << text;
+}
+
+void Bddexpression::put_latex(std::ostream& out, int level) const {
+  String text;
+  append_latex(text, level);
+  out << text;
 }
 
 void Bddexpression::put_esterel(std::ostream& out, int level) const {
-  if (!Writable()) return;
-  bddpp_manager* m = wood->manager;
-  String condition = m->Print_sop_to_ESTEREL_String(BddExp, level);
-  out << "  present [" << condition << "] then\n"
-      << "    emit " << m->Name_var_by_bdd(BddVar) << "\n"
-      << "  end present";
+  String text;
+  append_esterel(text, level);
+  out << text;
 }
 
 void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -106,38 +137,49 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 // ---------------------------------------------------------------------------
 // The forest
 
+// Each equation's text is built in one string, reused from line to line,
+// and written at once.
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
-  for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_basic_doc(out, level);
-    out << ";\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.clear();
+    exp_table[i]->append_basic_doc(line, level);
+    line += ";\n";
+    out << line;
   }
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
-  for (int32_t i : earliest_sort()) {
-    out << "    ";
-    exp_table[i]->put_systemc(out, level);
-    out << "\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign("    ");
+    exp_table[i]->append_systemc(line, level);
+    line += '\n';
+    out << line;
   }
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   out << "\\begin{itemize}\n";
-  for (int32_t i : earliest_sort()) {
-    out << "\\item ";
-    exp_table[i]->put_latex(out, level);
-    out << "\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign("\\item ");
+    exp_table[i]->append_latex(line, level);
+    line += '\n';
+    out << line;
   }
   out << "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   bool first = true;
-  for (int32_t i : earliest_sort()) {
-    if (!first) out << "  ||\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign(first ? "" : "  ||\n");
     first = false;
-    exp_table[i]->put_esterel(out, level);
-    out << "\n";
+    exp_table[i]->append_esterel(line, level);
+    line += '\n';
+    out << line;
   }
 }
 
@@ -146,7 +188,7 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
-  for (int32_t i : earliest_sort()) {
+  for (int32_t i : emission_order()) {
     exp_table[i]->put_c(out, array, output_names, prefix, suffix);
     out << "\n";
   }
@@ -180,7 +222,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "end process;\n"
       << "\n"
       << "-- actualisation\n";
-  for (int32_t i : earliest_sort()) {
+  for (int32_t i : emission_order()) {
     exp_table[i]->put_vhdl(out, array, output_names);
     out << "\n";
   }

@@ -42,8 +42,7 @@ String csharp_line(const String& line) {
 
 }  // namespace
 
-void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
-  const automaton_view v(a);
+void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::csharp);
   const target_identifiers ids = writer_identifiers(v, target_language::csharp, B);
   const String& cls = ids.base;
@@ -139,4 +138,8 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
   for (std::size_t r = 0; r < st.size(); ++r) s << "  " << P << st[r] << " = " << P << nx[r] << ";\n";
   s << " }\n\n";
   s << "}\n";
+}
+
+void CSHARP_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  CSHARP_put(automaton_view(a), s, level, B);
 }

@@ -27,8 +27,7 @@ String lustre_constants(const String& line) {
 
 }  // namespace
 
-void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   const target_identifiers ids = plain_identifiers(v, target_language::lustre, B);
   const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
   const std::vector<String> out = ids_of(ids, v.output_index, v.outputs);
@@ -82,4 +81,8 @@ void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
     s << "\n";
   }
   s << "tel\n\n";
+}
+
+void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  LUSTRE_put(automaton_view(a), s, level, B);
 }

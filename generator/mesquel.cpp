@@ -16,6 +16,7 @@
 #include "parse_blif.h"
 #include "target_writers.h"
 #include "text_sink.h"
+#include "writer_support.h"
 
 const char* const mesquel_version = "1.0.1";
 
@@ -191,10 +192,11 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  b_automaton& a = *automaton;
+  // the automaton's tables, read once for every target
+  const automaton_view a(*automaton);
   const int level = options.level;
   std::vector<target_job> jobs = {
-      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(a, *s[0], level, B); }},
+      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(*automaton, *s[0], level, B); }},
       {options.lustre, {B + ".lus"}, [&](auto& s) { LUSTRE_put(a, *s[0], level, B); }},
       {options.esterel, {B + ".strl"}, [&](auto& s) { ESTEREL_put(a, *s[0], level, B); }},
       {options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, *s[0], level, B); }},

@@ -32,8 +32,7 @@ bool systemc_header_includable(const String& B) {
   return true;
 }
 
-void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
-  const automaton_view v(a);
+void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int level, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::systemc);
   const target_identifiers ids = writer_identifiers(v, target_language::systemc, B);
   const String& M = ids.base;
@@ -99,4 +98,8 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   }
   for (std::size_t r = 0; r < st.size(); ++r) cc << "    " << st[r] << " = " << nx[r] << ";\n";
   cc << "  }\n};\n";
+}
+
+void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
+  SYSTEMC_put(automaton_view(a), cc, h, level, B);
 }
