@@ -44,15 +44,15 @@ struct Statement_texts {
   const String& end;
 };
 
-// Writes the statements below n, each line built whole and written at
-// once; name(line, k) appends the reference of the node of global id k and
+// Writes the statements below n, built in one text written at the end;
+// name(line, k) appends the reference of the node of global id k and
 // head(n) gives what begins its statement line.
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
                 Name name, Head head) {
   String line;
+  line.reserve(256);
   auto write = [&](bdd_node* node) {
-    line.clear();
     line += head(node);
     name(line, node->global_id);
     line += "= ";
@@ -86,10 +86,9 @@ void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, b
     }
     line += x.end;
     line += '\n';
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.flush();
   };
   Walk(m, n, write);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -201,9 +200,10 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
 void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
   const Vhdl_element signal{s};
   String line;
+  line.reserve(256);
   auto write = [&](bdd_node* node) {
     if (Own_node(this, node)) return;
-    line.assign("      ");
+    line += "      ";
     signal(line, node->global_id);
     if (node->var_id < 0) {
       line += " <= '1';\n";
@@ -220,10 +220,9 @@ void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out,
       signal(line, node->else_node->global_id);
       line += ");\n";
     }
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.flush();
   };
   Walk(this, n, write);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // One ".names" block per node, each followed by an empty line.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -23,12 +24,18 @@ std::vector<int> literals_of(bddpp_manager& m, const bdd& cube)
 // one list for all the cubes of a cover.
 using literal_list = std::vector<std::pair<int32_t, int>>;
 
+// Appends a piece of text; most operator texts of a target are empty.
+inline void add(String& text, std::string_view piece)
+{
+    if (!piece.empty()) text.append(piece.data(), piece.size());
+}
+
 // Appends the text of a cube: "0" or "1" for a constant, otherwise its
 // literals joined by `and_text`, each appended by `name(text, order index)`
 // and a negative one enclosed in the NOT texts.
 template <class Namer>
-void append_product(bddpp_manager& m, String& text, const char* and_text,
-                    const char* not_prefix, const char* not_suffix, const bdd& cube,
+void append_product(bddpp_manager& m, String& text, std::string_view and_text,
+                    std::string_view not_prefix, std::string_view not_suffix, const bdd& cube,
                     literal_list& literals, Namer name)
 {
     if (m.Bdd_is_zero_tautologic(cube)) {
@@ -45,17 +52,17 @@ void append_product(bddpp_manager& m, String& text, const char* and_text,
     bool first = true;
     for (const auto& [i, value] : literals) {
         if (value != 0 && value != 1) continue;
-        if (!first) text += and_text;
+        if (!first) add(text, and_text);
         first = false;
-        if (value == 0) text += not_prefix;
+        if (value == 0) add(text, not_prefix);
         name(text, i);
-        if (value == 0) text += not_suffix;
+        if (value == 0) add(text, not_suffix);
     }
 }
 
 // Appends the cubes' product texts joined by `or_text`; "0" for no cube.
 template <class Product>
-void append_cover(String& text, const std::list<bdd>& cubes, const char* or_text,
+void append_cover(String& text, const std::list<bdd>& cubes, std::string_view or_text,
                   Product product)
 {
     if (cubes.empty()) {
@@ -64,7 +71,7 @@ void append_cover(String& text, const std::list<bdd>& cubes, const char* or_text
     }
     bool first = true;
     for (const bdd& cube : cubes) {
-        if (!first) text += or_text;
+        if (!first) add(text, or_text);
         first = false;
         product(cube);
     }
@@ -74,14 +81,14 @@ void append_cover(String& text, const std::list<bdd>& cubes, const char* or_text
 // for an index out of range, as Name_var_by_index gives).
 struct append_name {
     const bddpp_manager& m;
-    const char* prefix;
-    const char* suffix;
+    std::string_view prefix;
+    std::string_view suffix;
     void operator()(String& text, int32_t i) const
     {
-        text += prefix;
+        add(text, prefix);
         if (i < 0 || i >= m.nb_vars) text += '?';
         else text += m.names[m.index_to_id[i]];
-        text += suffix;
+        add(text, suffix);
     }
 };
 
@@ -135,8 +142,9 @@ void bddpp_manager::Append_sop(String& text, const char* or_text, const char* an
     Bdd_sop(f, cubes, mode);
     literal_list literals;
     const append_name name{*this, prefix, suffix};
+    const std::string_view and_piece = and_text, not_before = not_prefix, not_after = not_suffix;
     append_cover(text, cubes, or_text, [&](const bdd& cube) {
-        append_product(*this, text, and_text, not_prefix, not_suffix, cube, literals, name);
+        append_product(*this, text, and_piece, not_before, not_after, cube, literals, name);
     });
 }
 

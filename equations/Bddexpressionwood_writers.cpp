@@ -97,16 +97,30 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
                           const String& prefix, const String& suffix) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String n = m->Name_var_by_bdd(BddVar);
-  String left = (outputs.count(n) ? "  *" : "   ") + prefix + n + suffix;
+  const String n = m->Name_var_by_bdd(BddVar);
+  String line;
+  line.reserve(64 + 2 * (prefix.size() + n.size()) + array.size());
+  line += outputs.count(n) ? "  *" : "   ";
+  line += prefix;
+  line += n;
+  line += suffix;
   if (m->Bdd_is_var(BddExp)) {
-    out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
+    line += "= ";
+    line += prefix;
+    line += m->Name_var_by_bdd(BddExp);
+    line += suffix;
+    line += ';';
+    out << line;
     return;
   }
   m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out,
                          BddExp.top_node);
-  out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "[" << BddExp.top_node->global_id
-      << "];";
+  line += BddExp.link == -1 ? "= !" : "= ";
+  line += array;
+  line += '[';
+  line += std::to_string(BddExp.top_node->global_id);
+  line += "];";
+  out << line;
 }
 
 void Bddexpression::put_vhdl(std::ostream& out, const String& array,
@@ -118,20 +132,38 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
                              const name_set& outputs) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String n = m->Name_var_by_bdd(BddVar);
+  const String n = m->Name_var_by_bdd(BddVar);
+  String line;
   if (outputs.count(n)) {
     m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
-    out << "      -- final output evaluation of " << n << " in process";
+    line = "      -- final output evaluation of ";
+    line += n;
+    line += " in process";
+    out << line;
     return;
   }
   // An output cannot be read back: a copy of one goes through its node.
-  if (m->Bdd_is_var(BddExp) && !outputs.count(m->Name_var_by_bdd(BddExp))) {
-    out << "      " << n << " <= " << m->Name_var_by_bdd(BddExp) << ";";
-    return;
+  if (m->Bdd_is_var(BddExp)) {
+    const String source = m->Name_var_by_bdd(BddExp);
+    if (!outputs.count(source)) {
+      line = "      ";
+      line += n;
+      line += " <= ";
+      line += source;
+      line += ';';
+      out << line;
+      return;
+    }
   }
   m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
-  out << "      " << n << (BddExp.link == -1 ? " <= not " : " <= ") << array << "("
-      << BddExp.top_node->global_id << ");";
+  line = "      ";
+  line += n;
+  line += BddExp.link == -1 ? " <= not " : " <= ";
+  line += array;
+  line += '(';
+  line += std::to_string(BddExp.top_node->global_id);
+  line += ");";
+  out << line;
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +256,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "-- actualisation\n";
   for (int32_t i : emission_order()) {
     exp_table[i]->put_vhdl(out, array, output_names);
-    out << "\n";
+    out << '\n';
   }
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
@@ -235,17 +267,19 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
       for (int32_t d : exp_table[i]->dependances)
         if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
+  String lines;
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     if (!read[size_t(v)]) continue;
-    String n = manager->Name_var_by_index(v);
+    const String n = manager->Name_var_by_index(v);
     if (input_names.count(n)) continue;
-    bdd x = manager->Bdd_var_by_index(v);
-    out << "      " << x.vhdl_node_name(array) << " <= ";
+    const bdd x = manager->Bdd_var_by_index(v);
+    lines += "      ";
+    lines += x.vhdl_node_name(array);
+    lines += " <= ";
     Bddexpression* e = exp_table[v];
-    if (output_names.count(n) && e && e->Writable()) {
-      out << e->BddExp.vhdl_node_name(array) << ";\n";
-    } else {
-      out << n << ";\n";
-    }
+    if (output_names.count(n) && e && e->Writable()) lines += e->BddExp.vhdl_node_name(array);
+    else lines += n;
+    lines += ";\n";
   }
+  out << lines;
 }

@@ -12,14 +12,20 @@
 #include "Bddexpression.h"
 #include "target_writers.h"
 #include "text_identifiers.h"
+#include "text_sink.h"
 
 namespace {
 
 // "    x <= e;" as the assignment "    x = e;".
-String systemc_assignment(const String& line) {
+void systemc_assignment(std::string_view line, String& out) {
   const std::size_t at = line.find(" <= ");
-  if (at == String::npos) return line;
-  return line.substr(0, at) + " = " + line.substr(at + 4);
+  if (at == std::string_view::npos) {
+    out.append(line);
+    return;
+  }
+  out.append(line.substr(0, at));
+  out += " = ";
+  out.append(line.substr(at + 4));
 }
 
 }  // namespace
@@ -83,12 +89,16 @@ void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int
   cc << "  else if ( clk.event()){ \n";
   if (v.has_equations()) {
     cc << " //internal definitions\n";
-    std::ostringstream body;
+    String body;
     {
       scoped_renaming renaming(v.manager, ids.var);
-      v.forest->Put_systemc(body, level);
+      text_sink body_out(body);
+      v.forest->Put_systemc(body_out, level);
     }
-    cc << map_lines(body.str(), systemc_assignment);
+    String text;
+    text.reserve(body.size());
+    map_lines(body, text, systemc_assignment);
+    cc << text;
     cc << "\n";
   }
   for (std::size_t o = 0; o < out.size(); ++o) {

@@ -4,6 +4,7 @@
 #define TEXT_IDENTIFIERS_H
 
 #include <sstream>
+#include <string_view>
 
 #include "target_names.h"
 #include "text_set.h"
@@ -45,20 +46,18 @@ private:
   text_set names_;
 };
 
-// Each line of the text passed through the function, line ends kept.
+// Appends each line of the text as f(line, out) writes it, line ends kept.
 template <typename F>
-String map_lines(const String& text, F f) {
-  String out;
+void map_lines(std::string_view text, String& out, F f) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    const bool has_end = end != String::npos;
+    const bool has_end = end != std::string_view::npos;
     if (!has_end) end = text.size();
-    out += f(text.substr(pos, end - pos));
+    f(text.substr(pos, end - pos), out);
     if (has_end) out += '\n';
     pos = end + 1;
   }
-  return out;
 }
 
 #endif

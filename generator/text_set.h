@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +56,13 @@ public:
   const std::vector<String>& list() const { return texts_; }
 
 private:
-  static std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>()(text); }
+  // FNV-1a, mixed at the end so that the low bits that pick a slot depend on
+  // every character: the texts are short identifiers.
+  static std::size_t hash_of(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
   std::size_t mask() const { return slots_.size() - 1; }
 
   void rehash(std::size_t size) {
