@@ -8,13 +8,14 @@
 
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 #include "Stringpp.h"
 
 class text_sink_buffer : public std::streambuf {
 public:
   // Writes after what the string holds.
-  explicit text_sink_buffer(String& text) : text_(text) { setp(chunk_, chunk_ + sizeof chunk_); }
+  explicit text_sink_buffer(String& text) : text_(text), chunk_(chunk_size) { restart(); }
   text_sink_buffer(const text_sink_buffer&) = delete;
   text_sink_buffer& operator=(const text_sink_buffer&) = delete;
   ~text_sink_buffer() override { finish(); }
@@ -22,7 +23,7 @@ public:
   // Moves what was written into the string; writing may go on after.
   void finish() {
     text_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(chunk_, chunk_ + sizeof chunk_);
+    restart();
   }
 
 protected:
@@ -39,7 +40,7 @@ protected:
     const std::size_t count = static_cast<std::size_t>(n);
     if (count > static_cast<std::size_t>(epptr() - pptr())) {
       finish();
-      if (count >= sizeof chunk_) {
+      if (count >= chunk_size) {
         text_.append(s, count);
         return n;
       }
@@ -50,8 +51,12 @@ protected:
   }
 
 private:
+  static constexpr std::size_t chunk_size = 1 << 16;
+
+  void restart() { setp(chunk_.data(), chunk_.data() + chunk_.size()); }
+
   String& text_;
-  char chunk_[1 << 16];
+  std::vector<char> chunk_;
 };
 
 // An output stream over a text_sink_buffer.
