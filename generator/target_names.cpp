@@ -312,6 +312,7 @@ target_identifiers make_identifiers(target_language language, const String& base
     String* slot;
   };
   std::vector<request> requests;
+  requests.reserve(n + signals.outputs.size());
   for (std::size_t o = 0; o < signals.outputs.size(); ++o)
     if (signals.separate_port[o]) {
       const int32_t v = signals.outputs[o];
