@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Bddexpression.h"
-#include "list_String.h"
 
 // ---------------------------------------------------------------------------
 // One equation

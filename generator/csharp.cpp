@@ -6,7 +6,6 @@
 // copies named like the C variables, and the outputs are computed into locals
 // and then stored into their fields. Next copies every next state into its
 // register.
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"

@@ -6,7 +6,6 @@
 // output is declared once, as an output, and the constant bodies are written
 // true and false.
 #include <iostream>
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"

@@ -7,7 +7,6 @@
 // the method returns); the registers are signals, so that every register
 // loads its next state at once on the clock edge. The header is included
 // under its file name, which sits next to the implementation.
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"

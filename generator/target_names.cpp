@@ -294,7 +294,9 @@ target_identifiers make_identifiers(target_language language, const String& base
   }
 
   const std::size_t n = signals.names.size();
-  names.expect(512 + 3 * (n + signals.outputs.size()));
+  // C# takes up to three texts per name, the others one
+  const std::size_t texts_per_name = language == target_language::csharp ? 3 : 1;
+  names.expect(512 + texts_per_name * (n + signals.outputs.size()));
   ids.var.assign(n, String());
   ids.port.assign(signals.outputs.size(), String());
   std::vector<bool> own_port(n, false);

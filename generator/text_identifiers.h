@@ -3,7 +3,6 @@
 #ifndef TEXT_IDENTIFIERS_H
 #define TEXT_IDENTIFIERS_H
 
-#include <sstream>
 #include <string_view>
 
 #include "target_names.h"
