@@ -16,11 +16,26 @@ static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 // than fault by fault; a pool chunk fills slowly and is mapped as used.
 static const size_t kLargeBlock = size_t(1) << 21;
 
+// The length of the mapping of a large block: whole huge pages.
+static size_t Large_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+
+// Large blocks are aligned on 2 MB and asked for huge pages: the tables
+// are read at random all over, and with 4 KB pages nearly every probe of a
+// large one would also miss the address translation cache.
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   if (bytes >= kLargeBlock) {
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (zero ? MAP_POPULATE : 0);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    size_t length = Large_length(bytes);
+    void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    char* first = static_cast<char*>(raw);
+    char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
+                                      ~(kLargeBlock - 1));
+    if (p != first) munmap(first, static_cast<size_t>(p - first));
+    size_t tail = kLargeBlock - static_cast<size_t>(p - first);
+    if (tail) munmap(p + length, tail);
+    madvise(p, length, MADV_HUGEPAGE);
+    if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
@@ -32,7 +47,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
   if (bytes >= kLargeBlock)
-    munmap(p, bytes);
+    munmap(p, Large_length(bytes));
   else
     std::free(p);
 }
