@@ -364,6 +364,18 @@ public:
     if (2 * (count + 1) > keys.size()) Grow();
     Put(n, v);
   }
+  // The value of n, entered as V() when n has none.
+  V& Find_or_insert(const bdd_node* n) {
+    if (2 * (count + 1) > keys.size()) Grow();
+    size_t i = Hash(n) & mask;
+    while (keys[i] && keys[i] != n) i = (i + 1) & mask;
+    if (!keys[i]) {
+      ++count;
+      keys[i] = n;
+      values[i] = V();
+    }
+    return values[i];
+  }
 
 private:
   static size_t Hash(const bdd_node* n) {

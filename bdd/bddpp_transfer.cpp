@@ -18,32 +18,31 @@
 
 namespace {
 
-// Results of one walk for a node, one per link of the handle that reached it.
-struct Handle_pair {
-  bdd positive;
-  bdd negative;
-  bdd& of(int32_t link) { return link == 1 ? positive : negative; }
+// Results of one walk for a node, one per link of the handle that reached
+// it. They are kept as bare (node, link) pairs: nothing frees a node during
+// a walk, and the handle the walk returns holds its own reference.
+struct Result_pair {
+  bdd_node* nodes[2] = {nullptr, nullptr};  // for the links +1 and -1
+  int32_t links[2] = {0, 0};
 };
-using Handle_memo = bdd_node_memo<Handle_pair>;
+using Handle_memo = bdd_node_memo<Result_pair>;
 
-// The remembered result of f, or null.
-const bdd* Known(Handle_memo* memo, const bdd& f) {
-  if (!memo) return nullptr;
-  Handle_pair* known = memo->Find(f.top_node);
-  if (!known || !known->of(f.link).top_node) return nullptr;
-  return &known->of(f.link);
+// Whether f's result (a handle of m) is remembered; if so, sets r to it.
+bool Known(Handle_memo* memo, bddpp_manager* m, const bdd& f, bdd& r) {
+  if (!memo) return false;
+  Result_pair* known = memo->Find(f.top_node);
+  int side = f.link == 1 ? 0 : 1;
+  if (!known || !known->nodes[side]) return false;
+  r = bdd(m, known->links[side], known->nodes[side]);
+  return true;
 }
 
 void Remember(Handle_memo* memo, const bdd& f, const bdd& r) {
   if (!memo) return;
-  Handle_pair* known = memo->Find(f.top_node);
-  if (known) {
-    known->of(f.link) = r;
-    return;
-  }
-  Handle_pair pair;
-  pair.of(f.link) = r;
-  memo->Insert(f.top_node, pair);
+  Result_pair& known = memo->Find_or_insert(f.top_node);
+  int side = f.link == 1 ? 0 : 1;
+  known.nodes[side] = r.top_node;
+  known.links[side] = r.link;
 }
 
 // Order index of a node's variable in its manager; -1 for the constant.
@@ -67,7 +66,7 @@ struct Keep_first {
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
     int32_t c = Index_of(m, f.top_node);
     if (c >= n) return m->Bdd_one();
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     bdd then_part = m->Bdd_then(f);
     bdd t = Rec(then_part);
     bdd else_part = m->Bdd_else(f);
@@ -100,7 +99,7 @@ struct Composition {
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     bdd then_part = m->Bdd_then(f);
     bdd t = Rec(then_part);
     bdd else_part = m->Bdd_else(f);
@@ -144,7 +143,7 @@ struct Replacement {
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     int32_t i = Index_of(m, f.top_node);
     bdd v = m->Bdd_var_by_index(map[i]);
     bdd else_part = m->Bdd_else(f);
@@ -332,7 +331,7 @@ struct Mapped_copy {
   bdd Rec(const bdd& f) {
     if (f.top_node == source->constant_node)
       return f.link == 1 ? target->Bdd_one() : target->Bdd_zero();
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, target, f, known)) return known;
     int32_t i = Index_of(source, f.top_node);
     bdd g = target->Bdd_var_by_index(map[i]);
     bdd then_part = source->Bdd_then(f);
