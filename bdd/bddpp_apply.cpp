@@ -77,8 +77,10 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
   bdd_node* r = Terminal_case<DISJUNCTION>(c, a, n1, b, n2, p);
   if (r) return r;
 
-  // The cache key: operands in a fixed order, disjunctions as
-  // conjunctions. Its entry and the operand nodes are fetched together.
+  // Cache lookup, operands in a fixed order, disjunctions as conjunctions.
+  // The operand nodes are fetched meanwhile: a miss reads them next.
+  __builtin_prefetch(n1);
+  __builtin_prefetch(n2);
   bdd_node* lo = n1 < n2 ? n1 : n2;
   bdd_node* hi = n1 < n2 ? n2 : n1;
   int32_t la = n1 < n2 ? a : b;
@@ -88,13 +90,13 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     lb = -lb;
   }
   const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
-  if (caches_on) computed->Prefetch(lo, hi, tag);
-  __builtin_prefetch(n1);
-  __builtin_prefetch(n2);
+  if (caches_on && computed->Find(lo, hi, tag, r, p)) {
+    if (DISJUNCTION) p = -p;
+    return r;
+  }
 
-  // Cofactors on the top variable, and the children that are settled
-  // without a call. When both are, the result costs less to build than to
-  // look up, and the computed table is left alone.
+  // Cofactors on the top variable and the two recursive calls, then part
+  // first (terminal cases are settled here without a call).
   const int32_t i1 = Node_index(this, n1);
   const int32_t i2 = Node_index(this, n2);
   bdd_node *t1 = n1, *e1 = n1, *t2 = n2, *e2 = n2;
@@ -103,43 +105,35 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     t1 = n1->then_node;
     e1 = n1->else_node;
     ea = a * n1->else_link;
+    __builtin_prefetch(e1);
   }
   if (i2 <= i1) {
     t2 = n2->then_node;
     e2 = n2->else_node;
     eb = b * n2->else_link;
-  }
-  // The operands of the two calls, the smaller index's node first.
-  int32_t ta = a, tb = b, fa = ea, fb = eb;
-  bdd_node *tx = t1, *ty = t2, *fx = e1, *fy = e2;
-  if (i1 < i2) {
-    index = i1;
-    ty = fy = n2;
-    fb = b;
-  } else if (i1 > i2) {
-    index = i2;
-    ta = b, tx = t2, tb = a, ty = n1;
-    fa = eb, fx = e2, fb = a, fy = n1;
-  } else {
-    index = i1;
+    __builtin_prefetch(e2);
   }
   int32_t t = 1, e = 1;
-  bdd_node* tn = Terminal_case<DISJUNCTION>(c, ta, tx, tb, ty, t);
-  bdd_node* en = Terminal_case<DISJUNCTION>(c, fa, fx, fb, fy, e);
-  const bool cached = caches_on && !(tn && en);
-
-  // Cache lookup.
-  if (cached && computed->Find(lo, hi, tag, r, p)) {
-    if (DISJUNCTION) p = -p;
-    return r;
+  bdd_node *tn, *en;
+  if (i1 < i2) {
+    index = i1;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, n2, t)))
+      tn = Apply_rec<DISJUNCTION>(a, t1, b, n2, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, b, n2, e)))
+      en = Apply_rec<DISJUNCTION>(ea, e1, b, n2, e);
+  } else if (i1 > i2) {
+    index = i2;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, b, t2, a, n1, t)))
+      tn = Apply_rec<DISJUNCTION>(b, t2, a, n1, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, eb, e2, a, n1, e)))
+      en = Apply_rec<DISJUNCTION>(eb, e2, a, n1, e);
+  } else {
+    index = i1;
+    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, t2, t)))
+      tn = Apply_rec<DISJUNCTION>(a, t1, b, t2, t);
+    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, eb, e2, e)))
+      en = Apply_rec<DISJUNCTION>(ea, e1, eb, e2, e);
   }
-
-  // The two recursive calls, then part first.
-  if (!tn) {
-    __builtin_prefetch(fx);
-    tn = Apply_rec<DISJUNCTION>(ta, tx, tb, ty, t);
-  }
-  if (!en) en = Apply_rec<DISJUNCTION>(fa, fx, fb, fy, e);
   if (tn == en && t == e) {
     p = t;
     r = tn;
@@ -153,7 +147,7 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     p = 1;
     r = Find_or_create_bdd_node(index, t, e, tn, en, p);
   }
-  if (cached) computed->Insert(lo, hi, tag, r, DISJUNCTION ? -p : p);
+  if (caches_on) computed->Insert(lo, hi, tag, r, DISJUNCTION ? -p : p);
   return r;
 }
 

@@ -303,10 +303,6 @@ public:
     link = x.link;
     return true;
   }
-  // Starts fetching the entry of that key, for a Find to come.
-  void Prefetch(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
-    __builtin_prefetch(&entries[Slot(f, g, tag)]);
-  }
   void Insert(bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
     Entry& x = entries[Slot(f, g, tag)];
     x.f = f;
