@@ -120,8 +120,9 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   slots[hole] = Slot{0, nullptr};
 }
 
-// Grows fourfold: fewer rounds of placing every node again.
-void bdd_unique_table::Grow() { Resize(slots.size() * 4); }
+// Grows twofold: the slot array stays at most four times the nodes it
+// holds, a footprint that the probes of a large table pay for.
+void bdd_unique_table::Grow() { Resize(slots.size() * 2); }
 
 
 // Places every node again in a slot array of that size (no node is read).
@@ -140,8 +141,8 @@ void bdd_unique_table::Resize(size_t size) {
 
 void bdd_unique_table::Restart(size_t expected) {
   size_t size = slots.size();
-  while (size > 2048 && 4 * expected < size / 2) size /= 2;
-  while (4 * expected > 3 * size) size *= 4;
+  while (Too_large(size, expected)) size /= 2;
+  while (4 * expected > 3 * size) size *= 2;
   if (size == slots.size()) {
     slots.clear_all();
   } else {
