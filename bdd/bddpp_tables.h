@@ -166,7 +166,7 @@ public:
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
   // Keeps only the nodes for which keep(node) holds; the slot array halves
-  // while they would fill less than an eighth of it.
+  // while they would fill less than a 32nd of it.
   template <class F>
   void Keep_if(F keep) {
     size_t kept = 0, n = slots.size(), empty = 0;
@@ -181,7 +181,7 @@ public:
         s.node = nullptr;  // the slot array is placed again below
     }
     size_t size = n;
-    while (size > 2048 && 4 * kept < size / 2) size /= 2;
+    while (Too_large(size, kept)) size /= 2;
     count = kept;
     if (size == n)
       Close_gaps(empty);
@@ -230,6 +230,10 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
+  // Whether a slot array of that size is to halve for that many nodes. A
+  // collection keeps room for the nodes made since the last one: the nodes
+  // made next, even many more than those kept, find it ready.
+  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 32 * nodes < size; }
   void Grow();
   void Resize(size_t size);
   void Close_gaps(size_t empty);
@@ -349,58 +353,55 @@ private:
 };
 
 // A small open-addressing map from node to a value, for the memos of one
-// walk of the diagram.
+// walk of the diagram. Keys and values lie side by side, so that a probe
+// reads one cache line.
 template <class V>
 class bdd_node_memo {
 public:
-  bdd_node_memo() : keys(16, nullptr), values(16), mask(15) {}
+  bdd_node_memo() : entries(kFirstSize), mask(kFirstSize - 1) {}
   V* Find(const bdd_node* n) {
     for (size_t i = Hash(n) & mask;; i = (i + 1) & mask) {
-      if (keys[i] == n) return &values[i];
-      if (!keys[i]) return nullptr;
+      Entry& x = entries[i];
+      if (x.key == n) return &x.value;
+      if (!x.key) return nullptr;
     }
   }
-  void Insert(const bdd_node* n, const V& v) {
-    if (2 * (count + 1) > keys.size()) Grow();
-    Put(n, v);
-  }
+  void Insert(const bdd_node* n, const V& v) { Find_or_insert(n) = v; }
   // The value of n, entered as V() when n has none.
   V& Find_or_insert(const bdd_node* n) {
-    if (2 * (count + 1) > keys.size()) Grow();
+    if (2 * (count + 1) > entries.size()) Grow();
     size_t i = Hash(n) & mask;
-    while (keys[i] && keys[i] != n) i = (i + 1) & mask;
-    if (!keys[i]) {
+    while (entries[i].key && entries[i].key != n) i = (i + 1) & mask;
+    Entry& x = entries[i];
+    if (!x.key) {
       ++count;
-      keys[i] = n;
-      values[i] = V();
+      x.key = n;
     }
-    return values[i];
+    return x.value;
   }
 
 private:
+  struct Entry {
+    const bdd_node* key = nullptr;
+    V value = V();
+  };
+  static constexpr size_t kFirstSize = 64;
   static size_t Hash(const bdd_node* n) {
     uint64_t h = reinterpret_cast<uintptr_t>(n) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h >> 20);
   }
-  void Put(const bdd_node* n, const V& v) {
-    size_t i = Hash(n) & mask;
-    while (keys[i] && keys[i] != n) i = (i + 1) & mask;
-    if (!keys[i]) ++count;
-    keys[i] = n;
-    values[i] = v;
-  }
   void Grow() {
-    std::vector<const bdd_node*> old_keys(keys.size() * 2, nullptr);
-    std::vector<V> old_values(values.size() * 2);
-    old_keys.swap(keys);
-    old_values.swap(values);
-    mask = keys.size() - 1;
-    count = 0;
-    for (size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i]) Put(old_keys[i], old_values[i]);
+    std::vector<Entry> old(entries.size() * 2);
+    old.swap(entries);
+    mask = entries.size() - 1;
+    for (Entry& x : old) {
+      if (!x.key) continue;
+      size_t i = Hash(x.key) & mask;
+      while (entries[i].key) i = (i + 1) & mask;
+      entries[i] = std::move(x);
+    }
   }
-  std::vector<const bdd_node*> keys;
-  std::vector<V> values;
+  std::vector<Entry> entries;
   size_t mask;
   size_t count = 0;
 };
