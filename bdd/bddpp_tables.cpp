@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 
 #include <sys/mman.h>
@@ -69,7 +70,17 @@ void bdd_node_pool::New_chunk() {
 // ---------------------------------------------------------------------------
 // Unique table
 
-bdd_unique_table::bdd_unique_table() : slots(2048), mask(2047) {}
+bdd_unique_table::bdd_unique_table() : slots(2048) { Set_size(2048); }
+
+void bdd_unique_table::Set_size(size_t size) {
+  mask = size - 1;
+  shift = 64 - __builtin_ctzll(size);
+}
+
+void bdd_unique_table::Address_out_of_range() {
+  std::cerr << "FATAL ERROR: bdd_unique_table: node address out of range\n";
+  std::exit(1);
+}
 
 void bdd_unique_table::Insert(bdd_node* n) {
   size_t i;
@@ -80,17 +91,18 @@ void bdd_unique_table::Insert(bdd_node* n) {
     h = missed_hash;
   } else {
     h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    for (i = h & mask; slots[i].node; i = (i + 1) & mask) {
-      bdd_node* old = slots[i].node;
-      if (slots[i].hash == h && Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
-        slots[i].node = n;  // replaces the entry's node
+    uint64_t print = h >> kAddressBits;
+    for (i = Home(h); slots[i].word; i = (i + 1) & mask) {
+      bdd_node* old = slots[i].Node();
+      if (slots[i].Fingerprint() == print &&
+          Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
+        slots[i] = Slot::Of(h, n);  // replaces the entry's node
         ++generation;
         return;
       }
     }
   }
-  slots[i].hash = h;
-  slots[i].node = n;
+  slots[i] = Slot::Of(h, n);
   ++generation;
   if (4 * ++count > 3 * slots.size()) Grow();
 }
@@ -99,41 +111,41 @@ void bdd_unique_table::Insert(bdd_node* n) {
 // no search stops early at the freed slot.
 void bdd_unique_table::Remove(const bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  size_t i = h & mask;
+  uint64_t print = h >> kAddressBits;
+  size_t i = Home(h);
   for (;; i = (i + 1) & mask) {
-    if (!slots[i].node) return;
-    if (slots[i].hash == h &&
-        Same_key(slots[i].node, n->var_id, n->else_link, n->then_node, n->else_node))
+    if (!slots[i].word) return;
+    if (slots[i].Fingerprint() == print &&
+        Same_key(slots[i].Node(), n->var_id, n->else_link, n->then_node, n->else_node))
       break;
   }
   ++generation;
   --count;
   size_t hole = i;
-  for (size_t j = (hole + 1) & mask; slots[j].node; j = (j + 1) & mask) {
-    size_t home = slots[j].hash & mask;
+  for (size_t j = (hole + 1) & mask; slots[j].word; j = (j + 1) & mask) {
+    size_t home = Home(slots[j]);
     // slot j may move to the hole when its home is not within (hole, j]
     bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (stays) continue;
     slots[hole] = slots[j];
     hole = j;
   }
-  slots[hole] = Slot{0, nullptr};
+  slots[hole] = Slot{0};
 }
 
 // Grows twofold: the slot array stays at most four times the nodes it
 // holds, a footprint that the probes of a large table pay for.
 void bdd_unique_table::Grow() { Resize(slots.size() * 2); }
 
-
-// Places every node again in a slot array of that size (no node is read).
+// Places every node again in a slot array of that size.
 void bdd_unique_table::Resize(size_t size) {
   bdd_big_array<Slot> old(size);
   old.swap(slots);
-  mask = slots.size() - 1;
+  Set_size(size);
   for (const Slot& s : old) {
-    if (!s.node) continue;
-    size_t i = s.hash & mask;
-    while (slots[i].node) i = (i + 1) & mask;
+    if (!s.word) continue;
+    size_t i = Home(s);
+    while (slots[i].word) i = (i + 1) & mask;
     slots[i] = s;
   }
   ++generation;
@@ -148,7 +160,7 @@ void bdd_unique_table::Restart(size_t expected) {
   } else {
     bdd_big_array<Slot> fresh(size);
     fresh.swap(slots);
-    mask = size - 1;
+    Set_size(size);
   }
   count = 0;
   ++generation;
@@ -161,12 +173,12 @@ void bdd_unique_table::Restart(size_t expected) {
 void bdd_unique_table::Close_gaps(size_t empty) {
   for (size_t k = 1; k <= mask; ++k) {
     size_t j = (empty + k) & mask;
-    if (!slots[j].node) continue;
-    size_t i = slots[j].hash & mask;
-    while (i != j && slots[i].node) i = (i + 1) & mask;
+    if (!slots[j].word) continue;
+    size_t i = Home(slots[j]);
+    while (i != j && slots[i].word) i = (i + 1) & mask;
     if (i == j) continue;
     slots[i] = slots[j];
-    slots[j] = Slot{0, nullptr};
+    slots[j] = Slot{0};
   }
   ++generation;
 }

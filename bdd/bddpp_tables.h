@@ -136,8 +136,11 @@ private:
 };
 
 // The unique table: an open-addressing hash table keyed on (variable id,
-// then node, else node, else link). Each slot keeps the key's hash next to
-// the node, so a search touches a node only when the hashes agree.
+// then node, else node, else link). A slot is one word: the node's address
+// (nodes are 64-byte aligned) below the top bits of the key's hash, so a
+// search touches a node only when those bits agree. A key's home slot is
+// given by the top bits of its hash too, so the slot array can be placed
+// again without reading the nodes.
 class bdd_unique_table {
 public:
   bdd_unique_table();
@@ -148,9 +151,10 @@ public:
   // the insertion that follows costs no second search.
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
     uint64_t h = Hash(var_id, else_link, t, e);
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (!s.node) {
+    uint64_t print = h >> kAddressBits;
+    for (size_t i = Home(h);; i = (i + 1) & mask) {
+      const Slot s = slots[i];
+      if (!s.word) {
         missed_slot = i;
         missed_hash = h;
         missed_generation = generation;
@@ -160,7 +164,7 @@ public:
         missed_else = e;
         return nullptr;
       }
-      if (s.hash == h && Same_key(s.node, var_id, else_link, t, e)) return s.node;
+      if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
     }
   }
   // Enters n, replacing a node with the same key.
@@ -170,15 +174,15 @@ public:
   template <class F>
   void Keep_if(F keep) {
     size_t kept = 0, n = slots.size(), empty = 0;
-    while (slots[empty].node) ++empty;  // there is one: the table is at most 3/4 full
+    while (slots[empty].word) ++empty;  // there is one: the table is at most 3/4 full
     for (size_t i = 0; i < n; ++i) {
-      if (i + 8 < n && slots[i + 8].node) __builtin_prefetch(slots[i + 8].node);
+      if (i + 8 < n && slots[i + 8].word) __builtin_prefetch(slots[i + 8].Node());
       Slot& s = slots[i];
-      if (!s.node) continue;
-      if (keep(s.node))
+      if (!s.word) continue;
+      if (keep(s.Node()))
         ++kept;
       else
-        s.node = nullptr;  // the slot array is placed again below
+        s.word = 0;  // the slot array is placed again below
     }
     size_t size = n;
     while (Too_large(size, kept)) size /= 2;
@@ -195,9 +199,9 @@ public:
   // Enters n, whose key is in no slot, with no growth: Restart made room.
   void Put(bdd_node* n) {
     uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    size_t i = h & mask;
-    while (slots[i].node) i = (i + 1) & mask;
-    slots[i] = Slot{h, n};
+    size_t i = Home(h);
+    while (slots[i].word) i = (i + 1) & mask;
+    slots[i] = Slot::Of(h, n);
     ++count;
   }
   // Removes the node with n's key, if there is one.
@@ -209,14 +213,27 @@ public:
   template <class F>
   void For_each(F visit) const {
     for (const Slot& s : slots)
-      if (s.node) visit(s.node);
+      if (s.word) visit(s.Node());
   }
 
 private:
-  struct Slot {  // all-zero is the empty slot
-    uint64_t hash;
-    bdd_node* node;
+  // Address bits of a slot: node addresses below 2^47, divided by 64.
+  static constexpr int kAddressBits = 41;
+  // Top bits of the hash that a slot keeps.
+  static constexpr int kFingerprintBits = 64 - kAddressBits;
+  struct Slot {  // zero is the empty slot
+    uint64_t word;
+    static Slot Of(uint64_t hash, const bdd_node* n) {
+      uint64_t address = reinterpret_cast<uintptr_t>(n);
+      if (address >> (kAddressBits + 6)) Address_out_of_range();
+      return Slot{(hash >> kAddressBits) << kAddressBits | address >> 6};
+    }
+    bdd_node* Node() const {
+      return reinterpret_cast<bdd_node*>((word & ((uint64_t(1) << kAddressBits) - 1)) << 6);
+    }
+    uint64_t Fingerprint() const { return word >> kAddressBits; }
   };
+  [[noreturn]] static void Address_out_of_range();
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
     uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
     h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
@@ -230,15 +247,26 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
+  // The home slot of a hash: its top bits.
+  size_t Home(uint64_t h) const { return static_cast<size_t>(h >> shift); }
+  // The home slot of an entry: from its fingerprint while the table has at
+  // most 2^kFingerprintBits slots, else from its node's key.
+  size_t Home(Slot s) const {
+    if (64 - shift <= kFingerprintBits) return static_cast<size_t>(s.Fingerprint() >> (shift - kAddressBits));
+    const bdd_node* n = s.Node();
+    return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
+  }
   // Whether a slot array of that size is to halve for that many nodes. A
   // collection keeps room for the nodes made since the last one: the nodes
   // made next, even many more than those kept, find it ready.
   static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 32 * nodes < size; }
+  void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow();
   void Resize(size_t size);
   void Close_gaps(size_t empty);
   bdd_big_array<Slot> slots;
   size_t mask;
+  int shift;  // 64 - log2 of the size
   size_t count = 0;
   uint64_t generation = 0;  // changes with every insertion, removal and growth
   size_t missed_slot = 0;
