@@ -418,6 +418,10 @@ void bddpp_manager::Bdd_gc() {
   });
   // A doomed node lets go of its children: they may follow it.
   for (size_t k = 0; k < doomed.size(); ++k) {
+    if (k + 8 < doomed.size()) {  // the children of the nodes next in line
+      __builtin_prefetch(doomed[k + 8]->then_node);
+      __builtin_prefetch(doomed[k + 8]->else_node);
+    }
     bdd_node* n = doomed[k];
     for (bdd_node** child : {&n->then_node, &n->else_node}) {
       bdd_node* c = *child;
@@ -434,9 +438,12 @@ void bddpp_manager::Bdd_gc() {
     // The table holds every node of the pool: it is filled again with the
     // survivors as the sweep meets them, no node read out of order.
     unique_table->Restart(decision_nodes - doomed.size());
-    pool->Free_where(is_doomed, [this](bdd_node* n) {
-      if (n->var_id >= 0) unique_table->Put(n);
+    std::vector<bdd_node*> kept;
+    kept.reserve(decision_nodes - doomed.size());
+    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
+      if (n->var_id >= 0) kept.push_back(n);
     });
+    unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.

@@ -166,6 +166,31 @@ void bdd_unique_table::Restart(size_t expected) {
   ++generation;
 }
 
+void bdd_unique_table::Put_all(const std::vector<bdd_node*>& nodes) {
+  constexpr size_t kAhead = 16;
+  uint64_t hashes[kAhead];
+  auto hash_of = [](const bdd_node* n) {
+    return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+  };
+  size_t n = nodes.size();
+  for (size_t k = 0; k < std::min(n, kAhead); ++k) {
+    hashes[k] = hash_of(nodes[k]);
+    __builtin_prefetch(&slots[Home(hashes[k])]);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    uint64_t h = hashes[k % kAhead];
+    if (k + kAhead < n) {
+      uint64_t next = hash_of(nodes[k + kAhead]);
+      hashes[k % kAhead] = next;
+      __builtin_prefetch(&slots[Home(next)]);
+    }
+    size_t i = Home(h);
+    while (slots[i].word) i = (i + 1) & mask;
+    slots[i] = Slot::Of(h, nodes[k]);
+  }
+  count += n;
+}
+
 // Moves every node back to the first free slot from its home on, in place,
 // once nodes were taken out without shifting the others. `empty` was free
 // before they were taken out: no probe sequence runs through it, so the

@@ -193,17 +193,12 @@ public:
       Resize(size);
   }
   // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
-  // be filled again by Put: the nodes a collection keeps, whose keys are
+  // be filled again by Put_all: the nodes a collection keeps, whose keys are
   // known to differ.
   void Restart(size_t expected);
-  // Enters n, whose key is in no slot, with no growth: Restart made room.
-  void Put(bdd_node* n) {
-    uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    size_t i = Home(h);
-    while (slots[i].word) i = (i + 1) & mask;
-    slots[i] = Slot::Of(h, n);
-    ++count;
-  }
+  // Enters the nodes, whose keys are in no slot and differ, with no growth:
+  // Restart made room. Each node's home slot is fetched a few nodes ahead.
+  void Put_all(const std::vector<bdd_node*>& nodes);
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   size_t Size() const { return count; }
