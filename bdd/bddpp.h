@@ -162,6 +162,14 @@ public:
   // Sets used[global id] to 1 for this node and every unmarked node below,
   // marking them (the second argument is not used).
   void Lustre_writing_node_used(int* used, bdd_node* unused);
+
+private:
+  friend class bddpp_manager;
+  struct Unentered {};
+  // A decision node of m over two nodes of m, not yet in m's unique table:
+  // Find_or_create_bdd_node enters it where its search just missed.
+  bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
+           bdd_node* e);
 };
 
 inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {

@@ -169,6 +169,17 @@ public:
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
+  // Enters n, whose key the last Find missed, in the free slot that Find
+  // met, when nothing changed the table since.
+  void Insert_missed(bdd_node* n) {
+    if (missed_generation != generation) {
+      Insert(n);
+      return;
+    }
+    slots[missed_slot] = Slot::Of(missed_hash, n);
+    ++generation;
+    if (4 * ++count > 3 * slots.size()) Grow();
+  }
   // Keeps only the nodes for which keep(node) holds; the slot array halves
   // while they would fill less than a 32nd of it.
   template <class F>
