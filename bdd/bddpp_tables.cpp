@@ -339,15 +339,10 @@ void bdd_support_table::Release(uint32_t number) {
 // ---------------------------------------------------------------------------
 // Computed table
 
-// Sizes run from 2^12 to 2^13 entries: a small table that stays in the
-// processor's caches does better than a large one, as most operations
-// seldom meet the same pair twice (measured on n-queens up to n = 10).
-static const size_t kSmallestCache = size_t(1) << 12;
-static const size_t kLargestCache = size_t(1) << 13;
 // The largest size an operation that thrashes the table widens it to.
 static const size_t kLargestWidened = size_t(1) << 20;
 
-bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
+bdd_computed_table::bdd_computed_table() : entries(kSmallestFitted), mask(kSmallestFitted - 1) {}
 
 void bdd_computed_table::Clear() {
   if (++generation < (1u << 28)) return;
@@ -366,14 +361,9 @@ void bdd_computed_table::Widen() {
   generation = 1;
 }
 
-void bdd_computed_table::Fit(size_t nodes) {
-  if (entries.size() >= kLargestCache || nodes <= entries.size()) return;
-  Reset(nodes);
-}
-
 void bdd_computed_table::Reset(size_t nodes) {
-  size_t n = kSmallestCache;
-  while (n < nodes && n < kLargestCache) n *= 2;
+  size_t n = kSmallestFitted;
+  while (n < nodes && n < kLargestFitted) n *= 2;
   if (n == entries.size()) {
     Clear();
     return;

@@ -357,7 +357,9 @@ public:
   // no longer read).
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
-  void Fit(size_t nodes);
+  void Fit(size_t nodes) {
+    if (entries.size() < kLargestFitted && nodes > entries.size()) Reset(nodes);
+  }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
 
@@ -379,6 +381,11 @@ private:
   // pairs the table has already lost: its sub-problems are then computed
   // again and again, exponentially in the depth of the diagrams.
   static constexpr size_t kThrashFactor = 4;
+  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
+  // processor's caches does better than a large one, as most operations
+  // seldom meet the same pair twice (measured on n-queens up to n = 10).
+  static constexpr size_t kSmallestFitted = size_t(1) << 12;
+  static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   bdd_big_array<Entry> entries;
   size_t mask;
