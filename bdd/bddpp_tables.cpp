@@ -133,9 +133,10 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   slots[hole] = Slot{0};
 }
 
-// Grows twofold: the slot array stays at most four times the nodes it
-// holds, a footprint that the probes of a large table pay for.
-void bdd_unique_table::Grow() { Resize(slots.size() * 2); }
+// Grows fourfold while small (fewer rounds of placing every node again),
+// then twofold: the slot array of a large table stays at most four times
+// the nodes it holds, a footprint that its probes pay for.
+void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
 
 // Places every node again in a slot array of that size.
 void bdd_unique_table::Resize(size_t size) {

@@ -266,6 +266,7 @@ private:
   // collection keeps room for the nodes made since the last one: the nodes
   // made next, even many more than those kept, find it ready.
   static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 32 * nodes < size; }
+  static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
   void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow();
   void Resize(size_t size);
