@@ -342,14 +342,28 @@ public:
     link = x.link;
     return true;
   }
+  // The same with the place of the key's entry kept between the two, for
+  // a recursive step that looks up, computes and inserts.
+  struct Place {
+    size_t slot;
+    size_t mask;
+  };
+  bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link,
+            Place& place) const {
+    place = Place{Slot(f, g, tag), mask};
+    const Entry& x = entries[place.slot];
+    if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
+    r = x.r;
+    link = x.link;
+    return true;
+  }
+  void Insert(const Place& place, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r,
+              int32_t link) {
+    // The table may have widened in between: the place is then worked out again.
+    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), f, g, tag, r, link);
+  }
   void Insert(bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
-    Entry& x = entries[Slot(f, g, tag)];
-    x.f = f;
-    x.g = g;
-    x.r = r;
-    x.stamp = generation << 3 | tag;
-    x.link = link;
-    if (++inserts > kThrashFactor * entries.size()) Widen();
+    Insert_at(Slot(f, g, tag), f, g, tag, r, link);
   }
   // Starts a new top-level operation: the count of insertions that tells a
   // table too small for the operation starts again.
@@ -372,6 +386,15 @@ private:
     uint32_t stamp;  // generation and operation tag (3 bits)
     int32_t link;
   };
+  void Insert_at(size_t slot, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
+    Entry& x = entries[slot];
+    x.f = f;
+    x.g = g;
+    x.r = r;
+    x.stamp = generation << 3 | tag;
+    x.link = link;
+    if (++inserts > kThrashFactor * entries.size()) Widen();
+  }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
     uint64_t h = reinterpret_cast<uintptr_t>(f) * 0x9E3779B97F4A7C15ull;
     h ^= reinterpret_cast<uintptr_t>(g) * 0xC2B2AE3D27D4EB4Full;
