@@ -83,23 +83,16 @@ void bdd_unique_table::Address_out_of_range() {
 }
 
 void bdd_unique_table::Insert(bdd_node* n) {
-  size_t i;
-  uint64_t h;
-  if (missed_generation == generation &&
-      Same_key(n, missed_var, missed_link, missed_then, missed_else)) {
-    i = missed_slot;  // the last search missed this very key here
-    h = missed_hash;
-  } else {
-    h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    uint64_t print = h >> kAddressBits;
-    for (i = Home(h); slots[i].word; i = (i + 1) & mask) {
-      bdd_node* old = slots[i].Node();
-      if (slots[i].Fingerprint() == print &&
-          Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
-        slots[i] = Slot::Of(h, n);  // replaces the entry's node
-        ++generation;
-        return;
-      }
+  uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+  uint64_t print = h >> kAddressBits;
+  size_t i = Home(h);
+  for (; slots[i].word; i = (i + 1) & mask) {
+    bdd_node* old = slots[i].Node();
+    if (slots[i].Fingerprint() == print &&
+        Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
+      slots[i] = Slot::Of(h, n);  // replaces the entry's node
+      ++generation;
+      return;
     }
   }
   slots[i] = Slot::Of(h, n);

@@ -148,7 +148,7 @@ public:
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
   // The node of that key, or null. A miss remembers its free slot so that
-  // the insertion that follows costs no second search.
+  // the Insert_missed that follows costs no second search.
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
     uint64_t h = Hash(var_id, else_link, t, e);
     uint64_t print = h >> kAddressBits;
@@ -158,10 +158,6 @@ public:
         missed_slot = i;
         missed_hash = h;
         missed_generation = generation;
-        missed_var = var_id;
-        missed_link = else_link;
-        missed_then = t;
-        missed_else = e;
         return nullptr;
       }
       if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
@@ -279,10 +275,6 @@ private:
   size_t missed_slot = 0;
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
-  int32_t missed_var = 0;
-  int32_t missed_link = 0;
-  const bdd_node* missed_then = nullptr;
-  const bdd_node* missed_else = nullptr;
 };
 
 // The supports of the nodes of every manager, each set of variable ids
