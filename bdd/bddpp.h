@@ -33,6 +33,8 @@ class bdd_node_pool;
 class bdd_computed_table;
 template <class V>
 class bdd_node_memo;
+template <class V>
+class bdd_walk_memo;
 
 // The variable ids a node depends on: an ascending, immutable vector shared
 // by every node with the same support, in one table common to all managers.
@@ -585,6 +587,8 @@ public:
 private:
   friend class bdd_node;
   friend class bdd_support_table;
+  template <class V>
+  friend class bdd_walk_memo;
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;

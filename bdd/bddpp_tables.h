@@ -463,6 +463,47 @@ private:
   size_t count = 0;
 };
 
+// The memo of one walk over the nodes of a manager, kept in the nodes
+// themselves: a node met in this walk carries the walk's stamp, and its
+// local number is lent to the walk as the place of its value. The local
+// numbers are given back when the memo goes, so the walk leaves them as
+// it found them. Nothing else may stamp or number the nodes meanwhile.
+template <class V>
+class bdd_walk_memo {
+public:
+  explicit bdd_walk_memo(bddpp_manager* m) : stamp(m->New_walk_stamp()) { entries.reserve(64); }
+  ~bdd_walk_memo() {
+    for (const Entry& x : entries) x.node->local_number = x.saved_number;
+  }
+  bdd_walk_memo(const bdd_walk_memo&) = delete;
+  bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
+
+  // The value of n, or null when this walk has not met n. (The entry is
+  // checked too: a node of another manager may carry the same stamp.)
+  V* Find(const bdd_node* n) {
+    if (n->visit_stamp != stamp) return nullptr;
+    size_t i = static_cast<uint32_t>(n->local_number);
+    return i < entries.size() && entries[i].node == n ? &entries[i].value : nullptr;
+  }
+  // The value of n, entered as V() when this walk has not met n.
+  V& Find_or_insert(bdd_node* n) {
+    if (V* known = Find(n)) return *known;
+    entries.push_back(Entry{n, n->local_number, V()});
+    n->local_number = static_cast<int32_t>(entries.size() - 1);
+    n->visit_stamp = stamp;
+    return entries.back().value;
+  }
+
+private:
+  struct Entry {
+    bdd_node* node;
+    int32_t saved_number;  // its local number before the walk
+    V value;
+  };
+  uint32_t stamp;
+  std::vector<Entry> entries;
+};
+
 // Fills array (nb_vars entries, by order index) with the literals of the
 // cube (link, n) as Bdd_node_to_literals does, warnings included. Returns
 // true when no warning was written.

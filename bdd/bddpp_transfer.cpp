@@ -25,7 +25,7 @@ struct Result_pair {
   bdd_node* nodes[2] = {nullptr, nullptr};  // for the links +1 and -1
   int32_t links[2] = {0, 0};
 };
-using Handle_memo = bdd_node_memo<Result_pair>;
+using Handle_memo = bdd_walk_memo<Result_pair>;
 
 // Whether f's result (a handle of m) is remembered; if so, sets r to it.
 bool Known(Handle_memo* memo, bddpp_manager* m, const bdd& f, bdd& r) {
@@ -81,7 +81,7 @@ struct Keep_first {
 // Returns f with every variable at order index n or more existentially
 // quantified: below that level, a non-constant function becomes one.
 bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
-  Handle_memo memo;
+  Handle_memo memo(this);
   Keep_first walk{this, n, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -116,7 +116,7 @@ struct Composition {
 // the constants on every path, below x's level too.
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
-  Handle_memo memo;
+  Handle_memo memo(this);
   Composition walk{this, x_index, g, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -161,7 +161,7 @@ struct Replacement {
 // map[i] (-1: the constant one). The map need not be a permutation: the
 // result is rebuilt with if-then-else, else side first.
 bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
-  Handle_memo memo;
+  Handle_memo memo(this);
   Replacement walk{this, map, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -418,7 +418,7 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
-  Handle_memo memo;
+  Handle_memo memo(source);
   Mapped_copy walk{target, source, map, target->Caches_on() ? &memo : nullptr};
   return walk.Rec(f);
 }
