@@ -602,7 +602,7 @@ private:
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
-                            bdd_node_memo<std::pair<bdd_node*, int32_t>>* memo);
+                            bdd_walk_memo<std::pair<bdd_node*, int32_t>>* memo);
   // Sets the definition of the variable of that id (held by a reference).
   void Set_association(int32_t id, int32_t link, bdd_node* n);
   // Definitions by variable id: their links and whether the table holds a

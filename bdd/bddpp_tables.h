@@ -472,8 +472,10 @@ template <class V>
 class bdd_walk_memo {
 public:
   explicit bdd_walk_memo(bddpp_manager* m) : stamp(m->New_walk_stamp()) { entries.reserve(64); }
+  // Gives the local numbers back, last lent first (a node lent twice, by a
+  // walk within this one, gets its first number back).
   ~bdd_walk_memo() {
-    for (const Entry& x : entries) x.node->local_number = x.saved_number;
+    for (size_t k = entries.size(); k-- > 0;) entries[k].node->local_number = entries[k].saved_number;
   }
   bdd_walk_memo(const bdd_walk_memo&) = delete;
   bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
@@ -493,6 +495,7 @@ public:
     n->visit_stamp = stamp;
     return entries.back().value;
   }
+  void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }
 
 private:
   struct Entry {

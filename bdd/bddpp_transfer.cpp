@@ -301,7 +301,7 @@ void bddpp_manager::Bdd_truth_table(const bdd& f, int32_t count, const bdd* vari
 
 namespace {
 
-using Node_memo = bdd_node_memo<bdd_node*>;
+using Node_memo = bdd_walk_memo<bdd_node*>;
 
 void Unexpected_complement(const char* message, int32_t link) {
   if (link != 1) std::cerr << message << "\n";
@@ -393,7 +393,7 @@ bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                     const int32_t* map) {
   if (!target) return nullptr;
   if (!source || !n) return target->constant_node;
-  Node_memo memo;
+  Node_memo memo(source);
   Node_copy<KIND> walk{target, source, map, target->Caches_on() ? &memo : nullptr};
   return walk.Rec(n);
 }
