@@ -254,7 +254,8 @@ private:
   // The home slot of an entry: from its fingerprint while the table has at
   // most 2^kFingerprintBits slots, else from its node's key.
   size_t Home(Slot s) const {
-    if (64 - shift <= kFingerprintBits) return static_cast<size_t>(s.Fingerprint() >> (shift - kAddressBits));
+    if (64 - shift <= kFingerprintBits)
+      return static_cast<size_t>(s.Fingerprint() >> (shift - kAddressBits));
     const bdd_node* n = s.Node();
     return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
   }
@@ -475,7 +476,8 @@ public:
   // Gives the local numbers back, last lent first (a node lent twice, by a
   // walk within this one, gets its first number back).
   ~bdd_walk_memo() {
-    for (size_t k = entries.size(); k-- > 0;) entries[k].node->local_number = entries[k].saved_number;
+    for (size_t k = entries.size(); k-- > 0;)
+      entries[k].node->local_number = entries[k].saved_number;
   }
   bdd_walk_memo(const bdd_walk_memo&) = delete;
   bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
