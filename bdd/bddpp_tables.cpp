@@ -63,7 +63,16 @@ bdd_node_pool::~bdd_node_pool() {
 // Starts a new chunk, twice as large as the last one (up to 128k nodes).
 void bdd_node_pool::New_chunk() {
   chunk_size = Chunk_size(chunks.size());
-  chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot), false)));
+  size_t bytes = chunk_size * sizeof(Slot);
+  Slot* chunk = static_cast<Slot*>(bdd_allocate_zeroed(bytes, false));
+  if (bytes < kLargeBlock) {
+    // A small chunk fills up before the next one is made: its pages are
+    // mapped in one call rather than fault by fault (contents unchanged).
+    uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + 4095) & ~uintptr_t(4095);
+    uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~uintptr_t(4095);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+  chunks.push_back(chunk);
   used = 0;
 }
 
