@@ -611,10 +611,6 @@ private:
   std::vector<char> assoc_held;
   std::vector<int> satisfy_array;  // Bdd_satisfy's literal array, all 2 between calls
   std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
-  // Bdd_gc's lists of doomed and kept nodes, empty between calls (their
-  // room stays from one collection to the next).
-  std::vector<bdd_node*> gc_doomed;
-  std::vector<bdd_node*> gc_kept;
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,

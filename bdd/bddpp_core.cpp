@@ -417,7 +417,7 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 // the free list sorted, so that the nodes made next lie side by side.
 void bddpp_manager::Bdd_gc() {
   uint32_t doomed_stamp = New_walk_stamp();
-  std::vector<bdd_node*>& doomed = gc_doomed;
+  std::vector<bdd_node*> doomed;
   auto collectable = [this](const bdd_node* n) {
     return n->var_id >= 0 && n->ref_count <= 0 && var_nodes[n->var_id] != n;
   };
@@ -450,22 +450,20 @@ void bddpp_manager::Bdd_gc() {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
-    // survivors, listed by the sweep in address order.
+    // survivors as the sweep meets them, no node read out of order.
     unique_table->Restart(decision_nodes - doomed.size());
-    std::vector<bdd_node*>& kept = gc_kept;
+    std::vector<bdd_node*> kept;
     kept.reserve(decision_nodes - doomed.size());
     pool->Free_where(is_doomed, [&kept](bdd_node* n) {
       if (n->var_id >= 0) kept.push_back(n);
     });
     unique_table->Put_all(kept);
-    kept.clear();
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.
     unique_table->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
     pool->Free_where(is_doomed, [](bdd_node*) {});
   }
-  doomed.clear();
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;
 }
