@@ -472,7 +472,11 @@ private:
 template <class V>
 class bdd_walk_memo {
 public:
-  explicit bdd_walk_memo(bddpp_manager* m) : stamp(m->New_walk_stamp()) { entries.reserve(64); }
+  // Room is made for `expected` nodes at once (growing the list copies it
+  // and maps fresh memory each time).
+  explicit bdd_walk_memo(bddpp_manager* m, size_t expected = 64) : stamp(m->New_walk_stamp()) {
+    entries.reserve(expected);
+  }
   // Gives the local numbers back, last lent first (a node lent twice, by a
   // walk within this one, gets its first number back).
   ~bdd_walk_memo() {

@@ -9,6 +9,7 @@
 // find every node they make already in the unique table, so the memo only
 // saves the work and never changes which nodes are created or their order.
 // With the caches off (Set_caches) every path is walked again, as a check.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -43,6 +44,13 @@ void Remember(Handle_memo* memo, const bdd& f, const bdd& r) {
   int side = f.link == 1 ? 0 : 1;
   known.nodes[side] = r.top_node;
   known.links[side] = r.link;
+}
+
+// The room a walk memo makes at once for a function of m: as many nodes as
+// m holds, up to a bound (a small function of a large manager would not
+// use it).
+size_t Expected_walk(const bddpp_manager* m) {
+  return std::min<size_t>(m->unique_table->Size() + 1, size_t(1) << 14);
 }
 
 // Order index of a node's variable in its manager; -1 for the constant.
@@ -81,7 +89,7 @@ struct Keep_first {
 // Returns f with every variable at order index n or more existentially
 // quantified: below that level, a non-constant function becomes one.
 bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
-  Handle_memo memo(this);
+  Handle_memo memo(this, Expected_walk(this));
   Keep_first walk{this, n, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -116,7 +124,7 @@ struct Composition {
 // the constants on every path, below x's level too.
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
-  Handle_memo memo(this);
+  Handle_memo memo(this, Expected_walk(this));
   Composition walk{this, x_index, g, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -161,7 +169,7 @@ struct Replacement {
 // map[i] (-1: the constant one). The map need not be a permutation: the
 // result is rebuilt with if-then-else, else side first.
 bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
-  Handle_memo memo(this);
+  Handle_memo memo(this, Expected_walk(this));
   Replacement walk{this, map, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -418,7 +426,7 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
-  Handle_memo memo(source);
+  Handle_memo memo(source, Expected_walk(source));
   Mapped_copy walk{target, source, map, target->Caches_on() ? &memo : nullptr};
   return walk.Rec(f);
 }
