@@ -33,6 +33,8 @@ class bdd_node_pool;
 class bdd_computed_table;
 template <class V>
 class bdd_node_memo;
+template <class V>
+class bdd_walk_memo;
 
 // The variable ids a node depends on: an ascending, immutable vector shared
 // by every node with the same support, in one table common to all managers.
@@ -162,6 +164,14 @@ public:
   // Sets used[global id] to 1 for this node and every unmarked node below,
   // marking them (the second argument is not used).
   void Lustre_writing_node_used(int* used, bdd_node* unused);
+
+private:
+  friend class bddpp_manager;
+  struct Unentered {};
+  // A decision node of m over two nodes of m, not yet in m's unique table:
+  // Find_or_create_bdd_node enters it where its search just missed.
+  bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
+           bdd_node* e);
 };
 
 inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {
@@ -581,6 +591,8 @@ public:
 private:
   friend class bdd_node;
   friend class bdd_support_table;
+  template <class V>
+  friend class bdd_walk_memo;
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
@@ -594,7 +606,7 @@ private:
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
-                            bdd_node_memo<std::pair<bdd_node*, int32_t>>* memo);
+                            bdd_walk_memo<std::pair<bdd_node*, int32_t>>* memo);
   // Sets the definition of the variable of that id (held by a reference).
   void Set_association(int32_t id, int32_t link, bdd_node* n);
   // Definitions by variable id: their links and whether the table holds a

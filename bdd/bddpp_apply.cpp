@@ -90,7 +90,8 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     lb = -lb;
   }
   const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
-  if (caches_on && computed->Find(lo, hi, tag, r, p)) {
+  bdd_computed_table::Place place{0, 0};  // set by the lookup
+  if (caches_on && computed->Find(lo, hi, tag, r, p, place)) {
     if (DISJUNCTION) p = -p;
     return r;
   }
@@ -147,7 +148,7 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     p = 1;
     r = Find_or_create_bdd_node(index, t, e, tn, en, p);
   }
-  if (caches_on) computed->Insert(lo, hi, tag, r, DISJUNCTION ? -p : p);
+  if (caches_on) computed->Insert(place, lo, hi, tag, r, DISJUNCTION ? -p : p);
   return r;
 }
 

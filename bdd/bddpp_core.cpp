@@ -91,6 +91,18 @@ bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int
   if (m) m->Map_integrate(this);
 }
 
+bdd_node::bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink,
+                   bdd_node* t, bdd_node* e)
+    : manager(m), var_id(vid), local_number(0), global_id(gid), mark(0), ref_count(0),
+      else_link(elink), visit_stamp(0), then_node(t), else_node(e) {
+  support.number_ = bdd_support_ref::unknown;  // worked out when first read
+  // The children are nodes of the manager: their global ids are set.
+  signature = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(vid)) << 41) |
+                                   (static_cast<uint64_t>(t->global_id) << 21) |
+                                   (static_cast<uint64_t>(e->global_id) << 1) |
+                                   (elink == 1 ? 1u : 0u));
+}
+
 bdd_node::~bdd_node() {
   if (var_id < 0) return;
   if (then_node) --then_node->ref_count;
@@ -379,7 +391,9 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   }
   int32_t var_id = index_to_id[index];
   if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
-  bdd_node* n = new (pool->Allocate()) bdd_node(this, Take_global_id(), var_id, 0, r, t, e);
+  bdd_node* n = new (pool->Allocate())
+      bdd_node(bdd_node::Unentered{}, this, Take_global_id(), var_id, r, t, e);
+  unique_table->Insert_missed(n);
   ++t->ref_count;
   ++e->ref_count;
   return n;
@@ -418,6 +432,10 @@ void bddpp_manager::Bdd_gc() {
   });
   // A doomed node lets go of its children: they may follow it.
   for (size_t k = 0; k < doomed.size(); ++k) {
+    if (k + 8 < doomed.size()) {  // the children of the nodes next in line
+      __builtin_prefetch(doomed[k + 8]->then_node);
+      __builtin_prefetch(doomed[k + 8]->else_node);
+    }
     bdd_node* n = doomed[k];
     for (bdd_node** child : {&n->then_node, &n->else_node}) {
       bdd_node* c = *child;
@@ -434,9 +452,12 @@ void bddpp_manager::Bdd_gc() {
     // The table holds every node of the pool: it is filled again with the
     // survivors as the sweep meets them, no node read out of order.
     unique_table->Restart(decision_nodes - doomed.size());
-    pool->Free_where(is_doomed, [this](bdd_node* n) {
-      if (n->var_id >= 0) unique_table->Put(n);
+    std::vector<bdd_node*> kept;
+    kept.reserve(decision_nodes - doomed.size());
+    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
+      if (n->var_id >= 0) kept.push_back(n);
     });
+    unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.

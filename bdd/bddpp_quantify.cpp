@@ -9,7 +9,7 @@
 #include "bddpp_tables.h"
 
 namespace {
-using Cofactor_memo = bdd_node_memo<std::pair<bdd_node*, int32_t>>;
+using Cofactor_memo = bdd_walk_memo<std::pair<bdd_node*, int32_t>>;
 }
 
 // ---------------------------------------------------------------------------
@@ -61,7 +61,7 @@ bdd_node* bddpp_manager::Cube_reduce_rec(int32_t a, bdd_node* n, const int* arra
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
                                          int32_t& link) {
   if (!caches_on) return Cube_reduce_rec(f_link, f_node, array, link, nullptr);
-  Cofactor_memo memo;
+  Cofactor_memo memo(this);
   return Cube_reduce_rec(f_link, f_node, array, link, &memo);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 
 #include <sys/mman.h>
@@ -16,11 +17,26 @@ static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
 // than fault by fault; a pool chunk fills slowly and is mapped as used.
 static const size_t kLargeBlock = size_t(1) << 21;
 
+// The length of the mapping of a large block: whole huge pages.
+static size_t Large_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+
+// Large blocks are aligned on 2 MB and asked for huge pages: the tables
+// are read at random all over, and with 4 KB pages nearly every probe of a
+// large one would also miss the address translation cache.
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   if (bytes >= kLargeBlock) {
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (zero ? MAP_POPULATE : 0);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    size_t length = Large_length(bytes);
+    void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    char* first = static_cast<char*>(raw);
+    char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
+                                      ~(kLargeBlock - 1));
+    if (p != first) munmap(first, static_cast<size_t>(p - first));
+    size_t tail = kLargeBlock - static_cast<size_t>(p - first);
+    if (tail) munmap(p + length, tail);
+    madvise(p, length, MADV_HUGEPAGE);
+    if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
@@ -32,7 +48,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
   if (bytes >= kLargeBlock)
-    munmap(p, bytes);
+    munmap(p, Large_length(bytes));
   else
     std::free(p);
 }
@@ -47,35 +63,48 @@ bdd_node_pool::~bdd_node_pool() {
 // Starts a new chunk, twice as large as the last one (up to 128k nodes).
 void bdd_node_pool::New_chunk() {
   chunk_size = Chunk_size(chunks.size());
-  chunks.push_back(static_cast<Slot*>(bdd_allocate_zeroed(chunk_size * sizeof(Slot), false)));
+  size_t bytes = chunk_size * sizeof(Slot);
+  Slot* chunk = static_cast<Slot*>(bdd_allocate_zeroed(bytes, false));
+  if (bytes < kLargeBlock) {
+    // A small chunk fills up before the next one is made: its pages are
+    // mapped in one call rather than fault by fault (contents unchanged).
+    uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + 4095) & ~uintptr_t(4095);
+    uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~uintptr_t(4095);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+  chunks.push_back(chunk);
   used = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Unique table
 
-bdd_unique_table::bdd_unique_table() : slots(2048), mask(2047) {}
+bdd_unique_table::bdd_unique_table() : slots(2048) { Set_size(2048); }
+
+void bdd_unique_table::Set_size(size_t size) {
+  mask = size - 1;
+  shift = 64 - __builtin_ctzll(size);
+}
+
+void bdd_unique_table::Address_out_of_range() {
+  std::cerr << "FATAL ERROR: bdd_unique_table: node address out of range\n";
+  std::exit(1);
+}
 
 void bdd_unique_table::Insert(bdd_node* n) {
-  size_t i;
-  uint64_t h;
-  if (missed_generation == generation &&
-      Same_key(n, missed_var, missed_link, missed_then, missed_else)) {
-    i = missed_slot;  // the last search missed this very key here
-    h = missed_hash;
-  } else {
-    h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    for (i = h & mask; slots[i].node; i = (i + 1) & mask) {
-      bdd_node* old = slots[i].node;
-      if (slots[i].hash == h && Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
-        slots[i].node = n;  // replaces the entry's node
-        ++generation;
-        return;
-      }
+  uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+  uint64_t print = h >> kAddressBits;
+  size_t i = Home(h);
+  for (; slots[i].word; i = (i + 1) & mask) {
+    bdd_node* old = slots[i].Node();
+    if (slots[i].Fingerprint() == print &&
+        Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
+      slots[i] = Slot::Of(h, n);  // replaces the entry's node
+      ++generation;
+      return;
     }
   }
-  slots[i].hash = h;
-  slots[i].node = n;
+  slots[i] = Slot::Of(h, n);
   ++generation;
   if (4 * ++count > 3 * slots.size()) Grow();
 }
@@ -84,40 +113,42 @@ void bdd_unique_table::Insert(bdd_node* n) {
 // no search stops early at the freed slot.
 void bdd_unique_table::Remove(const bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  size_t i = h & mask;
+  uint64_t print = h >> kAddressBits;
+  size_t i = Home(h);
   for (;; i = (i + 1) & mask) {
-    if (!slots[i].node) return;
-    if (slots[i].hash == h &&
-        Same_key(slots[i].node, n->var_id, n->else_link, n->then_node, n->else_node))
+    if (!slots[i].word) return;
+    if (slots[i].Fingerprint() == print &&
+        Same_key(slots[i].Node(), n->var_id, n->else_link, n->then_node, n->else_node))
       break;
   }
   ++generation;
   --count;
   size_t hole = i;
-  for (size_t j = (hole + 1) & mask; slots[j].node; j = (j + 1) & mask) {
-    size_t home = slots[j].hash & mask;
+  for (size_t j = (hole + 1) & mask; slots[j].word; j = (j + 1) & mask) {
+    size_t home = Home(slots[j]);
     // slot j may move to the hole when its home is not within (hole, j]
     bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (stays) continue;
     slots[hole] = slots[j];
     hole = j;
   }
-  slots[hole] = Slot{0, nullptr};
+  slots[hole] = Slot{0};
 }
 
-// Grows fourfold: fewer rounds of placing every node again.
-void bdd_unique_table::Grow() { Resize(slots.size() * 4); }
+// Grows fourfold while small (fewer rounds of placing every node again),
+// then twofold: the slot array of a large table stays at most four times
+// the nodes it holds, a footprint that its probes pay for.
+void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
 
-
-// Places every node again in a slot array of that size (no node is read).
+// Places every node again in a slot array of that size.
 void bdd_unique_table::Resize(size_t size) {
   bdd_big_array<Slot> old(size);
   old.swap(slots);
-  mask = slots.size() - 1;
+  Set_size(size);
   for (const Slot& s : old) {
-    if (!s.node) continue;
-    size_t i = s.hash & mask;
-    while (slots[i].node) i = (i + 1) & mask;
+    if (!s.word) continue;
+    size_t i = Home(s);
+    while (slots[i].word) i = (i + 1) & mask;
     slots[i] = s;
   }
   ++generation;
@@ -125,17 +156,42 @@ void bdd_unique_table::Resize(size_t size) {
 
 void bdd_unique_table::Restart(size_t expected) {
   size_t size = slots.size();
-  while (size > 2048 && 4 * expected < size / 2) size /= 2;
-  while (4 * expected > 3 * size) size *= 4;
+  while (Too_large(size, expected)) size /= 2;
+  while (4 * expected > 3 * size) size *= 2;
   if (size == slots.size()) {
     slots.clear_all();
   } else {
     bdd_big_array<Slot> fresh(size);
     fresh.swap(slots);
-    mask = size - 1;
+    Set_size(size);
   }
   count = 0;
   ++generation;
+}
+
+void bdd_unique_table::Put_all(const std::vector<bdd_node*>& nodes) {
+  constexpr size_t kAhead = 16;
+  uint64_t hashes[kAhead];
+  auto hash_of = [](const bdd_node* n) {
+    return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+  };
+  size_t n = nodes.size();
+  for (size_t k = 0; k < std::min(n, kAhead); ++k) {
+    hashes[k] = hash_of(nodes[k]);
+    __builtin_prefetch(&slots[Home(hashes[k])]);
+  }
+  for (size_t k = 0; k < n; ++k) {
+    uint64_t h = hashes[k % kAhead];
+    if (k + kAhead < n) {
+      uint64_t next = hash_of(nodes[k + kAhead]);
+      hashes[k % kAhead] = next;
+      __builtin_prefetch(&slots[Home(next)]);
+    }
+    size_t i = Home(h);
+    while (slots[i].word) i = (i + 1) & mask;
+    slots[i] = Slot::Of(h, nodes[k]);
+  }
+  count += n;
 }
 
 // Moves every node back to the first free slot from its home on, in place,
@@ -145,12 +201,12 @@ void bdd_unique_table::Restart(size_t expected) {
 void bdd_unique_table::Close_gaps(size_t empty) {
   for (size_t k = 1; k <= mask; ++k) {
     size_t j = (empty + k) & mask;
-    if (!slots[j].node) continue;
-    size_t i = slots[j].hash & mask;
-    while (i != j && slots[i].node) i = (i + 1) & mask;
+    if (!slots[j].word) continue;
+    size_t i = Home(slots[j]);
+    while (i != j && slots[i].word) i = (i + 1) & mask;
     if (i == j) continue;
     slots[i] = slots[j];
-    slots[j] = Slot{0, nullptr};
+    slots[j] = Slot{0};
   }
   ++generation;
 }
@@ -286,15 +342,10 @@ void bdd_support_table::Release(uint32_t number) {
 // ---------------------------------------------------------------------------
 // Computed table
 
-// Sizes run from 2^12 to 2^13 entries: a small table that stays in the
-// processor's caches does better than a large one, as most operations
-// seldom meet the same pair twice (measured on n-queens up to n = 10).
-static const size_t kSmallestCache = size_t(1) << 12;
-static const size_t kLargestCache = size_t(1) << 13;
 // The largest size an operation that thrashes the table widens it to.
 static const size_t kLargestWidened = size_t(1) << 20;
 
-bdd_computed_table::bdd_computed_table() : entries(kSmallestCache), mask(kSmallestCache - 1) {}
+bdd_computed_table::bdd_computed_table() : entries(kSmallestFitted), mask(kSmallestFitted - 1) {}
 
 void bdd_computed_table::Clear() {
   if (++generation < (1u << 28)) return;
@@ -313,14 +364,9 @@ void bdd_computed_table::Widen() {
   generation = 1;
 }
 
-void bdd_computed_table::Fit(size_t nodes) {
-  if (entries.size() >= kLargestCache || nodes <= entries.size()) return;
-  Reset(nodes);
-}
-
 void bdd_computed_table::Reset(size_t nodes) {
-  size_t n = kSmallestCache;
-  while (n < nodes && n < kLargestCache) n *= 2;
+  size_t n = kSmallestFitted;
+  while (n < nodes && n < kLargestFitted) n *= 2;
   if (n == entries.size()) {
     Clear();
     return;

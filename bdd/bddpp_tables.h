@@ -136,8 +136,11 @@ private:
 };
 
 // The unique table: an open-addressing hash table keyed on (variable id,
-// then node, else node, else link). Each slot keeps the key's hash next to
-// the node, so a search touches a node only when the hashes agree.
+// then node, else node, else link). A slot is one word: the node's address
+// (nodes are 64-byte aligned) below the top bits of the key's hash, so a
+// search touches a node only when those bits agree. A key's home slot is
+// given by the top bits of its hash too, so the slot array can be placed
+// again without reading the nodes.
 class bdd_unique_table {
 public:
   bdd_unique_table();
@@ -145,43 +148,51 @@ public:
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
   // The node of that key, or null. A miss remembers its free slot so that
-  // the insertion that follows costs no second search.
+  // the Insert_missed that follows costs no second search.
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
     uint64_t h = Hash(var_id, else_link, t, e);
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots[i];
-      if (!s.node) {
+    uint64_t print = h >> kAddressBits;
+    for (size_t i = Home(h);; i = (i + 1) & mask) {
+      const Slot s = slots[i];
+      if (!s.word) {
         missed_slot = i;
         missed_hash = h;
         missed_generation = generation;
-        missed_var = var_id;
-        missed_link = else_link;
-        missed_then = t;
-        missed_else = e;
         return nullptr;
       }
-      if (s.hash == h && Same_key(s.node, var_id, else_link, t, e)) return s.node;
+      if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
     }
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
+  // Enters n, whose key the last Find missed, in the free slot that Find
+  // met, when nothing changed the table since.
+  void Insert_missed(bdd_node* n) {
+    if (missed_generation != generation) {
+      Insert(n);
+      return;
+    }
+    slots[missed_slot] = Slot::Of(missed_hash, n);
+    ++generation;
+    if (4 * ++count > 3 * slots.size()) Grow();
+  }
   // Keeps only the nodes for which keep(node) holds; the slot array halves
-  // while they would fill less than an eighth of it.
+  // while they would fill less than a 32nd of it.
   template <class F>
   void Keep_if(F keep) {
     size_t kept = 0, n = slots.size(), empty = 0;
-    while (slots[empty].node) ++empty;  // there is one: the table is at most 3/4 full
+    while (slots[empty].word) ++empty;  // there is one: the table is at most 3/4 full
     for (size_t i = 0; i < n; ++i) {
-      if (i + 8 < n && slots[i + 8].node) __builtin_prefetch(slots[i + 8].node);
+      if (i + 8 < n && slots[i + 8].word) __builtin_prefetch(slots[i + 8].Node());
       Slot& s = slots[i];
-      if (!s.node) continue;
-      if (keep(s.node))
+      if (!s.word) continue;
+      if (keep(s.Node()))
         ++kept;
       else
-        s.node = nullptr;  // the slot array is placed again below
+        s.word = 0;  // the slot array is placed again below
     }
     size_t size = n;
-    while (size > 2048 && 4 * kept < size / 2) size /= 2;
+    while (Too_large(size, kept)) size /= 2;
     count = kept;
     if (size == n)
       Close_gaps(empty);
@@ -189,17 +200,12 @@ public:
       Resize(size);
   }
   // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
-  // be filled again by Put: the nodes a collection keeps, whose keys are
+  // be filled again by Put_all: the nodes a collection keeps, whose keys are
   // known to differ.
   void Restart(size_t expected);
-  // Enters n, whose key is in no slot, with no growth: Restart made room.
-  void Put(bdd_node* n) {
-    uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-    size_t i = h & mask;
-    while (slots[i].node) i = (i + 1) & mask;
-    slots[i] = Slot{h, n};
-    ++count;
-  }
+  // Enters the nodes, whose keys are in no slot and differ, with no growth:
+  // Restart made room. Each node's home slot is fetched a few nodes ahead.
+  void Put_all(const std::vector<bdd_node*>& nodes);
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   size_t Size() const { return count; }
@@ -209,14 +215,27 @@ public:
   template <class F>
   void For_each(F visit) const {
     for (const Slot& s : slots)
-      if (s.node) visit(s.node);
+      if (s.word) visit(s.Node());
   }
 
 private:
-  struct Slot {  // all-zero is the empty slot
-    uint64_t hash;
-    bdd_node* node;
+  // Address bits of a slot: node addresses below 2^47, divided by 64.
+  static constexpr int kAddressBits = 41;
+  // Top bits of the hash that a slot keeps.
+  static constexpr int kFingerprintBits = 64 - kAddressBits;
+  struct Slot {  // zero is the empty slot
+    uint64_t word;
+    static Slot Of(uint64_t hash, const bdd_node* n) {
+      uint64_t address = reinterpret_cast<uintptr_t>(n);
+      if (address >> (kAddressBits + 6)) Address_out_of_range();
+      return Slot{(hash >> kAddressBits) << kAddressBits | address >> 6};
+    }
+    bdd_node* Node() const {
+      return reinterpret_cast<bdd_node*>((word & ((uint64_t(1) << kAddressBits) - 1)) << 6);
+    }
+    uint64_t Fingerprint() const { return word >> kAddressBits; }
   };
+  [[noreturn]] static void Address_out_of_range();
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
     uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
     h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
@@ -230,20 +249,33 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
+  // The home slot of a hash: its top bits.
+  size_t Home(uint64_t h) const { return static_cast<size_t>(h >> shift); }
+  // The home slot of an entry: from its fingerprint while the table has at
+  // most 2^kFingerprintBits slots, else from its node's key.
+  size_t Home(Slot s) const {
+    if (64 - shift <= kFingerprintBits)
+      return static_cast<size_t>(s.Fingerprint() >> (shift - kAddressBits));
+    const bdd_node* n = s.Node();
+    return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
+  }
+  // Whether a slot array of that size is to halve for that many nodes. A
+  // collection keeps room for the nodes made since the last one: the nodes
+  // made next, even many more than those kept, find it ready.
+  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 32 * nodes < size; }
+  static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
+  void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow();
   void Resize(size_t size);
   void Close_gaps(size_t empty);
   bdd_big_array<Slot> slots;
   size_t mask;
+  int shift;  // 64 - log2 of the size
   size_t count = 0;
   uint64_t generation = 0;  // changes with every insertion, removal and growth
   size_t missed_slot = 0;
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
-  int32_t missed_var = 0;
-  int32_t missed_link = 0;
-  const bdd_node* missed_then = nullptr;
-  const bdd_node* missed_else = nullptr;
 };
 
 // The supports of the nodes of every manager, each set of variable ids
@@ -303,14 +335,28 @@ public:
     link = x.link;
     return true;
   }
+  // The same with the place of the key's entry kept between the two, for
+  // a recursive step that looks up, computes and inserts.
+  struct Place {
+    size_t slot;
+    size_t mask;
+  };
+  bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link,
+            Place& place) const {
+    place = Place{Slot(f, g, tag), mask};
+    const Entry& x = entries[place.slot];
+    if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
+    r = x.r;
+    link = x.link;
+    return true;
+  }
+  void Insert(const Place& place, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r,
+              int32_t link) {
+    // The table may have widened in between: the place is then worked out again.
+    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), f, g, tag, r, link);
+  }
   void Insert(bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
-    Entry& x = entries[Slot(f, g, tag)];
-    x.f = f;
-    x.g = g;
-    x.r = r;
-    x.stamp = generation << 3 | tag;
-    x.link = link;
-    if (++inserts > kThrashFactor * entries.size()) Widen();
+    Insert_at(Slot(f, g, tag), f, g, tag, r, link);
   }
   // Starts a new top-level operation: the count of insertions that tells a
   // table too small for the operation starts again.
@@ -319,7 +365,9 @@ public:
   // no longer read).
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
-  void Fit(size_t nodes);
+  void Fit(size_t nodes) {
+    if (entries.size() < kLargestFitted && nodes > entries.size()) Reset(nodes);
+  }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
 
@@ -331,6 +379,15 @@ private:
     uint32_t stamp;  // generation and operation tag (3 bits)
     int32_t link;
   };
+  void Insert_at(size_t slot, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
+    Entry& x = entries[slot];
+    x.f = f;
+    x.g = g;
+    x.r = r;
+    x.stamp = generation << 3 | tag;
+    x.link = link;
+    if (++inserts > kThrashFactor * entries.size()) Widen();
+  }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
     uint64_t h = reinterpret_cast<uintptr_t>(f) * 0x9E3779B97F4A7C15ull;
     h ^= reinterpret_cast<uintptr_t>(g) * 0xC2B2AE3D27D4EB4Full;
@@ -341,6 +398,11 @@ private:
   // pairs the table has already lost: its sub-problems are then computed
   // again and again, exponentially in the depth of the diagrams.
   static constexpr size_t kThrashFactor = 4;
+  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
+  // processor's caches does better than a large one, as most operations
+  // seldom meet the same pair twice (measured on n-queens up to n = 10).
+  static constexpr size_t kSmallestFitted = size_t(1) << 12;
+  static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   bdd_big_array<Entry> entries;
   size_t mask;
@@ -349,48 +411,106 @@ private:
 };
 
 // A small open-addressing map from node to a value, for the memos of one
-// walk of the diagram.
+// walk of the diagram. Keys and values lie side by side, so that a probe
+// reads one cache line.
 template <class V>
 class bdd_node_memo {
 public:
-  bdd_node_memo() : keys(16, nullptr), values(16), mask(15) {}
+  bdd_node_memo() : entries(kFirstSize), mask(kFirstSize - 1) {}
   V* Find(const bdd_node* n) {
     for (size_t i = Hash(n) & mask;; i = (i + 1) & mask) {
-      if (keys[i] == n) return &values[i];
-      if (!keys[i]) return nullptr;
+      Entry& x = entries[i];
+      if (x.key == n) return &x.value;
+      if (!x.key) return nullptr;
     }
   }
-  void Insert(const bdd_node* n, const V& v) {
-    if (2 * (count + 1) > keys.size()) Grow();
-    Put(n, v);
+  void Insert(const bdd_node* n, const V& v) { Find_or_insert(n) = v; }
+  // The value of n, entered as V() when n has none.
+  V& Find_or_insert(const bdd_node* n) {
+    if (2 * (count + 1) > entries.size()) Grow();
+    size_t i = Hash(n) & mask;
+    while (entries[i].key && entries[i].key != n) i = (i + 1) & mask;
+    Entry& x = entries[i];
+    if (!x.key) {
+      ++count;
+      x.key = n;
+    }
+    return x.value;
   }
 
 private:
+  struct Entry {
+    const bdd_node* key = nullptr;
+    V value = V();
+  };
+  static constexpr size_t kFirstSize = 64;
   static size_t Hash(const bdd_node* n) {
     uint64_t h = reinterpret_cast<uintptr_t>(n) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h >> 20);
   }
-  void Put(const bdd_node* n, const V& v) {
-    size_t i = Hash(n) & mask;
-    while (keys[i] && keys[i] != n) i = (i + 1) & mask;
-    if (!keys[i]) ++count;
-    keys[i] = n;
-    values[i] = v;
-  }
   void Grow() {
-    std::vector<const bdd_node*> old_keys(keys.size() * 2, nullptr);
-    std::vector<V> old_values(values.size() * 2);
-    old_keys.swap(keys);
-    old_values.swap(values);
-    mask = keys.size() - 1;
-    count = 0;
-    for (size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i]) Put(old_keys[i], old_values[i]);
+    std::vector<Entry> old(entries.size() * 2);
+    old.swap(entries);
+    mask = entries.size() - 1;
+    for (Entry& x : old) {
+      if (!x.key) continue;
+      size_t i = Hash(x.key) & mask;
+      while (entries[i].key) i = (i + 1) & mask;
+      entries[i] = std::move(x);
+    }
   }
-  std::vector<const bdd_node*> keys;
-  std::vector<V> values;
+  std::vector<Entry> entries;
   size_t mask;
   size_t count = 0;
+};
+
+// The memo of one walk over the nodes of a manager, kept in the nodes
+// themselves: a node met in this walk carries the walk's stamp, and its
+// local number is lent to the walk as the place of its value. The local
+// numbers are given back when the memo goes, so the walk leaves them as
+// it found them. Nothing else may stamp or number the nodes meanwhile.
+template <class V>
+class bdd_walk_memo {
+public:
+  // Room is made for `expected` nodes at once (growing the list copies it
+  // and maps fresh memory each time).
+  explicit bdd_walk_memo(bddpp_manager* m, size_t expected = 64) : stamp(m->New_walk_stamp()) {
+    entries.reserve(expected);
+  }
+  // Gives the local numbers back, last lent first (a node lent twice, by a
+  // walk within this one, gets its first number back).
+  ~bdd_walk_memo() {
+    for (size_t k = entries.size(); k-- > 0;)
+      entries[k].node->local_number = entries[k].saved_number;
+  }
+  bdd_walk_memo(const bdd_walk_memo&) = delete;
+  bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
+
+  // The value of n, or null when this walk has not met n. (The entry is
+  // checked too: a node of another manager may carry the same stamp.)
+  V* Find(const bdd_node* n) {
+    if (n->visit_stamp != stamp) return nullptr;
+    size_t i = static_cast<uint32_t>(n->local_number);
+    return i < entries.size() && entries[i].node == n ? &entries[i].value : nullptr;
+  }
+  // The value of n, entered as V() when this walk has not met n.
+  V& Find_or_insert(bdd_node* n) {
+    if (V* known = Find(n)) return *known;
+    entries.push_back(Entry{n, n->local_number, V()});
+    n->local_number = static_cast<int32_t>(entries.size() - 1);
+    n->visit_stamp = stamp;
+    return entries.back().value;
+  }
+  void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }
+
+private:
+  struct Entry {
+    bdd_node* node;
+    int32_t saved_number;  // its local number before the walk
+    V value;
+  };
+  uint32_t stamp;
+  std::vector<Entry> entries;
 };
 
 // Fills array (nb_vars entries, by order index) with the literals of the

@@ -9,6 +9,7 @@
 // find every node they make already in the unique table, so the memo only
 // saves the work and never changes which nodes are created or their order.
 // With the caches off (Set_caches) every path is walked again, as a check.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -18,32 +19,38 @@
 
 namespace {
 
-// Results of one walk for a node, one per link of the handle that reached it.
-struct Handle_pair {
-  bdd positive;
-  bdd negative;
-  bdd& of(int32_t link) { return link == 1 ? positive : negative; }
+// Results of one walk for a node, one per link of the handle that reached
+// it. They are kept as bare (node, link) pairs: nothing frees a node during
+// a walk, and the handle the walk returns holds its own reference.
+struct Result_pair {
+  bdd_node* nodes[2] = {nullptr, nullptr};  // for the links +1 and -1
+  int32_t links[2] = {0, 0};
 };
-using Handle_memo = bdd_node_memo<Handle_pair>;
+using Handle_memo = bdd_walk_memo<Result_pair>;
 
-// The remembered result of f, or null.
-const bdd* Known(Handle_memo* memo, const bdd& f) {
-  if (!memo) return nullptr;
-  Handle_pair* known = memo->Find(f.top_node);
-  if (!known || !known->of(f.link).top_node) return nullptr;
-  return &known->of(f.link);
+// Whether f's result (a handle of m) is remembered; if so, sets r to it.
+bool Known(Handle_memo* memo, bddpp_manager* m, const bdd& f, bdd& r) {
+  if (!memo) return false;
+  Result_pair* known = memo->Find(f.top_node);
+  int side = f.link == 1 ? 0 : 1;
+  if (!known || !known->nodes[side]) return false;
+  r = bdd(m, known->links[side], known->nodes[side]);
+  return true;
 }
 
 void Remember(Handle_memo* memo, const bdd& f, const bdd& r) {
   if (!memo) return;
-  Handle_pair* known = memo->Find(f.top_node);
-  if (known) {
-    known->of(f.link) = r;
-    return;
-  }
-  Handle_pair pair;
-  pair.of(f.link) = r;
-  memo->Insert(f.top_node, pair);
+  Result_pair& known = memo->Find_or_insert(f.top_node);
+  int side = f.link == 1 ? 0 : 1;
+  known.nodes[side] = r.top_node;
+  known.links[side] = r.link;
+}
+
+// The room a walk memo makes at once for a function of m: as many nodes as
+// m holds, up to a bound (a small function of a large manager would not
+// use it).
+size_t Expected_walk(const bddpp_manager* m) {
+  return std::min<size_t>(m->unique_table->Size() + 1, size_t(1) << 14);
 }
 
 // Order index of a node's variable in its manager; -1 for the constant.
@@ -67,7 +74,7 @@ struct Keep_first {
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
     int32_t c = Index_of(m, f.top_node);
     if (c >= n) return m->Bdd_one();
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     bdd then_part = m->Bdd_then(f);
     bdd t = Rec(then_part);
     bdd else_part = m->Bdd_else(f);
@@ -82,7 +89,7 @@ struct Keep_first {
 // Returns f with every variable at order index n or more existentially
 // quantified: below that level, a non-constant function becomes one.
 bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
-  Handle_memo memo;
+  Handle_memo memo(this, Expected_walk(this));
   Keep_first walk{this, n, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -100,7 +107,7 @@ struct Composition {
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     bdd then_part = m->Bdd_then(f);
     bdd t = Rec(then_part);
     bdd else_part = m->Bdd_else(f);
@@ -117,7 +124,7 @@ struct Composition {
 // the constants on every path, below x's level too.
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
-  Handle_memo memo;
+  Handle_memo memo(this, Expected_walk(this));
   Composition walk{this, x_index, g, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -144,7 +151,7 @@ struct Replacement {
   bdd Rec(const bdd& f) {
     if (f.top_node == m->constant_node) return f;
     if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, m, f, known)) return known;
     int32_t i = Index_of(m, f.top_node);
     bdd v = m->Bdd_var_by_index(map[i]);
     bdd else_part = m->Bdd_else(f);
@@ -162,7 +169,7 @@ struct Replacement {
 // map[i] (-1: the constant one). The map need not be a permutation: the
 // result is rebuilt with if-then-else, else side first.
 bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
-  Handle_memo memo;
+  Handle_memo memo(this, Expected_walk(this));
   Replacement walk{this, map, caches_on ? &memo : nullptr};
   return walk.Rec(f);
 }
@@ -302,7 +309,7 @@ void bddpp_manager::Bdd_truth_table(const bdd& f, int32_t count, const bdd* vari
 
 namespace {
 
-using Node_memo = bdd_node_memo<bdd_node*>;
+using Node_memo = bdd_walk_memo<bdd_node*>;
 
 void Unexpected_complement(const char* message, int32_t link) {
   if (link != 1) std::cerr << message << "\n";
@@ -332,7 +339,7 @@ struct Mapped_copy {
   bdd Rec(const bdd& f) {
     if (f.top_node == source->constant_node)
       return f.link == 1 ? target->Bdd_one() : target->Bdd_zero();
-    if (const bdd* known = Known(memo, f)) return *known;
+    if (bdd known; Known(memo, target, f, known)) return known;
     int32_t i = Index_of(source, f.top_node);
     bdd g = target->Bdd_var_by_index(map[i]);
     bdd then_part = source->Bdd_then(f);
@@ -394,7 +401,7 @@ bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                     const int32_t* map) {
   if (!target) return nullptr;
   if (!source || !n) return target->constant_node;
-  Node_memo memo;
+  Node_memo memo(source);
   Node_copy<KIND> walk{target, source, map, target->Caches_on() ? &memo : nullptr};
   return walk.Rec(n);
 }
@@ -419,7 +426,7 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
-  Handle_memo memo;
+  Handle_memo memo(source, Expected_walk(source));
   Mapped_copy walk{target, source, map, target->Caches_on() ? &memo : nullptr};
   return walk.Rec(f);
 }

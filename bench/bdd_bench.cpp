@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -516,11 +517,15 @@ struct Sample {
 // Runs job (which returns the seconds and sets the check) in a child
 // process of its own, so that each run starts from a fresh heap and its peak
 // memory (getrusage of the child) is its own. A run that fails gives -1.
+// The free memory of this process's heap goes back to the system first:
+// the child would otherwise reuse it page by page, each a copy-on-write
+// copy of the parent's page, a cost that no program of its own pays.
 template <class F>
 Sample run_apart(F job)
 {
     std::fflush(stdout);
     std::fflush(stderr);
+    malloc_trim(0);
     int fds[2];
     if (pipe(fds) != 0) return Sample{-1, 0, 0};
     pid_t pid = fork();

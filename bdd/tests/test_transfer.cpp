@@ -250,3 +250,34 @@ TEST(Transfer, SharedDiagramsAreWalkedOncePerNode) {
   EXPECT_EQ(m.Bdd_follow_assoc(parity, k), parity);
   EXPECT_EQ(k, n - 1);
 }
+
+// The walks that rebuild a function leave the local numbers of its nodes as
+// a numbering gave them (printers read them after numbering).
+TEST(Transfer, WalksKeepLocalNumbers) {
+  Four s;
+  bddpp_manager& m = s.m;
+  bdd f = m.Bdd_or(m.Bdd_and(s.x, s.y), m.Bdd_xor(s.z, s.w));
+  int32_t size = m.Bdd_size(f);
+  std::vector<std::pair<bdd_node*, int32_t>> numbers;
+  std::vector<bdd_node*> stack{f.node()};
+  while (!stack.empty()) {
+    bdd_node* n = stack.back();
+    stack.pop_back();
+    bool seen = false;
+    for (const auto& known : numbers) seen = seen || known.first == n;
+    if (seen) continue;
+    numbers.emplace_back(n, n->local_number);
+    if (n->var_id >= 0) {
+      stack.push_back(n->then_node);
+      stack.push_back(n->else_node);
+    }
+  }
+  ASSERT_EQ(static_cast<int32_t>(numbers.size()), size);
+  std::vector<int32_t> swap{1, 0, 3, 2};
+  bddpp_manager copy(&m);
+  m.Bdd_compose(f, s.z, s.x);
+  m.Bdd_replace_vars(f, swap.data());
+  m.Bdd_keep_first_variables(f, 2);
+  Bdd_isomorphe(&copy, &m, f, swap.data());
+  for (const auto& [n, number] : numbers) EXPECT_EQ(n->local_number, number);
+}
