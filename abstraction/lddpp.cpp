@@ -15,7 +15,6 @@
 namespace {
 
 const int32_t initial_variables_capacity = 64;
-const int32_t initial_table_capacity = 128;
 
 // How many calls of Collect_if_grown go by between two reads of the peak
 // size of the process.
@@ -60,26 +59,16 @@ std::string constraint_key(const g_rationnel* coeffs, int32_t n, const g_rationn
 }  // namespace
 
 lddpp_manager::lddpp_manager()
-    : variable_names_(static_cast<size_t>(initial_variables_capacity)),
-      constraint_table_(static_cast<size_t>(initial_table_capacity)),
-      serial_at_slot_(static_cast<size_t>(initial_table_capacity), -1) {
-  for (ldd_constraint& slot : constraint_table_) slot.define_ldd_manager(*this);
-}
+    : variable_names_(static_cast<size_t>(initial_variables_capacity)) {}
 
 lddpp_manager::lddpp_manager(const std::list<String>& names)
     : nb_variables_(static_cast<int32_t>(names.size())),
       variables_capacity_(names.size() <= static_cast<size_t>(initial_variables_capacity)
                               ? initial_variables_capacity
                               : static_cast<int32_t>(names.size())),
-      variable_names_(names.begin(), names.end()),
-      constraint_table_(static_cast<size_t>(initial_table_capacity)),
-      serial_at_slot_(static_cast<size_t>(initial_table_capacity), -1) {
+      variable_names_(names.begin(), names.end()) {
   variable_names_.resize(static_cast<size_t>(variables_capacity_));
   for (int32_t i = 0; i < nb_variables_; ++i) variable_index_.emplace(variable_names_[i], i);
-  for (ldd_constraint& slot : constraint_table_) {
-    slot.define_ldd_manager(*this);
-    slot.update(nb_variables_);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -94,7 +83,8 @@ int lddpp_manager::New_var_last(const String& name) {
   }
   variable_names_[nb_variables_] = name;
   variable_index_.emplace(name, nb_variables_);
-  for (ldd_constraint& slot : constraint_table_) slot.update(nb_variables_ + 1);
+  for (ldd_constraint& c : constraint_by_variable_) c.update(nb_variables_ + 1);
+  table_copy_valid_ = false;
   return nb_variables_++;
 }
 
@@ -163,18 +153,49 @@ g_rationnel* lddpp_manager::Ldd_linear_equation_neg(const g_rationnel* v) {
 // ---------------------------------------------------------------------------
 // The constraint table
 
-void lddpp_manager::open_table_slot(int p) {
-  if (nb_constraints_ == table_capacity()) {
-    // new slots are detached, as the table's own growth leaves them
-    constraint_table_.resize(constraint_table_.size() * 2);
-    serial_at_slot_.resize(constraint_table_.size(), -1);
+const ldd_constraint& lddpp_manager::constraint_of_variable(int32_t id) const {
+  static const ldd_constraint detached;
+  if (id < 0 || static_cast<size_t>(id) >= constraint_by_variable_.size()) return detached;
+  return constraint_by_variable_[static_cast<size_t>(id)];
+}
+
+void lddpp_manager::add_to_table(const bdd& variable, ldd_constraint c) {
+  const size_t id = static_cast<size_t>(bdd_manager.Id_var_by_bdd(variable));
+  if (id >= constraint_by_variable_.size()) {
+    constraint_by_variable_.resize(id + 1);
+    order_key_by_variable_.resize(id + 1);
   }
-  for (int q = nb_constraints_; q > p; --q) {
-    constraint_table_[q] = std::move(constraint_table_[q - 1]);
-    serial_at_slot_[q] = serial_at_slot_[q - 1];
-    if (serial_at_slot_[q] >= 0) slot_of_serial_[serial_at_slot_[q]] = q;
+  order_key_by_variable_[id] = order_key_of(c);
+  constraint_by_variable_[id] = std::move(c);
+  if (nb_constraints_ == table_capacity_) table_capacity_ *= 2;
+  ++nb_constraints_;
+  table_copy_valid_ = false;
+}
+
+const ldd_constraint* lddpp_manager::My_ldd_constraint_table() const {
+  if (!table_copy_valid_) {
+    table_copy_.clear();
+    table_copy_.reserve(static_cast<size_t>(nb_constraints_));
+    for (int32_t i = 0; i < nb_constraints_; ++i) table_copy_.push_back(Constraint_at(i));
+    table_copy_valid_ = true;
   }
-  serial_at_slot_[p] = -1;
+  return table_copy_.data();
+}
+
+lddpp_manager::order_key lddpp_manager::order_key_of(const ldd_constraint& c) {
+  order_key key;
+  key.count = c.coeff_number();
+  key.first = c.first_coeff_id();
+  if (key.first >= 0) key.first_coeff = c.coeff(key.first);
+  key.constant = c.constant();
+  return key;
+}
+
+bool lddpp_manager::goes_after(const order_key& a, const order_key& b) {
+  if (a.count != b.count) return a.count > b.count;
+  if (a.first != b.first) return a.first > b.first;
+  if (a.first_coeff != b.first_coeff) return a.first_coeff > b.first_coeff;
+  return a.constant > b.constant;
 }
 
 // While every coefficient and constant is finite, generalized_greater orders
@@ -182,15 +203,25 @@ void lddpp_manager::open_table_slot(int p) {
 // constant), a strict weak order, and insertion at the first entry that the
 // new constraint does not go after keeps the table sorted by it: a binary
 // search then finds the place that the walk would. A "NaN" compares neither
-// below nor above a finite value, which breaks that order.
+// below nor above a finite value, which breaks that order: the place is
+// then found by the walk itself.
 int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
-  const auto goes_after = [&fresh](const ldd_constraint& entry) {
-    return generalized_greater(fresh, entry);
-  };
-  const ldd_constraint* first = constraint_table_.data();
-  const ldd_constraint* last = first + nb_constraints_;
-  if (unordered_table_) return static_cast<int>(std::find_if_not(first, last, goes_after) - first);
-  return static_cast<int>(std::partition_point(first, last, goes_after) - first);
+  if (unordered_table_) {
+    int32_t p = 0;
+    while (p < nb_constraints_ && generalized_greater(fresh, Constraint_at(p))) ++p;
+    return p;
+  }
+  const order_key key = order_key_of(fresh);
+  const std::vector<int32_t>& id_at = bdd_manager.index_to_id;
+  int32_t low = 0, high = nb_constraints_;  // the place is in low .. high
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (goes_after(key, order_key_by_variable_[static_cast<size_t>(id_at[middle])]))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
 }
 
 int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
@@ -209,28 +240,20 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   if (g_rationnel_overflowed()) return -1;
 
   std::string key = constraint_key(normalised.data(), nb_variables_, constant);
-  const auto found = serial_by_key_.find(key);
-  if (found != serial_by_key_.end()) return slot_of_serial_[found->second];
+  const auto found = variable_by_key_.find(key);
+  if (found != variable_by_key_.end()) return bdd_manager.id_to_index[found->second];
 
-  const ldd_constraint fresh(*this, normalised.data(), constant);
+  ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
   if (bdd_manager.Index_var_by_name(name) >= 0) name_taken(name);
   if (!constant.finite()) unordered_table_ = true;
   for (int32_t i = 0; i < nb_variables_; ++i)
     if (!normalised[i].finite()) unordered_table_ = true;
   const int p = insertion_place(fresh);
-  if (p < nb_constraints_) {
-    open_table_slot(p);
-    bdd_manager.New_var_before(p, name);
-  } else {
-    open_table_slot(p);  // grows a full table
-    bdd_manager.New_var_last(name);
-  }
-  constraint_table_[p] = fresh;
-  serial_at_slot_[p] = constraint_counter_;
-  slot_of_serial_.push_back(p);
-  serial_by_key_.emplace(std::move(key), constraint_counter_);
-  ++nb_constraints_;
+  const bdd variable = p < nb_constraints_ ? bdd_manager.New_var_before(p, name)
+                                           : bdd_manager.New_var_last(name);
+  variable_by_key_.emplace(std::move(key), bdd_manager.Id_var_by_bdd(variable));
+  add_to_table(variable, std::move(fresh));
   ++constraint_counter_;
   return p;
 }
@@ -241,28 +264,27 @@ int lddpp_manager::Find_index_or_create_abstracted_ldd_constraint(const String& 
   // guide.
   const int32_t known = bdd_manager.Index_var_by_name(name);
   if (known >= 0) {
-    if (!constraint_table_[known].is_linear()) return known;
+    if (!Constraint_at(known).is_linear()) return known;
     name_taken(name);
   }
   int p;
+  bdd variable;
   if (constraint_counter_ != 0) {
     p = nb_constraints_ - 1;
     for (int32_t i = 0; i < nb_constraints_; ++i) {
-      if (constraint_table_[i].is_linear()) {
+      if (Constraint_at(i).is_linear()) {
         p = i;
         break;
       }
     }
-    bdd_manager.New_var_before(p, name);
+    variable = bdd_manager.New_var_before(p, name);
   } else {
-    bdd_manager.New_var_last(name);
+    variable = bdd_manager.New_var_last(name);
     p = nb_constraints_;
   }
-  open_table_slot(p);
   ldd_constraint atom(*this);
   atom.set_id(p);
-  constraint_table_[p] = atom;
-  ++nb_constraints_;
+  add_to_table(variable, std::move(atom));
   return p;
 }
 
@@ -272,7 +294,7 @@ ldd_constraint lddpp_manager::Constraint_by_index(int i) const {
               << std::endl;
     return ldd_constraint();
   }
-  return constraint_table_[i];
+  return Constraint_at(i);
 }
 
 ldd_constraint lddpp_manager::Top_constraint(const ldd& d) {
@@ -282,7 +304,7 @@ ldd_constraint lddpp_manager::Top_constraint(const ldd& d) {
               << std::endl;
     std::exit(1);
   }
-  return constraint_table_[index];
+  return Constraint_at(index);
 }
 
 ldd lddpp_manager::Ldd_ite(int sign, long index, const ldd& if_true, const ldd& if_false) {
