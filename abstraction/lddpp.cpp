@@ -35,17 +35,16 @@ void append_rational(std::string& key, const g_rationnel& r) {
   key.append(reinterpret_cast<const char*>(&d), sizeof d);
 }
 
-// The lookup key of the linear constraint coeffs[0 .. n - 1] < k: the
-// constant, then the coefficients up to the last nonzero one (so that a key
-// does not change when variables are added).
-std::string constraint_key(const g_rationnel* coeffs, int32_t n, const g_rationnel& k) {
+// Makes key the lookup key of the linear constraint coeffs[0 .. n - 1] < k:
+// the constant, then the coefficients up to the last nonzero one (so that a
+// key does not change when variables are added).
+void make_constraint_key(std::string& key, const g_rationnel* coeffs, int32_t n,
+                         const g_rationnel& k) {
   const g_rationnel zero;
   while (n > 0 && coeffs[n - 1] == zero) --n;
-  std::string key;
-  key.reserve(static_cast<size_t>(n + 1) * 16);
+  key.clear();
   append_rational(key, k);
   for (int32_t i = 0; i < n; ++i) append_rational(key, coeffs[i]);
-  return key;
 }
 
 // Ends the process: an atom and a constraint cannot share a variable name,
@@ -234,12 +233,15 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
       break;
     }
   }
-  std::vector<g_rationnel> normalised(static_cast<size_t>(variables_capacity_));
+  // the scratch buffers are members: a guard looks up many constraints
+  std::vector<g_rationnel>& normalised = normalised_scratch_;
+  normalised.resize(static_cast<size_t>(nb_variables_));
   for (int32_t i = 0; i < nb_variables_; ++i) normalised[i] = form[i] / divisor;
   const g_rationnel constant = k / divisor;
   if (g_rationnel_overflowed()) return -1;
 
-  std::string key = constraint_key(normalised.data(), nb_variables_, constant);
+  std::string& key = key_scratch_;
+  make_constraint_key(key, normalised.data(), nb_variables_, constant);
   const auto found = variable_by_key_.find(key);
   if (found != variable_by_key_.end()) return bdd_manager.id_to_index[found->second];
 
@@ -252,7 +254,7 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   const int p = insertion_place(fresh);
   const bdd variable = p < nb_constraints_ ? bdd_manager.New_var_before(p, name)
                                            : bdd_manager.New_var_last(name);
-  variable_by_key_.emplace(std::move(key), bdd_manager.Id_var_by_bdd(variable));
+  variable_by_key_.emplace(key, bdd_manager.Id_var_by_bdd(variable));
   add_to_table(variable, std::move(fresh));
   ++constraint_counter_;
   return p;
@@ -361,10 +363,18 @@ String lddpp_manager::Bdd_print_sop_to_String(const char* or_text, const char* a
   std::list<bdd> cubes;
   Cover(d.as_bdd(), cubes, mode);
   if (cubes.empty()) return "0";
+  // the products first, so that the text is allocated once at its size
+  std::vector<String> products;
+  size_t size = 0;
+  for (const bdd& cube : cubes) {
+    products.push_back(bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, cube));
+    size += products.back().size() + std::strlen(or_text);
+  }
   String text;
-  for (auto cube = cubes.begin(); cube != cubes.end(); ++cube) {
-    if (cube != cubes.begin()) text += or_text;
-    text += bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, *cube);
+  text.reserve(size);
+  for (size_t k = 0; k < products.size(); ++k) {
+    if (k) text += or_text;
+    text += products[k];
   }
   return text;
 }

@@ -309,6 +309,10 @@ class lddpp_manager {
   // and normalised linear constraint -> the id of its BDD variable.
   std::unordered_map<String, int32_t> variable_index_;
   std::unordered_map<std::string, int32_t> variable_by_key_;
+  // Scratch buffers of Find_index_or_create_ldd_constraint: the normalised
+  // form and its lookup key.
+  std::vector<g_rationnel> normalised_scratch_;
+  std::string key_scratch_;
 };
 
 #endif
