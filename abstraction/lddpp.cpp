@@ -190,6 +190,12 @@ lddpp_manager::order_key lddpp_manager::order_key_of(const ldd_constraint& c) {
   return key;
 }
 
+const lddpp_manager::order_key& lddpp_manager::order_key_of_variable(int32_t id) const {
+  static const order_key none;
+  if (id < 0 || static_cast<size_t>(id) >= order_key_by_variable_.size()) return none;
+  return order_key_by_variable_[static_cast<size_t>(id)];
+}
+
 bool lddpp_manager::goes_after(const order_key& a, const order_key& b) {
   if (a.count != b.count) return a.count > b.count;
   if (a.first != b.first) return a.first > b.first;
@@ -215,7 +221,7 @@ int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
   int32_t low = 0, high = nb_constraints_;  // the place is in low .. high
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
-    if (goes_after(key, order_key_by_variable_[static_cast<size_t>(id_at[middle])]))
+    if (goes_after(key, order_key_of_variable(id_at[middle])))
       low = middle + 1;
     else
       high = middle;

@@ -271,6 +271,9 @@ class lddpp_manager {
     g_rationnel constant;
   };
   static order_key order_key_of(const ldd_constraint& c);
+  // The order key of BDD variable `id` (that of a detached constraint for a
+  // variable that this manager did not make).
+  const order_key& order_key_of_variable(int32_t id) const;
   // generalized_greater(a, b) for finite constraints of this manager.
   static bool goes_after(const order_key& a, const order_key& b);
 
