@@ -27,24 +27,37 @@ int64_t peak_resident_bytes() {
   return int64_t(usage.ru_maxrss) * 1024;
 }
 
-// Appends the bytes of r to key.
-void append_rational(std::string& key, const g_rationnel& r) {
-  const int64_t n = r.numerateur();
-  const uint64_t d = r.denominateur();
-  key.append(reinterpret_cast<const char*>(&n), sizeof n);
-  key.append(reinterpret_cast<const char*>(&d), sizeof d);
+// Mixes the fields of r into the hash h (the finaliser of splitmix64 on
+// each field).
+uint64_t mix_rational(uint64_t h, const g_rationnel& r) {
+  for (const uint64_t field : {static_cast<uint64_t>(r.numerateur()), r.denominateur()}) {
+    uint64_t z = h ^ (field + 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    h = z ^ (z >> 31);
+  }
+  return h;
 }
 
-// Makes key the lookup key of the linear constraint coeffs[0 .. n - 1] < k:
-// the constant, then the coefficients up to the last nonzero one (so that a
-// key does not change when variables are added).
-void make_constraint_key(std::string& key, const g_rationnel* coeffs, int32_t n,
-                         const g_rationnel& k) {
+// The hash of the linear constraint coeffs[0 .. n - 1] < k: the constant,
+// then the coefficients up to the last nonzero one (so that it does not
+// change when variables are added).
+uint64_t constraint_hash(const g_rationnel* coeffs, int32_t n, const g_rationnel& k) {
   const g_rationnel zero;
   while (n > 0 && coeffs[n - 1] == zero) --n;
-  key.clear();
-  append_rational(key, k);
-  for (int32_t i = 0; i < n; ++i) append_rational(key, coeffs[i]);
+  uint64_t h = mix_rational(0, k);
+  for (int32_t i = 0; i < n; ++i) h = mix_rational(h, coeffs[i]);
+  return h;
+}
+
+// True when c is the linear constraint coeffs[0 .. n - 1] < k, every
+// numerator and denominator equal.
+bool same_constraint(const ldd_constraint& c, const g_rationnel* coeffs, int32_t n,
+                     const g_rationnel& k) {
+  if (!c.is_linear() || c.constant() != k) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (c.coeff(i) != coeffs[i]) return false;
+  return true;
 }
 
 // Ends the process: an atom and a constraint cannot share a variable name,
@@ -56,6 +69,30 @@ void make_constraint_key(std::string& key, const g_rationnel* coeffs, int32_t n,
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The index of ids by hash
+
+void hash_to_id_index::Insert(uint64_t hash, int32_t id) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 64 : 2 * old.size());
+    for (const slot& entry : old)
+      if (entry.id >= 0) place(entry);
+  }
+  place(slot{hash, id});
+  ++used_;
+}
+
+void hash_to_id_index::place(const slot& entry) {
+  size_t i = entry.hash & mask();
+  while (slots_[i].id >= 0) i = (i + 1) & mask();
+  slots_[i] = entry;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
 
 lddpp_manager::lddpp_manager()
     : variable_names_(static_cast<size_t>(initial_variables_capacity)) {}
@@ -246,10 +283,11 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   const g_rationnel constant = k / divisor;
   if (g_rationnel_overflowed()) return -1;
 
-  std::string& key = key_scratch_;
-  make_constraint_key(key, normalised.data(), nb_variables_, constant);
-  const auto found = variable_by_key_.find(key);
-  if (found != variable_by_key_.end()) return bdd_manager.id_to_index[found->second];
+  const uint64_t hash = constraint_hash(normalised.data(), nb_variables_, constant);
+  const int32_t known = variables_by_hash_.Find(hash, [&](int32_t id) {
+    return same_constraint(constraint_of_variable(id), normalised.data(), nb_variables_, constant);
+  });
+  if (known >= 0) return bdd_manager.id_to_index[known];
 
   ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
@@ -260,7 +298,7 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   const int p = insertion_place(fresh);
   const bdd variable = p < nb_constraints_ ? bdd_manager.New_var_before(p, name)
                                            : bdd_manager.New_var_last(name);
-  variable_by_key_.emplace(key, bdd_manager.Id_var_by_bdd(variable));
+  variables_by_hash_.Insert(hash, bdd_manager.Id_var_by_bdd(variable));
   add_to_table(variable, std::move(fresh));
   ++constraint_counter_;
   return p;

@@ -23,6 +23,34 @@
 
 class lddpp_manager;
 
+// Ids by a 64-bit hash of what they stand for, in one array with linear
+// probing (at most half full): a lookup reads one or two neighbouring slots
+// instead of list nodes spread over the heap. Several ids may share a hash;
+// the caller tells which one it looks for.
+class hash_to_id_index {
+ public:
+  // The first id entered with this hash for which is_it(id) is true; -1
+  // when there is none.
+  template <class Predicate>
+  int32_t Find(uint64_t hash, Predicate is_it) const {
+    if (slots_.empty()) return -1;
+    for (size_t i = hash & mask(); slots_[i].id >= 0; i = (i + 1) & mask())
+      if (slots_[i].hash == hash && is_it(slots_[i].id)) return slots_[i].id;
+    return -1;
+  }
+  void Insert(uint64_t hash, int32_t id);  // id >= 0
+
+ private:
+  struct slot {
+    uint64_t hash = 0;
+    int32_t id = -1;  // -1: empty
+  };
+  size_t mask() const { return slots_.size() - 1; }
+  void place(const slot& entry);
+  std::vector<slot> slots_;  // a power of two of them, or none
+  size_t used_ = 0;
+};
+
 // One elementary constraint: sum of coeffs[i] * x_i < constant (id -3), or an
 // abstracted Boolean atom (id >= 0). A default-constructed constraint is
 // detached: no manager and no coefficient vector.
@@ -309,13 +337,13 @@ class lddpp_manager {
   int calls_since_memory_check_ = 0;
 
   // Lookups that the table order does not give: variable name -> index,
-  // and normalised linear constraint -> the id of its BDD variable.
+  // and hash of a normalised linear constraint -> the ids of the BDD
+  // variables of the constraints with that hash (one, but for collisions).
   std::unordered_map<String, int32_t> variable_index_;
-  std::unordered_map<std::string, int32_t> variable_by_key_;
-  // Scratch buffers of Find_index_or_create_ldd_constraint: the normalised
-  // form and its lookup key.
+  hash_to_id_index variables_by_hash_;
+  // Scratch buffer of Find_index_or_create_ldd_constraint: the normalised
+  // form.
   std::vector<g_rationnel> normalised_scratch_;
-  std::string key_scratch_;
 };
 
 #endif

@@ -293,3 +293,16 @@ TEST_F(ManagerTest, ParseExpressionEntry) {
 }
 
 }  // namespace
+
+// Ids sharing a hash (and hashes sharing a home slot) are all found, across
+// the growths of the array.
+TEST(HashToIdIndex, FindsEveryIdOfAHash) {
+  hash_to_id_index index;
+  EXPECT_EQ(index.Find(7, [](int32_t) { return true; }), -1);
+  for (int32_t id = 0; id < 1000; ++id) index.Insert(static_cast<uint64_t>(id % 100) * 1024, id);
+  for (int32_t id = 0; id < 1000; ++id)
+    EXPECT_EQ(index.Find(static_cast<uint64_t>(id % 100) * 1024, [id](int32_t k) { return k == id; }),
+              id);
+  EXPECT_EQ(index.Find(5 * 1024, [](int32_t k) { return k == 6; }), -1);
+  EXPECT_EQ(index.Find(100 * 1024, [](int32_t) { return true; }), -1);
+}
