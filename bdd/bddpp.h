@@ -550,6 +550,10 @@ public:
   void Print_sop_pref_suff(const char* or_text, const char* and_text, const char* not_prefix,
                            const char* not_suffix, std::ostream& out, const bdd& f,
                            const char* prefix, const char* suffix, int mode);
+  // Appends the text of Print_sop_to_String_pref_suff to `text`.
+  void Append_sop(String& text, const char* or_text, const char* and_text,
+                  const char* not_prefix, const char* not_suffix, const bdd& f,
+                  const char* prefix, const char* suffix, int mode);
   // "not tick" / "tick" for the constants, else the cover with " or ",
   // " and ", "not ".
   String Print_sop_to_ESTEREL_String(const bdd& f, int mode);

@@ -44,36 +44,86 @@ struct Statement_texts {
   const String& end;
 };
 
-// Writes the statements below n; name(k) is the reference of the node of
-// global id k and head(n) what begins its statement line.
+// Writes the statements below n, built in one text written at the end;
+// name(line, k) appends the reference of the node of global id k and
+// head(n) gives what begins its statement line.
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
                 Name name, Head head) {
+  String line;
+  line.reserve(256);
   auto write = [&](bdd_node* node) {
-    out << head(node) << name(node->global_id) << "= ";
+    line += head(node);
+    name(line, node->global_id);
+    line += "= ";
     if (node->var_id < 0) {
-      out << x.not_prefix << x.false_text << x.not_suffix << x.end << std::endl;
-      return;
+      line += x.not_prefix;
+      line += x.false_text;
+      line += x.not_suffix;
+    } else {
+      auto variable = [&] {
+        line += x.var_prefix;
+        line += m->names[node->var_id];
+        line += x.var_suffix;
+      };
+      variable();
+      if (!Own_node(m, node)) {
+        line += x.and_text;
+        name(line, node->then_node->global_id);
+        line += x.or_text;
+        line += x.not_prefix;
+        variable();
+        line += x.not_suffix;
+        line += x.and_text;
+        if (node->else_link == 1) {
+          name(line, node->else_node->global_id);
+        } else {
+          line += x.not_prefix;
+          name(line, node->else_node->global_id);
+          line += x.not_suffix;
+        }
+      }
     }
-    const String v = x.var_prefix + m->names[node->var_id] + x.var_suffix;
-    if (Own_node(m, node)) {
-      out << v << x.end << std::endl;
-      return;
-    }
-    out << v << x.and_text << name(node->then_node->global_id) << x.or_text << x.not_prefix << v
-        << x.not_suffix << x.and_text;
-    if (node->else_link == 1)
-      out << name(node->else_node->global_id);
-    else
-      out << x.not_prefix << name(node->else_node->global_id) << x.not_suffix;
-    out << x.end << std::endl;
+    line += x.end;
+    line += '\n';
   };
   Walk(m, n, write);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
+
+// Appenders of a node reference: array[k] and base_k.
+struct Array_element {
+  const String& array;
+  void operator()(String& line, int32_t k) const {
+    line += array;
+    line += '[';
+    line += std::to_string(k);
+    line += ']';
+  }
+};
+struct Numbered_name {
+  const String& base;
+  void operator()(String& line, int32_t k) const {
+    line += base;
+    line += '_';
+    line += std::to_string(k);
+  }
+};
+
+// s(k), a VHDL array element.
+struct Vhdl_element {
+  const String& s;
+  void operator()(String& line, int32_t k) const {
+    line += s;
+    line += '(';
+    line += std::to_string(k);
+    line += ')';
+  }
+};
 
 // Fixed heads: three blanks before the constant's statement, two before
 // the others.
-String Fixed_head(const bdd_node* n) { return n->var_id < 0 ? "   " : "  "; }
+const char* Fixed_head(const bdd_node* n) { return n->var_id < 0 ? "   " : "  "; }
 
 }  // namespace
 
@@ -83,8 +133,7 @@ void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and
                                         const String& false_text, const String& end,
                                         const String& array, std::ostream& out, bdd_node* n) {
   Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
-  Statements(this, x, out, n, [&](int32_t k) { return array + "[" + std::to_string(k) + "]"; },
-             Fixed_head);
+  Statements(this, x, out, n, Array_element{array}, Fixed_head);
 }
 
 void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and_text,
@@ -94,8 +143,8 @@ void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and
                                         const String& line_prefix, const String& array,
                                         std::ostream& out, bdd_node* n) {
   Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
-  Statements(this, x, out, n, [&](int32_t k) { return array + "[" + std::to_string(k) + "]"; },
-             [&](const bdd_node*) { return line_prefix; });
+  Statements(this, x, out, n, Array_element{array},
+             [&](const bdd_node*) -> const String& { return line_prefix; });
 }
 
 void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
@@ -107,8 +156,7 @@ void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const S
                                                   const String& base, std::ostream& out,
                                                   bdd_node* n) {
   Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
-  Statements(this, x, out, n, [&](int32_t k) { return base + "_" + std::to_string(k); },
-             Fixed_head);
+  Statements(this, x, out, n, Numbered_name{base}, Fixed_head);
 }
 
 void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
@@ -120,8 +168,8 @@ void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const S
                                                   const String& line_prefix, const String& base,
                                                   std::ostream& out, bdd_node* n) {
   Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
-  Statements(this, x, out, n, [&](int32_t k) { return base + "_" + std::to_string(k); },
-             [&](const bdd_node*) { return line_prefix; });
+  Statements(this, x, out, n, Numbered_name{base},
+             [&](const bdd_node*) -> const String& { return line_prefix; });
 }
 
 // Definitions: line prefix, base "_" global id, ":= ", the definition, ";".
@@ -150,19 +198,31 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
 // Signal assignments s(g) <= ...; a variable's own node is assigned by
 // Print_node_for_eval_VHDL_input, so the walk only marks it.
 void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
-  auto signal = [&](const bdd_node* node) { return s + "(" + std::to_string(node->global_id) + ")"; };
+  const Vhdl_element signal{s};
+  String line;
+  line.reserve(256);
   auto write = [&](bdd_node* node) {
-    if (node->var_id < 0) {
-      out << "      " << signal(node) << " <= '1';" << std::endl;
-      return;
-    }
     if (Own_node(this, node)) return;
-    const String v = signal(var_nodes[node->var_id]);
-    out << "      " << signal(node) << " <= " << "(" << v << " and " << signal(node->then_node)
-        << ")" << " or " << "(not " << v << " and " << (node->else_link == -1 ? "not " : "")
-        << signal(node->else_node) << ")" << ";" << std::endl;
+    line += "      ";
+    signal(line, node->global_id);
+    if (node->var_id < 0) {
+      line += " <= '1';\n";
+    } else {
+      const int32_t v = var_nodes[node->var_id]->global_id;
+      line += " <= (";
+      signal(line, v);
+      line += " and ";
+      signal(line, node->then_node->global_id);
+      line += ") or (not ";
+      signal(line, v);
+      line += " and ";
+      if (node->else_link == -1) line += "not ";
+      signal(line, node->else_node->global_id);
+      line += ");\n";
+    }
   };
   Walk(this, n, write);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // One ".names" block per node, each followed by an empty line.

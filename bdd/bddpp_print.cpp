@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,46 +20,77 @@ std::vector<int> literals_of(bddpp_manager& m, const bdd& cube)
     return literals;
 }
 
-// Returns the text of a cube: "0" or "1" for a constant, otherwise its
-// literals joined by `and_text`, each written by `name(order index)` and a
-// negative one enclosed in the NOT texts.
-template <class Namer>
-String product_text(bddpp_manager& m, const char* and_text, const char* not_prefix,
-                    const char* not_suffix, const bdd& cube, Namer name)
+// The literals of one cube as (order index, value) pairs; a printer keeps
+// one list for all the cubes of a cover.
+using literal_list = std::vector<std::pair<int32_t, int>>;
+
+// Appends a piece of text; most operator texts of a target are empty.
+inline void add(String& text, std::string_view piece)
 {
-    if (m.Bdd_is_zero_tautologic(cube)) return "0";
-    if (m.Bdd_is_one_tautologic(cube)) return "1";
+    if (!piece.empty()) text.append(piece.data(), piece.size());
+}
+
+// Appends the text of a cube: "0" or "1" for a constant, otherwise its
+// literals joined by `and_text`, each appended by `name(text, order index)`
+// and a negative one enclosed in the NOT texts.
+template <class Namer>
+void append_product(bddpp_manager& m, String& text, std::string_view and_text,
+                    std::string_view not_prefix, std::string_view not_suffix, const bdd& cube,
+                    literal_list& literals, Namer name)
+{
+    if (m.Bdd_is_zero_tautologic(cube)) {
+        text += '0';
+        return;
+    }
+    if (m.Bdd_is_one_tautologic(cube)) {
+        text += '1';
+        return;
+    }
     // The cube's literals as literals_of gives them, without an array of
     // every variable.
-    std::vector<std::pair<int32_t, int>> literals;
     bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
-    String text;
     bool first = true;
     for (const auto& [i, value] : literals) {
         if (value != 0 && value != 1) continue;
-        if (!first) text += and_text;
+        if (!first) add(text, and_text);
         first = false;
-        if (value == 0) text += not_prefix;
-        text += name(i);
-        if (value == 0) text += not_suffix;
+        if (value == 0) add(text, not_prefix);
+        name(text, i);
+        if (value == 0) add(text, not_suffix);
     }
-    return text;
 }
 
-// Returns the cubes' product texts joined by `or_text`; "0" for no cube.
+// Appends the cubes' product texts joined by `or_text`; "0" for no cube.
 template <class Product>
-String cover_text(const std::list<bdd>& cubes, const char* or_text, Product product)
+void append_cover(String& text, const std::list<bdd>& cubes, std::string_view or_text,
+                  Product product)
 {
-    if (cubes.empty()) return "0";
-    String text;
+    if (cubes.empty()) {
+        text += '0';
+        return;
+    }
     bool first = true;
     for (const bdd& cube : cubes) {
-        if (!first) text += or_text;
+        if (!first) add(text, or_text);
         first = false;
-        text += product(cube);
+        product(cube);
     }
-    return text;
 }
+
+// Appends a variable's name by order index, inside prefix and suffix ("?"
+// for an index out of range, as Name_var_by_index gives).
+struct append_name {
+    const bddpp_manager& m;
+    std::string_view prefix;
+    std::string_view suffix;
+    void operator()(String& text, int32_t i) const
+    {
+        add(text, prefix);
+        if (i < 0 || i >= m.nb_vars) text += '?';
+        else text += m.names[m.index_to_id[i]];
+        add(text, suffix);
+    }
+};
 
 }  // namespace
 
@@ -69,9 +101,11 @@ String bddpp_manager::Print_product_to_String_pref_suff(const char* and_text,
                                                         const char* not_suffix, const bdd& cube,
                                                         const char* prefix, const char* suffix)
 {
-    return product_text(*this, and_text, not_prefix, not_suffix, cube, [&](int32_t i) {
-        return String(prefix) + Name_var_by_index(i) + suffix;
-    });
+    String text;
+    literal_list literals;
+    append_product(*this, text, and_text, not_prefix, not_suffix, cube, literals,
+                   append_name{*this, prefix, suffix});
+    return text;
 }
 
 // Returns the text of a cube with bare variable names.
@@ -98,20 +132,32 @@ void bddpp_manager::Print_product_pref_suff(const char* and_text, const char* no
                                              suffix);
 }
 
-// Returns the cubes of f's cover in the given mode joined by `or_text`, each
+// Appends the cubes of f's cover in the given mode joined by `or_text`, each
 // written as by `Print_product_to_String_pref_suff`; "0" for an empty cover.
+void bddpp_manager::Append_sop(String& text, const char* or_text, const char* and_text,
+                               const char* not_prefix, const char* not_suffix, const bdd& f,
+                               const char* prefix, const char* suffix, int mode)
+{
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    literal_list literals;
+    const append_name name{*this, prefix, suffix};
+    const std::string_view and_piece = and_text, not_before = not_prefix, not_after = not_suffix;
+    append_cover(text, cubes, or_text, [&](const bdd& cube) {
+        append_product(*this, text, and_piece, not_before, not_after, cube, literals, name);
+    });
+}
+
+// Returns the text of `Append_sop`.
 String bddpp_manager::Print_sop_to_String_pref_suff(const char* or_text, const char* and_text,
                                                     const char* not_prefix,
                                                     const char* not_suffix, const bdd& f,
                                                     const char* prefix, const char* suffix,
                                                     int mode)
 {
-    std::list<bdd> cubes;
-    Bdd_sop(f, cubes, mode);
-    return cover_text(cubes, or_text, [&](const bdd& cube) {
-        return Print_product_to_String_pref_suff(and_text, not_prefix, not_suffix, cube, prefix,
-                                                 suffix);
-    });
+    String text;
+    Append_sop(text, or_text, and_text, not_prefix, not_suffix, f, prefix, suffix, mode);
+    return text;
 }
 
 // Returns the cover text of f with bare variable names.
@@ -158,8 +204,11 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
     if (Bdd_is_one_tautologic(f)) return "'1'";
     std::list<bdd> cubes;
     Bdd_sop(f, cubes, mode);
-    String text = cover_text(cubes, ") or (", [&](const bdd& cube) {
-        return Print_product_to_String(" and ", "not ", "", cube);
+    String text;
+    literal_list literals;
+    const append_name name{*this, "", ""};
+    append_cover(text, cubes, ") or (", [&](const bdd& cube) {
+        append_product(*this, text, " and ", "not ", "", cube, literals, name);
     });
     return cubes.size() > 1 ? "(" + text + ")" : text;
 }
@@ -170,9 +219,16 @@ void bddpp_manager::Print_cat_product(const char* and_text, const char* not_pref
                                       const char* not_suffix, std::ostream& out,
                                       const bdd& cube, const String& array)
 {
-    out << product_text(*this, and_text, not_prefix, not_suffix, cube, [&](int32_t i) {
-        return array + "[" + std::to_string(i) + "]";
-    });
+    String text;
+    literal_list literals;
+    append_product(*this, text, and_text, not_prefix, not_suffix, cube, literals,
+                   [&](String& t, int32_t i) {
+                       t += array;
+                       t += '[';
+                       t += std::to_string(i);
+                       t += ']';
+                   });
+    out << text;
 }
 
 // Writes f's cover in the given mode, each cube once as by

@@ -1,18 +1,19 @@
 // Benchmark of the BLIF reader: reads a netlist (s38417 by default) into the
 // Boolean automaton and dates its equations, then times berkeley-abc's
-// read_blif of the same file, and prints both times and their ratio, each
-// from one run.
+// read_blif of the same file, alternating the two, and prints the medians of
+// both times and their ratio.
 //
 // abc's time is the wall-clock time of `berkeley-abc -c "read_blif <file>"`
 // less that of `berkeley-abc -c "time"` (the program's start and end); abc's
 // own report of the read (10 ms steps) is printed too.
 //
-// Usage: blif_bench [netlist.blif]
+// Usage: blif_bench [netlist.blif] [runs, 7 by default]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,56 +71,84 @@ double abc_reported(const std::string& out_path) {
     return last;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : NETLIST_DEFAULT;
-
-    // Our reader, as the tool runs it: pre-scan, scan and parse, dating.
+// One read of the netlist as the tool runs it: pre-scan, scan and parse,
+// dating. Fills the three phase times (seconds) and returns the automaton,
+// or null when the reader refuses the netlist.
+b_automaton* read_once(const std::string& path, double times[3]) {
     const auto start = clock_type::now();
     std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        return 1;
-    }
+    if (!in)
+        return nullptr;
     std::ostringstream log;
     blifFlexLexer scanner(&in, &log);
     class_blif_parser reader;
     reader.scanner = &scanner;
     reader.preparse(path.c_str());
-    const double prescan = seconds_since(start);
+    times[0] = seconds_since(start);
     scanner.yyrestart(&in);
     std::ostringstream trace;
-    if (reader.parse(trace, 0) != 0 || !reader.automaton) {
-        std::fprintf(stderr, "the reader refused %s\n", path.c_str());
-        return 1;
-    }
-    const double read = seconds_since(start);
+    if (reader.parse(trace, 0) != 0 || !reader.automaton)
+        return nullptr;
+    times[1] = seconds_since(start);
     b_automaton* automaton = reader.automaton;
+    reader.automaton = nullptr;
     automaton->sort();
-    const double ours = seconds_since(start);
+    times[2] = seconds_since(start);
+    return automaton;
+}
 
-    std::printf("netlist %s: %d latches, %d inputs, %d outputs, %d equations, %d levels\n",
-                path.c_str(), automaton->nb_state_vars(), automaton->nb_inputs(),
-                automaton->nb_outputs(), automaton->nb_equ_def(), automaton->nb_levels);
-    std::printf("ours:  %.4f s (pre-scan %.4f s, parse %.4f s, dating %.4f s)\n", ours, prescan,
-                read - prescan, ours - read);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : NETLIST_DEFAULT;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+
+    // Our reader and abc's alternate, so that both see the same load.
     const std::string out_path = "/tmp/blif_bench_abc_" + std::to_string(getpid()) + ".txt";
-    const double abc_empty = time_abc("time", out_path);
-    const double abc_full = time_abc("time; read_blif " + path + "; time", out_path);
-    const double reported = abc_reported(out_path);
+    std::vector<double> prescan, parse, dating, ours, abc, abc_reports;
+    bool abc_ran = true;
+    for (int run = 0; run < runs; ++run) {
+        double times[3] = {0, 0, 0};
+        b_automaton* automaton = read_once(path, times);
+        if (!automaton) {
+            std::fprintf(stderr, "the reader refused %s (or it cannot be read)\n", path.c_str());
+            return 1;
+        }
+        if (run == 0)
+            std::printf("netlist %s: %d latches, %d inputs, %d outputs, %d equations, %d levels\n",
+                        path.c_str(), automaton->nb_state_vars(), automaton->nb_inputs(),
+                        automaton->nb_outputs(), automaton->nb_equ_def(), automaton->nb_levels);
+        delete automaton;
+        prescan.push_back(times[0]);
+        parse.push_back(times[1] - times[0]);
+        dating.push_back(times[2] - times[1]);
+        ours.push_back(times[2]);
+        if (!abc_ran)
+            continue;
+        const double abc_empty = time_abc("time", out_path);
+        const double abc_full = time_abc("time; read_blif " + path + "; time", out_path);
+        abc_ran = abc_empty >= 0 && abc_full >= 0;
+        abc.push_back(abc_full - abc_empty);
+        abc_reports.push_back(abc_reported(out_path));
+    }
     std::remove(out_path.c_str());
-    delete automaton;
-    if (abc_empty < 0 || abc_full < 0) {
+
+    std::printf("medians of %d runs\n", runs);
+    std::printf("ours:  %.4f s (pre-scan %.4f s, parse %.4f s, dating %.4f s)\n", median(ours),
+                median(prescan), median(parse), median(dating));
+    if (!abc_ran) {
         std::printf("berkeley-abc: not run (not found on PATH or failed)\n");
         return 0;
     }
-    const double abc = abc_full - abc_empty;
-    std::printf("berkeley-abc read_blif: %.4f s (run %.4f s less start %.4f s; abc reports "
-                "%.2f s)\n",
-                abc, abc_full, abc_empty, reported);
-    if (abc > 0)
-        std::printf("ratio ours / abc: %.2f\n", ours / abc);
+    const double abc_median = median(abc);
+    std::printf("berkeley-abc read_blif: %.4f s (run less start; abc reports %.2f s)\n",
+                abc_median, median(abc_reports));
+    if (abc_median > 0)
+        std::printf("ratio ours / abc: %.2f\n", median(ours) / abc_median);
     return 0;
 }

@@ -1,15 +1,16 @@
 // Benchmark of mesquel: runs `mesquel s38417` with every target in a scratch
 // folder, then berkeley-abc on the same netlist (read_blif, write_verilog),
-// and prints both wall-clock times and their ratio, from one run of each.
-// Exits with 1 when a run fails or when mesquel takes more than three times
-// as long as abc.
+// alternating the two so that both see the same load, and prints the medians
+// of both wall-clock times and their ratio. Exits with 1 when a run fails or
+// when mesquel's median is more than three times abc's.
 //
-// Usage: mesquel_bench [mesquel binary] [netlist]
+// Usage: mesquel_bench [mesquel binary] [netlist] [runs, 7 by default]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,11 @@ double timed_run(const std::vector<std::string>& argv, const fs::path& dir) {
   return std::chrono::duration<double>(stop - start).count();
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,22 +65,30 @@ int main(int argc, char** argv) {
   const std::string base = netlist.stem().string();
   fs::copy_file(netlist, work / (base + ".blif"));
 
-  const double ours = timed_run({mesquel, base, "-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
-                                 "-vhdl", "-systemc", "-doc", "-latex"},
-                                work);
-  const double abc = timed_run(
-      {"berkeley-abc", "-c", "read_blif " + base + ".blif; write_verilog " + base + "_abc.v"}, work);
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+  std::vector<double> ours, abc;
+  bool failed = false;
+  for (int run = 0; run < runs && !failed; ++run) {
+    ours.push_back(timed_run({mesquel, base, "-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
+                              "-vhdl", "-systemc", "-doc", "-latex"},
+                             work));
+    abc.push_back(timed_run(
+        {"berkeley-abc", "-c", "read_blif " + base + ".blif; write_verilog " + base + "_abc.v"},
+        work));
+    failed = ours.back() < 0 || abc.back() < 0;
+  }
   std::error_code ignored;
   fs::remove_all(work, ignored);
-  if (ours < 0 || abc < 0) {
-    std::printf("a run failed (mesquel %s, berkeley-abc %s)\n", ours < 0 ? "failed" : "ran",
-                abc < 0 ? "failed" : "ran");
+  if (failed) {
+    std::printf("a run failed (mesquel %s, berkeley-abc %s)\n",
+                ours.back() < 0 ? "failed" : "ran", abc.back() < 0 ? "failed" : "ran");
     return 1;
   }
-  const double ratio = ours / abc;
-  std::printf("netlist %s\n", netlist.filename().c_str());
-  std::printf("mesquel, every target:                 %8.3f s\n", ours);
-  std::printf("berkeley-abc read_blif + write_verilog: %8.3f s\n", abc);
+  const double ours_median = median(ours), abc_median = median(abc);
+  const double ratio = ours_median / abc_median;
+  std::printf("netlist %s, medians of %d alternating runs\n", netlist.filename().c_str(), runs);
+  std::printf("mesquel, every target:                 %8.3f s\n", ours_median);
+  std::printf("berkeley-abc read_blif + write_verilog: %8.3f s\n", abc_median);
   std::printf("ratio: %.2f (bound 3)\n", ratio);
   return ratio <= 3.0 ? 0 : 1;
 }

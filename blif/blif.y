@@ -6,8 +6,7 @@
    reader refuses ends the parse at once (result 3). */
 
 %code requires {
-#include <list>
-#include "Stringpp.h"
+struct blif_signal;
 }
 
 %code {
@@ -16,11 +15,12 @@
 
 namespace {
 
-// Writes the trace line of a rule on the current reader's trace stream.
-void trace(int rule, int alternative, const String& text) {
+// Writes the trace line of a rule on the current reader's trace stream
+// (only when it asks for trace lines).
+void trace(int rule, int alternative, std::string_view text) {
     class_blif_parser& r = *pblif_parser;
-    if (r.trace)
-        blif_debuger_law(rule, alternative, text, r.debug, *r.trace);
+    if (r.trace && r.debug == 1)
+        blif_debuger_law(rule, alternative, String(text), r.debug, *r.trace);
 }
 
 }  // namespace
@@ -29,15 +29,12 @@ void trace(int rule, int alternative, const String& text) {
 %define api.prefix {blif}
 %define parse.error verbose
 
+/* Names are the reader's records of them; the name lists and the rows of
+   the cover being read live in the reader. */
 %union {
     int ival;
-    String* str;
-    std::list<String>* names;
-    std::list<int>* row;
-    std::list<std::list<int>>* rows;
+    blif_signal* name;
 }
-
-%destructor { delete $$; } <str> <names> <row> <rows>
 
 %token BLIF_END 0 "$end"
 %token TOKEN_NL 258
@@ -52,11 +49,8 @@ void trace(int rule, int alternative, const String& text) {
 %token TOKEN_indif 267
 %token TOKEN_ident 268
 
-%type <str> ident next_var actual_var initial_value nom_circuit
-%type <names> ident_list declaration_bool
-%type <rows> prod_list
-%type <row> prod value_list
-%type <ival> value
+%type <name> ident next_var actual_var nom_circuit
+%type <ival> value initial_value
 
 %start boolean_automaton
 
@@ -77,42 +71,36 @@ boolean_automaton
 
 nom_declaration
     : TOKEN_model nom_circuit
-        { trace(2, 1, "definition nom declaration"); delete $2; }
+        { trace(2, 1, "definition nom declaration"); }
     ;
 
 input_declarations
     : %empty { trace(3, 1, "definition liste inputs vide"); }
     | TOKEN_inputs ident_list
         { trace(3, 2, "definition liste inputs");
-          pblif_parser->declared_inputs(*$2);
-          delete $2; }
+          pblif_parser->declared_inputs(); }
     ;
 
 output_declarations
     : %empty { trace(4, 1, "definition liste output vide"); }
     | TOKEN_outputs ident_list
         { trace(4, 2, "definition liste output");
-          pblif_parser->declared_outputs(*$2);
-          delete $2; }
+          pblif_parser->declared_outputs(); }
     ;
 
 ident_list
     : ident
         { trace(5, 1, "creation liste ident");
-          $$ = new std::list<String>;
-          $$->push_back(std::move(*$1));
-          delete $1; }
+          pblif_parser->first_name($1); }
     | ident_list ident
         { trace(5, 2, "ajout ident liste");
-          $$ = $1;
-          $$->push_back(std::move(*$2));
-          delete $2; }
+          pblif_parser->next_name($2); }
     ;
 
 ident
     : TOKEN_ident
-        { $$ = new String(pblif_parser->token_text);
-          trace(6, 1, *$$); }
+        { $$ = pblif_parser->signal_of(pblif_parser->token_text);
+          trace(6, 1, pblif_parser->token_text); }
     ;
 
 equations_list
@@ -128,33 +116,25 @@ equation
 equation_latch
     : TOKEN_latch next_var actual_var initial_value
         { trace(9, 1, "def equation latch");
-          const bool kept = pblif_parser->latch(*$2, *$3, *$4);
-          delete $2;
-          delete $3;
-          delete $4;
-          if (!kept)
+          if (!pblif_parser->latch($2, $3, $4))
               YYABORT; }
     ;
 
 equation_bool
     : declaration_bool TOKEN_NL prod_list TOKEN_NL
         { trace(10, 1, "def equation bool");
-          const bool kept = pblif_parser->cover(*$1, *$3);
-          delete $1;
-          delete $3;
-          if (!kept)
+          if (!pblif_parser->cover())
               YYABORT; }
     | declaration_bool TOKEN_NL
         { trace(10, 2, "def equation bool restreinte");
-          std::list<std::list<int>> no_rows;
-          const bool kept = pblif_parser->cover(*$1, no_rows);
-          delete $1;
-          if (!kept)
+          if (!pblif_parser->cover())
               YYABORT; }
     ;
 
 declaration_bool
-    : TOKEN_names ident_list { trace(11, 1, "def declaration bool"); $$ = $2; }
+    : TOKEN_names ident_list
+        { trace(11, 1, "def declaration bool");
+          pblif_parser->begin_rows(); }
     ;
 
 next_var
@@ -166,36 +146,28 @@ actual_var
     ;
 
 initial_value
-    : TOKEN_ZERO { trace(14, 1, "valeur initiale 0"); $$ = new String("0"); }
-    | TOKEN_ONE { trace(14, 2, "valeur initiale 1"); $$ = new String("1"); }
+    : TOKEN_ZERO { trace(14, 1, "valeur initiale 0"); $$ = 0; }
+    | TOKEN_ONE { trace(14, 2, "valeur initiale 1"); $$ = 1; }
     ;
 
 prod_list
-    : prod
-        { trace(15, 1, "premier produit");
-          $$ = new std::list<std::list<int>>;
-          $$->push_back(std::move(*$1));
-          delete $1; }
-    | prod_list TOKEN_NL prod
-        { trace(15, 2, "OR produit");
-          $$ = $1;
-          $$->push_back(std::move(*$3));
-          delete $3; }
+    : prod { trace(15, 1, "premier produit"); }
+    | prod_list TOKEN_NL prod { trace(15, 2, "OR produit"); }
     ;
 
 prod
-    : value_list { trace(16, 1, "produit"); $$ = $1; }
+    : value_list
+        { trace(16, 1, "produit");
+          pblif_parser->end_row(); }
     ;
 
 value_list
     : value
         { trace(17, 1, " liste de var a 1 element");
-          $$ = new std::list<int>;
-          $$->push_back($1); }
+          pblif_parser->row_value($1); }
     | value_list value
         { trace(17, 2, " add var liste");
-          $$ = $1;
-          $$->push_back($2); }
+          pblif_parser->row_value($2); }
     ;
 
 value

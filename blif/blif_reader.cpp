@@ -1,12 +1,17 @@
 // The BLIF reader: the pre-scan, the grammar's actions, the link between
 // scanner and parser, and the trace lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iostream>
 #include <iterator>
 #include <set>
-#include <sstream>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "formspp.h"
@@ -92,25 +97,143 @@ void report(const String& text) {
     fl_show_Salert(text);
 }
 
-String with_signal(const char* text, const String& name) {
-    return String(text) + "\n --> Found Signal: \"" + name + "\"";
+String with_signal(const char* text, word name) {
+    String message = String(text) + "\n --> Found Signal: \"";
+    message.append(name.data(), name.size());
+    return message + "\"";
 }
 
 const char* const bad_name_message =
     "PARSING ERROR: a name holds a character that names cannot hold (letters, digits, _ and @) !";
 
-// The names of a set in ascending byte order (that of std::set<String>).
-std::vector<word> sorted(const std::unordered_set<word>& names) {
-    std::vector<word> v(names.begin(), names.end());
-    std::sort(v.begin(), v.end());
-    return v;
+// The whole file at path; empty when it cannot be read.
+String file_text(const char* path) {
+    String text;
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return text;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
-std::vector<String> strings(const std::vector<word>& names) {
-    return std::vector<String>(names.begin(), names.end());
+// How the pre-scan met a name (bits of blif_signal::roles).
+enum : uint8_t {
+    role_input = 1,        // on the .inputs line
+    role_output = 2,       // on the .outputs line
+    role_cover = 4,        // in the names of a cover
+    role_latch_input = 8,  // input of a latch
+    role_latch_output = 16,
+    role_plain_next = 32,  // its latch's next-state variable bears its name
+};
+
+// The first eight bytes of a name (zeros after its end) as a number: names
+// whose numbers differ compare as their numbers do.
+uint64_t name_prefix(word name) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return prefix;
 }
+
+// Sorts the records by name. Most names differ in their first eight bytes,
+// which sort beside the records: few comparisons have to reach the names.
+void sort_by_name(std::vector<blif_signal*>& signals) {
+    struct keyed {
+        uint64_t prefix;
+        blif_signal* signal;
+    };
+    std::vector<keyed> order;
+    order.reserve(signals.size());
+    for (blif_signal* s : signals)
+        order.push_back({name_prefix(s->name), s});
+    std::sort(order.begin(), order.end(), [](const keyed& a, const keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.signal->name < b.signal->name;
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        signals[i] = order[i].signal;
+}
+
+std::vector<String> names_of(const std::vector<blif_signal*>& signals) {
+    std::vector<String> names;
+    names.reserve(signals.size());
+    for (const blif_signal* s : signals)
+        names.emplace_back(s->name);
+    return names;
+}
+
+// The equation of a cover over the variables of column (the defined
+// signal's last), registered in w; see class_equation_blif.
+Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& column,
+                              const String& defined, const blif_rows& rows);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The table of names.
+
+size_t blif_signal_table::position(word name, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const slot& s = slots_[i];
+        if (s.record == 0 || (s.tag == tag && records_[s.record - 1].name == name))
+            return i;
+    }
+}
+
+blif_signal* blif_signal_table::find(word name) {
+    if (slots_.empty())
+        return nullptr;
+    const slot& s = slots_[position(name, std::hash<word>()(name))];
+    return s.record == 0 ? nullptr : &records_[s.record - 1];
+}
+
+blif_signal* blif_signal_table::enter(word name) {
+    if (2 * (records_.size() + 1) > slots_.size())
+        rehash(std::max<size_t>(64, 2 * slots_.size()));
+    const uint64_t hash = std::hash<word>()(name);
+    slot& s = slots_[position(name, hash)];
+    if (s.record == 0) {
+        if (records_.size() >= UINT32_MAX)
+            throw std::length_error("blif_signal_table: too many names");
+        records_.emplace_back();
+        records_.back().name = name;
+        s = {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(records_.size())};
+    }
+    return &records_[s.record - 1];
+}
+
+void blif_signal_table::reserve(size_t n) {
+    size_t slots = 64;
+    while (slots < 2 * n)
+        slots *= 2;
+    if (slots > slots_.size())
+        rehash(slots);
+}
+
+void blif_signal_table::rehash(size_t slots) {
+    slots_.assign(slots, slot{0, 0});
+    for (size_t r = 0; r < records_.size(); ++r) {
+        const uint64_t hash = std::hash<word>()(records_[r].name);
+        slots_[position(records_[r].name, hash)] = {static_cast<uint32_t>(hash >> 32),
+                                                    static_cast<uint32_t>(r + 1)};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The pre-scan.
 
 class_blif_parser::class_blif_parser()
     : status(0), debug(0), trace(nullptr), scanner(nullptr), declarations(nullptr),
@@ -126,26 +249,36 @@ class_blif_parser::~class_blif_parser() {
 
 String class_blif_parser::fresh_name(const String& base) {
     String name = base;
-    for (uint64_t n = 1; signals_.count(name) || fresh_.count(name); ++n)
+    for (uint64_t n = 1; signals_.find(name) || fresh_.count(name); ++n)
         name = base + "_" + std::to_string(n);
     fresh_.insert(name);
     return name;
 }
 
 int class_blif_parser::preparse(const char* path) {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    const String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The names of the netlist are views into its text, kept to the end of
+    // the read.
+    texts_.push_back(file_text(path));
+    const String& text = texts_.back();
+    signals_.reserve(text.size() / 32);
 
-    std::unordered_set<word> inputs, outputs, locals, latch_inputs, latch_outputs;
-    std::vector<std::pair<word, word>> latches;  // (input, output)
+    std::vector<latch_names> latches;
     static const word keywords[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};
     auto keyword = [&](word w) {
+        if (w.empty() || w[0] != '.')
+            return -1;
         for (int k = 0; k < 6; ++k)
             if (w == keywords[k])
                 return k;
         return -1;
     };
 
+    // Enters a name, remembering where the parse will meet it.
+    auto met = [&](word w) {
+        blif_signal* s = signals_.enter(w);
+        names_met_.push_back({w, s});
+        return s;
+    };
     word_reader words(text);
     int state = 0;
     // Handles one word in the current state. Returns false when the text
@@ -160,18 +293,20 @@ int class_blif_parser::preparse(const char* path) {
         case 1:
             if (k >= 1)
                 state = k + 1;
+            else
+                names_met_.push_back({w, nullptr});
             return true;
         case 2:
             if (k >= 2)
                 state = k + 1;
             else
-                inputs.insert(w);
+                met(w)->roles |= role_input;
             return true;
         case 3:
             if (k >= 3)
                 state = k + 1;
             else
-                outputs.insert(w);
+                met(w)->roles |= role_output;
             return true;
         case 4:
             if (k == 3)
@@ -182,8 +317,7 @@ int class_blif_parser::preparse(const char* path) {
             }
             if (w[0] == '-' || (w[0] >= '0' && w[0] <= '9'))
                 return true;  // a row value
-            if (!inputs.count(w) && !outputs.count(w) && !latch_outputs.count(w))
-                locals.insert(w);
+            met(w)->roles |= role_cover;
             return true;
         case 5: {
             if (k == 3 || k == 5) {
@@ -193,9 +327,11 @@ int class_blif_parser::preparse(const char* path) {
             word output, init;
             if (!words.next(output) || !words.next(init))
                 return false;
-            latch_inputs.insert(w);
-            latch_outputs.insert(output);
-            latches.emplace_back(w, output);
+            blif_signal* in = met(w);
+            blif_signal* out = met(output);
+            in->roles |= role_latch_input;
+            out->roles |= role_latch_output;
+            latches.push_back({in, out});
             state = 4;
             return true;
         }
@@ -216,116 +352,127 @@ int class_blif_parser::preparse(const char* path) {
             break;
     }
 
-    for (const auto& l : latches) {
-        locals.erase(l.first);
-        locals.erase(l.second);
+    // The locals: the names of covers that have no other role (the inputs
+    // and outputs are all known before the first cover).
+    std::vector<blif_signal*> inputs, outputs, locals;
+    for (blif_signal& record : signals_.records()) {
+        blif_signal* s = &record;
+        if (s->roles & role_input)
+            inputs.push_back(s);
+        if (s->roles & role_output)
+            outputs.push_back(s);
+        if ((s->roles & (role_cover | role_input | role_output | role_latch_input |
+                         role_latch_output)) == role_cover)
+            locals.push_back(s);
     }
+    sort_by_name(inputs);
 
     status = 1;
-    const std::vector<word> sorted_inputs = sorted(inputs);
-    for (word name : sorted_inputs)
-        if (outputs.count(name)) {
+    for (const blif_signal* s : inputs)
+        if (s->roles & role_output) {
             report(with_signal("PARSING ERROR: sets of inputs and outputs are not exclusive !",
-                               String(name)));
+                               s->name));
             status = 0;
         }
     if (status == 0)
         return 1;
-    const std::vector<word> sorted_outputs = sorted(outputs);
-    const std::vector<word> sorted_locals = sorted(locals);
+    sort_by_name(outputs);
+    sort_by_name(locals);
 
-    std::unordered_set<word> outputs_of_latches;
-    for (const auto& l : latches) {
-        if (!outputs_of_latches.insert(l.second).second) {
+    std::unordered_set<const blif_signal*> outputs_of_latches;
+    for (const latch_names& l : latches) {
+        if (!outputs_of_latches.insert(l.output).second) {
             report(with_signal("PARSING ERROR: a signal is the output of two latches !",
-                               String(l.second)));
+                               l.output->name));
             status = 0;
         }
-        if (inputs.count(l.second)) {
+        if (l.output->roles & role_input) {
             report(with_signal(
                 "PARSING ERROR: sets of inputs and latch outputs are not exclusive !",
-                String(l.second)));
+                l.output->name));
             status = 0;
         }
     }
     if (status == 0)
         return 1;
 
-    // Every name of the netlist, with what a cover may do with it. A name
-    // that the scanner does not read as one name makes the two passes see
-    // different signals; the parse refuses such a netlist once its syntax
-    // is known to be right.
-    signals_.reserve(inputs.size() + outputs.size() + locals.size() + 2 * latches.size());
-    auto enter = [&](word name, bool definable) {
-        auto entry = signals_.try_emplace(String(name));
-        if (entry.second && !scanner_name(name))
-            bad_names_.push_back(entry.first->first);
-        if (definable)
-            entry.first->second.definable = true;
-        return entry.first;
-    };
-    for (word name : sorted_inputs)
-        enter(name, false);
-    for (word name : sorted_outputs)
-        enter(name, !latch_outputs.count(name));
-    for (word name : sorted_locals)
-        enter(name, true);
-    for (const auto& l : latches) {
-        enter(l.first, false);
-        enter(l.second, false);
-    }
+    // What a cover may define. A name that the scanner does not read as one
+    // name makes the two passes see different signals; the parse refuses
+    // such a netlist once its syntax is known to be right.
+    for (blif_signal* s : outputs)
+        if (!(s->roles & role_latch_output))
+            s->definable = true;
+    for (blif_signal* s : locals)
+        s->definable = true;
+    for (const blif_signal& s : signals_.records())
+        if (!scanner_name(s.name))
+            bad_names_.emplace_back(s.name);
     std::sort(bad_names_.begin(), bad_names_.end());
 
     // The state and next-state variables, with fresh names where one signal
     // has two roles.
+    const int32_t ns = static_cast<int32_t>(latches.size());
     std::vector<String> states, next_states;
-    std::unordered_set<word> plain_next;
-    std::vector<bool> fresh_next(latches.size(), false);
-    for (size_t k = 0; k < latches.size(); ++k) {
-        const word input = latches[k].first, output = latches[k].second;
-        states.push_back(outputs.count(output) ? fresh_name(String(output) + "_state")
-                                               : String(output));
-        const bool plain = !inputs.count(input) && !outputs.count(input) &&
-                           !latch_outputs.count(input) && !plain_next.count(input);
+    std::vector<bool> fresh_state(latches.size(), false), fresh_next(latches.size(), false);
+    for (int32_t k = 0; k < ns; ++k) {
+        blif_signal* input = latches[k].input;
+        blif_signal* output = latches[k].output;
+        fresh_state[k] = (output->roles & role_output) != 0;
+        states.push_back(fresh_state[k] ? fresh_name(String(output->name) + "_state")
+                                        : String(output->name));
+        const bool plain = !(input->roles & (role_input | role_output | role_latch_output |
+                                             role_plain_next));
         if (plain) {
-            plain_next.insert(input);
-            signals_[String(input)].definable = true;
-            next_states.push_back(String(input));
+            input->roles |= role_plain_next;
+            input->definable = true;
+            next_states.emplace_back(input->name);
         } else {
             fresh_next[k] = true;
-            next_states.push_back(fresh_name(String(output) + "_next"));
+            next_states.push_back(fresh_name(String(output->name) + "_next"));
         }
     }
-    declarations = new b_autom_dec(std::move(states), std::move(next_states),
-                                   strings(sorted_inputs), strings(sorted_outputs),
-                                   strings(sorted_locals));
-    inputs_ = declarations->input_names;
-    outputs_ = declarations->output_names;
-    latches_.reserve(latches.size());
-    for (const auto& l : latches)
-        latches_.push_back({String(l.first), String(l.second)});
+    declarations = new b_autom_dec(std::move(states), std::move(next_states), names_of(inputs),
+                                   names_of(outputs), names_of(locals));
+
+    // Each name's variable, at the order index its table gives it.
+    const int32_t ni = static_cast<int32_t>(inputs.size());
+    const int32_t no = static_cast<int32_t>(outputs.size());
+    variables_.assign(static_cast<size_t>(2 * ns + ni + no) + locals.size(), nullptr);
+    for (int32_t k = 0; k < ns; ++k) {
+        if (!fresh_state[k])
+            variables_[k] = latches[k].output;
+        if (!fresh_next[k])
+            variables_[ns + k] = latches[k].input;
+    }
+    std::copy(inputs.begin(), inputs.end(), variables_.begin() + 2 * ns);
+    std::copy(outputs.begin(), outputs.end(), variables_.begin() + 2 * ns + ni);
+    std::copy(locals.begin(), locals.end(), variables_.begin() + 2 * ns + ni + no);
+    for (size_t i = 0; i < variables_.size(); ++i)
+        if (variables_[i])
+            variables_[i]->index = static_cast<int32_t>(i);
+
+    inputs_ = std::move(inputs);
+    outputs_ = std::move(outputs);
+    locals_ = std::move(locals);
+    latches_ = std::move(latches);
     initial_values.assign(latches_.size(), 0);
 
     // The equations the reader adds at the end: fresh next-state variables
     // copy their latch's input signal, and outputs that are latch outputs
     // copy their state variable.
-    const int32_t ns = declarations->ns;
-    std::unordered_map<word, int32_t> state_of_output;
+    std::unordered_map<const blif_signal*, int32_t> state_of_output;
     for (int32_t k = 0; k < ns; ++k)
-        state_of_output[latches[k].second] = k;
+        state_of_output[latches_[k].output] = k;
     for (int32_t k = 0; k < ns; ++k)
         if (fresh_next[k]) {
-            const word source = latches[k].first;
+            const blif_signal* source = latches_[k].input;
             auto s = state_of_output.find(source);
-            const int32_t from = s != state_of_output.end()
-                                     ? s->second
-                                     : declarations->ident_associe(String(source));
-            copies_.emplace_back(ns + k, from);
+            copies_.emplace_back(ns + k, s != state_of_output.end() ? s->second : source->index);
         }
-    for (word name : sorted_outputs) {
-        auto s = state_of_output.find(name);
+    for (const blif_signal* output : outputs_) {
+        auto s = state_of_output.find(output);
         if (s != state_of_output.end())
-            copies_.emplace_back(declarations->ident_associe(String(name)), s->second);
+            copies_.emplace_back(output->index, s->second);
     }
     return 1;
 }
@@ -333,8 +480,8 @@ int class_blif_parser::preparse(const char* path) {
 // ---------------------------------------------------------------------------
 // The grammar's actions.
 
-bool class_blif_parser::refuse(const String& text, const String& name) {
-    report(with_signal(text.c_str(), name));
+bool class_blif_parser::refuse(const char* text, word name) {
+    report(with_signal(text, name));
     refused_ = true;
     return false;
 }
@@ -342,7 +489,7 @@ bool class_blif_parser::refuse(const String& text, const String& name) {
 // The parse met a name or a latch that the pre-scan read otherwise. Only a
 // name that the scanner splits makes the two passes differ; those names
 // are reported when there are any.
-bool class_blif_parser::refuse_mismatch(const String& name) {
+bool class_blif_parser::refuse_mismatch(word name) {
     if (bad_names_.empty())
         return refuse("PARSING ERROR: the pre-scan and the scanner read different names !",
                       name);
@@ -352,13 +499,16 @@ bool class_blif_parser::refuse_mismatch(const String& name) {
     return false;
 }
 
-bool class_blif_parser::same_names(const std::vector<String>& parsed,
-                                   const std::vector<String>& declared) {
-    const std::set<String> got(parsed.begin(), parsed.end());
-    const std::set<String> want(declared.begin(), declared.end());
+bool class_blif_parser::same_names(const std::vector<blif_signal*>& parsed,
+                                   const std::vector<blif_signal*>& declared) {
+    std::set<word> got, want;
+    for (const blif_signal* s : parsed)
+        got.insert(s->name);
+    for (const blif_signal* s : declared)
+        want.insert(s->name);
     if (got == want)
         return true;
-    std::vector<String> differ;
+    std::vector<word> differ;
     std::set_symmetric_difference(got.begin(), got.end(), want.begin(), want.end(),
                                   std::back_inserter(differ));
     return refuse_mismatch(differ.front());
@@ -371,42 +521,67 @@ bool class_blif_parser::declarations_ready() {
     return false;
 }
 
-void class_blif_parser::declared_inputs(const std::list<String>& names) {
-    parsed_inputs_.assign(names.begin(), names.end());
+blif_signal* class_blif_parser::signal_of(word name) {
+    // The parse meets the names in the order in which the pre-scan met
+    // them: the next name the pre-scan met spares the look-up when it is
+    // the one read.
+    if (next_met_ < names_met_.size() && names_met_[next_met_].text == name) {
+        const name_met& m = names_met_[next_met_++];
+        if (m.signal)
+            return m.signal;
+    }
+    if (blif_signal* s = signals_.find(name))
+        return s;
+    unknown_names_.emplace_back(name);
+    blif_signal* unknown = signals_.enter(unknown_names_.back());
+    unknown->known = false;
+    return unknown;
 }
 
-void class_blif_parser::declared_outputs(const std::list<String>& names) {
-    parsed_outputs_.assign(names.begin(), names.end());
+void class_blif_parser::first_name(blif_signal* s) {
+    names_.clear();
+    names_.push_back(s);
 }
 
-bool class_blif_parser::latch(const String& input, const String& output, const String& init) {
+void class_blif_parser::next_name(blif_signal* s) { names_.push_back(s); }
+
+void class_blif_parser::declared_inputs() { parsed_inputs_ = names_; }
+
+void class_blif_parser::declared_outputs() { parsed_outputs_ = names_; }
+
+void class_blif_parser::begin_rows() { rows_.clear(); }
+
+void class_blif_parser::row_value(int value) { rows_.values.push_back(value); }
+
+void class_blif_parser::end_row() { rows_.ends.push_back(rows_.values.size()); }
+
+bool class_blif_parser::latch(blif_signal* input, blif_signal* output, int init) {
     const size_t k = latches_read_;
     if (k >= latches_.size() || latches_[k].input != input || latches_[k].output != output)
-        return refuse_mismatch(output);
-    signals_[input].seen = true;
-    signals_[output].seen = true;
-    initial_values[k] = init == "0" ? 0 : 1;
+        return refuse_mismatch(output->name);
+    input->seen = true;
+    output->seen = true;
+    initial_values[k] = init;
     ++latches_read_;
     return true;
 }
 
-bool class_blif_parser::cover(std::list<String>& names, std::list<std::list<int>>& rows) {
-    signal* last = nullptr;
-    for (const String& name : names) {
-        auto s = signals_.find(name);
-        if (s == signals_.end())
-            return refuse_mismatch(name);
-        s->second.seen = true;
-        last = &s->second;
+bool class_blif_parser::cover() {
+    for (blif_signal* s : names_) {
+        if (!s->known)
+            return refuse_mismatch(s->name);
+        s->seen = true;
     }
-    signal& defined = *last;
+    blif_signal& defined = *names_.back();
     if (!defined.definable || defined.defined)
-        return refuse("PARSING ERROR: signal defined more than once !", names.back());
+        return refuse("PARSING ERROR: signal defined more than once !", defined.name);
     defined.defined = true;
-    class_equation_blif equation;
-    equation.vars = std::move(names);
-    equation.pla = std::move(rows);
-    if (!equation.bddexpression_convert(declarations->wood_associee())) {
+    bddpp_manager* m = declarations->manager_associe();
+    std::vector<bdd> column;
+    column.reserve(names_.size());
+    for (const blif_signal* s : names_)
+        column.push_back(m->Bdd_var_by_index(s->index));
+    if (!cover_equation(declarations->wood_associee(), column, String(defined.name), rows_)) {
         refused_ = true;
         return false;
     }
@@ -419,26 +594,27 @@ bool class_blif_parser::finish() {
     if (!same_names(parsed_inputs_, inputs_) || !same_names(parsed_outputs_, outputs_))
         return false;
     if (latches_read_ != latches_.size())
-        return refuse_mismatch(latches_[latches_read_].output);
-    for (const String& name : declarations->local_names)
-        if (!signals_[name].seen)
-            return refuse_mismatch(name);
+        return refuse_mismatch(latches_[latches_read_].output->name);
+    for (const blif_signal* s : locals_)
+        if (!s->seen)
+            return refuse_mismatch(s->name);
 
     Bddexpressionwood* forest = declarations->wood_associee();
     bddpp_manager* m = forest->manager;
-    // Signals that nothing defines are the constant 0.
-    for (const std::vector<String>* table :
-         {&declarations->next_state_names, &declarations->output_names,
-          &declarations->local_names})
-        for (const String& name : *table) {
-            auto s = signals_.find(name);
-            if (s == signals_.end() || !s->second.definable || s->second.defined)
-                continue;
-            std::cerr << "Warning: signal \"" << name
-                      << "\" is never defined: it is the constant 0" << std::endl;
-            s->second.defined = true;
-            new Bddexpression(name, forest, m->Bdd_var_by_name(name), m->Bdd_zero(), 0, 0);
-        }
+    // Signals that nothing defines are the constant 0: the next-state
+    // variables, outputs and locals, in this order.
+    const int32_t ns = declarations->ns, ni = declarations->ni;
+    for (int32_t i = ns; i < static_cast<int32_t>(variables_.size()); ++i) {
+        if (i >= 2 * ns && i < 2 * ns + ni)
+            continue;  // the inputs
+        blif_signal* s = variables_[i];
+        if (!s || !s->definable || s->defined)
+            continue;
+        std::cerr << "Warning: signal \"" << s->name << "\" is never defined: it is the constant 0"
+                  << std::endl;
+        s->defined = true;
+        new Bddexpression(String(s->name), forest, m->Bdd_var_by_index(i), m->Bdd_zero(), 0, 0);
+    }
     // Variables that copy another one: fresh next-state variables and
     // outputs that are latch outputs.
     for (const auto& copy : copies_) {
@@ -474,25 +650,23 @@ int class_blif_parser::parse(std::ostream& trace_stream, int debug_flag) {
 // ---------------------------------------------------------------------------
 // One cover as an equation.
 
-Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) {
-    const size_t n = vars.size();
+namespace {
+
+Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& column,
+                              const String& defined, const blif_rows& rows) {
+    const size_t n = column.size();
     if (n == 0)
         return nullptr;
-    const String& defined = vars.back();
     bddpp_manager* m = w->manager;
-    std::vector<bdd> column;
-    column.reserve(n);
-    for (const String& name : vars)
-        column.push_back(m->Bdd_var_by_name(name));
-
     std::vector<bdd> cubes;
-    cubes.reserve(pla.size());
+    cubes.reserve(rows.ends.size());
     bool output_zero = false, output_one = false;
-    for (const std::list<int>& row : pla) {
+    size_t begin = 0;
+    for (const size_t end : rows.ends) {
         bdd cube = m->Bdd_one();
         int output = 1;
-        size_t j = 0;
-        for (int value : row) {
+        for (size_t j = 0; j < end - begin; ++j) {
+            const int value = rows.values[begin + j];
             if (j < n - 1) {
                 if (value == 0) {
                     const bdd literal = m->Bdd_not(column[j]);
@@ -507,8 +681,8 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
                        "\" variable");
                 return nullptr;
             }
-            ++j;
         }
+        begin = end;
         (output == 0 ? output_zero : output_one) = true;
         cubes.push_back(cube);
     }
@@ -525,13 +699,29 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
     return new Bddexpression(defined, w, column[n - 1], function, 0, 0);
 }
 
+}  // namespace
+
+Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) {
+    bddpp_manager* m = w->manager;
+    std::vector<bdd> column;
+    column.reserve(vars.size());
+    for (const String& name : vars)
+        column.push_back(m->Bdd_var_by_name(name));
+    blif_rows rows;
+    for (const std::list<int>& row : pla) {
+        rows.values.insert(rows.values.end(), row.begin(), row.end());
+        rows.ends.push_back(rows.values.size());
+    }
+    return cover_equation(w, column, vars.empty() ? String() : vars.back(), rows);
+}
+
 // ---------------------------------------------------------------------------
 // Scanner and parser meet here.
 
 int bliflex() {
     blifFlexLexer& scanner = *pblif_parser->scanner;
     const int code = scanner.yylex();
-    pblif_parser->token_text.assign(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
+    pblif_parser->token_text = word(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
     return code;
 }
 

@@ -41,9 +41,10 @@
 #define PARSE_BLIF_H
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <ostream>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +74,59 @@ public:
 
     std::list<String> vars;
     std::list<std::list<int>> pla;
+};
+
+// The rows of one cover, one after the other: row r holds the values
+// values[ends[r - 1]] to values[ends[r] - 1] (from 0 for the first row),
+// each 0, 1 or 2 for "-".
+struct blif_rows {
+    std::vector<int> values;
+    std::vector<size_t> ends;
+
+    void clear() {
+        values.clear();
+        ends.clear();
+    }
+};
+
+// What the reader knows of one name. The pre-scan enters every name of the
+// netlist; the parse enters each name it reads that the pre-scan did not
+// see, as unknown.
+struct blif_signal {
+    std::string_view name;   // in the reader's copy of the netlist or of the name
+    uint8_t roles = 0;       // how the pre-scan met it (bits of blif_reader.cpp)
+    bool known = true;       // false: the pre-scan did not see it
+    bool definable = false;  // a cover may define it
+    bool defined = false;    // a cover or the reader defined it
+    bool seen = false;       // the parse met it in a cover or a latch
+    int32_t index = -1;      // order index of its variable
+};
+
+// The records of the names of a netlist, found by name: an open-addressing
+// hash table of record numbers over the records, which never move.
+class blif_signal_table {
+public:
+    // The record of that name; null when there is none.
+    blif_signal* find(std::string_view name);
+    // The record of that name, made (with the name as given, which must
+    // outlive the table) when there was none.
+    blif_signal* enter(std::string_view name);
+    // Room for n names without growing.
+    void reserve(size_t n);
+    // Every record, in the order of entry.
+    std::deque<blif_signal>& records() { return records_; }
+
+private:
+    struct slot {
+        uint32_t tag;     // the high half of the name's hash
+        uint32_t record;  // record number + 1; 0 for an empty slot
+    };
+    // The slot that holds the name, or the empty slot where it would go.
+    size_t position(std::string_view name, uint64_t hash) const;
+    void rehash(size_t slots);
+
+    std::deque<blif_signal> records_;
+    std::vector<slot> slots_;  // a power of two of them, at most half full
 };
 
 // The reader of one netlist. Its constructor makes `pblif_parser` point to
@@ -110,39 +164,58 @@ public:
     b_autom_dec* declarations;        // made by the pre-scan
     b_automaton* automaton;           // the result; owned by the caller
     std::vector<int> initial_values;  // by latch, in latch order
-    String token_text;                // text of the token read last
+    // Text of the token read last, in the scanner's buffer: valid until the
+    // scanner reads the next token.
+    std::string_view token_text;
 
-    // The grammar's actions; false refuses the netlist (parse gives 3).
-    bool declarations_ready();                            // start of the parse
-    void declared_inputs(const std::list<String>& names);   // the .inputs line
-    void declared_outputs(const std::list<String>& names);  // the .outputs line
-    bool latch(const String& input, const String& output, const String& init);
-    // The cover's names and rows are taken (left empty).
-    bool cover(std::list<String>& names, std::list<std::list<int>>& rows);
-    bool finish();                                        // at .end
+    // The grammar's actions; false refuses the netlist (parse gives 3). The
+    // grammar never holds two name lists, or the rows of two covers, at
+    // once: the list being read and the rows of the current cover live
+    // here.
+    bool declarations_ready();                         // start of the parse
+    blif_signal* signal_of(std::string_view name);     // a name read
+    void first_name(blif_signal* s);                   // starts the name list
+    void next_name(blif_signal* s);                    // appends to it
+    void declared_inputs();                            // the .inputs line
+    void declared_outputs();                           // the .outputs line
+    void begin_rows();                                 // the names of a cover are read
+    void row_value(int value);                         // a value of the current row
+    void end_row();                                    // the current row is read
+    bool latch(blif_signal* input, blif_signal* output, int init);
+    bool cover();                                      // the names and rows read
+    bool finish();                                     // at .end
 
 private:
-    // What the pre-scan learnt of one name of the netlist.
-    struct signal {
-        bool definable = false;  // a cover may define it
-        bool defined = false;    // a cover or the reader defined it
-        bool seen = false;       // the parse met it
-    };
     struct latch_names {
-        String input, output;
+        blif_signal* input;
+        blif_signal* output;
+    };
+    // A name as the pre-scan met it: its text there and its record (null
+    // for the model's name, which the pre-scan does not enter).
+    struct name_met {
+        std::string_view text;
+        blif_signal* signal;
     };
 
-    bool refuse(const String& text, const String& name);
-    bool refuse_mismatch(const String& name);
+    bool refuse(const char* text, std::string_view name);
+    bool refuse_mismatch(std::string_view name);
     String fresh_name(const String& base);
-    bool same_names(const std::vector<String>& parsed, const std::vector<String>& declared);
+    bool same_names(const std::vector<blif_signal*>& parsed,
+                    const std::vector<blif_signal*>& declared);
 
-    std::unordered_map<String, signal> signals_;  // every name of the netlist
-    std::unordered_set<String> fresh_;            // names the reader made
-    std::vector<String> bad_names_;               // names the scanner splits
-    std::vector<latch_names> latches_;            // latches in file order
-    std::vector<String> inputs_, outputs_;        // declared, in table order
-    std::vector<String> parsed_inputs_, parsed_outputs_;
+    std::deque<String> texts_;               // the netlist as the pre-scan read it
+    std::deque<String> unknown_names_;       // names only the parse read
+    std::vector<name_met> names_met_;        // the names in file order
+    size_t next_met_ = 0;                    // the one the parse should read next
+    blif_signal_table signals_;              // every name
+    std::unordered_set<String> fresh_;       // names the reader made
+    std::vector<String> bad_names_;          // names the scanner splits
+    std::vector<latch_names> latches_;       // latches in file order
+    std::vector<blif_signal*> inputs_, outputs_, locals_;  // in table order
+    std::vector<blif_signal*> variables_;    // by order index; null for fresh names
+    std::vector<blif_signal*> names_;        // the name list being read
+    blif_rows rows_;                         // the rows of the current cover
+    std::vector<blif_signal*> parsed_inputs_, parsed_outputs_;
     // (next-state index, index of the signal it copies) of the latches
     // whose next-state variable is a fresh one, and the same for the
     // outputs that are latch outputs.

@@ -218,14 +218,30 @@ void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
 // ---------------------------------------------------------------------------
 // Dependences
 
+// The order indices that f reads, from the support its node keeps; a
+// handle of another manager goes through the manager's query (which warns).
+static void Read_indices(bddpp_manager* m, const bdd& f, index_set& reads) {
+  if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
+    reads = m->set_of_index_depend_on(f);
+    return;
+  }
+  const bdd_support* support = f.top_node->support.get();
+  std::vector<int32_t> indices;
+  if (support) {
+    indices.reserve(support->ids.size());
+    for (int32_t id : support->ids) indices.push_back(m->id_to_index[id]);
+  }
+  reads.assign_unsorted(std::move(indices));
+}
+
 void Bddexpression::internal_build_dependances() {
   if (abstraction || !wood) return;
-  dependances = wood->manager->set_of_index_depend_on(BddExp);
+  Read_indices(wood->manager, BddExp, dependances);
 }
 
 void Bddexpression::internal_build_dependances(bddpp_manager* m) {
   if (abstraction || !m) return;
-  dependances = m->set_of_index_depend_on(BddExp);
+  Read_indices(m, BddExp, dependances);
 }
 
 void Bddexpression::build_normal_dependances() {
@@ -235,7 +251,7 @@ void Bddexpression::build_normal_dependances() {
 }
 
 std::set<int32_t> Bddexpression::set_of_index_used_variables() const {
-  std::set<int32_t> s(dependances);
+  std::set<int32_t> s(dependances.begin(), dependances.end());
   if (wood && !Empty(BddVar)) s.insert(wood->manager->Index_var_by_bdd(BddVar));
   return s;
 }
@@ -292,7 +308,7 @@ void Bddexpression::Replace_right_member(int operation, const bdd& f) {
   abstraction = 0;
   build_normal_dependances();
   wood->down_critical_path(a, 0, 0);
-  std::set<int32_t> reads(dependances);
+  const index_set reads(dependances);
   for (int32_t d : reads) {
     if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].insert(a);
     wood->up_critical_path(a, 0, 1);

@@ -25,6 +25,7 @@
 
 #include "Stringpp.h"
 #include "bddpp.h"
+#include "index_set.h"
 
 class Bddexpressionwood;
 
@@ -37,7 +38,7 @@ public:
   String ExpDef;                     // name of the abstract definition
   bdd BddExp;                        // the right member
   int32_t W;                         // weight, 1 on construction
-  std::set<int32_t> dependances;     // indices the right member reads
+  index_set dependances;             // indices the right member reads
   int32_t EarlyDate;                 // level counted from the inputs
   int UserType;                      // 1: output or register equation
 
@@ -107,7 +108,12 @@ public:
   // "<name> x = sum  weight: W usertype: T".
   String debug_in_string() const;
 
-  // Body writers of one equation (the forest writers frame them).
+  // Body writers of one equation (the forest writers frame them); the
+  // append forms add the same text to a string.
+  void append_basic_doc(String& text, int level) const;
+  void append_esterel(String& text, int level) const;
+  void append_systemc(String& text, int level) const;
+  void append_latex(String& text, int level) const;
   void put_basic_doc(std::ostream& out, int level) const;
   void put_esterel(std::ostream& out, int level) const;
   void put_systemc(std::ostream& out, int level) const;
@@ -115,6 +121,12 @@ public:
   void put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix) const;
   void put_vhdl(std::ostream& out, const String& array, std::list<String>& outputs) const;
+  // The same with the names of the outputs in a hash set, which a forest
+  // writer builds once for all its equations.
+  using name_set = std::unordered_set<String>;
+  void put_c(std::ostream& out, const String& array, const name_set& outputs,
+             const String& prefix, const String& suffix) const;
+  void put_vhdl(std::ostream& out, const String& array, const name_set& outputs) const;
 
   // --- Loop breaking: splits the equation on the variable at index a into
   // a copy for a true and a copy for a false; -3 twice when nothing is done.
@@ -173,7 +185,7 @@ public:
   int32_t nb_bdd_vars;                     // indices the tables cover
   int32_t length;                          // capacity of the tables
   std::vector<Bddexpression*> exp_table;   // by index, null: no equation
-  std::vector<std::set<int32_t>> users;    // by index: who reads it
+  std::vector<index_set> users;            // by index: who reads it
   std::vector<int32_t> LateDate;           // by index
   int32_t nb_level;                        // date levels; 0: undated
 
@@ -234,6 +246,8 @@ public:
   void late_propagation(int32_t i, int32_t depth);
   std::list<int32_t> loop_detection();
   std::list<int32_t> earliest_sort() const;
+  // The indices of earliest_sort() in a vector.
+  std::vector<int32_t> emission_order() const;
   std::list<int32_t> latest_sort() const;
   // The names of the equations that lie on a combinational cycle (each
   // reads itself through other equations), by ascending index.

@@ -111,7 +111,7 @@ void Bddexpressionwood::Register(Bddexpression* e, std::set<int32_t>* readers,
       if (d >= 0 && d < nb_bdd_vars) users[d].erase(i);
     Retire(old);
   } else {
-    exp_ids.insert(i);
+    exp_ids.emplace_hint(exp_ids.end(), i);  // no search when i comes last
     ++ids_stamp_;
   }
   exp_table[i] = e;

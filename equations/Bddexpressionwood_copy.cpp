@@ -1,6 +1,7 @@
 // Bddexpressionwood_copy.cpp: variables inserted inside the order (the
 // tables move down one place from the new variable) and copies of whole
 // forests, onto the same manager or onto a copy of its variables.
+#include <type_traits>
 #include <cstdlib>
 #include <iostream>
 
@@ -59,13 +60,13 @@ void Bddexpressionwood::update_bdd_vars(int32_t s) {
     std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
     std::exit(1);
   }
-  auto raise = [s](const std::set<int32_t>& from) {
-    std::set<int32_t> to;
+  auto raise = [s](const auto& from) {
+    std::decay_t<decltype(from)> to;
     for (int32_t x : from) to.insert(x >= s ? x + 1 : x);
     return to;
   };
   std::vector<Bddexpression*> table(l, nullptr);
-  std::vector<std::set<int32_t>> readers(l);
+  std::vector<index_set> readers(l);
   for (int32_t i = 0; i < count; ++i) {
     if (i == s) continue;
     int32_t old = i < s ? i : i - 1;

@@ -22,7 +22,7 @@ namespace {
 struct Frame {
   int32_t node;
   int32_t depth;
-  std::set<int32_t>::const_iterator next;
+  index_set::const_iterator next;
 };
 }  // namespace
 
@@ -224,29 +224,31 @@ std::list<int32_t> Bddexpressionwood::loop_detection() {
 // Emission orders: a bucket per level, indices ascending inside a bucket.
 
 namespace {
-std::list<int32_t> By_level(int32_t levels, const std::vector<int32_t>& index,
-                            const std::vector<int32_t>& level, bool descending) {
+// The indices by ascending level (descending when asked), each level in the
+// order given: a bucket sort.
+std::vector<int32_t> By_level(int32_t levels, const std::vector<int32_t>& index,
+                              const std::vector<int32_t>& level, bool descending) {
   std::vector<int32_t> start(size_t(levels) + 2, 0);
   for (int32_t l : level) ++start[size_t(l) + 1];
   for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
   std::vector<int32_t> sorted(index.size());
   for (size_t k = 0; k < index.size(); ++k) sorted[start[size_t(level[k])]++] = index[k];
-  std::list<int32_t> result;
-  if (descending) {
-    // start[l] is now the end of bucket l; walk the buckets from the top.
-    for (int32_t l = levels; l >= 0; --l) {
-      int32_t begin = l == 0 ? 0 : start[size_t(l) - 1];
-      for (int32_t k = begin; k < start[size_t(l)]; ++k) result.push_back(sorted[size_t(k)]);
-    }
-  } else {
-    result.assign(sorted.begin(), sorted.end());
+  if (!descending) return sorted;
+  // start[l] is now the end of bucket l; walk the buckets from the top.
+  std::vector<int32_t> result;
+  result.reserve(sorted.size());
+  for (int32_t l = levels; l >= 0; --l) {
+    int32_t begin = l == 0 ? 0 : start[size_t(l) - 1];
+    for (int32_t k = begin; k < start[size_t(l)]; ++k) result.push_back(sorted[size_t(k)]);
   }
   return result;
 }
 }  // namespace
 
-std::list<int32_t> Bddexpressionwood::earliest_sort() const {
+std::vector<int32_t> Bddexpressionwood::emission_order() const {
   std::vector<int32_t> index, level;
+  index.reserve(size_t(std::max(nb_bdd_vars, 0)));
+  level.reserve(size_t(std::max(nb_bdd_vars, 0)));
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
     Bddexpression* e = exp_table[i];
     if (e && e->EarlyDate >= 0 && e->EarlyDate <= nb_level) {
@@ -257,6 +259,11 @@ std::list<int32_t> Bddexpressionwood::earliest_sort() const {
   return By_level(std::max(nb_level, 0), index, level, false);
 }
 
+std::list<int32_t> Bddexpressionwood::earliest_sort() const {
+  const std::vector<int32_t> order = emission_order();
+  return std::list<int32_t>(order.begin(), order.end());
+}
+
 std::list<int32_t> Bddexpressionwood::latest_sort() const {
   std::vector<int32_t> index, level;
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
@@ -265,7 +272,8 @@ std::list<int32_t> Bddexpressionwood::latest_sort() const {
       level.push_back(LateDate[i]);
     }
   }
-  return By_level(std::max(nb_level, 0), index, level, true);
+  const std::vector<int32_t> order = By_level(std::max(nb_level, 0), index, level, true);
+  return std::list<int32_t>(order.begin(), order.end());
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,7 @@ void Bddexpressionwood::internal_stat_early_dep(std::ostream& out, int32_t v, in
     visited.push_back(x);
     seen.insert(x);
     if (Has_equation(x)) {
-      const std::set<int32_t>& r = exp_table[x]->dependances;
+      const index_set& r = exp_table[x]->dependances;
       stack.push_back(Frame{std::vector<int32_t>(r.begin(), r.end()), 0, d});
     }
   };

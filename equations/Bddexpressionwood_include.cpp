@@ -117,7 +117,7 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
       if (shared) {
         // The readers of the instance's variable are the copies of its
         // readers in the other forest.
-        std::set<int32_t> readers = other.users[i];
+        const index_set readers = other.users[i];
         for (int32_t g : readers)
           if (g >= 0 && size_t(g) < copy_of.size() && copy_of[g] >= 0 && c < nb_bdd_vars)
             users[c].insert(copy_of[g]);

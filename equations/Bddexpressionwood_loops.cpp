@@ -79,7 +79,7 @@ std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttabl
   std::vector<int32_t> parts;
   struct Frame {
     int32_t node;
-    std::set<int32_t>::const_iterator next, end;
+    index_set::const_iterator next, end;
   };
   std::vector<Frame> frames;
   int32_t counter = 0;
@@ -87,7 +87,7 @@ std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttabl
     number[v] = low[v] = counter++;
     parts.push_back(v);
     on_stack[v] = 1;
-    const std::set<int32_t>& d = w.exp_table[v]->dependances;
+    const index_set& d = w.exp_table[v]->dependances;
     frames.push_back(Frame{v, d.begin(), d.end()});
   };
   for (int32_t root = 0; root < n; ++root) {

@@ -30,7 +30,7 @@ std::set<int32_t> Bddexpressionwood::up_dependances(int32_t i, int32_t depth,
   std::vector<Step> stack;
   auto enter = [&](int32_t v, int32_t d) {
     if (!Has_equation(v)) return;
-    const std::set<int32_t>& r = exp_table[v]->dependances;
+    const index_set& r = exp_table[v]->dependances;
     stack.push_back(Step{std::vector<int32_t>(r.begin(), r.end()), 0, d});
   };
   enter(i, depth);
@@ -58,7 +58,7 @@ std::set<int32_t> Bddexpressionwood::down_dependances(int32_t i, int32_t depth,
   struct Step {
     int32_t node;
     int32_t depth;
-    std::set<int32_t>::const_iterator next;
+    index_set::const_iterator next;
   };
   std::set<int32_t> result(acc);
   std::vector<Step> stack;
@@ -113,23 +113,23 @@ static bool Explore(Bddexpressionwood& w, Reach& r, int32_t start, bool down) {
     std::fill(r.walk.begin(), r.walk.end(), 0);
     r.current = 1;
   }
-  auto children = [&](int32_t v) -> const std::set<int32_t>* {
+  auto children = [&](int32_t v) -> const index_set* {
     if (down) return &w.users[v];
     return w.exp_table[v] ? &w.exp_table[v]->dependances : nullptr;
   };
   auto counts = [&](int32_t c) { return c >= 0 && c < n && w.exp_table[c] != nullptr; };
   struct Step {
     int32_t node;
-    std::set<int32_t>::const_iterator next, end;
+    index_set::const_iterator next, end;
   };
-  static const std::set<int32_t> none;
+  static const index_set none;
   std::vector<Step> stack;
   auto open = [&](int32_t v) {
     r.walk[v] = r.current;
     r.state[v] = 1;
     r.weight[v] = 0;
     r.edges[v] = 0;
-    const std::set<int32_t>* c = children(v);
+    const index_set* c = children(v);
     if (!c) c = &none;
     stack.push_back(Step{v, c->begin(), c->end()});
   };
@@ -223,7 +223,7 @@ int32_t Bddexpressionwood::down_critical_path(int32_t i, int32_t depth, int32_t 
     return static_cast<int32_t>(uint32_t(int64_t(w) + r.weight[i]));
   struct Step {
     int32_t node, w, depth;
-    std::set<int32_t>::const_iterator next;
+    index_set::const_iterator next;
     int64_t best;
   };
   std::vector<Step> stack;
@@ -282,7 +282,7 @@ void Bddexpressionwood::useless_local(int32_t i) {
       kept.push_back(u);
     }
   }
-  std::vector<std::set<int32_t>> before;
+  std::vector<index_set> before;
   for (int32_t u : readers) before.push_back(exp_table[u]->dependances);
   std::vector<int32_t> reads(e->dependances.begin(), e->dependances.end());
   for (int32_t d : reads) {
@@ -298,7 +298,7 @@ void Bddexpressionwood::useless_local(int32_t i) {
   // also drop reads that cancel out).
   for (size_t k = 0; k < readers.size(); ++k) {
     int32_t u = readers[k];
-    const std::set<int32_t>& now = exp_table[u]->dependances;
+    const index_set& now = exp_table[u]->dependances;
     for (int32_t x : before[k])
       if (!now.count(x) && x >= 0 && x < nb_bdd_vars) users[x].erase(u);
     for (int32_t x : now)

@@ -167,8 +167,8 @@ void Bddexpressionwood::suppress_local(int32_t i) {
 static bool Heaviest_chains(Bddexpressionwood& w, bool upwards, std::vector<int64_t>& chain) {
   const int32_t n = w.nb_bdd_vars;
   auto has = [&](int32_t c) { return c >= 0 && c < n && w.exp_table[c] != nullptr; };
-  auto next = [&](int32_t v) -> const std::set<int32_t>& {
-    static const std::set<int32_t> none;
+  auto next = [&](int32_t v) -> const index_set& {
+    static const index_set none;
     if (upwards) return w.exp_table[v] ? w.exp_table[v]->dependances : none;
     return w.users[v];
   };

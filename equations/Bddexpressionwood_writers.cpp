@@ -7,10 +7,10 @@
 // marks of the manager record what has been written), and the equation then
 // copies one element. Every forest writer goes by the emission order.
 #include <iostream>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
-#include "list_String.h"
 
 // ---------------------------------------------------------------------------
 // One equation
@@ -20,109 +20,197 @@ bool Bddexpression::Writable() const {
          BddExp.top_node;
 }
 
-void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+void Bddexpression::append_basic_doc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  out << m->Name_var_by_bdd(BddVar) << " = ";
-  m->Print_sop(" or ", " and ", "not ", "", out, BddExp, level);
+  text += m->Name_var_by_bdd(BddVar);
+  text += " = ";
+  m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
 }
 
-void Bddexpression::put_systemc(std::ostream& out, int level) const {
+void Bddexpression::append_systemc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  out << m->Name_var_by_bdd(BddVar) << " <= ";
-  m->Print_sop(" || ", " && ", "! ", "", out, BddExp, level);
-  out << ";";
+  text += m->Name_var_by_bdd(BddVar);
+  text += " <= ";
+  m->Append_sop(text, " || ", " && ", "! ", "", BddExp, "", "", level);
+  text += ';';
 }
 
-void Bddexpression::put_latex(std::ostream& out, int level) const {
+void Bddexpression::append_latex(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String name = m->Name_var_by_bdd(BddVar);
   String sum = m->Print_sop_to_String(" + ", ".", "\\overline{", "}", BddExp, level);
-  out << "$" << latex_String_filter(name) << " = " << latex_String_filter(sum) << "$";
+  text += '$';
+  text += latex_String_filter(name);
+  text += " = ";
+  text += latex_String_filter(sum);
+  text += '$';
+}
+
+void Bddexpression::append_esterel(String& text, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  // the condition as Print_sop_to_ESTEREL_String writes it: a constant
+  // needs no cover
+  text += "  present [";
+  if (m->Bdd_is_zero_tautologic(BddExp)) text += "not tick";
+  else if (m->Bdd_is_one_tautologic(BddExp)) text += "tick";
+  else m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
+  text += "] then\n    emit ";
+  text += m->Name_var_by_bdd(BddVar);
+  text += "\n  end present";
+}
+
+void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+  String text;
+  append_basic_doc(text, level);
+  out << text;
+}
+
+void Bddexpression::put_systemc(std::ostream& out, int level) const {
+  String text;
+  append_systemc(text, level);
+  out << text;
+}
+
+void Bddexpression::put_latex(std::ostream& out, int level) const {
+  String text;
+  append_latex(text, level);
+  out << text;
 }
 
 void Bddexpression::put_esterel(std::ostream& out, int level) const {
-  if (!Writable()) return;
-  bddpp_manager* m = wood->manager;
-  String condition = m->Print_sop_to_ESTEREL_String(BddExp, level);
-  out << "  present [" << condition << "] then\n"
-      << "    emit " << m->Name_var_by_bdd(BddVar) << "\n"
-      << "  end present";
+  String text;
+  append_esterel(text, level);
+  out << text;
 }
 
 void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
                           const String& prefix, const String& suffix) const {
+  put_c(out, array, name_set(outputs.begin(), outputs.end()), prefix, suffix);
+}
+
+void Bddexpression::put_c(std::ostream& out, const String& array, const name_set& outputs,
+                          const String& prefix, const String& suffix) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String n = m->Name_var_by_bdd(BddVar);
-  String left = (item_in(outputs, n) ? "  *" : "   ") + prefix + n + suffix;
+  const String n = m->Name_var_by_bdd(BddVar);
+  String line;
+  line.reserve(64 + 2 * (prefix.size() + n.size()) + array.size());
+  line += outputs.count(n) ? "  *" : "   ";
+  line += prefix;
+  line += n;
+  line += suffix;
   if (m->Bdd_is_var(BddExp)) {
-    out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
+    line += "= ";
+    line += prefix;
+    line += m->Name_var_by_bdd(BddExp);
+    line += suffix;
+    line += ';';
+    out << line;
     return;
   }
   m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out,
                          BddExp.top_node);
-  out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "[" << BddExp.top_node->global_id
-      << "];";
+  line += BddExp.link == -1 ? "= !" : "= ";
+  line += array;
+  line += '[';
+  line += std::to_string(BddExp.top_node->global_id);
+  line += "];";
+  out << line;
 }
 
 void Bddexpression::put_vhdl(std::ostream& out, const String& array,
                              std::list<String>& outputs) const {
+  put_vhdl(out, array, name_set(outputs.begin(), outputs.end()));
+}
+
+void Bddexpression::put_vhdl(std::ostream& out, const String& array,
+                             const name_set& outputs) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  String n = m->Name_var_by_bdd(BddVar);
-  if (item_in(outputs, n)) {
+  const String n = m->Name_var_by_bdd(BddVar);
+  String line;
+  if (outputs.count(n)) {
     m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
-    out << "      -- final output evaluation of " << n << " in process";
+    line = "      -- final output evaluation of ";
+    line += n;
+    line += " in process";
+    out << line;
     return;
   }
   // An output cannot be read back: a copy of one goes through its node.
-  if (m->Bdd_is_var(BddExp) && !item_in(outputs, m->Name_var_by_bdd(BddExp))) {
-    out << "      " << n << " <= " << m->Name_var_by_bdd(BddExp) << ";";
-    return;
+  if (m->Bdd_is_var(BddExp)) {
+    const String source = m->Name_var_by_bdd(BddExp);
+    if (!outputs.count(source)) {
+      line = "      ";
+      line += n;
+      line += " <= ";
+      line += source;
+      line += ';';
+      out << line;
+      return;
+    }
   }
   m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
-  out << "      " << n << (BddExp.link == -1 ? " <= not " : " <= ") << array << "("
-      << BddExp.top_node->global_id << ");";
+  line = "      ";
+  line += n;
+  line += BddExp.link == -1 ? " <= not " : " <= ";
+  line += array;
+  line += '(';
+  line += std::to_string(BddExp.top_node->global_id);
+  line += ");";
+  out << line;
 }
 
 // ---------------------------------------------------------------------------
 // The forest
 
+// Each equation's text is built in one string, reused from line to line,
+// and written at once.
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
-  for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_basic_doc(out, level);
-    out << ";\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.clear();
+    exp_table[i]->append_basic_doc(line, level);
+    line += ";\n";
+    out << line;
   }
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
-  for (int32_t i : earliest_sort()) {
-    out << "    ";
-    exp_table[i]->put_systemc(out, level);
-    out << "\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign("    ");
+    exp_table[i]->append_systemc(line, level);
+    line += '\n';
+    out << line;
   }
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   out << "\\begin{itemize}\n";
-  for (int32_t i : earliest_sort()) {
-    out << "\\item ";
-    exp_table[i]->put_latex(out, level);
-    out << "\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign("\\item ");
+    exp_table[i]->append_latex(line, level);
+    line += '\n';
+    out << line;
   }
   out << "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   bool first = true;
-  for (int32_t i : earliest_sort()) {
-    if (!first) out << "  ||\n";
+  String line;
+  for (int32_t i : emission_order()) {
+    line.assign(first ? "" : "  ||\n");
     first = false;
-    exp_table[i]->put_esterel(out, level);
-    out << "\n";
+    exp_table[i]->append_esterel(line, level);
+    line += '\n';
+    out << line;
   }
 }
 
@@ -130,8 +218,9 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
                               const String& prefix, const String& suffix) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
-  for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_c(out, array, outputs, prefix, suffix);
+  const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
+  for (int32_t i : emission_order()) {
+    exp_table[i]->put_c(out, array, output_names, prefix, suffix);
     out << "\n";
   }
 }
@@ -141,6 +230,8 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
                                  std::list<String>& resets, std::list<String>& updates) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
+  const Bddexpression::name_set input_names(inputs.begin(), inputs.end());
+  const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
   out << "process (reset,clk)\n"
       << "begin\n"
       << "  if (reset = '0') then \n";
@@ -155,16 +246,16 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     Bddexpression* e = exp_table[v];
     if (!e || !e->Writable()) continue;
     String n = manager->Name_var_by_bdd(e->BddVar);
-    if (item_in(outputs, n)) out << "      " << n << " <= " << e->BddExp.vhdl_node_name(array) << ";\n";
+    if (output_names.count(n)) out << "      " << n << " <= " << e->BddExp.vhdl_node_name(array) << ";\n";
   }
   for (const String& u : updates) out << "    " << u << ";\n";
   out << "   end if;\n"
       << "end process;\n"
       << "\n"
       << "-- actualisation\n";
-  for (int32_t i : earliest_sort()) {
-    exp_table[i]->put_vhdl(out, array, outputs);
-    out << "\n";
+  for (int32_t i : emission_order()) {
+    exp_table[i]->put_vhdl(out, array, output_names);
+    out << '\n';
   }
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
@@ -175,17 +266,19 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
       for (int32_t d : exp_table[i]->dependances)
         if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
+  String lines;
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     if (!read[size_t(v)]) continue;
-    String n = manager->Name_var_by_index(v);
-    if (item_in(inputs, n)) continue;
-    bdd x = manager->Bdd_var_by_index(v);
-    out << "      " << x.vhdl_node_name(array) << " <= ";
+    const String n = manager->Name_var_by_index(v);
+    if (input_names.count(n)) continue;
+    const bdd x = manager->Bdd_var_by_index(v);
+    lines += "      ";
+    lines += x.vhdl_node_name(array);
+    lines += " <= ";
     Bddexpression* e = exp_table[v];
-    if (item_in(outputs, n) && e && e->Writable()) {
-      out << e->BddExp.vhdl_node_name(array) << ";\n";
-    } else {
-      out << n << ";\n";
-    }
+    if (output_names.count(n) && e && e->Writable()) lines += e->BddExp.vhdl_node_name(array);
+    else lines += n;
+    lines += ";\n";
   }
+  out << lines;
 }

@@ -14,8 +14,7 @@
 #include "target_writers.h"
 #include "text_identifiers.h"
 
-void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int, const String& B) {
-  const automaton_view v(a);
+void C_put(const automaton_view& v, std::ostream& c, std::ostream& h, int, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::c);
   const target_identifiers ids = writer_identifiers(v, target_language::c, B);
   const String P = ids.base + "_";
@@ -88,4 +87,8 @@ void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int, const String& 
 
   h << "extern void " << P << "reset_automaton(" << plist << ");\n\n";
   h << "extern void " << P << "automaton(" << plist << ");\n\n";
+}
+
+void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int level, const String& B) {
+  C_put(automaton_view(a), c, h, level, B);
 }

@@ -6,11 +6,11 @@
 // copies named like the C variables, and the outputs are computed into locals
 // and then stored into their fields. Next copies every next state into its
 // register.
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"
 #include "text_identifiers.h"
+#include "text_sink.h"
 
 namespace {
 
@@ -33,17 +33,19 @@ void property_block(std::ostream& s, const String& prefix, const String& v, bool
 }
 
 // The C body with Boolean constants.
-String csharp_line(const String& line) {
-  const String tail = "= !0;";
-  if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
-    return line.substr(0, line.size() - 2) + "false;";
-  return line;
+void csharp_line(std::string_view line, String& out) {
+  const std::string_view tail = "= !0;";
+  if (line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail) {
+    out.append(line.substr(0, line.size() - 2));
+    out += "false;";
+  } else {
+    out.append(line);
+  }
 }
 
 }  // namespace
 
-void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
-  const automaton_view v(a);
+void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::csharp);
   const target_identifiers ids = writer_identifiers(v, target_language::csharp, B);
   const String& cls = ids.base;
@@ -118,13 +120,17 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
   s << "  bool[] " << node_array << " = new bool[" << v.manager->Bdd_total_size() << "];\n";
   if (v.has_equations()) {
     s << "// internal definitions \n";
-    std::ostringstream body;
+    String body;
     std::list<String> no_pointers;
     {
       scoped_renaming renaming(v.manager, ids.var);
-      v.forest->Put_c(body, node_array, no_pointers, P, "");
+      text_sink body_out(body);
+      v.forest->Put_c(body_out, node_array, no_pointers, P, "");
     }
-    s << map_lines(body.str(), csharp_line);
+    String text;
+    text.reserve(body.size() + body.size() / 8);
+    map_lines(body, text, csharp_line);
+    s << text;
     s << "\n";
   }
   for (std::size_t o = 0; o < v.outputs.size(); ++o) {
@@ -139,4 +145,8 @@ void CSHARP_put(b_automaton& a, std::ostream& s, int, const String& B) {
   for (std::size_t r = 0; r < st.size(); ++r) s << "  " << P << st[r] << " = " << P << nx[r] << ";\n";
   s << " }\n\n";
   s << "}\n";
+}
+
+void CSHARP_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  CSHARP_put(automaton_view(a), s, level, B);
 }

@@ -4,8 +4,7 @@
 #include "target_writers.h"
 #include "writer_support.h"
 
-void DOC_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void DOC_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   s << "module: " << B << "\n\n";
   if (v.inputs.empty()) s << "Aucune Entree ...";
   else s << "Entree(s) booleenne(s): " << join(v.inputs, ", ");
@@ -27,4 +26,8 @@ void DOC_put(b_automaton& a, std::ostream& s, int level, const String& B) {
     s << "\n";
   }
   s << "fin de la documentation ...\n\n";
+}
+
+void DOC_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  DOC_put(automaton_view(a), s, level, B);
 }

@@ -10,8 +10,7 @@
 #include "target_writers.h"
 #include "text_identifiers.h"
 
-void ESTEREL_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void ESTEREL_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   const target_identifiers ids = plain_identifiers(v, target_language::esterel, B);
   const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
   const std::vector<String> out = ids_of(ids, v.output_index, v.outputs);
@@ -66,4 +65,8 @@ void ESTEREL_put(b_automaton& a, std::ostream& s, int level, const String& B) {
   s << "\n";
   if (local_signals) s << "end signal\n";
   s << "end module\n\n";
+}
+
+void ESTEREL_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  ESTEREL_put(automaton_view(a), s, level, B);
 }

@@ -13,8 +13,7 @@ String math_name(const String& name) { return latex_String_filter(latex_name_tex
 
 }  // namespace
 
-void LATEX_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void LATEX_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   s << "\\documentclass[11pt,a4paper]{article}\n"
        "\\usepackage[francais]{babel}\n"
        "\\usepackage{epsfig}\n"
@@ -71,4 +70,8 @@ void LATEX_put(b_automaton& a, std::ostream& s, int level, const String& B) {
     s << "\n";
   }
   s << "\\end{document}\n\n";
+}
+
+void LATEX_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  LATEX_put(automaton_view(a), s, level, B);
 }

@@ -6,29 +6,33 @@
 // output is declared once, as an output, and the constant bodies are written
 // true and false.
 #include <iostream>
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"
 #include "text_identifiers.h"
+#include "text_sink.h"
 
 namespace {
 
 // "x = 1;" and "x = 0;" in Lustre's own constants.
-String lustre_constants(const String& line) {
-  auto ends_with = [&](const char* tail) {
-    const String t(tail);
-    return line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0;
+void lustre_constants(std::string_view line, String& out) {
+  auto ends_with = [&](std::string_view tail) {
+    return line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail;
   };
-  if (ends_with(" = 1;")) return line.substr(0, line.size() - 2) + "true;";
-  if (ends_with(" = 0;")) return line.substr(0, line.size() - 2) + "false;";
-  return line;
+  if (ends_with(" = 1;")) {
+    out.append(line.substr(0, line.size() - 2));
+    out += "true;";
+  } else if (ends_with(" = 0;")) {
+    out.append(line.substr(0, line.size() - 2));
+    out += "false;";
+  } else {
+    out.append(line);
+  }
 }
 
 }  // namespace
 
-void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   const target_identifiers ids = plain_identifiers(v, target_language::lustre, B);
   const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
   const std::vector<String> out = ids_of(ids, v.output_index, v.outputs);
@@ -71,15 +75,23 @@ void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
   if (v.has_equations() || !undriven.empty()) {
     s << "  /* internal definitions */\n";
     if (v.has_equations()) {
-      std::ostringstream body;
+      String body;
       {
         scoped_renaming renaming(v.manager, ids.var);
-        v.forest->Put_basic_doc(body, level);
+        text_sink body_out(body);
+        v.forest->Put_basic_doc(body_out, level);
       }
-      s << map_lines(body.str(), lustre_constants);
+      String text;
+      text.reserve(body.size() + body.size() / 8);
+      map_lines(body, text, lustre_constants);
+      s << text;
     }
     for (const String& o : undriven) s << o << " = false;\n";
     s << "\n";
   }
   s << "tel\n\n";
+}
+
+void LUSTRE_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  LUSTRE_put(automaton_view(a), s, level, B);
 }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -15,6 +14,8 @@
 #include "lex.blif.h"
 #include "parse_blif.h"
 #include "target_writers.h"
+#include "text_sink.h"
+#include "writer_support.h"
 
 const char* const mesquel_version = "1.0.1";
 
@@ -50,7 +51,7 @@ String help_text() {
 struct target_job {
   bool selected;
   std::vector<String> files;
-  std::function<void(std::vector<std::ostringstream>&)> write;
+  std::function<void(std::vector<std::unique_ptr<text_sink>>&)> write;
 };
 
 // Writes the rendered texts into their files. A file that cannot be written
@@ -58,13 +59,12 @@ struct target_job {
 // were opened are removed, so that no half-written target stays; a path that
 // could not be opened (a folder, a missing folder) is not ours and stays as
 // it is. Returns false then.
-bool store(const std::vector<String>& files, std::vector<std::ostringstream>& texts) {
+bool store(const std::vector<String>& files, const std::vector<String>& texts) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::ofstream out(files[i], std::ios::out | std::ios::trunc | std::ios::binary);
     const bool opened = static_cast<bool>(out);
     if (opened) {
-      const std::string text = texts[i].str();
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.write(texts[i].data(), static_cast<std::streamsize>(texts[i].size()));
       out.close();
     }
     if (!out) {
@@ -77,6 +77,12 @@ bool store(const std::vector<String>& files, std::vector<std::ostringstream>& te
   }
   return true;
 }
+
+// The automaton of the last run that wrote its targets. Its forest and BDD
+// manager hold millions of small blocks: freeing them one by one takes
+// longer than some targets do, and the process ends right after the run,
+// which gives the memory back at once. A new run frees the previous one.
+b_automaton* last_automaton = nullptr;
 
 }  // namespace
 
@@ -185,21 +191,23 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  b_automaton& a = *automaton;
+  // the automaton's tables, read once for every target
+  const automaton_view a(*automaton);
   const int level = options.level;
   std::vector<target_job> jobs = {
-      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(a, s[0], level, B); }},
-      {options.lustre, {B + ".lus"}, [&](auto& s) { LUSTRE_put(a, s[0], level, B); }},
-      {options.esterel, {B + ".strl"}, [&](auto& s) { ESTEREL_put(a, s[0], level, B); }},
-      {options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, s[0], level, B); }},
-      {options.c, {B + ".c", B + ".h"}, [&](auto& s) { C_put(a, s[0], s[1], level, B); }},
-      {options.cs, {B + ".cs"}, [&](auto& s) { CSHARP_put(a, s[0], level, B); }},
-      {options.vhdl, {B + ".vhd"}, [&](auto& s) { VHDL_put(a, s[0], 1, B); }},
+      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(*automaton, *s[0], level, B); }},
+      {options.lustre, {B + ".lus"}, [&](auto& s) { LUSTRE_put(a, *s[0], level, B); }},
+      {options.esterel, {B + ".strl"}, [&](auto& s) { ESTEREL_put(a, *s[0], level, B); }},
+      {options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, *s[0], level, B); }},
+      {options.c, {B + ".c", B + ".h"}, [&](auto& s) { C_put(a, *s[0], *s[1], level, B); }},
+      {options.cs, {B + ".cs"}, [&](auto& s) { CSHARP_put(a, *s[0], level, B); }},
+      {options.vhdl, {B + ".vhd"}, [&](auto& s) { VHDL_put(a, *s[0], 1, B); }},
       {options.systemc, {B + "_sc.cc", B + "_sc.h"},
-       [&](auto& s) { SYSTEMC_put(a, s[0], s[1], level, B); }},
-      {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, s[0], level, B); }},
-      {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, s[0], level, B); }},
+       [&](auto& s) { SYSTEMC_put(a, *s[0], *s[1], level, B); }},
+      {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
+      {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
+  std::vector<String> texts;
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -209,9 +217,19 @@ int mesquel_main(int argc, char** argv) {
                 << " cannot be named in an include" << std::endl;
       return 1;
     }
-    std::vector<std::ostringstream> texts(job.files.size());
-    job.write(texts);
+    // the texts are built in buffers that every target reuses, and each
+    // file is written in one piece
+    if (texts.size() < job.files.size()) texts.resize(job.files.size());
+    std::vector<std::unique_ptr<text_sink>> sinks;
+    for (std::size_t i = 0; i < job.files.size(); ++i) {
+      texts[i].clear();
+      sinks.push_back(std::make_unique<text_sink>(texts[i]));
+    }
+    job.write(sinks);
+    for (auto& sink : sinks) sink->finish();
     if (!store(job.files, texts)) return 1;
   }
+  delete last_automaton;
+  last_automaton = automaton.release();
   return 0;
 }

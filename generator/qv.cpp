@@ -6,8 +6,7 @@
 #include "target_writers.h"
 #include "text_identifiers.h"
 
-void QV_put(b_automaton& a, std::ostream& s, int level, const String& B) {
-  const automaton_view v(a);
+void QV_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
   const target_identifiers ids = plain_identifiers(v, target_language::qv, B);
   const std::vector<String> in = ids_of(ids, v.input_index, v.inputs);
   const std::vector<String> out = ids_of(ids, v.output_index, v.outputs);
@@ -53,4 +52,8 @@ void QV_put(b_automaton& a, std::ostream& s, int level, const String& B) {
   }
   if (has_locals) s << "}\n";
   s << "end\n\n";
+}
+
+void QV_put(b_automaton& a, std::ostream& s, int level, const String& B) {
+  QV_put(automaton_view(a), s, level, B);
 }

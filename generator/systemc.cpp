@@ -7,19 +7,24 @@
 // the method returns); the registers are signals, so that every register
 // loads its next state at once on the clock edge. The header is included
 // under its file name, which sits next to the implementation.
-#include <sstream>
 
 #include "Bddexpression.h"
 #include "target_writers.h"
 #include "text_identifiers.h"
+#include "text_sink.h"
 
 namespace {
 
 // "    x <= e;" as the assignment "    x = e;".
-String systemc_assignment(const String& line) {
+void systemc_assignment(std::string_view line, String& out) {
   const std::size_t at = line.find(" <= ");
-  if (at == String::npos) return line;
-  return line.substr(0, at) + " = " + line.substr(at + 4);
+  if (at == std::string_view::npos) {
+    out.append(line);
+    return;
+  }
+  out.append(line.substr(0, at));
+  out += " = ";
+  out.append(line.substr(at + 4));
 }
 
 }  // namespace
@@ -32,8 +37,7 @@ bool systemc_header_includable(const String& B) {
   return true;
 }
 
-void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
-  const automaton_view v(a);
+void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int level, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::systemc);
   const target_identifiers ids = writer_identifiers(v, target_language::systemc, B);
   const String& M = ids.base;
@@ -84,12 +88,16 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   cc << "  else if ( clk.event()){ \n";
   if (v.has_equations()) {
     cc << " //internal definitions\n";
-    std::ostringstream body;
+    String body;
     {
       scoped_renaming renaming(v.manager, ids.var);
-      v.forest->Put_systemc(body, level);
+      text_sink body_out(body);
+      v.forest->Put_systemc(body_out, level);
     }
-    cc << map_lines(body.str(), systemc_assignment);
+    String text;
+    text.reserve(body.size());
+    map_lines(body, text, systemc_assignment);
+    cc << text;
     cc << "\n";
   }
   for (std::size_t o = 0; o < out.size(); ++o) {
@@ -99,4 +107,8 @@ void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, c
   }
   for (std::size_t r = 0; r < st.size(); ++r) cc << "    " << st[r] << " = " << nx[r] << ";\n";
   cc << "  }\n};\n";
+}
+
+void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B) {
+  SYSTEMC_put(automaton_view(a), cc, h, level, B);
 }

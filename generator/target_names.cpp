@@ -3,7 +3,8 @@
 
 #include <cctype>
 #include <set>
-#include <unordered_set>
+
+#include "text_set.h"
 
 namespace {
 
@@ -162,43 +163,68 @@ String legalize(target_language language, const String& name) {
   return text;
 }
 
-// The texts one identifier puts into the files of the language.
-std::vector<String> emitted(target_language language, signal_role role, bool own_port,
-                            const String& base, const String& id) {
+// The texts one identifier puts into the files of the language: one to
+// three, kept in place.
+struct emitted_texts {
+  String text[3];
+  int count = 0;
+  void add(String t) { text[count++] = std::move(t); }
+  const String* begin() const { return text; }
+  const String* end() const { return text + count; }
+};
+
+emitted_texts emitted(target_language language, signal_role role, bool own_port,
+                      const String& base, const String& id) {
+  emitted_texts e;
   switch (language) {
     case target_language::c:
-      return {base + "_" + id};
+      e.add(base + "_" + id);
+      break;
     case target_language::csharp:
-      if (role == signal_role::input) return {base + "_" + id, id, "P_" + id};
-      if (role == signal_role::output_port) return {id, "GS_" + id};
-      if (role == signal_role::output && own_port) return {base + "_" + id, id, "GS_" + id};
-      return {base + "_" + id};
+      if (role == signal_role::input) {
+        e.add(base + "_" + id);
+        e.add(id);
+        e.add("P_" + id);
+      } else if (role == signal_role::output_port) {
+        e.add(id);
+        e.add("GS_" + id);
+      } else if (role == signal_role::output && own_port) {
+        e.add(base + "_" + id);
+        e.add(id);
+        e.add("GS_" + id);
+      } else {
+        e.add(base + "_" + id);
+      }
+      break;
     default:
-      return {id};
+      e.add(id);
   }
+  return e;
 }
 
 class allocator {
 public:
   explicit allocator(target_language language) : language_(language) {}
+  // Room for n texts.
+  void expect(std::size_t n) { used_.reserve(n); }
   void reserve(const String& text) { used_.insert(fold(language_, text)); }
-  bool free(const std::vector<String>& texts) const {
+  // Takes the texts when none of them is taken yet; whether it did.
+  bool claim(const emitted_texts& texts) {
+    if (texts.count == 1 && !case_blind(language_)) return used_.insert(texts.text[0]);
     for (const String& t : texts)
       if (used(t)) return false;
-    return true;
-  }
-  void take(const std::vector<String>& texts) {
     for (const String& t : texts) reserve(t);
+    return true;
   }
 
 private:
   // Only a case-blind language needs a folded copy of the text to look it up.
   bool used(const String& text) const {
-    return case_blind(language_) ? used_.count(downcase(text)) != 0 : used_.count(text) != 0;
+    return case_blind(language_) ? used_.contains(downcase(text)) : used_.contains(text);
   }
 
   target_language language_;
-  std::unordered_set<String> used_;
+  text_set used_;
 };
 
 }  // namespace
@@ -212,13 +238,13 @@ namespace {
 
 // The reserved words of the language as the name check compares them (folded
 // to lower case where the language ignores case), built once per language.
-const std::unordered_set<String>& reserved_words(target_language language) {
-  static const std::vector<std::unordered_set<String>> words = [] {
-    std::vector<std::unordered_set<String>> all;
+const text_set& reserved_words(target_language language) {
+  static const std::vector<text_set> words = [] {
+    std::vector<text_set> all;
     for (target_language l : {target_language::c, target_language::csharp, target_language::vhdl,
                                target_language::systemc, target_language::lustre,
                                target_language::esterel, target_language::qv}) {
-      std::unordered_set<String> set;
+      text_set set;
       for (const char* const* k = keywords_of(l); *k; ++k) set.insert(fold(l, *k));
       all.push_back(std::move(set));
     }
@@ -231,8 +257,8 @@ const std::unordered_set<String>& reserved_words(target_language language) {
 
 bool legal_identifier(target_language language, const String& text) {
   if (!well_formed(language, text)) return false;
-  const std::unordered_set<String>& reserved = reserved_words(language);
-  return case_blind(language) ? reserved.count(downcase(text)) == 0 : reserved.count(text) == 0;
+  const text_set& reserved = reserved_words(language);
+  return case_blind(language) ? !reserved.contains(downcase(text)) : !reserved.contains(text);
 }
 
 target_identifiers make_identifiers(target_language language, const String& base_path,
@@ -268,6 +294,9 @@ target_identifiers make_identifiers(target_language language, const String& base
   }
 
   const std::size_t n = signals.names.size();
+  // C# takes up to three texts per name, the others one
+  const std::size_t texts_per_name = language == target_language::csharp ? 3 : 1;
+  names.expect(512 + texts_per_name * (n + signals.outputs.size()));
   ids.var.assign(n, String());
   ids.port.assign(signals.outputs.size(), String());
   std::vector<bool> own_port(n, false);
@@ -285,6 +314,7 @@ target_identifiers make_identifiers(target_language language, const String& base
     String* slot;
   };
   std::vector<request> requests;
+  requests.reserve(n + signals.outputs.size());
   for (std::size_t o = 0; o < signals.outputs.size(); ++o)
     if (signals.separate_port[o]) {
       const int32_t v = signals.outputs[o];
@@ -298,9 +328,7 @@ target_identifiers make_identifiers(target_language language, const String& base
   for (std::size_t r = 0; r < requests.size(); ++r) {
     const request& q = requests[r];
     if (!legal_identifier(language, *q.name)) continue;
-    const std::vector<String> texts = emitted(language, q.role, q.own, b, *q.name);
-    if (!names.free(texts)) continue;
-    names.take(texts);
+    if (!names.claim(emitted(language, q.role, q.own, b, *q.name))) continue;
     *q.slot = *q.name;
     done[r] = true;
   }
@@ -310,13 +338,9 @@ target_identifiers make_identifiers(target_language language, const String& base
     const String stem = legalize(language, *q.name);
     String candidate = stem;
     for (int k = 1;; ++k) {
-      if (legal_identifier(language, candidate)) {
-        const std::vector<String> texts = emitted(language, q.role, q.own, b, candidate);
-        if (names.free(texts)) {
-          names.take(texts);
-          break;
-        }
-      }
+      if (legal_identifier(language, candidate) &&
+          names.claim(emitted(language, q.role, q.own, b, candidate)))
+        break;
       candidate = stem + "_" + long2S(k);
     }
     *q.slot = candidate;

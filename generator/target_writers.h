@@ -15,6 +15,8 @@
 #include "Stringpp.h"
 #include "b_automaton.h"
 
+struct automaton_view;
+
 // Part of the reminders of the options whose targets do not exist yet.
 void ZUV_put(b_automaton& a, std::ostream& s, int level, const String& B);
 void export_awaited_inputs(b_automaton& a);
@@ -28,6 +30,19 @@ void C_put(b_automaton& a, std::ostream& c, std::ostream& h, int level, const St
 void CSHARP_put(b_automaton& a, std::ostream& s, int level, const String& B);
 void VHDL_put(b_automaton& a, std::ostream& s, int std_logic_type, const String& B);
 void SYSTEMC_put(b_automaton& a, std::ostream& cc, std::ostream& h, int level, const String& B);
+
+// The same writers over the automaton's tables read once (writer_support.h),
+// which a run that writes several targets shares.
+void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void ESTEREL_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void QV_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void DOC_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void LATEX_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void C_put(const automaton_view& v, std::ostream& c, std::ostream& h, int level, const String& B);
+void CSHARP_put(const automaton_view& v, std::ostream& s, int level, const String& B);
+void VHDL_put(const automaton_view& v, std::ostream& s, int std_logic_type, const String& B);
+void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int level,
+                 const String& B);
 
 // The name under which the SystemC implementation includes its header, and
 // whether a C++ include can name it at all (a double quote or a control

@@ -3,10 +3,10 @@
 #ifndef TEXT_IDENTIFIERS_H
 #define TEXT_IDENTIFIERS_H
 
-#include <sstream>
-#include <unordered_set>
+#include <string_view>
 
 #include "target_names.h"
+#include "text_set.h"
 #include "writer_support.h"
 
 // The identifiers of a target whose outputs are their own variables.
@@ -34,35 +34,29 @@ class unique_names {
 public:
   unique_names() = default;
   // Adds the name unless it is there; whether it was added.
-  bool add(const String& name) {
-    if (!seen_.insert(name).second) return false;
-    list_.push_back(name);
-    return true;
-  }
+  bool add(const String& name) { return names_.insert(name); }
   void add_all(const std::vector<String>& names) {
+    names_.reserve(names_.list().size() + names.size());
     for (const String& n : names) add(n);
   }
-  const std::vector<String>& list() const { return list_; }
+  const std::vector<String>& list() const { return names_.list(); }
 
 private:
-  std::unordered_set<String> seen_;
-  std::vector<String> list_;
+  text_set names_;
 };
 
-// Each line of the text passed through the function, line ends kept.
+// Appends each line of the text as f(line, out) writes it, line ends kept.
 template <typename F>
-String map_lines(const String& text, F f) {
-  String out;
+void map_lines(std::string_view text, String& out, F f) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    const bool has_end = end != String::npos;
+    const bool has_end = end != std::string_view::npos;
     if (!has_end) end = text.size();
-    out += f(text.substr(pos, end - pos));
+    f(text.substr(pos, end - pos), out);
     if (has_end) out += '\n';
     pos = end + 1;
   }
-  return out;
 }
 
 #endif

@@ -12,8 +12,7 @@
 #include "target_writers.h"
 #include "text_identifiers.h"
 
-void VHDL_put(b_automaton& a, std::ostream& s, int std_logic_type, const String& B) {
-  const automaton_view v(a);
+void VHDL_put(const automaton_view& v, std::ostream& s, int std_logic_type, const String& B) {
   const std::vector<bool> apart = outputs_apart(v, target_language::vhdl);
   const target_identifiers ids = writer_identifiers(v, target_language::vhdl, B);
   const String T = std_logic_type ? "std_logic" : "bit";
@@ -64,4 +63,8 @@ void VHDL_put(b_automaton& a, std::ostream& s, int std_logic_type, const String&
   }
 
   s << "end " << E << "_a;\n\n";
+}
+
+void VHDL_put(b_automaton& a, std::ostream& s, int std_logic_type, const String& B) {
+  VHDL_put(automaton_view(a), s, std_logic_type, B);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lddpp.h"
+#include "tool_process.h"
 
 extern char** environ;
 
@@ -248,16 +249,7 @@ TEST_F(LddSimplify, SharedSubdiagramsAreVisitedOnce) {
 // ---------------------------------------------------------------------------
 // z3
 
-// True when a program of that name is on the PATH.
-bool on_path(const String& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::istringstream folders(path);
-  String folder;
-  while (std::getline(folders, folder, ':'))
-    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using test_support::on_path;
 
 // The answers of z3 to an SMT-LIB script, one word per check-sat.
 std::vector<String> run_z3(const String& script) {
@@ -265,16 +257,11 @@ std::vector<String> run_z3(const String& script) {
   if (!mkdtemp(pattern)) return {};
   const fs::path dir = pattern, input = dir / "check.smt2", output = dir / "answers";
   std::ofstream(input) << script;
-  const char* argv[] = {"z3", "-smt2", input.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "z3", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  test_support::spawn_and_wait({"z3", "-smt2", input.string()}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   std::vector<String> answers;
   std::ifstream in(output);

@@ -5,9 +5,6 @@
 // table rows) equivalent to a plain minterm table of the same functions.
 // Every value is compared with Bdd_eval_for_literal on every assignment.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,47 +16,14 @@
 #include <vector>
 
 #include "bddpp.h"
-
-extern char** environ;
+#include "tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Whether a program of that name is on PATH.
-bool On_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// Runs argv in dir with stdout and stderr into *output; returns the exit
-// status (-1 when it could not start or did not exit).
-int Run_tool(const fs::path& dir, const std::vector<std::string>& argv, std::string* output) {
-  const fs::path log = dir / "run.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  *output = text.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::on_path;
+using test_support::run_tool;
 
 // A fresh directory of this test.
 fs::path Work_dir(const std::string& name) {
@@ -166,9 +130,9 @@ void Expect_c_runs(Functions& t, const std::string& name, const std::string& pro
   const fs::path dir = Work_dir(name);
   Write(dir / "emitted.c", program);
   std::string output;
-  ASSERT_EQ(Run_tool(dir, {"gcc", "-std=c99", "-Wall", "-o", "emitted", "emitted.c"}, &output), 0)
+  ASSERT_EQ(run_tool(dir, {"gcc", "-std=c99", "-Wall", "-o", "emitted", "emitted.c"}, &output), 0)
       << output;
-  ASSERT_EQ(Run_tool(dir, {"./emitted"}, &output), 0) << output;
+  ASSERT_EQ(run_tool(dir, {"./emitted"}, &output), 0) << output;
   std::ostringstream expected;
   for (const bdd& f : t.functions) expected << t.Expected(f) << "\n";
   EXPECT_TRUE(output == expected.str()) << "the compiled code computes other values";
@@ -178,7 +142,7 @@ void Expect_c_runs(Functions& t, const std::string& name, const std::string& pro
 }  // namespace
 
 TEST(EmitTools, CArrayFormComputesTheFunctions) {
-  if (!On_path("gcc")) GTEST_SKIP() << "gcc not found";
+  if (!on_path("gcc")) GTEST_SKIP() << "gcc not found";
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream body;
@@ -194,7 +158,7 @@ TEST(EmitTools, CArrayFormComputesTheFunctions) {
 }
 
 TEST(EmitTools, CArraylessFormWithVariablePrefixComputesTheFunctions) {
-  if (!On_path("gcc")) GTEST_SKIP() << "gcc not found";
+  if (!on_path("gcc")) GTEST_SKIP() << "gcc not found";
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream body;
@@ -212,7 +176,7 @@ TEST(EmitTools, CArraylessFormWithVariablePrefixComputesTheFunctions) {
 }
 
 TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
-  if (!On_path("ghdl")) GTEST_SKIP() << "ghdl not found";
+  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not found";
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream inputs, nodes;
@@ -251,9 +215,9 @@ TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
     const fs::path dir = Work_dir(std::string("vhdl") + (standard[6] == '9' ? "93" : "08"));
     Write(dir / "tb.vhd", v.str());
     std::string output;
-    ASSERT_EQ(Run_tool(dir, {"ghdl", "-a", standard, "tb.vhd"}, &output), 0) << output;
-    ASSERT_EQ(Run_tool(dir, {"ghdl", "-e", standard, "tb"}, &output), 0) << output;
-    ASSERT_EQ(Run_tool(dir, {"ghdl", "-r", standard, "tb"}, &output), 0) << output;
+    ASSERT_EQ(run_tool(dir, {"ghdl", "-a", standard, "tb.vhd"}, &output), 0) << output;
+    ASSERT_EQ(run_tool(dir, {"ghdl", "-e", standard, "tb"}, &output), 0) << output;
+    ASSERT_EQ(run_tool(dir, {"ghdl", "-r", standard, "tb"}, &output), 0) << output;
     EXPECT_NE(output.find("CHECKED"), std::string::npos) << output;
     EXPECT_EQ(output.find("MISMATCH"), std::string::npos) << output;
     fs::remove_all(dir);
@@ -261,8 +225,8 @@ TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
 }
 
 TEST(EmitTools, BlifBlocksAndRowsAreEquivalentToTheMintermTables) {
-  const std::string abc = On_path("berkeley-abc") ? "berkeley-abc" : "abc";
-  if (!On_path(abc)) GTEST_SKIP() << "berkeley-abc not found";
+  const std::string abc = on_path("berkeley-abc") ? "berkeley-abc" : "abc";
+  if (!on_path(abc)) GTEST_SKIP() << "berkeley-abc not found";
   Functions t;
   const size_t count = t.functions.size();
   std::string outputs;
@@ -307,7 +271,7 @@ TEST(EmitTools, BlifBlocksAndRowsAreEquivalentToTheMintermTables) {
   for (const char* candidate : {"blocks.blif", "rows.blif"}) {
     SCOPED_TRACE(candidate);
     std::string output;
-    ASSERT_EQ(Run_tool(dir, {abc, "-c", std::string("cec reference.blif ") + candidate}, &output), 0)
+    ASSERT_EQ(run_tool(dir, {abc, "-c", std::string("cec reference.blif ") + candidate}, &output), 0)
         << output;
     EXPECT_NE(output.find("Networks are equivalent"), std::string::npos) << output;
   }

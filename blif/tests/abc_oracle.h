@@ -22,43 +22,24 @@
 #include <vector>
 
 #include "blif_test_util.h"
-
-extern char** environ;
+#include "tool_process.h"
 
 namespace blif_test {
 
 // Runs a program found on PATH with its standard output into out_path;
 // returns its exit status, or -1 when it could not be started.
 inline int run_program(const std::vector<std::string>& args, const std::string& out_path) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int status = test_support::spawn_and_wait(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return status;
 }
 
-// Whether a program of that name is on PATH.
-inline bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
+using test_support::on_path;
 
 // The interface of a netlist whose .inputs and .outputs lines are single
 // lines: inputs and outputs in file order, latches (input, output) in order.

@@ -88,6 +88,36 @@ TEST(BlifReader, PreScanNameTables) {
     EXPECT_EQ(a.wood_associee()->exp_by_index(8)->getUserType(), 0);
 }
 
+TEST(BlifReader, NameTablesInByteOrder) {
+    // Names that share their first eight bytes or more, or that begin
+    // other names, sort as byte strings; each keeps its own variable.
+    read_result r = read_text(
+        ".model m\n.inputs signal_long_b signal_long_a signal_lo signal_long Signal_long_a "
+        "sig@ sig9 sig_\n.outputs x\n"
+        ".names signal_long_b sig9 local_name_2\n11 1\n"
+        ".names signal_lo sig_ local_name_10\n11 1\n"
+        ".names local_name_2 local_name_10 local_name_1\n1- 1\n-1 1\n"
+        ".names local_name_1 x\n1 1\n.end\n");
+    ASSERT_EQ(r.result, 0);
+    b_automaton& a = *r.automaton;
+    EXPECT_EQ(a.inputs_list(),
+              (std::list<String>{"Signal_long_a", "sig9", "sig@", "sig_", "signal_lo",
+                                 "signal_long", "signal_long_a", "signal_long_b"}));
+    EXPECT_EQ(a.locals_list(),
+              (std::list<String>{"local_name_1", "local_name_10", "local_name_2"}));
+    EXPECT_EQ(a.ident_associe(String("signal_long_b")), 7);
+    EXPECT_EQ(a.ident_associe(String("local_name_10")), 10);
+    // x = (signal_long_b and sig9) or (signal_lo and sig_)
+    a.sort();
+    std::vector<int> values(8, 0);
+    values[7] = values[1] = 1;
+    EXPECT_EQ(blif_test::step(a, values)[8], 1);
+    values[7] = 0;
+    EXPECT_EQ(blif_test::step(a, values)[8], 0);
+    values[4] = values[3] = 1;
+    EXPECT_EQ(blif_test::step(a, values)[8], 1);
+}
+
 TEST(BlifReader, SignalsInTwoRolesGetVariablesOfTheirOwn) {
     // q is a latch output and a primary output; i (an input), q (a latch
     // output) and n (already the input of the first latch) feed latches.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formspp.h"
+#include "tool_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,15 +39,7 @@ void write_file(const fs::path& path, const String& text) {
     out << text;
 }
 
-// Whether a program is on PATH.
-bool have(const char* tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    String dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
+bool have(const char* tool) { return test_support::on_path(tool); }
 
 // Runs a tool; its standard output and error go to output. Returns its exit
 // status (-1 when it cannot be started).
@@ -56,15 +49,7 @@ int run_tool(const std::vector<String>& args, String* output = nullptr) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (const String& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    const int status = test_support::spawn_and_wait(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (output) *output = read_file(log);
     return status;

@@ -5,9 +5,6 @@
 #ifndef EQUATIONS_TESTS_FOREST_TOOLS_H
 #define EQUATIONS_TESTS_FOREST_TOOLS_H
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +17,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
-
-extern char** environ;
+#include "tool_process.h"
 
 namespace forest_tools {
 
@@ -77,41 +73,8 @@ struct Random_forest {
   }
 };
 
-inline bool On_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// Runs argv in dir with its output (both streams) in *output; the exit
-// status, -1 when it could not run or did not exit.
-inline int Run_tool(const fs::path& dir, const std::vector<std::string>& argv,
-                    std::string* output) {
-  const fs::path log = dir / "run.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  *output = text.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::on_path;
+using test_support::run_tool;
 
 // A fresh folder under the temporary directory, removed with the object.
 struct Scratch {

@@ -119,7 +119,7 @@ String Node_blif(Random_forest& f) {
 }
 
 TEST(Blif, AbcProvesTheNodeBlocksEquivalentToTheCovers) {
-  if (!On_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc not on PATH";
+  if (!on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc not on PATH";
   Scratch scratch("equations_blif");
   std::mt19937 rng(41);
   for (int n = 0; n < 5; ++n) {
@@ -127,7 +127,7 @@ TEST(Blif, AbcProvesTheNodeBlocksEquivalentToTheCovers) {
     scratch.Write("nodes.blif", Node_blif(f));
     scratch.Write("covers.blif", Cover_blif(f));
     std::string output;
-    ASSERT_EQ(Run_tool(scratch.dir, {"berkeley-abc", "-c", "cec nodes.blif covers.blif"}, &output),
+    ASSERT_EQ(run_tool(scratch.dir, {"berkeley-abc", "-c", "cec nodes.blif covers.blif"}, &output),
               0)
         << output;
     EXPECT_NE(output.find("Networks are equivalent"), std::string::npos)
@@ -142,7 +142,7 @@ TEST(Blif, AbcProvesTheNodeBlocksEquivalentToTheCovers) {
   scratch.Write("nodes.blif", broken);
   scratch.Write("covers.blif", Cover_blif(f));
   std::string output;
-  Run_tool(scratch.dir, {"berkeley-abc", "-c", "cec nodes.blif covers.blif"}, &output);
+  run_tool(scratch.dir, {"berkeley-abc", "-c", "cec nodes.blif covers.blif"}, &output);
   EXPECT_EQ(output.find("Networks are equivalent"), std::string::npos) << output;
 }
 

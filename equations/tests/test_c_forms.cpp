@@ -138,7 +138,7 @@ String Expected(Random_forest& f) {
 }
 
 TEST(CForms, CBodiesWithPointersComputeTheEquationsWithGcc) {
-  if (!On_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
+  if (!on_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
   Scratch scratch("equations_c_forms");
   std::mt19937 rng(7);
   std::ostringstream program, expected;
@@ -179,14 +179,14 @@ TEST(CForms, CBodiesWithPointersComputeTheEquationsWithGcc) {
   program << "  return 0;\n}\n";
   scratch.Write("bodies.c", program.str());
   std::string output;
-  ASSERT_EQ(Run_tool(scratch.dir,
+  ASSERT_EQ(run_tool(scratch.dir,
                      {"gcc", "-std=c99", "-Wall", "-Wextra", "-Werror", "-Wno-parentheses",
                       "-Wno-unused-variable", "-Wno-unused-but-set-variable", "-o", "bodies",
                       "bodies.c"},
                      &output),
             0)
       << output << program.str();
-  ASSERT_EQ(Run_tool(scratch.dir, {"./bodies"}, &output), 0);
+  ASSERT_EQ(run_tool(scratch.dir, {"./bodies"}, &output), 0);
   EXPECT_EQ(output, expected.str()) << program.str();
 }
 
@@ -194,7 +194,7 @@ TEST(CForms, CBodiesWithPointersComputeTheEquationsWithGcc) {
 // are variables of loop(), the outputs only drive the board's functions,
 // which the header records.
 TEST(CForms, ArduinoSketchComputesTheEquationsWithGcc) {
-  if (!On_path("g++")) GTEST_SKIP() << "g++ not on PATH";
+  if (!on_path("g++")) GTEST_SKIP() << "g++ not on PATH";
   Scratch scratch("equations_ino");
   std::mt19937 rng(29);
   for (int n = 0; n < 4; ++n) {
@@ -249,20 +249,20 @@ TEST(CForms, ArduinoSketchComputesTheEquationsWithGcc) {
     scratch.Write("board.h", board.str());
     scratch.Write("sketch.cpp", sketch.str());
     std::string output;
-    ASSERT_EQ(Run_tool(scratch.dir,
+    ASSERT_EQ(run_tool(scratch.dir,
                        {"g++", "-Wall", "-Wextra", "-Werror", "-Wno-parentheses",
                         "-Wno-unused-variable", "-Wno-unused-but-set-variable",
                         "-Wno-unused-function", "-o", "sketch", "sketch.cpp"},
                        &output),
               0)
         << output << sketch.str();
-    ASSERT_EQ(Run_tool(scratch.dir, {"./sketch"}, &output), 0);
+    ASSERT_EQ(run_tool(scratch.dir, {"./sketch"}, &output), 0);
     EXPECT_EQ(output, Expected(f)) << sketch.str();
   }
 }
 
 TEST(CForms, CsharpBodiesComputeTheEquationsWithMono) {
-  if (!On_path("mcs") || !On_path("mono")) GTEST_SKIP() << "mcs or mono not on PATH";
+  if (!on_path("mcs") || !on_path("mono")) GTEST_SKIP() << "mcs or mono not on PATH";
   Scratch scratch("equations_cs");
   std::mt19937 rng(13);
   std::ostringstream program, expected;
@@ -307,9 +307,9 @@ TEST(CForms, CsharpBodiesComputeTheEquationsWithMono) {
   program << "  }\n}\n";
   scratch.Write("forests.cs", program.str());
   std::string output;
-  ASSERT_EQ(Run_tool(scratch.dir, {"mcs", "-out:forests.exe", "forests.cs"}, &output), 0)
+  ASSERT_EQ(run_tool(scratch.dir, {"mcs", "-out:forests.exe", "forests.cs"}, &output), 0)
       << output << program.str();
-  ASSERT_EQ(Run_tool(scratch.dir, {"mono", "forests.exe"}, &output), 0) << output;
+  ASSERT_EQ(run_tool(scratch.dir, {"mono", "forests.exe"}, &output), 0) << output;
   EXPECT_EQ(output, expected.str()) << program.str();
 }
 

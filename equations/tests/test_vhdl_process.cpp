@@ -76,7 +76,7 @@ TEST(VhdlProcess, SharedNodesCopiesAndAnOutputReadBack) {
 // Inputs i0 .. i3 are ports; i4 is a register q whose next value is e0,
 // set by the caller's reset and clock statements.
 TEST(VhdlProcess, GhdlRunsTheProcessAfterResetAndOnRandomInputs) {
-  if (!On_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
+  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
   Scratch scratch("equations_vhdl_process");
   std::mt19937 rng(31);
   for (int n = 0; n < 3; ++n) {
@@ -139,10 +139,10 @@ TEST(VhdlProcess, GhdlRunsTheProcessAfterResetAndOnRandomInputs) {
     scratch.Write("forest.vhd", v.str());
     for (const char* standard : {"--std=93c", "--std=08"}) {
       std::string output;
-      ASSERT_EQ(Run_tool(scratch.dir, {"ghdl", "-a", standard, "forest.vhd"}, &output), 0)
+      ASSERT_EQ(run_tool(scratch.dir, {"ghdl", "-a", standard, "forest.vhd"}, &output), 0)
           << standard << "\n" << output << v.str();
-      ASSERT_EQ(Run_tool(scratch.dir, {"ghdl", "-e", standard, "bench"}, &output), 0) << output;
-      ASSERT_EQ(Run_tool(scratch.dir, {"ghdl", "-r", standard, "bench"}, &output), 0)
+      ASSERT_EQ(run_tool(scratch.dir, {"ghdl", "-e", standard, "bench"}, &output), 0) << output;
+      ASSERT_EQ(run_tool(scratch.dir, {"ghdl", "-r", standard, "bench"}, &output), 0)
           << standard << "\n" << output << v.str();
       EXPECT_NE(output.find("bench done"), std::string::npos) << output;
     }

@@ -245,11 +245,11 @@ TEST(Writers, SumOfProductsBodiesComputeTheEquations) {
   }
 }
 
-using forest_tools::On_path;
-using forest_tools::Run_tool;
+using forest_tools::on_path;
+using forest_tools::run_tool;
 
 TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
-  if (!On_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
+  if (!on_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
   fs::path dir = fs::temp_directory_path() / ("equations_c_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -300,12 +300,12 @@ TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
   program << "  return 0;\n}\n";
   std::ofstream(dir / "bodies.c") << program.str();
   std::string output;
-  ASSERT_EQ(Run_tool(dir, {"gcc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-variable", "-Wno-parentheses", "-Wno-unused-but-set-variable",
+  ASSERT_EQ(run_tool(dir, {"gcc", "-std=c99", "-Wall", "-Werror", "-Wno-unused-variable", "-Wno-parentheses", "-Wno-unused-but-set-variable",
                            "-o", "bodies", "bodies.c"},
                      &output),
             0)
       << output << program.str();
-  ASSERT_EQ(Run_tool(dir, {"./bodies"}, &output), 0);
+  ASSERT_EQ(run_tool(dir, {"./bodies"}, &output), 0);
   EXPECT_EQ(output, expected.str());
   fs::remove_all(dir);
 }
@@ -318,7 +318,7 @@ namespace {
 // ghdl on every input (VHDL-93c and VHDL-2008): every output must carry
 // the value of its equation's BDD.
 TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
-  if (!On_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
+  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
   std::mt19937 rng(23);
   for (int n = 0; n < 6; ++n) {
     Random_forest f(rng);
@@ -369,10 +369,10 @@ TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
       fs::create_directories(dir);
       std::ofstream(dir / "forest.vhd") << v.str();
       std::string output;
-      ASSERT_EQ(Run_tool(dir, {"ghdl", "-a", standard, "forest.vhd"}, &output), 0)
+      ASSERT_EQ(run_tool(dir, {"ghdl", "-a", standard, "forest.vhd"}, &output), 0)
           << output << v.str();
-      ASSERT_EQ(Run_tool(dir, {"ghdl", "-e", standard, "bench"}, &output), 0) << output;
-      ASSERT_EQ(Run_tool(dir, {"ghdl", "-r", standard, "bench"}, &output), 0)
+      ASSERT_EQ(run_tool(dir, {"ghdl", "-e", standard, "bench"}, &output), 0) << output;
+      ASSERT_EQ(run_tool(dir, {"ghdl", "-r", standard, "bench"}, &output), 0)
           << standard << "\n" << output << v.str();
       fs::remove_all(dir);
     }

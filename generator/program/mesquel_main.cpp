@@ -1,4 +1,13 @@
 // The mesquel program.
+#include <malloc.h>
+
 #include "mesquel.h"
 
-int main(int argc, char** argv) { return mesquel_main(argc, argv); }
+int main(int argc, char** argv) {
+  // The targets are built one after the other, each in texts of several
+  // megabytes: blocks that one target frees stay with the process for the
+  // next one, instead of going back to the system and being paged in again.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return mesquel_main(argc, argv);
+}

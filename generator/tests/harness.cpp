@@ -1,6 +1,8 @@
 // harness.cpp: programs, folders, the netlist oracle and trace comparison.
 #include "harness.h"
 
+#include "tool_process.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,15 +72,7 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
   return result;
 }
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
+bool on_path(const std::string& program) { return test_support::on_path(program); }
 
 scratch::scratch(const std::string& tag) {
   std::string pattern = (std::filesystem::temp_directory_path() / ("mesquel_" + tag + "_XXXXXX")).string();

@@ -17,6 +17,7 @@
 
 #include "parse_qel.h"
 #include "qel_norm.h"
+#include "tool_process.h"
 
 extern char** environ;
 
@@ -109,23 +110,13 @@ struct ToolRun {
 inline ToolRun fig2dev(const String& fig, const String& language, const String& out) {
     const String err_path = temp_path("fig2dev.err");
     std::vector<String> args{"fig2dev", "-L", language, fig, out};
-    std::vector<char*> argv;
-    for (String& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    pid_t pid = 0;
     ToolRun run{false, -1, ""};
-    if (posix_spawnp(&pid, "fig2dev", &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-            run.started = run.status != 127;
-        }
-    }
+    run.status = test_support::spawn_and_wait(args, &actions);
+    run.started = run.status >= 0 && run.status != 127;
     posix_spawn_file_actions_destroy(&actions);
     run.err = read_file(err_path);
     return run;
