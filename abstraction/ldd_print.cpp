@@ -20,7 +20,7 @@ void lddpp_manager::Ldd_stats(std::ostream& out) {
   out << std::endl;
   out << "constraints table:" << std::endl;
   for (int32_t j = 0; j < nb_constraints_; ++j) {
-    const ldd_constraint& c = constraint_table_[j];
+    const ldd_constraint& c = Constraint_at(j);
     out << j << ": " << c.str() << " : ";
     if (c.is_linear())
       out << "unabstracted with " << c.coeff_number() << " variables";
@@ -86,7 +86,7 @@ String lddpp_manager::Print_product_to_String_pref_suff(const char* and_text,
     if (negative) text += not_prefix;
     text += "(";
     text += prefix;
-    text += constraint_table_[i].str();
+    text += Constraint_at(i).str();
     text += suffix;
     text += ")";
     if (negative) text += not_suffix;

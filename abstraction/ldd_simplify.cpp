@@ -71,7 +71,7 @@ class bounds_walk {
   }
 
   bound_quadruple combine(const bdd_node* n) {
-    const ldd_constraint& c = manager_.My_ldd_constraint_table()[order_index(n)];
+    const ldd_constraint& c = manager_.Constraint_at(order_index(n));
     // (b, cl) where the node's constraint holds, (d, e) where it fails
     g_rationnel b = plus_infinity(), cl = minus_infinity();
     g_rationnel d = plus_infinity(), e = minus_infinity();

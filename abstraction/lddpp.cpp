@@ -15,7 +15,6 @@
 namespace {
 
 const int32_t initial_variables_capacity = 64;
-const int32_t initial_table_capacity = 128;
 
 // How many calls of Collect_if_grown go by between two reads of the peak
 // size of the process.
@@ -28,25 +27,37 @@ int64_t peak_resident_bytes() {
   return int64_t(usage.ru_maxrss) * 1024;
 }
 
-// Appends the bytes of r to key.
-void append_rational(std::string& key, const g_rationnel& r) {
-  const int64_t n = r.numerateur();
-  const uint64_t d = r.denominateur();
-  key.append(reinterpret_cast<const char*>(&n), sizeof n);
-  key.append(reinterpret_cast<const char*>(&d), sizeof d);
+// Mixes the fields of r into the hash h (the finaliser of splitmix64 on
+// each field).
+uint64_t mix_rational(uint64_t h, const g_rationnel& r) {
+  for (const uint64_t field : {static_cast<uint64_t>(r.numerateur()), r.denominateur()}) {
+    uint64_t z = h ^ (field + 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    h = z ^ (z >> 31);
+  }
+  return h;
 }
 
-// The lookup key of the linear constraint coeffs[0 .. n - 1] < k: the
-// constant, then the coefficients up to the last nonzero one (so that a key
-// does not change when variables are added).
-std::string constraint_key(const g_rationnel* coeffs, int32_t n, const g_rationnel& k) {
+// The hash of the linear constraint coeffs[0 .. n - 1] < k: the constant,
+// then the coefficients up to the last nonzero one (so that it does not
+// change when variables are added).
+uint64_t constraint_hash(const g_rationnel* coeffs, int32_t n, const g_rationnel& k) {
   const g_rationnel zero;
   while (n > 0 && coeffs[n - 1] == zero) --n;
-  std::string key;
-  key.reserve(static_cast<size_t>(n + 1) * 16);
-  append_rational(key, k);
-  for (int32_t i = 0; i < n; ++i) append_rational(key, coeffs[i]);
-  return key;
+  uint64_t h = mix_rational(0, k);
+  for (int32_t i = 0; i < n; ++i) h = mix_rational(h, coeffs[i]);
+  return h;
+}
+
+// True when c is the linear constraint coeffs[0 .. n - 1] < k, every
+// numerator and denominator equal.
+bool same_constraint(const ldd_constraint& c, const g_rationnel* coeffs, int32_t n,
+                     const g_rationnel& k) {
+  if (!c.is_linear() || c.constant() != k) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (c.coeff(i) != coeffs[i]) return false;
+  return true;
 }
 
 // Ends the process: an atom and a constraint cannot share a variable name,
@@ -59,27 +70,41 @@ std::string constraint_key(const g_rationnel* coeffs, int32_t n, const g_rationn
 
 }  // namespace
 
-lddpp_manager::lddpp_manager()
-    : variable_names_(static_cast<size_t>(initial_variables_capacity)),
-      constraint_table_(static_cast<size_t>(initial_table_capacity)),
-      serial_at_slot_(static_cast<size_t>(initial_table_capacity), -1) {
-  for (ldd_constraint& slot : constraint_table_) slot.define_ldd_manager(*this);
+// ---------------------------------------------------------------------------
+// The index of ids by hash
+
+void hash_to_id_index::Insert(uint64_t hash, int32_t id) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? 64 : 2 * old.size());
+    for (const slot& entry : old)
+      if (entry.id >= 0) place(entry);
+  }
+  place(slot{hash, id});
+  ++used_;
 }
+
+void hash_to_id_index::place(const slot& entry) {
+  size_t i = entry.hash & mask();
+  while (slots_[i].id >= 0) i = (i + 1) & mask();
+  slots_[i] = entry;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+lddpp_manager::lddpp_manager()
+    : variable_names_(static_cast<size_t>(initial_variables_capacity)) {}
 
 lddpp_manager::lddpp_manager(const std::list<String>& names)
     : nb_variables_(static_cast<int32_t>(names.size())),
       variables_capacity_(names.size() <= static_cast<size_t>(initial_variables_capacity)
                               ? initial_variables_capacity
                               : static_cast<int32_t>(names.size())),
-      variable_names_(names.begin(), names.end()),
-      constraint_table_(static_cast<size_t>(initial_table_capacity)),
-      serial_at_slot_(static_cast<size_t>(initial_table_capacity), -1) {
+      variable_names_(names.begin(), names.end()) {
   variable_names_.resize(static_cast<size_t>(variables_capacity_));
   for (int32_t i = 0; i < nb_variables_; ++i) variable_index_.emplace(variable_names_[i], i);
-  for (ldd_constraint& slot : constraint_table_) {
-    slot.define_ldd_manager(*this);
-    slot.update(nb_variables_);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -94,7 +119,8 @@ int lddpp_manager::New_var_last(const String& name) {
   }
   variable_names_[nb_variables_] = name;
   variable_index_.emplace(name, nb_variables_);
-  for (ldd_constraint& slot : constraint_table_) slot.update(nb_variables_ + 1);
+  for (ldd_constraint& c : constraint_by_variable_) c.update(nb_variables_ + 1);
+  table_copy_valid_ = false;
   return nb_variables_++;
 }
 
@@ -163,18 +189,55 @@ g_rationnel* lddpp_manager::Ldd_linear_equation_neg(const g_rationnel* v) {
 // ---------------------------------------------------------------------------
 // The constraint table
 
-void lddpp_manager::open_table_slot(int p) {
-  if (nb_constraints_ == table_capacity()) {
-    // new slots are detached, as the table's own growth leaves them
-    constraint_table_.resize(constraint_table_.size() * 2);
-    serial_at_slot_.resize(constraint_table_.size(), -1);
+const ldd_constraint& lddpp_manager::constraint_of_variable(int32_t id) const {
+  static const ldd_constraint detached;
+  if (id < 0 || static_cast<size_t>(id) >= constraint_by_variable_.size()) return detached;
+  return constraint_by_variable_[static_cast<size_t>(id)];
+}
+
+void lddpp_manager::add_to_table(const bdd& variable, ldd_constraint c) {
+  const size_t id = static_cast<size_t>(bdd_manager.Id_var_by_bdd(variable));
+  if (id >= constraint_by_variable_.size()) {
+    constraint_by_variable_.resize(id + 1);
+    order_key_by_variable_.resize(id + 1);
   }
-  for (int q = nb_constraints_; q > p; --q) {
-    constraint_table_[q] = std::move(constraint_table_[q - 1]);
-    serial_at_slot_[q] = serial_at_slot_[q - 1];
-    if (serial_at_slot_[q] >= 0) slot_of_serial_[serial_at_slot_[q]] = q;
+  order_key_by_variable_[id] = order_key_of(c);
+  constraint_by_variable_[id] = std::move(c);
+  if (nb_constraints_ == table_capacity_) table_capacity_ *= 2;
+  ++nb_constraints_;
+  table_copy_valid_ = false;
+}
+
+const ldd_constraint* lddpp_manager::My_ldd_constraint_table() const {
+  if (!table_copy_valid_) {
+    table_copy_.clear();
+    table_copy_.reserve(static_cast<size_t>(nb_constraints_));
+    for (int32_t i = 0; i < nb_constraints_; ++i) table_copy_.push_back(Constraint_at(i));
+    table_copy_valid_ = true;
   }
-  serial_at_slot_[p] = -1;
+  return table_copy_.data();
+}
+
+lddpp_manager::order_key lddpp_manager::order_key_of(const ldd_constraint& c) {
+  order_key key;
+  key.count = c.coeff_number();
+  key.first = c.first_coeff_id();
+  if (key.first >= 0) key.first_coeff = c.coeff(key.first);
+  key.constant = c.constant();
+  return key;
+}
+
+const lddpp_manager::order_key& lddpp_manager::order_key_of_variable(int32_t id) const {
+  static const order_key none;
+  if (id < 0 || static_cast<size_t>(id) >= order_key_by_variable_.size()) return none;
+  return order_key_by_variable_[static_cast<size_t>(id)];
+}
+
+bool lddpp_manager::goes_after(const order_key& a, const order_key& b) {
+  if (a.count != b.count) return a.count > b.count;
+  if (a.first != b.first) return a.first > b.first;
+  if (a.first_coeff != b.first_coeff) return a.first_coeff > b.first_coeff;
+  return a.constant > b.constant;
 }
 
 // While every coefficient and constant is finite, generalized_greater orders
@@ -182,15 +245,25 @@ void lddpp_manager::open_table_slot(int p) {
 // constant), a strict weak order, and insertion at the first entry that the
 // new constraint does not go after keeps the table sorted by it: a binary
 // search then finds the place that the walk would. A "NaN" compares neither
-// below nor above a finite value, which breaks that order.
+// below nor above a finite value, which breaks that order: the place is
+// then found by the walk itself.
 int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
-  const auto goes_after = [&fresh](const ldd_constraint& entry) {
-    return generalized_greater(fresh, entry);
-  };
-  const ldd_constraint* first = constraint_table_.data();
-  const ldd_constraint* last = first + nb_constraints_;
-  if (unordered_table_) return static_cast<int>(std::find_if_not(first, last, goes_after) - first);
-  return static_cast<int>(std::partition_point(first, last, goes_after) - first);
+  if (unordered_table_) {
+    int32_t p = 0;
+    while (p < nb_constraints_ && generalized_greater(fresh, Constraint_at(p))) ++p;
+    return p;
+  }
+  const order_key key = order_key_of(fresh);
+  const std::vector<int32_t>& id_at = bdd_manager.index_to_id;
+  int32_t low = 0, high = nb_constraints_;  // the place is in low .. high
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (goes_after(key, order_key_of_variable(id_at[middle])))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
 }
 
 int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
@@ -203,34 +276,30 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
       break;
     }
   }
-  std::vector<g_rationnel> normalised(static_cast<size_t>(variables_capacity_));
+  // the scratch buffers are members: a guard looks up many constraints
+  std::vector<g_rationnel>& normalised = normalised_scratch_;
+  normalised.resize(static_cast<size_t>(nb_variables_));
   for (int32_t i = 0; i < nb_variables_; ++i) normalised[i] = form[i] / divisor;
   const g_rationnel constant = k / divisor;
   if (g_rationnel_overflowed()) return -1;
 
-  std::string key = constraint_key(normalised.data(), nb_variables_, constant);
-  const auto found = serial_by_key_.find(key);
-  if (found != serial_by_key_.end()) return slot_of_serial_[found->second];
+  const uint64_t hash = constraint_hash(normalised.data(), nb_variables_, constant);
+  const int32_t known = variables_by_hash_.Find(hash, [&](int32_t id) {
+    return same_constraint(constraint_of_variable(id), normalised.data(), nb_variables_, constant);
+  });
+  if (known >= 0) return bdd_manager.id_to_index[known];
 
-  const ldd_constraint fresh(*this, normalised.data(), constant);
+  ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
   if (bdd_manager.Index_var_by_name(name) >= 0) name_taken(name);
   if (!constant.finite()) unordered_table_ = true;
   for (int32_t i = 0; i < nb_variables_; ++i)
     if (!normalised[i].finite()) unordered_table_ = true;
   const int p = insertion_place(fresh);
-  if (p < nb_constraints_) {
-    open_table_slot(p);
-    bdd_manager.New_var_before(p, name);
-  } else {
-    open_table_slot(p);  // grows a full table
-    bdd_manager.New_var_last(name);
-  }
-  constraint_table_[p] = fresh;
-  serial_at_slot_[p] = constraint_counter_;
-  slot_of_serial_.push_back(p);
-  serial_by_key_.emplace(std::move(key), constraint_counter_);
-  ++nb_constraints_;
+  const bdd variable = p < nb_constraints_ ? bdd_manager.New_var_before(p, name)
+                                           : bdd_manager.New_var_last(name);
+  variables_by_hash_.Insert(hash, bdd_manager.Id_var_by_bdd(variable));
+  add_to_table(variable, std::move(fresh));
   ++constraint_counter_;
   return p;
 }
@@ -241,28 +310,27 @@ int lddpp_manager::Find_index_or_create_abstracted_ldd_constraint(const String& 
   // guide.
   const int32_t known = bdd_manager.Index_var_by_name(name);
   if (known >= 0) {
-    if (!constraint_table_[known].is_linear()) return known;
+    if (!Constraint_at(known).is_linear()) return known;
     name_taken(name);
   }
   int p;
+  bdd variable;
   if (constraint_counter_ != 0) {
     p = nb_constraints_ - 1;
     for (int32_t i = 0; i < nb_constraints_; ++i) {
-      if (constraint_table_[i].is_linear()) {
+      if (Constraint_at(i).is_linear()) {
         p = i;
         break;
       }
     }
-    bdd_manager.New_var_before(p, name);
+    variable = bdd_manager.New_var_before(p, name);
   } else {
-    bdd_manager.New_var_last(name);
+    variable = bdd_manager.New_var_last(name);
     p = nb_constraints_;
   }
-  open_table_slot(p);
   ldd_constraint atom(*this);
   atom.set_id(p);
-  constraint_table_[p] = atom;
-  ++nb_constraints_;
+  add_to_table(variable, std::move(atom));
   return p;
 }
 
@@ -272,7 +340,7 @@ ldd_constraint lddpp_manager::Constraint_by_index(int i) const {
               << std::endl;
     return ldd_constraint();
   }
-  return constraint_table_[i];
+  return Constraint_at(i);
 }
 
 ldd_constraint lddpp_manager::Top_constraint(const ldd& d) {
@@ -282,7 +350,7 @@ ldd_constraint lddpp_manager::Top_constraint(const ldd& d) {
               << std::endl;
     std::exit(1);
   }
-  return constraint_table_[index];
+  return Constraint_at(index);
 }
 
 ldd lddpp_manager::Ldd_ite(int sign, long index, const ldd& if_true, const ldd& if_false) {
@@ -339,10 +407,18 @@ String lddpp_manager::Bdd_print_sop_to_String(const char* or_text, const char* a
   std::list<bdd> cubes;
   Cover(d.as_bdd(), cubes, mode);
   if (cubes.empty()) return "0";
+  // the products first, so that the text is allocated once at its size
+  std::vector<String> products;
+  size_t size = 0;
+  for (const bdd& cube : cubes) {
+    products.push_back(bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, cube));
+    size += products.back().size() + std::strlen(or_text);
+  }
   String text;
-  for (auto cube = cubes.begin(); cube != cubes.end(); ++cube) {
-    if (cube != cubes.begin()) text += or_text;
-    text += bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, *cube);
+  text.reserve(size);
+  for (size_t k = 0; k < products.size(); ++k) {
+    if (k) text += or_text;
+    text += products[k];
   }
   return text;
 }

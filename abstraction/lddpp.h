@@ -11,6 +11,7 @@
 #define LDDPP_H
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <ostream>
 #include <unordered_map>
@@ -22,6 +23,34 @@
 
 class lddpp_manager;
 
+// Ids by a 64-bit hash of what they stand for, in one array with linear
+// probing (at most half full): a lookup reads one or two neighbouring slots
+// instead of list nodes spread over the heap. Several ids may share a hash;
+// the caller tells which one it looks for.
+class hash_to_id_index {
+ public:
+  // The first id entered with this hash for which is_it(id) is true; -1
+  // when there is none.
+  template <class Predicate>
+  int32_t Find(uint64_t hash, Predicate is_it) const {
+    if (slots_.empty()) return -1;
+    for (size_t i = hash & mask(); slots_[i].id >= 0; i = (i + 1) & mask())
+      if (slots_[i].hash == hash && is_it(slots_[i].id)) return slots_[i].id;
+    return -1;
+  }
+  void Insert(uint64_t hash, int32_t id);  // id >= 0
+
+ private:
+  struct slot {
+    uint64_t hash = 0;
+    int32_t id = -1;  // -1: empty
+  };
+  size_t mask() const { return slots_.size() - 1; }
+  void place(const slot& entry);
+  std::vector<slot> slots_;  // a power of two of them, or none
+  size_t used_ = 0;
+};
+
 // One elementary constraint: sum of coeffs[i] * x_i < constant (id -3), or an
 // abstracted Boolean atom (id >= 0). A default-constructed constraint is
 // detached: no manager and no coefficient vector.
@@ -32,7 +61,7 @@ class ldd_constraint {
   ldd_constraint(lddpp_manager& m, const g_rationnel* c, const g_rationnel& k);
   ldd_constraint(const ldd_constraint& other);
   ldd_constraint& operator=(const ldd_constraint& other);
-  // Moves take the coefficient vector over (the table shifts its entries so).
+  // Moves take the coefficient vector over.
   ldd_constraint(ldd_constraint&& other) noexcept = default;
   ldd_constraint& operator=(ldd_constraint&& other) noexcept = default;
   ~ldd_constraint() = default;
@@ -92,6 +121,13 @@ class ldd {
 
 // The linear decision diagram manager. Linear forms are arrays of
 // variables_capacity() rationals allocated with new[]; the caller owns them.
+//
+// The constraint table is kept as two parts: each constraint is stored once,
+// at the creation number (variable id) of its BDD variable, and never moves;
+// the order of the table is the BDD variable order, which the BDD manager
+// keeps both ways (order index <-> variable id). An insertion therefore
+// moves no constraint, and a known constraint is found by a hash lookup of
+// its normalised form.
 class lddpp_manager {
  public:
   bddpp_manager bdd_manager;  // variables = the constraints, in table order
@@ -106,10 +142,18 @@ class lddpp_manager {
   int32_t variables_capacity() const { return variables_capacity_; }
   int32_t ldd_constraint_number() const { return nb_constraints_; }
   int32_t constraint_counter() const { return constraint_counter_; }
-  int32_t table_capacity() const { return static_cast<int32_t>(constraint_table_.size()); }
+  // The room of the table as if it were one array doubled when full: 128,
+  // then 256 from the 129th constraint on, and so on.
+  int32_t table_capacity() const { return table_capacity_; }
   bddpp_manager* Associated_bdd_manager() { return &bdd_manager; }
-  // The table itself, valid until the next insertion.
-  const ldd_constraint* My_ldd_constraint_table() const { return constraint_table_.data(); }
+  // Table entry `index` (BDD order index), 0 <= index < ldd_constraint_number();
+  // the reference stays valid for the manager's life.
+  const ldd_constraint& Constraint_at(int32_t index) const {
+    return constraint_of_variable(bdd_manager.index_to_id[static_cast<size_t>(index)]);
+  }
+  // The table as one array in order: a copy made on the first call after a
+  // change, valid until the next insertion or new rational variable.
+  const ldd_constraint* My_ldd_constraint_table() const;
 
   // Rational variables. New_var_last gives the index of the variable of
   // that name, appending it when new (every constraint then reads 0 for it);
@@ -234,16 +278,47 @@ class lddpp_manager {
   // The table index at which fresh goes: the first entry it does not go
   // after (generalized_greater), nb_constraints when there is none.
   int insertion_place(const ldd_constraint& fresh) const;
-  // Makes room at table index p (growing the table when full) by moving the
-  // entries p .. nb_constraints - 1 one place up.
-  void open_table_slot(int p);
+  // The constraint of BDD variable `id`; a detached one for a variable that
+  // this manager did not make.
+  const ldd_constraint& constraint_of_variable(int32_t id) const;
+  // Enters c as the constraint of the BDD variable just made for it (its
+  // handle) and counts it in the table.
+  void add_to_table(const bdd& variable, ldd_constraint c);
+
+  // What generalized_greater reads of a constraint of the table, in one
+  // small record per BDD variable, so that the binary search for the place
+  // of a new constraint reads no coefficient vector. Between constraints
+  // of this manager whose values are all finite, generalized_greater is the
+  // lexicographic order of these fields: equal coefficients imply equal
+  // count, first index and first coefficient, and wherever those three are
+  // equal each of its rules that can decide compares the constants.
+  struct order_key {
+    int32_t count = 0;         // coeff_number()
+    int32_t first = -1;        // first_coeff_id()
+    g_rationnel first_coeff;   // coeff(first), zero when there is none
+    g_rationnel constant;
+  };
+  static order_key order_key_of(const ldd_constraint& c);
+  // The order key of BDD variable `id` (that of a detached constraint for a
+  // variable that this manager did not make).
+  const order_key& order_key_of_variable(int32_t id) const;
+  // generalized_greater(a, b) for finite constraints of this manager.
+  static bool goes_after(const order_key& a, const order_key& b);
 
   int32_t nb_variables_ = 0;
   int32_t variables_capacity_ = 64;
   std::vector<String> variable_names_;
   int32_t nb_constraints_ = 0;
   int32_t constraint_counter_ = 0;
-  std::vector<ldd_constraint> constraint_table_;
+  int32_t table_capacity_ = 128;
+  // The constraints by BDD variable id; a deque, so that growing it moves
+  // no constraint and references stay valid.
+  std::deque<ldd_constraint> constraint_by_variable_;
+  std::vector<order_key> order_key_by_variable_;
+  // The ordered copy that My_ldd_constraint_table gives, and whether it is
+  // up to date.
+  mutable std::vector<ldd_constraint> table_copy_;
+  mutable bool table_copy_valid_ = false;
   // Set once a constraint with a coefficient or constant that is not finite
   // is inserted: the table order is then no longer a sorted order, and the
   // place of a new constraint is found by a walk instead of a binary search.
@@ -262,12 +337,13 @@ class lddpp_manager {
   int calls_since_memory_check_ = 0;
 
   // Lookups that the table order does not give: variable name -> index,
-  // normalised linear constraint -> its serial (creation number), and the
-  // serial stored at each table slot with its inverse.
+  // and hash of a normalised linear constraint -> the ids of the BDD
+  // variables of the constraints with that hash (one, but for collisions).
   std::unordered_map<String, int32_t> variable_index_;
-  std::unordered_map<std::string, int32_t> serial_by_key_;
-  std::vector<int32_t> serial_at_slot_;
-  std::vector<int32_t> slot_of_serial_;
+  hash_to_id_index variables_by_hash_;
+  // Scratch buffer of Find_index_or_create_ldd_constraint: the normalised
+  // form.
+  std::vector<g_rationnel> normalised_scratch_;
 };
 
 #endif

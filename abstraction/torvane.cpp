@@ -95,12 +95,11 @@ void rebuild_inputs(qel_tpen_fichier& automaton, lddpp_manager& manager) {
   automaton.efface_table_inputs();
   for (qel_declaration_variables& input : kept) automaton.add_fin_input(input);
 
-  const ldd_constraint* table = manager.My_ldd_constraint_table();
   for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c) {
     const String name = manager.bdd_manager.Name_var_by_index(c);
     qel_declaration_variables input("bool", name);
     automaton.add_fin_input(input);
-    std::cout << name << ": \"" << table[c].str() << "\"\n";
+    std::cout << name << ": \"" << manager.Constraint_at(c).str() << "\"\n";
   }
 }
 

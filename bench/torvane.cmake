@@ -1,5 +1,6 @@
-# torvane benchmark: times the tool on generated automata of 1,000, 10,000
-# and 100,000 transitions and prints the growth from one size to the next.
+# torvane benchmark: times the tool on generated automata (1,000 to 100,000
+# transitions; 1,000 to 16,000 distinct constraints; one long guard) and
+# prints the growth from one size to the next against its bound.
 if(TARGET torvane)
   add_executable(torvane_bench ${CMAKE_CURRENT_LIST_DIR}/torvane_bench.cpp)
   add_dependencies(torvane_bench torvane)

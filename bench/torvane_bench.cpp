@@ -2,23 +2,28 @@
 // 100,000 transitions whose guards combine comparisons over 20 numeric
 // inputs (a few hundred distinct constraints), runs torvane on each in a
 // scratch folder and prints the wall-clock times and the growth factor from
-// one size to the next. Exits with 1 when the growth from 10,000 to 100,000
-// transitions reaches 15 (a sign of quadratic work) or when a run fails.
+// one size to the next. The growth from 10,000 to 100,000 transitions must
+// stay below 12 (linear work grows 10 times).
 // A second series gives every transition a constraint of its own (1,000 to
 // 16,000 of them), which times the ordered insertion into the constraint
-// table and the BDD variable order; its times are printed only.
+// table and the BDD variable order; the growth from 4,000 to 16,000 must be
+// at most 5 (linear work grows 4 times, quadratic work 16 times).
+// Each time of these two series is the median of several runs, the sizes of
+// a series taken in turn in each round, so that a busy machine slows them
+// alike. Exits with 1 when a bound is broken or a run fails.
 // A third series abstracts one long guard, "x < 0 or x < 1 or ... or
 // x < n-1" with n = 300, 600 and 1,000 comparisons (1,000 only at the
-// default largest size), and prints its time and the peak resident memory of
-// the run (getrusage of the child).
+// default largest size), and prints its time (one run) and the peak
+// resident memory of the run (getrusage of the child).
 //
-// Usage: torvane_bench [torvane binary] [largest size]
+// Usage: torvane_bench [torvane binary] [largest size] [runs]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const int numeric_inputs = 20;
+
+// The bounds on the growth of the two timed series.
+const double transitions_growth_bound = 12;  // from 10,000 to 100,000, below
+const double distinct_growth_bound = 5;      // from 4,000 to 16,000, at most
 
 // A small deterministic generator, so that every run times the same files.
 class Generator {
@@ -179,53 +188,102 @@ double run_torvane(const std::string& torvane, const fs::path& folder, int n, in
   return seconds;
 }
 
+// One size of a timed series: its folder, its size, the constraints that
+// torvane listed and the seconds of each run.
+struct timed_size {
+  fs::path folder;
+  int n = 0;
+  int constraints = 0;
+  std::vector<double> seconds;
+  double median() const {
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t k = sorted.size();
+    return k % 2 ? sorted[k / 2] : (sorted[k / 2 - 1] + sorted[k / 2]) / 2;
+  }
+};
+
+// Runs torvane `runs` times on each size, the sizes in turn in each round;
+// false when a run fails.
+bool time_series(const std::string& torvane, std::vector<timed_size>& sizes, int runs) {
+  for (int r = 0; r < runs; ++r)
+    for (timed_size& size : sizes) {
+      const double seconds = run_torvane(torvane, size.folder, size.n, size.constraints);
+      if (seconds < 0) return false;
+      size.seconds.push_back(seconds);
+    }
+  return true;
+}
+
+// Prints the growth of a series between two sizes against its bound; true
+// when the bound holds (strictly below it, or at most it).
+bool check_growth(const char* what, double growth, double bound, bool strict) {
+  const bool holds = strict ? growth < bound : growth <= bound;
+  std::printf("growth %s: %.2f (bound: %s %g) %s\n", what, growth, strict ? "below" : "at most",
+              bound, holds ? "ok" : "BROKEN");
+  return holds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string torvane = argc > 1 && argv[1][0] ? argv[1] : TORVANE_PATH;
   const int largest = argc > 2 ? std::atoi(argv[2]) : 100000;
+  const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 5;
   char pattern[] = "/tmp/torvane_bench_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path folder = pattern;
+  bool failed = false, broken = false;
 
+  std::printf("times: median of %d runs\n\n", runs);
+  std::vector<timed_size> transitions;
+  for (int n = 1000; n <= largest; n *= 10) {
+    timed_size size;
+    size.folder = folder / ("transitions_" + std::to_string(n));
+    size.n = n;
+    fs::create_directories(size.folder);
+    write_automaton(size.folder / "bench.qel", n);
+    transitions.push_back(size);
+  }
+  failed = !time_series(torvane, transitions, runs);
   std::printf("%12s %10s %12s %10s %8s\n", "transitions", "qel bytes", "constraints", "seconds",
               "growth");
-  double previous = 0;
-  double last_growth = 0;
-  bool failed = false;
-  for (int n = 1000; n <= largest; n *= 10) {
-    write_automaton(folder / "bench.qel", n);
-    int constraints = 0;
-    const double seconds = run_torvane(torvane, folder, n, constraints);
-    if (seconds < 0) {
-      failed = true;
-      break;
-    }
-    const double growth = previous > 0 ? seconds / previous : 0;
-    std::printf("%12d %10ju %12d %10.3f", n,
-                static_cast<uintmax_t>(fs::file_size(folder / "bench.qel")), constraints, seconds);
-    if (previous > 0) std::printf(" %8.2f", growth);
+  for (size_t k = 0; !failed && k < transitions.size(); ++k) {
+    const timed_size& size = transitions[k];
+    std::printf("%12d %10ju %12d %10.3f", size.n,
+                static_cast<uintmax_t>(fs::file_size(size.folder / "bench.qel")), size.constraints,
+                size.median());
+    if (k > 0) std::printf(" %8.2f", size.median() / transitions[k - 1].median());
     std::printf("\n");
-    previous = seconds;
-    last_growth = growth;
   }
+  if (!failed && largest >= 100000)
+    broken |= !check_growth("from 10,000 to 100,000 transitions",
+                            transitions[2].median() / transitions[1].median(),
+                            transitions_growth_bound, true);
 
-  std::printf("\n%12s %12s %10s %8s\n", "distinct", "constraints", "seconds", "growth");
-  previous = 0;
+  std::vector<timed_size> distinct;
   for (int n = 1000; !failed && n <= 16000 && n <= largest; n *= 4) {
-    write_distinct_automaton(folder / "bench.qel", n);
-    int constraints = 0;
-    const double seconds = run_torvane(torvane, folder, n, constraints);
-    if (seconds < 0) {
-      failed = true;
-      break;
-    }
-    std::printf("%12d %12d %10.3f", n, constraints, seconds);
-    if (previous > 0) std::printf(" %8.2f", seconds / previous);
-    std::printf("\n");
-    previous = seconds;
+    timed_size size;
+    size.folder = folder / ("distinct_" + std::to_string(n));
+    size.n = n;
+    fs::create_directories(size.folder);
+    write_distinct_automaton(size.folder / "bench.qel", n);
+    distinct.push_back(size);
   }
-  std::printf("\n%12s %10s %14s\n", "comparisons", "seconds", "peak memory MB");
+  if (!failed) failed = !time_series(torvane, distinct, runs);
+  if (!failed) std::printf("\n%12s %12s %10s %8s\n", "distinct", "constraints", "seconds", "growth");
+  for (size_t k = 0; !failed && k < distinct.size(); ++k) {
+    const timed_size& size = distinct[k];
+    std::printf("%12d %12d %10.3f", size.n, size.constraints, size.median());
+    if (k > 0) std::printf(" %8.2f", size.median() / distinct[k - 1].median());
+    std::printf("\n");
+  }
+  if (!failed && distinct.size() == 3)
+    broken |= !check_growth("from 4,000 to 16,000 distinct constraints",
+                            distinct[2].median() / distinct[1].median(), distinct_growth_bound,
+                            false);
+
+  if (!failed) std::printf("\n%12s %10s %14s\n", "comparisons", "seconds", "peak memory MB");
   for (int n : {300, 600, 1000}) {
     if (failed || (n > 600 && largest < 100000)) break;
     write_long_guard_automaton(folder / "bench.qel", n);
@@ -238,10 +296,5 @@ int main(int argc, char** argv) {
     std::printf("%12d %10.3f %14.1f\n", n, seconds, last_peak_kilobytes / 1024.0);
   }
   fs::remove_all(folder);
-  if (failed) return 1;
-  if (largest >= 100000) {
-    std::printf("growth from 10,000 to 100,000 transitions: %.2f (limit 15)\n", last_growth);
-    if (last_growth >= 15) return 1;
-  }
-  return 0;
+  return failed || broken ? 1 : 0;
 }

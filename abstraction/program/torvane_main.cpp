@@ -1,4 +1,5 @@
 // The torvane program.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
   // operator new calls the handler instead of throwing; the BDD tables,
   // which map their large blocks themselves, throw std::bad_alloc.
   std::set_new_handler(out_of_memory);
+  // A run frees many small blocks (BDD temporaries, supports, texts) among
+  // the guards it keeps. The C library's fast bins hold such blocks apart
+  // until a large request merges them all at once, and on a heap of tens
+  // of megabytes those merges came to a fifth of the time of a 100,000-
+  // transition run and grew faster than the run. Without fast bins a freed
+  // block is merged at once (the per-thread cache still serves small
+  // requests).
+  mallopt(M_MXFAST, 0);
   try {
     return torvane_main(argc, argv);
   } catch (const std::bad_alloc&) {

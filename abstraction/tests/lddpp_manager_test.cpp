@@ -110,23 +110,35 @@ TEST_F(ManagerTest, TableDoublesWhenFull) {
 
 // The table must be the one that inserting each new constraint before the
 // first entry it does not go after (generalized_greater) gives, whatever the
-// mix of forms, also once a form with no nonzero coefficient (NaN entries)
-// has been inserted among them.
+// mix of forms (many agree in count, first index and first coefficient),
+// with abstracted atoms ahead of them, also once a form with no nonzero
+// coefficient (NaN entries) has been inserted among them. Every view of the
+// table (by index, by copy, as one array) shows that order.
 TEST(ManagerOrder, TableIsTheInsertionOrderOfGeneralizedGreater) {
   for (const int zero_form_at : {-1, 0, 100, 300}) {
     lddpp_manager m;
     m.New_var_last("x");
     m.New_var_last("y");
+    m.New_var_last("z");
     std::vector<ldd_constraint> expected;
+    const auto add_atom = [&](const String& name) {
+      const int p = m.Find_index_or_create_abstracted_ldd_constraint(name);
+      size_t place = 0;
+      while (place < expected.size() && !expected[place].is_linear()) ++place;
+      EXPECT_EQ(static_cast<size_t>(p), place) << name;
+      expected.insert(expected.begin() + static_cast<long>(place), m.Constraint_at(p));
+    };
+    add_atom("first_atom");
     uint32_t seed = 7;
     const auto next = [&seed](uint32_t n) {
       seed = seed * 1103515245u + 12345u;
       return (seed >> 16) % n;
     };
     for (int step = 0; step < 600; ++step) {
+      if (step == 250) add_atom("later_atom");
       std::vector<g_rationnel> form(static_cast<size_t>(m.variables_capacity()));
       if (step != zero_form_at)
-        for (int v = 0; v < 2; ++v)
+        for (int v = 0; v < 3; ++v)
           form[v] = next(3) ? q(static_cast<int64_t>(next(5)) - 2, 1 + next(2)) : q(0);
       const g_rationnel k(static_cast<int64_t>(next(41)) - 20, 1 + next(3));
       const int32_t before = m.constraint_counter();
@@ -143,9 +155,31 @@ TEST(ManagerOrder, TableIsTheInsertionOrderOfGeneralizedGreater) {
       expected.insert(expected.begin() + static_cast<long>(place), entry);
     }
     ASSERT_EQ(static_cast<size_t>(m.ldd_constraint_number()), expected.size());
-    for (int32_t c = 0; c < m.ldd_constraint_number(); ++c)
-      EXPECT_EQ(m.Constraint_by_index(c).str(), expected[static_cast<size_t>(c)].str()) << c;
+    const ldd_constraint* table = m.My_ldd_constraint_table();
+    for (int32_t c = 0; c < m.ldd_constraint_number(); ++c) {
+      const String text = expected[static_cast<size_t>(c)].str();
+      EXPECT_EQ(m.Constraint_by_index(c).str(), text) << c;
+      EXPECT_EQ(m.Constraint_at(c).str(), text) << c;
+      EXPECT_EQ(table[c].str(), text) << c;
+    }
   }
+}
+
+// The array view is made again after each change: an insertion ahead of
+// the entries and a new rational variable (for which every entry reads 0).
+TEST_F(ManagerTest, TableArrayFollowsInsertionsAndNewVariables) {
+  add({q(1)}, q(3));
+  EXPECT_EQ(m.My_ldd_constraint_table()[0].str(), "x < 3");
+  add({q(1)}, q(1));
+  const ldd_constraint* table = m.My_ldd_constraint_table();
+  EXPECT_EQ(table[0].str(), "x < 1");
+  EXPECT_EQ(table[1].str(), "x < 3");
+  for (int i = 0; i < 64; ++i) m.New_var_last("v" + std::to_string(i));
+  EXPECT_EQ(m.variables_capacity(), 128);
+  table = m.My_ldd_constraint_table();
+  EXPECT_EQ(table[1].str(), "x < 3");
+  EXPECT_EQ(table[1].coeff(65), q(0));
+  EXPECT_EQ(m.Constraint_at(1).coeff(0), q(1));
 }
 
 TEST_F(ManagerTest, ZeroFormIsStoredAsItsOwnConstraint) {
@@ -259,3 +293,16 @@ TEST_F(ManagerTest, ParseExpressionEntry) {
 }
 
 }  // namespace
+
+// Ids sharing a hash (and hashes sharing a home slot) are all found, across
+// the growths of the array.
+TEST(HashToIdIndex, FindsEveryIdOfAHash) {
+  hash_to_id_index index;
+  EXPECT_EQ(index.Find(7, [](int32_t) { return true; }), -1);
+  for (int32_t id = 0; id < 1000; ++id) index.Insert(static_cast<uint64_t>(id % 100) * 1024, id);
+  for (int32_t id = 0; id < 1000; ++id)
+    EXPECT_EQ(index.Find(static_cast<uint64_t>(id % 100) * 1024, [id](int32_t k) { return k == id; }),
+              id);
+  EXPECT_EQ(index.Find(5 * 1024, [](int32_t k) { return k == 6; }), -1);
+  EXPECT_EQ(index.Find(100 * 1024, [](int32_t) { return true; }), -1);
+}
