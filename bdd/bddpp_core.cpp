@@ -321,10 +321,11 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  for (int32_t j = index; j < nb_vars; ++j) ++id_to_index[index_to_id[j]];
-  id_to_index[id] = index;
-  for (int32_t j = nb_vars - 1; j >= index; --j) index_to_id[j + 1] = index_to_id[j];
+  // Every variable from index on moves one place down the order.
+  std::memmove(&index_to_id[index + 1], &index_to_id[index],
+               static_cast<size_t>(nb_vars - index) * sizeof(int32_t));
   index_to_id[index] = id;
+  for (int32_t j = index; j <= nb_vars; ++j) id_to_index[index_to_id[j]] = j;
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;
