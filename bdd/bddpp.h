@@ -614,6 +614,7 @@ private:
   std::vector<int32_t> assoc_links;
   std::vector<char> assoc_held;
   std::vector<int> satisfy_array;  // Bdd_satisfy's literal array, all 2 between calls
+  std::vector<int32_t> satisfy_written;  // Bdd_satisfy's list of the entries it wrote
   std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);

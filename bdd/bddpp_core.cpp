@@ -202,18 +202,19 @@ void bdd_name_map::Grow() {
 // Manager
 
 bddpp_manager::bddpp_manager()
-    : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr),
+    : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr),
       id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), walk_stamp(0), caches_on(true),
       known_supports(0), assoc_links(16, 1), assoc_held(16, 0) {
+  names.reserve(16);
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
 bddpp_manager::bddpp_manager(const bddpp_manager* source)
     : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2),
-      names(source->capacity), var_nodes(source->capacity, nullptr),
+      names(source->names), var_nodes(source->capacity, nullptr),
       id_to_index(source->capacity, 0), index_to_id(source->capacity, 0),
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
@@ -222,7 +223,6 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       known_supports(0), assoc_links(source->capacity, 1), assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
-    names[i] = source->names[i];
     bdd_node* n = new (pool->Allocate())
         bdd_node(this, Take_global_id(), i, 0, -1, constant_node, constant_node);
     var_nodes[i] = n;
@@ -268,12 +268,12 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
   v.resize(size, fill);
 }
 
-// Doubles the five per-variable tables.
+// Doubles the per-variable tables. The names are only reserved: they are
+// appended one by one as the variables come, so none is made empty first.
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
   if (names.capacity() < size) names.reserve(4 * size);
-  names.resize(size);  // empty names made in place, not copied from a fill value
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);
@@ -285,7 +285,7 @@ void bddpp_manager::Grow_tables() {
 // Creates the node of a new variable of id nb_vars (not yet counted), whose
 // name is already in name_to_id.
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
-  names[id] = name;
+  names.push_back(name);  // its id is nb_vars: names holds one name per variable
   bdd_node* n = new (pool->Allocate())
       bdd_node(this, Take_global_id(), id, 0, -1, constant_node, constant_node);
   var_nodes[id] = n;

@@ -406,7 +406,8 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
   }
   if (satisfy_array.size() < static_cast<size_t>(nb_vars))
     satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
-  std::vector<int32_t> written;
+  std::vector<int32_t>& written = satisfy_written;  // kept between calls: no allocation
+  written.clear();
   One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());

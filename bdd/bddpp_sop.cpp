@@ -85,12 +85,10 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cubes)
 
     std::vector<bdd> widened;
     widened.reserve(disjoint.size());
-    std::vector<int> present(nb_vars);
     for (const bdd& original : disjoint) {
         bdd cube = original;
-        Present_variables(cube, present.data());
-        for (int32_t i = 0; i < nb_vars; ++i) {
-            if (!present[i]) continue;
+        // The cube's own variables, ascending: no walk over every variable.
+        for (int32_t i : set_of_index_depend_on(cube)) {
             bdd variable = Bdd_var_by_index(i);
             bdd wider = Bdd_exist(cube, variable);
             bdd restricted = Bdd_reduce(f, wider);
