@@ -140,6 +140,20 @@ inline std::vector<String> Of_type(Bddexpressionwood& w, int t) {
   return result;
 }
 
+// A forest over the named variables, with equations given by name.
+struct Named_forest {
+  Bddexpressionwood w;
+  bddpp_manager* m;
+  explicit Named_forest(const std::vector<String>& names) : m(w.manager) {
+    for (const String& n : names) w.New_var_last(n);
+  }
+  bdd v(const String& n) { return m->Bdd_var_by_name(n); }
+  int32_t at(const String& n) { return m->Index_var_by_name(n); }
+  Bddexpression* eq(const String& n, const bdd& f, int type = 0) {
+    return new Bddexpression(n, &w, v(n), f, 0, 0, type);
+  }
+};
+
 }  // namespace forest_testing
 
 #endif

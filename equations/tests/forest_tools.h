@@ -76,6 +76,27 @@ struct Random_forest {
 using test_support::on_path;
 using test_support::run_tool;
 
+// The variable of that name.
+inline bdd V(Bddexpressionwood& w, const String& n) { return w.manager->Bdd_var_by_name(n); }
+
+// A small dated forest with the edge cases of the writers: a conjunction and
+// its complement, a copy and a negated copy of an input, the constants.
+struct Sample_forest {
+  Bddexpressionwood w;
+  Sample_forest() {
+    for (const char* n : {"a", "b", "y", "x", "z", "c", "d", "k", "o"}) w.New_var_last(n);
+    bddpp_manager* m = w.manager;
+    bdd ab = m->Bdd_and(V(w, "a"), V(w, "b"));
+    new Bddexpression("x", &w, V(w, "x"), ab, 0, 0);
+    new Bddexpression("z", &w, V(w, "z"), m->Bdd_not(ab), 0, 0);
+    new Bddexpression("c", &w, V(w, "c"), V(w, "y"), 0, 0);
+    new Bddexpression("d", &w, V(w, "d"), m->Bdd_not(V(w, "y")), 0, 0);
+    new Bddexpression("k", &w, V(w, "k"), m->Bdd_one(), 0, 0);
+    new Bddexpression("o", &w, V(w, "o"), m->Bdd_zero(), 0, 0);
+    w.compute_dates();
+  }
+};
+
 // A fresh folder under the temporary directory, removed with the object.
 struct Scratch {
   fs::path dir;

@@ -17,7 +17,6 @@ namespace {
 
 using namespace forest_tools;
 
-bdd V(Bddexpressionwood& w, const String& n) { return w.manager->Bdd_var_by_name(n); }
 
 // Inputs a, b, y; x = a.b, u = y, v = not (a.b). Global ids: 1 the
 // constant, 2 .. 7 the variables, 8 the node of a.b.

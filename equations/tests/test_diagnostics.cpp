@@ -10,15 +10,7 @@ using namespace forest_testing;
 
 namespace {
 
-struct Small {
-  Bddexpressionwood w;
-  bddpp_manager* m;
-  explicit Small(const std::vector<String>& names) : m(w.manager) {
-    for (const String& n : names) w.New_var_last(n);
-  }
-  bdd v(const String& n) { return m->Bdd_var_by_name(n); }
-  Bddexpression* eq(const String& n, const bdd& f) { return new Bddexpression(n, &w, v(n), f, 0, 0); }
-};
+using Small = Named_forest;
 
 }  // namespace
 

@@ -9,15 +9,8 @@ using namespace forest_testing;
 
 namespace {
 
-struct Small {
-  Bddexpressionwood w;
-  bddpp_manager* m;
-  explicit Small(const std::vector<String>& names) : m(w.manager) {
-    for (const String& n : names) w.New_var_last(n);
-  }
-  bdd v(const String& n) { return m->Bdd_var_by_name(n); }
-  int32_t at(const String& n) { return m->Index_var_by_name(n); }
-  Bddexpression* eq(const String& n, const bdd& f) { return new Bddexpression(n, &w, v(n), f, 0, 0); }
+struct Small : Named_forest {
+  using Named_forest::Named_forest;
   bdd mux(const String& s, const bdd& t, const bdd& e) { return m->Bdd_ite(v(s), t, e); }
 };
 

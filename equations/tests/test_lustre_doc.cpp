@@ -17,26 +17,11 @@ namespace {
 
 using namespace forest_tools;
 
-bdd V(Bddexpressionwood& w, const String& n) { return w.manager->Bdd_var_by_name(n); }
 
 // Inputs a, b, y; x = a.b, z = not (a.b), c = y, d = not y, k = 1, o = 0.
 // Global ids: 1 the constant, 2 .. 10 the variables, 11 the node of a.b.
 // Emission order: k, o, x, z, c, d.
-struct Small {
-  Bddexpressionwood w;
-  Small() {
-    for (const char* n : {"a", "b", "y", "x", "z", "c", "d", "k", "o"}) w.New_var_last(n);
-    bddpp_manager* m = w.manager;
-    bdd ab = m->Bdd_and(V(w, "a"), V(w, "b"));
-    new Bddexpression("x", &w, V(w, "x"), ab, 0, 0);
-    new Bddexpression("z", &w, V(w, "z"), m->Bdd_not(ab), 0, 0);
-    new Bddexpression("c", &w, V(w, "c"), V(w, "y"), 0, 0);
-    new Bddexpression("d", &w, V(w, "d"), m->Bdd_not(V(w, "y")), 0, 0);
-    new Bddexpression("k", &w, V(w, "k"), m->Bdd_one(), 0, 0);
-    new Bddexpression("o", &w, V(w, "o"), m->Bdd_zero(), 0, 0);
-    w.compute_dates();
-  }
-};
+using Small = Sample_forest;
 
 TEST(Lustre, ArrayArraylessAndDocTexts) {
   Small s;

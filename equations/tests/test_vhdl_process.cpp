@@ -14,7 +14,6 @@ namespace {
 
 using namespace forest_tools;
 
-bdd V(Bddexpressionwood& w, const String& n) { return w.manager->Bdd_var_by_name(n); }
 
 TEST(VhdlProcess, EmptyListsAndClockStatementsAlone) {
   Bddexpressionwood w;

@@ -23,9 +23,10 @@
 
 namespace {
 
+using forest_tools::V;
+
 namespace fs = std::filesystem;
 
-bdd V(Bddexpressionwood& w, const String& n) { return w.manager->Bdd_var_by_name(n); }
 
 // Inputs a, b, c; x = a + b, y = x, o_1 = (a + b).c, k = 1, z = not y.
 struct Small {
