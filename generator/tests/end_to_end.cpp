@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "random_netlist.h"
 #include "target_checks.h"
 
 namespace e2e {
@@ -105,6 +106,17 @@ std::vector<std::string> check_netlist(const std::string& blif_path, const std::
     const std::string difference = harness::compare(expected, got, io);
     if (!difference.empty()) failures.push_back(std::string(target_name(t)) + ": " + difference);
   }
+  return failures;
+}
+
+std::vector<std::string> check_random_netlist(uint32_t seed, std::size_t scale) {
+  harness::scratch work("random");
+  const std::string text = harness::random_netlist(seed, scale);
+  harness::write_file(work.file("random.blif"), text);
+  const char* levels[] = {"-O0", "-O1", "-O2"};
+  std::vector<std::string> failures =
+      check_netlist(work.file("random.blif"), "x", installed_targets(), 24, {levels[seed % 3]});
+  for (std::string& f : failures) f += "\nnetlist:\n" + text;
   return failures;
 }
 

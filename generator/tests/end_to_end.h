@@ -30,6 +30,12 @@ std::vector<std::string> check_netlist(const std::string& blif_path, const std::
                                        const std::vector<target>& targets, std::size_t cycles,
                                        const std::vector<std::string>& extra = {});
 
+// The random netlist of that seed and scale through every installed target
+// for 24 cycles, at the level the seed picks (-O0, -O1, -O2) and under the
+// base name "x", which meets the framing names of the pool; one message per
+// failure, each followed by the netlist.
+std::vector<std::string> check_random_netlist(uint32_t seed, std::size_t scale);
+
 }  // namespace e2e
 
 #endif

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end.h"
-#include "random_netlist.h"
 
 namespace {
 
@@ -12,16 +11,8 @@ class random_netlist_test : public testing::TestWithParam<uint32_t> {};
 TEST_P(random_netlist_test, every_target_computes_what_the_netlist_computes) {
   if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
   const uint32_t seed = GetParam();
-  harness::scratch work("random");
-  // every fourth netlist is five times larger
-  const std::string text = harness::random_netlist(seed, seed % 4 == 0 ? 5 : 1);
-  harness::write_file(work.file("random.blif"), text);
-  const std::vector<e2e::target> targets = e2e::installed_targets();
-  const char* levels[] = {"-O0", "-O1", "-O2"};
-  // the base name "x" meets the framing names of the pool
-  const std::vector<std::string> failures =
-      e2e::check_netlist(work.file("random.blif"), "x", targets, 24, {levels[seed % 3]});
-  for (const std::string& f : failures) ADD_FAILURE() << f << "\nnetlist:\n" << text;
+  const std::size_t scale = seed % 4 == 0 ? 5 : 1;  // every fourth netlist is five times larger
+  for (const std::string& f : e2e::check_random_netlist(seed, scale)) ADD_FAILURE() << f;
 }
 
 // 40 netlists keep the whole test command within CI's half hour on two cores;
