@@ -31,6 +31,7 @@ class bdd_support_table;
 class bdd_unique_table;
 class bdd_node_pool;
 class bdd_computed_table;
+class bdd_cover_memo;
 template <class V>
 class bdd_node_memo;
 template <class V>
@@ -596,6 +597,7 @@ private:
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
+  bdd_cover_memo* covers;  // printed covers, emptied when nodes may leave the table
   uint32_t walk_stamp;
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
@@ -616,6 +618,9 @@ private:
   std::vector<int> satisfy_array;  // Bdd_satisfy's literal array, all 2 between calls
   std::vector<int32_t> satisfy_written;  // Bdd_satisfy's list of the entries it wrote
   std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
+  std::vector<int32_t> cover_scratch;  // a cover being laid out for the memo
+  // f's cover in the mode, laid out as the cover memo keeps it.
+  const int32_t* Cover_of(const bdd& f, int mode);
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,

@@ -206,7 +206,7 @@ bddpp_manager::bddpp_manager()
       id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
-      computed(new bdd_computed_table), walk_stamp(0), caches_on(true),
+      computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
       known_supports(0), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
@@ -219,7 +219,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
-      computed(new bdd_computed_table), walk_stamp(0), caches_on(source->caches_on),
+      computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
       known_supports(0), assoc_links(source->capacity, 1), assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
@@ -240,6 +240,7 @@ bddpp_manager::~bddpp_manager() {
     unique_table->For_each([&](bdd_node* n) {
       if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
     });
+  delete covers;
   delete computed;
   delete unique_table;
   delete pool;
@@ -258,6 +259,7 @@ int32_t bddpp_manager::Take_global_id() {
 void bddpp_manager::Set_caches(bool on) {
   caches_on = on;
   computed->Clear();
+  covers->Clear();
 }
 
 // Makes room for size entries in v, reserving four times as many when it
@@ -401,6 +403,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
 }
 
 void bddpp_manager::Map_integrate(bdd_node* n) {
+  covers->Clear();  // the node may take another's place
   if (unique_table) unique_table->Insert(n);
 }
 
@@ -409,6 +412,7 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
     std::cerr << "warning! map does not exist !!!\n";
     return;
   }
+  covers->Clear();
   unique_table->Remove(n);
 }
 
@@ -466,6 +470,7 @@ void bddpp_manager::Bdd_gc() {
     pool->Free_where(is_doomed, [](bdd_node*) {});
   }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
+  covers->Clear();
   ++gc_count;
 }
 

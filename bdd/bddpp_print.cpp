@@ -60,23 +60,6 @@ void append_product(bddpp_manager& m, String& text, std::string_view and_text,
     }
 }
 
-// Appends the cubes' product texts joined by `or_text`; "0" for no cube.
-template <class Product>
-void append_cover(String& text, const std::list<bdd>& cubes, std::string_view or_text,
-                  Product product)
-{
-    if (cubes.empty()) {
-        text += '0';
-        return;
-    }
-    bool first = true;
-    for (const bdd& cube : cubes) {
-        if (!first) add(text, or_text);
-        first = false;
-        product(cube);
-    }
-}
-
 // Appends a variable's name by order index, inside prefix and suffix ("?"
 // for an index out of range, as Name_var_by_index gives).
 struct append_name {
@@ -132,20 +115,85 @@ void bddpp_manager::Print_product_pref_suff(const char* and_text, const char* no
                                              suffix);
 }
 
+// f's cover in the mode as the cover memo lays it out: read from the memo,
+// or worked out (Bdd_sop ends the program on a bad handle) and stored.
+const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode)
+{
+    if (mode < 1 || mode > 3) mode = 0;
+    const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
+    if (memo)
+        if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    std::vector<int32_t>& cover = cover_scratch;
+    cover.clear();
+    cover.push_back(static_cast<int32_t>(cubes.size()));
+    literal_list literals;
+    for (const bdd& cube : cubes) {
+        if (Bdd_is_zero_tautologic(cube)) {
+            cover.push_back(-1);
+        } else if (Bdd_is_one_tautologic(cube)) {
+            cover.push_back(-2);
+        } else {
+            bdd_cube_literal_list(this, cube.link_type(), cube.node(), literals);
+            const size_t count = cover.size();
+            cover.push_back(0);
+            for (const auto& [i, value] : literals) {
+                if (value != 0 && value != 1) continue;
+                cover.push_back(index_to_id[i] * 2 + (value == 0 ? 1 : 0));
+                ++cover[count];
+            }
+        }
+    }
+    return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+}
+
+namespace {
+
+// Appends a cover laid out as the memo keeps it: its cubes joined by
+// `or_text`, "0" for none; a cube's literals joined by `and_text`, a
+// negative one inside the NOT texts, each variable's name inside prefix and
+// suffix.
+void append_laid_out_cover(const bddpp_manager& m, String& text, const int32_t* cover,
+                           std::string_view or_text, std::string_view and_text,
+                           std::string_view not_prefix, std::string_view not_suffix,
+                           std::string_view prefix, std::string_view suffix)
+{
+    const int32_t cubes = *cover++;
+    if (cubes == 0) {
+        text += '0';
+        return;
+    }
+    for (int32_t c = 0; c < cubes; ++c) {
+        if (c > 0) add(text, or_text);
+        const int32_t count = *cover++;
+        if (count < 0) {
+            text += count == -1 ? '0' : '1';
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t literal = *cover++;
+            const bool negative = literal & 1;
+            if (k > 0) add(text, and_text);
+            if (negative) add(text, not_prefix);
+            add(text, prefix);
+            text += m.names[literal >> 1];
+            add(text, suffix);
+            if (negative) add(text, not_suffix);
+        }
+    }
+}
+
+}  // namespace
+
 // Appends the cubes of f's cover in the given mode joined by `or_text`, each
 // written as by `Print_product_to_String_pref_suff`; "0" for an empty cover.
 void bddpp_manager::Append_sop(String& text, const char* or_text, const char* and_text,
                                const char* not_prefix, const char* not_suffix, const bdd& f,
                                const char* prefix, const char* suffix, int mode)
 {
-    std::list<bdd> cubes;
-    Bdd_sop(f, cubes, mode);
-    literal_list literals;
-    const append_name name{*this, prefix, suffix};
-    const std::string_view and_piece = and_text, not_before = not_prefix, not_after = not_suffix;
-    append_cover(text, cubes, or_text, [&](const bdd& cube) {
-        append_product(*this, text, and_piece, not_before, not_after, cube, literals, name);
-    });
+    append_laid_out_cover(*this, text, Cover_of(f, mode), or_text, and_text, not_prefix,
+                          not_suffix, prefix, suffix);
 }
 
 // Returns the text of `Append_sop`.
@@ -202,15 +250,10 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
 {
     if (Bdd_is_zero_tautologic(f)) return "'0'";
     if (Bdd_is_one_tautologic(f)) return "'1'";
-    std::list<bdd> cubes;
-    Bdd_sop(f, cubes, mode);
+    const int32_t* cover = Cover_of(f, mode);
     String text;
-    literal_list literals;
-    const append_name name{*this, "", ""};
-    append_cover(text, cubes, ") or (", [&](const bdd& cube) {
-        append_product(*this, text, " and ", "not ", "", cube, literals, name);
-    });
-    return cubes.size() > 1 ? "(" + text + ")" : text;
+    append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "");
+    return *cover > 1 ? "(" + text + ")" : text;
 }
 
 // Writes a cube with every variable written as array[order index]; "0" and

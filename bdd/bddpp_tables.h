@@ -513,6 +513,76 @@ private:
   std::vector<Entry> entries;
 };
 
+// The covers the printers have written, by function and mode, so that a
+// cover printed again (each target writes every equation) is read back
+// instead of worked out again. A cover is kept as its cube count, then each
+// cube as its literal count (-1 for the constant zero, -2 for the constant
+// one) followed by its literals, each a variable id times two, plus one when
+// negative: variable ids, so that a variable inserted in the order leaves
+// the entries right. Working a cover out again would create no node while
+// every node it made is still in the unique table, so the manager empties
+// the memo whenever nodes may have left the table.
+class bdd_cover_memo {
+public:
+  // The stored cover of (link, n) in that mode, or nullptr.
+  const int32_t* Find(int32_t link, const bdd_node* n, int mode) const {
+    if (count == 0) return nullptr;
+    const int32_t tag = Tag(link, mode);
+    for (size_t k = Home(n, tag);; k = (k + 1) & mask) {
+      const Slot& s = slots[k];
+      if (s.node == n && s.tag == tag) return store.data() + s.at;
+      if (s.node == nullptr) return nullptr;
+    }
+  }
+  // Stores a cover laid out as above; returns the stored copy.
+  const int32_t* Insert(int32_t link, const bdd_node* n, int mode,
+                        const std::vector<int32_t>& cover) {
+    if (store.size() + cover.size() > kLargest) Clear();
+    if (2 * (count + 1) > slots.size()) Grow();
+    const int32_t tag = Tag(link, mode);
+    size_t k = Home(n, tag);
+    while (slots[k].node != nullptr) k = (k + 1) & mask;
+    slots[k] = Slot{n, tag, static_cast<uint32_t>(store.size())};
+    ++count;
+    store.insert(store.end(), cover.begin(), cover.end());
+    return store.data() + slots[k].at;
+  }
+  void Clear() {
+    if (count == 0) return;
+    std::fill(slots.begin(), slots.end(), Slot{});
+    store.clear();
+    count = 0;
+  }
+
+private:
+  struct Slot {
+    const bdd_node* node = nullptr;
+    int32_t tag = 0;
+    uint32_t at = 0;  // where the cover starts in the store
+  };
+  static int32_t Tag(int32_t link, int mode) { return link * 8 + mode; }
+  size_t Home(const bdd_node* n, int32_t tag) const {
+    uint64_t h = (reinterpret_cast<uintptr_t>(n) ^ static_cast<uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & mask;
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(1024, 2 * slots.size()));
+    old.swap(slots);
+    mask = slots.size() - 1;
+    for (const Slot& s : old) {
+      if (s.node == nullptr) continue;
+      size_t k = Home(s.node, s.tag);
+      while (slots[k].node != nullptr) k = (k + 1) & mask;
+      slots[k] = s;
+    }
+  }
+  static constexpr size_t kLargest = size_t(1) << 24;  // entries before starting again
+  std::vector<Slot> slots;
+  size_t mask = 0;
+  size_t count = 0;
+  std::vector<int32_t> store;
+};
+
 // Fills array (nb_vars entries, by order index) with the literals of the
 // cube (link, n) as Bdd_node_to_literals does, warnings included. Returns
 // true when no warning was written.

@@ -393,4 +393,63 @@ TEST_F(RandomCover, CachesChangeNoNodeNumber) {
     }
 }
 
+TEST(PrintedCovers, ReadBackAsWorkedOut) {
+    // Printing a cover again reads it back; the texts and the node count
+    // stay those of a manager that works every cover out, through
+    // collections, by-hand table changes and a variable inserted at the top
+    // of the order.
+    bddpp_manager memo, plain;
+    plain.Set_caches(false);
+    std::vector<bdd> x, y;
+    for (int i = 0; i < 5; ++i) {
+        x.push_back(memo.New_var_last(String(1, char('a' + i))));
+        y.push_back(plain.New_var_last(String(1, char('a' + i))));
+    }
+    // a node freed by a collection and made again for another function
+    auto both_covers = [](bddpp_manager& m, const bdd& f) {
+        return m.Print_sop_to_String(" + ", ".", "!", "", f, 1) + " / " +
+               m.Print_sop_to_String(" + ", ".", "!", "", m.Bdd_not(f), 1);
+    };
+    both_covers(memo, memo.Bdd_and(x[0], x[1]));
+    both_covers(plain, plain.Bdd_and(y[0], y[1]));
+    memo.Bdd_gc();
+    plain.Bdd_gc();
+    EXPECT_EQ(both_covers(memo, memo.Bdd_or(x[0], x[2])), "a + c / !a.!c");
+    EXPECT_EQ(both_covers(plain, plain.Bdd_or(y[0], y[2])), "a + c / !a.!c");
+    std::mt19937 random(11);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<bdd> fs, gs;
+        for (int k = 0; k < 6; ++k) {
+            const uint32_t code = random();
+            fs.push_back(memo.Bdd_function_by_id(code, 5, x.data()));
+            gs.push_back(plain.Bdd_function_by_id(code, 5, y.data()));
+        }
+        for (int again = 0; again < 2; ++again)
+            for (size_t k = 0; k < fs.size(); ++k)
+                for (int mode : {0, 1, 2, 3, 7}) {
+                    const bdd &f = fs[k], &g = gs[k];
+                    ASSERT_EQ(
+                        memo.Print_sop_to_String_pref_suff(" + ", ".", "!", "", f, "<", ">", mode),
+                        plain.Print_sop_to_String_pref_suff(" + ", ".", "!", "", g, "<", ">", mode));
+                    ASSERT_EQ(memo.Print_sop_to_VHDL_String(memo.Bdd_not(f), mode),
+                              plain.Print_sop_to_VHDL_String(plain.Bdd_not(g), mode));
+                    ASSERT_EQ(memo.Bdd_total_size(), plain.Bdd_total_size()) << "round " << round;
+                }
+        if (round % 3 == 1) {
+            memo.Map_suppress(fs[0].node());
+            plain.Map_suppress(gs[0].node());
+        }
+        fs.clear();
+        gs.clear();
+        if (round % 2 == 1) {
+            memo.Bdd_gc();
+            plain.Bdd_gc();
+        }
+        if (round == 10) {
+            memo.New_var_before(0, "top");
+            plain.New_var_before(0, "top");
+        }
+    }
+}
+
 }  // namespace
