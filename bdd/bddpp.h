@@ -605,6 +605,7 @@ private:
   void Grow_tables();
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
+  bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,

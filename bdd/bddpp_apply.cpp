@@ -211,10 +211,50 @@ bdd bddpp_manager::Bdd_implication(const bdd& f, const bdd& g) {
 
 // (f and g) or (not f and h), built in that order.
 bdd bddpp_manager::Bdd_ite(const bdd& f, const bdd& g, const bdd& h) {
+  if (bdd r; Variable_ite(f, g, h, r)) return r;
   bdd left = Bdd_and(f, g);
   bdd not_f = Bdd_not(f);
   bdd right = Bdd_and(not_f, h);
   return Bdd_or(left, right);
+}
+
+// The if-then-else of a variable above both branches, the step of every
+// walk that rebuilds a function: each conjunction and the disjunction of
+// Bdd_ite reduce there to one node over the operands' own nodes, so the
+// three nodes are looked up directly, in the order the three operations
+// would make them, with the operations' terminal cases. Returns false, with
+// nothing done, when f is not a variable's handle or a branch is not below it.
+bool bddpp_manager::Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r) {
+  bdd_node* const c = constant_node;
+  bdd_node* v = f.top_node;
+  if (f.manager != this || g.manager != this || h.manager != this || f.link != 1 || !v ||
+      !g.top_node || !h.top_node || v->var_id < 0 || v->then_node != c || v->else_node != c ||
+      v->else_link != -1)
+    return false;
+  const int32_t index = id_to_index[v->var_id];
+  if (Node_index(this, g.top_node) <= index && g.top_node != c) return false;
+  if (Node_index(this, h.top_node) <= index && h.top_node != c) return false;
+  // f and g: g on the then side, zero on the else side
+  int32_t left_link = 1;
+  bdd_node* left = Find_or_create_bdd_node(index, g.link, -1, g.top_node, c, left_link);
+  // not f and h: zero on the then side, h on the else side
+  int32_t right_link = 1;
+  bdd_node* right = Find_or_create_bdd_node(index, -1, h.link, c, h.top_node, right_link);
+  // their disjunction
+  if (left == c && left_link == -1) {
+    r = bdd(this, right_link, right);
+  } else if (right == c && right_link == -1) {
+    r = bdd(this, left_link, left);
+  } else if (left == right) {
+    r = left_link == right_link ? bdd(this, left_link, left) : Bdd_one();
+  } else if (g.top_node == h.top_node && g.link == h.link) {
+    r = g;
+  } else {
+    int32_t link = 1;
+    bdd_node* n = Find_or_create_bdd_node(index, g.link, h.link, g.top_node, h.top_node, link);
+    r = bdd(this, link, n);
+  }
+  return true;
 }
 
 bdd bddpp_manager::Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h) {

@@ -164,42 +164,56 @@ String legalize(target_language language, const String& name) {
 }
 
 // The texts one identifier puts into the files of the language: one to
-// three, kept in place.
+// three, in strings kept from one identifier to the next.
 struct emitted_texts {
   String text[3];
   int count = 0;
-  void add(String t) { text[count++] = std::move(t); }
+  String& next() { return text[count++]; }
   const String* begin() const { return text; }
   const String* end() const { return text + count; }
 };
 
-emitted_texts emitted(target_language language, signal_role role, bool own_port,
-                      const String& base, const String& id) {
-  emitted_texts e;
+void emit(String& text, const String& before, const char* middle, const String& id) {
+  text.assign(before);
+  text += middle;
+  text += id;
+}
+
+const emitted_texts& emitted(emitted_texts& e, target_language language, signal_role role,
+                             bool own_port, const String& base, const String& id) {
+  static const String none;
+  e.count = 0;
   switch (language) {
     case target_language::c:
-      e.add(base + "_" + id);
+      emit(e.next(), base, "_", id);
       break;
     case target_language::csharp:
       if (role == signal_role::input) {
-        e.add(base + "_" + id);
-        e.add(id);
-        e.add("P_" + id);
+        emit(e.next(), base, "_", id);
+        e.next().assign(id);
+        emit(e.next(), none, "P_", id);
       } else if (role == signal_role::output_port) {
-        e.add(id);
-        e.add("GS_" + id);
+        e.next().assign(id);
+        emit(e.next(), none, "GS_", id);
       } else if (role == signal_role::output && own_port) {
-        e.add(base + "_" + id);
-        e.add(id);
-        e.add("GS_" + id);
+        emit(e.next(), base, "_", id);
+        e.next().assign(id);
+        emit(e.next(), none, "GS_", id);
       } else {
-        e.add(base + "_" + id);
+        emit(e.next(), base, "_", id);
       }
       break;
     default:
-      e.add(id);
+      e.next().assign(id);
   }
   return e;
+}
+
+// The text as a case-blind language compares it: in lower case.
+void fold_into(String& folded, const String& text) {
+  folded.assign(text);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 class allocator {
@@ -207,24 +221,27 @@ public:
   explicit allocator(target_language language) : language_(language) {}
   // Room for n texts.
   void expect(std::size_t n) { used_.reserve(n); }
-  void reserve(const String& text) { used_.insert(fold(language_, text)); }
+  void reserve(const String& text) { used_.insert(compared(text)); }
   // Takes the texts when none of them is taken yet; whether it did.
   bool claim(const emitted_texts& texts) {
-    if (texts.count == 1 && !case_blind(language_)) return used_.insert(texts.text[0]);
+    if (texts.count == 1) return used_.insert(compared(texts.text[0]));
     for (const String& t : texts)
-      if (used(t)) return false;
+      if (used_.contains(compared(t))) return false;
     for (const String& t : texts) reserve(t);
     return true;
   }
 
 private:
   // Only a case-blind language needs a folded copy of the text to look it up.
-  bool used(const String& text) const {
-    return case_blind(language_) ? used_.contains(downcase(text)) : used_.contains(text);
+  const String& compared(const String& text) {
+    if (!case_blind(language_)) return text;
+    fold_into(folded_, text);
+    return folded_;
   }
 
   target_language language_;
   text_set used_;
+  String folded_;
 };
 
 }  // namespace
@@ -325,10 +342,11 @@ target_identifiers make_identifiers(target_language language, const String& base
     requests.push_back({&signals.names[i], signals.roles[i], own_port[i], &ids.var[i]});
 
   std::vector<bool> done(requests.size(), false);
+  emitted_texts texts;
   for (std::size_t r = 0; r < requests.size(); ++r) {
     const request& q = requests[r];
     if (!legal_identifier(language, *q.name)) continue;
-    if (!names.claim(emitted(language, q.role, q.own, b, *q.name))) continue;
+    if (!names.claim(emitted(texts, language, q.role, q.own, b, *q.name))) continue;
     *q.slot = *q.name;
     done[r] = true;
   }
@@ -339,7 +357,7 @@ target_identifiers make_identifiers(target_language language, const String& base
     String candidate = stem;
     for (int k = 1;; ++k) {
       if (legal_identifier(language, candidate) &&
-          names.claim(emitted(language, q.role, q.own, b, candidate)))
+          names.claim(emitted(texts, language, q.role, q.own, b, candidate)))
         break;
       candidate = stem + "_" + long2S(k);
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -63,12 +64,31 @@ private:
     uint32_t tag;
   };
 
-  // FNV-1a, mixed at the end so that the low bits that pick a slot depend on
-  // every character: the texts are short identifiers.
+  // Eight characters at a time, each word mixed in by a multiplication, and
+  // a final mix so that the low bits that pick a slot depend on every
+  // character.
   static std::size_t hash_of(std::string_view text) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    if (left >= 4) {  // two words of four that may overlap
+      uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + left - 4, 4);
+      h = (h ^ (uint64_t{first} << 32 | last)) * 0xBF58476D1CE4E5B9ull;
+    } else if (left > 0) {
+      const auto byte = [p](std::size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+      h = (h ^ (byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1))) * 0xBF58476D1CE4E5B9ull;
+    }
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
   }
   static uint32_t tag_of(std::size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
   std::size_t mask() const { return slots_.size() - 1; }
