@@ -313,6 +313,13 @@ bdd bddpp_manager::New_var_last(const String& name) {
   return bdd(this, 1, New_node_var_last(name));
 }
 
+// Adds one to each of the n positions that are at least `from`: one
+// sequential pass that the compiler turns into vector instructions.
+__attribute__((optimize("tree-vectorize"), target_clones("avx2", "default"))) static void
+Shift_positions(int32_t* positions, int32_t n, int32_t from) {
+  for (int32_t k = 0; k < n; ++k) positions[k] += positions[k] >= from ? 1 : 0;
+}
+
 bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) {
   if (index < 0 || index >= nb_vars) {
     std::cerr << "Error in new_node_var_before(): abnormal index ...\n";
@@ -323,11 +330,14 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  // Every variable from index on moves one place down the order.
+  // Every variable from index on moves one place down the order. The
+  // positions are moved up in one pass in id order: a pass in order index
+  // would write them at scattered places.
   std::memmove(&index_to_id[index + 1], &index_to_id[index],
                static_cast<size_t>(nb_vars - index) * sizeof(int32_t));
   index_to_id[index] = id;
-  for (int32_t j = index; j <= nb_vars; ++j) id_to_index[index_to_id[j]] = j;
+  Shift_positions(id_to_index.data(), id, index);
+  id_to_index[id] = index;
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;

@@ -260,9 +260,11 @@ private:
     return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
   }
   // Whether a slot array of that size is to halve for that many nodes. A
-  // collection keeps room for the nodes made since the last one: the nodes
-  // made next, even many more than those kept, find it ready.
-  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 32 * nodes < size; }
+  // collection keeps room for several times the nodes kept, so that the
+  // nodes made next find it ready, but no more: a walk over the survivors
+  // of a large computation looks its nodes up in a table that fits the
+  // processor's caches.
+  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 8 * nodes < size; }
   static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
   void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow();
