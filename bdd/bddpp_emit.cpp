@@ -32,6 +32,14 @@ void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
   write(n);
 }
 
+// The text of one run of statements, empty, in a string kept from run to
+// run: the writers call the emitters once per equation.
+String& Scratch_line() {
+  static thread_local String line;
+  line.clear();
+  return line;
+}
+
 // Texts of the C-like statement forms.
 struct Statement_texts {
   const String& or_text;
@@ -50,8 +58,7 @@ struct Statement_texts {
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
                 Name name, Head head) {
-  String line;
-  line.reserve(256);
+  String& line = Scratch_line();
   auto write = [&](bdd_node* node) {
     line += head(node);
     name(line, node->global_id);
@@ -199,8 +206,7 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
 // Print_node_for_eval_VHDL_input, so the walk only marks it.
 void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
   const Vhdl_element signal{s};
-  String line;
-  line.reserve(256);
+  String& line = Scratch_line();
   auto write = [&](bdd_node* node) {
     if (Own_node(this, node)) return;
     line += "      ";

@@ -97,8 +97,8 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   const String n = m->Name_var_by_bdd(BddVar);
-  String line;
-  line.reserve(64 + 2 * (prefix.size() + n.size()) + array.size());
+  static thread_local String line;  // kept from equation to equation
+  line.clear();
   line += outputs.count(n) ? "  *" : "   ";
   line += prefix;
   line += n;

@@ -1,6 +1,7 @@
 // target_names.cpp: legal, collision-free identifiers for every target.
 #include "target_names.h"
 
+#include <array>
 #include <cctype>
 #include <set>
 
@@ -93,9 +94,17 @@ const char* const qv_keywords[] = {"module", "Input", "Output", "local", "Mealy"
                                    "Register", "end", "and", "or", "not", "true", "false",
                                    nullptr};
 
-bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_word(unsigned char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+constexpr bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Letters, digits and the underscore, by character: the name checks read
+// every character of every name of a netlist once per target.
+constexpr std::array<bool, 256> word_characters = [] {
+  std::array<bool, 256> word{};
+  for (int c = 0; c < 256; ++c)
+    word[c] = is_letter(static_cast<unsigned char>(c)) || is_digit(static_cast<unsigned char>(c)) || c == '_';
+  return word;
+}();
+bool is_word(unsigned char c) { return word_characters[c]; }
 
 const char* const* keywords_of(target_language language) {
   switch (language) {

@@ -54,27 +54,30 @@ int automaton_view::output_register(int o) const {
 
 bool automaton_view::output_is_state(int o) const { return output_register(o) >= 0; }
 
-netlist_signals signals_of(const automaton_view& v, const std::vector<bool>& separate) {
-  netlist_signals s;
-  const int32_t n = v.nb_vars;
-  s.names.resize(n);
-  s.roles.assign(n, signal_role::local);
-  for (int32_t i = 0; i < n; ++i) s.names[i] = v.manager->Name_var_by_index(i);
-  // the first role wins: a state that is also an output stays a state
-  auto mark = [&](const std::vector<int32_t>& indices, signal_role role, std::vector<bool>& seen) {
-    for (int32_t i : indices)
-      if (i >= 0 && i < n && !seen[i]) {
-        s.roles[i] = role;
-        seen[i] = true;
-      }
-  };
-  std::vector<bool> seen(n, false);
-  mark(v.state_index, signal_role::state, seen);
-  mark(v.input_index, signal_role::input, seen);
-  mark(v.output_index, signal_role::output, seen);
-  mark(v.next_index, signal_role::next_state, seen);
-  mark(v.local_index, signal_role::local, seen);
-  s.outputs = v.output_index;
+const netlist_signals& automaton_view::signals(const std::vector<bool>& separate) const {
+  netlist_signals& s = signals_;
+  if (!signals_read_) {
+    signals_read_ = true;
+    const int32_t n = nb_vars;
+    s.names.resize(n);
+    s.roles.assign(n, signal_role::local);
+    for (int32_t i = 0; i < n; ++i) s.names[i] = manager->Name_var_by_index(i);
+    // the first role wins: a state that is also an output stays a state
+    auto mark = [&](const std::vector<int32_t>& indices, signal_role role, std::vector<bool>& seen) {
+      for (int32_t i : indices)
+        if (i >= 0 && i < n && !seen[i]) {
+          s.roles[i] = role;
+          seen[i] = true;
+        }
+    };
+    std::vector<bool> seen(n, false);
+    mark(state_index, signal_role::state, seen);
+    mark(input_index, signal_role::input, seen);
+    mark(output_index, signal_role::output, seen);
+    mark(next_index, signal_role::next_state, seen);
+    mark(local_index, signal_role::local, seen);
+    s.outputs = output_index;
+  }
   s.separate_port = separate;
   s.separate_port.resize(s.outputs.size(), false);
   return s;
@@ -122,5 +125,5 @@ std::vector<bool> outputs_apart(const automaton_view& v, target_language languag
 
 target_identifiers writer_identifiers(const automaton_view& v, target_language language,
                                       const String& B) {
-  return make_identifiers(language, B, signals_of(v, outputs_apart(v, language)));
+  return make_identifiers(language, B, v.signals(outputs_apart(v, language)));
 }

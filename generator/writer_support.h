@@ -32,11 +32,15 @@ struct automaton_view {
   bool output_is_state(int o) const;
   // The register whose state variable is output o, or -1.
   int output_register(int o) const;
-};
+  // The signals of the automaton for the identifier mapping; `separate`
+  // says which outputs have a port apart from their variable. The names and
+  // roles are read once and kept for the next target.
+  const netlist_signals& signals(const std::vector<bool>& separate) const;
 
-// The signals of the automaton for the identifier mapping; `separate` says
-// which outputs have a port apart from their variable.
-netlist_signals signals_of(const automaton_view& v, const std::vector<bool>& separate);
+private:
+  mutable netlist_signals signals_;
+  mutable bool signals_read_ = false;
+};
 
 // While it lives, the manager's variables carry the given names (by order
 // index), so that the body writers print them; the old names come back after.
