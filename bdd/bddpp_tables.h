@@ -526,41 +526,52 @@ private:
 // the memo whenever nodes may have left the table.
 class bdd_cover_memo {
 public:
-  // The stored cover of (link, n) in that mode, or nullptr.
-  const int32_t* Find(int32_t link, const bdd_node* n, int mode) const {
-    if (count == 0) return nullptr;
+  // The stored cover of (link, n) in that mode, or nullptr. The entry after
+  // the last one found is tried first: the writers print the equations in
+  // the same order each time, so most lookups read the entries in the order
+  // they were stored, without a probe into the table.
+  const int32_t* Find(int32_t link, const bdd_node* n, int mode) {
+    if (entries.empty()) return nullptr;
     const int32_t tag = Tag(link, mode);
+    if (next < entries.size() && entries[next].node == n && entries[next].tag == tag)
+      return store.data() + entries[next++].at;
     for (size_t k = Home(n, tag);; k = (k + 1) & mask) {
-      const Slot& s = slots[k];
-      if (s.node == n && s.tag == tag) return store.data() + s.at;
-      if (s.node == nullptr) return nullptr;
+      const uint32_t e = slots[k];
+      if (e == 0) return nullptr;
+      const Entry& x = entries[e - 1];
+      if (x.node == n && x.tag == tag) {
+        next = e;
+        return store.data() + x.at;
+      }
     }
   }
   // Stores a cover laid out as above; returns the stored copy.
   const int32_t* Insert(int32_t link, const bdd_node* n, int mode,
                         const std::vector<int32_t>& cover) {
     if (store.size() + cover.size() > kLargest) Clear();
-    if (2 * (count + 1) > slots.size()) Grow();
+    if (2 * (entries.size() + 1) > slots.size()) Grow();
     const int32_t tag = Tag(link, mode);
     size_t k = Home(n, tag);
-    while (slots[k].node != nullptr) k = (k + 1) & mask;
-    slots[k] = Slot{n, tag, static_cast<uint32_t>(store.size())};
-    ++count;
+    while (slots[k] != 0) k = (k + 1) & mask;
+    entries.push_back(Entry{n, tag, static_cast<uint32_t>(store.size())});
+    slots[k] = static_cast<uint32_t>(entries.size());
+    next = entries.size();
     store.insert(store.end(), cover.begin(), cover.end());
-    return store.data() + slots[k].at;
+    return store.data() + entries.back().at;
   }
   void Clear() {
-    if (count == 0) return;
-    std::fill(slots.begin(), slots.end(), Slot{});
+    if (entries.empty()) return;
+    std::fill(slots.begin(), slots.end(), 0u);
+    entries.clear();
     store.clear();
-    count = 0;
+    next = 0;
   }
 
 private:
-  struct Slot {
-    const bdd_node* node = nullptr;
-    int32_t tag = 0;
-    uint32_t at = 0;  // where the cover starts in the store
+  struct Entry {
+    const bdd_node* node;
+    int32_t tag;
+    uint32_t at;  // where the cover starts in the store
   };
   static int32_t Tag(int32_t link, int mode) { return link * 8 + mode; }
   size_t Home(const bdd_node* n, int32_t tag) const {
@@ -568,20 +579,19 @@ private:
     return static_cast<size_t>(h >> 32) & mask;
   }
   void Grow() {
-    std::vector<Slot> old(std::max<size_t>(1024, 2 * slots.size()));
-    old.swap(slots);
+    slots.assign(std::max<size_t>(1024, 2 * slots.size()), 0u);
     mask = slots.size() - 1;
-    for (const Slot& s : old) {
-      if (s.node == nullptr) continue;
-      size_t k = Home(s.node, s.tag);
-      while (slots[k].node != nullptr) k = (k + 1) & mask;
-      slots[k] = s;
+    for (size_t e = 0; e < entries.size(); ++e) {
+      size_t k = Home(entries[e].node, entries[e].tag);
+      while (slots[k] != 0) k = (k + 1) & mask;
+      slots[k] = static_cast<uint32_t>(e + 1);
     }
   }
   static constexpr size_t kLargest = size_t(1) << 24;  // entries before starting again
-  std::vector<Slot> slots;
+  std::vector<uint32_t> slots;  // entry number + 1, 0 when free
   size_t mask = 0;
-  size_t count = 0;
+  std::vector<Entry> entries;   // in the order stored
+  size_t next = 0;              // the entry tried first
   std::vector<int32_t> store;
 };
 
