@@ -46,8 +46,14 @@ bool bdd_support_ref::contains(int32_t id) const {
 }
 
 String bdd::vhdl_node_name(const String& s) const {
-  String text = link == -1 ? "not " : "";
-  return text + s + "(" + std::to_string(top_node ? top_node->global_id : 0) + ")";
+  String text;
+  text.reserve(s.size() + 16);
+  if (link == -1) text += "not ";
+  text += s;
+  text += '(';
+  text += std::to_string(top_node ? top_node->global_id : 0);
+  text += ')';
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, const bdd& f) {

@@ -132,7 +132,8 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   const String n = m->Name_var_by_bdd(BddVar);
-  String line;
+  static thread_local String line;  // kept from equation to equation
+  line.clear();
   if (outputs.count(n)) {
     m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
     line = "      -- final output evaluation of ";
