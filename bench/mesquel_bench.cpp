@@ -1,11 +1,13 @@
 // Benchmark of mesquel: runs `mesquel s38417` with every target in a scratch
 // folder, then berkeley-abc on the same netlist (read_blif, write_verilog),
 // alternating the two so that both see the same load, and prints the medians
-// of both wall-clock times and their ratio. Exits with 1 when a run fails or
-// when mesquel's median is more than three times abc's.
+// of both wall-clock times, their ratio and each side's peak resident
+// memory (getrusage of the run). Exits with 1 when a run fails or when
+// mesquel's median is more than 1.5 times abc's.
 //
 // Usage: mesquel_bench [mesquel binary] [netlist] [runs, 7 by default]
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,9 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bound on the ratio of the medians.
+constexpr double ratio_bound = 1.5;
+
 // Runs the program in the folder with its outputs thrown away; the
-// wall-clock seconds, or -1 when it cannot start or fails.
-double timed_run(const std::vector<std::string>& argv, const fs::path& dir) {
+// wall-clock seconds, or -1 when it cannot start or fails. peak_kb gets the
+// largest of its peak resident size and what it held before.
+double timed_run(const std::vector<std::string>& argv, const fs::path& dir, long& peak_kb) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -40,7 +46,9 @@ double timed_run(const std::vector<std::string>& argv, const fs::path& dir) {
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   int status = 1;
-  if (spawned == 0) waitpid(pid, &status, 0);
+  rusage usage{};
+  if (spawned == 0) wait4(pid, &status, 0, &usage);
+  peak_kb = std::max(peak_kb, usage.ru_maxrss);
   const auto stop = std::chrono::steady_clock::now();
   fs::current_path(old_dir);
   posix_spawn_file_actions_destroy(&actions);
@@ -67,14 +75,15 @@ int main(int argc, char** argv) {
 
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   std::vector<double> ours, abc;
+  long ours_kb = 0, abc_kb = 0;
   bool failed = false;
   for (int run = 0; run < runs && !failed; ++run) {
     ours.push_back(timed_run({mesquel, base, "-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
                               "-vhdl", "-systemc", "-doc", "-latex"},
-                             work));
+                             work, ours_kb));
     abc.push_back(timed_run(
         {"berkeley-abc", "-c", "read_blif " + base + ".blif; write_verilog " + base + "_abc.v"},
-        work));
+        work, abc_kb));
     failed = ours.back() < 0 || abc.back() < 0;
   }
   std::error_code ignored;
@@ -87,8 +96,12 @@ int main(int argc, char** argv) {
   const double ours_median = median(ours), abc_median = median(abc);
   const double ratio = ours_median / abc_median;
   std::printf("netlist %s, medians of %d alternating runs\n", netlist.filename().c_str(), runs);
-  std::printf("mesquel, every target:                 %8.3f s\n", ours_median);
-  std::printf("berkeley-abc read_blif + write_verilog: %8.3f s\n", abc_median);
-  std::printf("ratio: %.2f (bound 3)\n", ratio);
-  return ratio <= 3.0 ? 0 : 1;
+  std::printf("                                         median      peak\n");
+  std::printf("mesquel, every target:                 %8.3f s %6.1f MB\n", ours_median,
+              ours_kb / 1024.0);
+  std::printf("berkeley-abc read_blif + write_verilog: %8.3f s %6.1f MB\n", abc_median,
+              abc_kb / 1024.0);
+  std::printf("ratio: %.2f (bound %.1f) %s\n", ratio, ratio_bound,
+              ratio <= ratio_bound ? "ok" : "BROKEN");
+  return ratio <= ratio_bound ? 0 : 1;
 }
