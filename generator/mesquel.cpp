@@ -207,7 +207,16 @@ int mesquel_main(int argc, char** argv) {
       {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
       {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
-  std::vector<String> texts;
+  // The texts are built in buffers that every target reuses. They are
+  // reserved once at a few times the netlist's size (the largest target
+  // writes about five bytes per byte of netlist): a text that grows by
+  // doubling copies itself and touches fresh memory at each step.
+  std::error_code unknown_size;
+  const std::uintmax_t netlist_bytes = std::filesystem::file_size(blif_file, unknown_size);
+  const std::uintmax_t largest = unknown_size ? 0 : std::min<std::uintmax_t>(netlist_bytes, 64 << 20);
+  std::vector<String> texts(2);
+  texts[0].reserve(static_cast<std::size_t>(6 * largest));
+  texts[1].reserve(static_cast<std::size_t>(2 * largest));
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -217,8 +226,7 @@ int mesquel_main(int argc, char** argv) {
                 << " cannot be named in an include" << std::endl;
       return 1;
     }
-    // the texts are built in buffers that every target reuses, and each
-    // file is written in one piece
+    // each file is written in one piece
     if (texts.size() < job.files.size()) texts.resize(job.files.size());
     std::vector<std::unique_ptr<text_sink>> sinks;
     for (std::size_t i = 0; i < job.files.size(); ++i) {
