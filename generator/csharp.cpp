@@ -120,17 +120,13 @@ void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) 
   s << "  bool[] " << node_array << " = new bool[" << v.manager->Bdd_total_size() << "];\n";
   if (v.has_equations()) {
     s << "// internal definitions \n";
-    String body;
     std::list<String> no_pointers;
     {
       scoped_renaming renaming(v.manager, ids.var);
-      text_sink body_out(body);
+      line_map_sink body_out(s, csharp_line);
       v.forest->Put_c(body_out, node_array, no_pointers, P, "");
+      body_out.finish();
     }
-    String text;
-    text.reserve(body.size() + body.size() / 8);
-    map_lines(body, text, csharp_line);
-    s << text;
     s << "\n";
   }
   for (std::size_t o = 0; o < v.outputs.size(); ++o) {

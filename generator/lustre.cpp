@@ -75,16 +75,10 @@ void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const Strin
   if (v.has_equations() || !undriven.empty()) {
     s << "  /* internal definitions */\n";
     if (v.has_equations()) {
-      String body;
-      {
-        scoped_renaming renaming(v.manager, ids.var);
-        text_sink body_out(body);
-        v.forest->Put_basic_doc(body_out, level);
-      }
-      String text;
-      text.reserve(body.size() + body.size() / 8);
-      map_lines(body, text, lustre_constants);
-      s << text;
+      scoped_renaming renaming(v.manager, ids.var);
+      line_map_sink body_out(s, lustre_constants);
+      v.forest->Put_basic_doc(body_out, level);
+      body_out.finish();
     }
     for (const String& o : undriven) s << o << " = false;\n";
     s << "\n";

@@ -88,16 +88,12 @@ void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int
   cc << "  else if ( clk.event()){ \n";
   if (v.has_equations()) {
     cc << " //internal definitions\n";
-    String body;
     {
       scoped_renaming renaming(v.manager, ids.var);
-      text_sink body_out(body);
+      line_map_sink body_out(cc, systemc_assignment);
       v.forest->Put_systemc(body_out, level);
+      body_out.finish();
     }
-    String text;
-    text.reserve(body.size());
-    map_lines(body, text, systemc_assignment);
-    cc << text;
     cc << "\n";
   }
   for (std::size_t o = 0; o < out.size(); ++o) {

@@ -45,18 +45,4 @@ private:
   text_set names_;
 };
 
-// Appends each line of the text as f(line, out) writes it, line ends kept.
-template <typename F>
-void map_lines(std::string_view text, String& out, F f) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    const bool has_end = end != std::string_view::npos;
-    if (!has_end) end = text.size();
-    f(text.substr(pos, end - pos), out);
-    if (has_end) out += '\n';
-    pos = end + 1;
-  }
-}
-
 #endif

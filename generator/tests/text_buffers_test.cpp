@@ -65,4 +65,37 @@ TEST(text_sink, holds_every_character_across_chunks) {
   EXPECT_EQ(text, expected + "after");
 }
 
+// Each line rewritten as a plain rewrite of the whole text would give it,
+// whatever the pieces it is written in.
+TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
+  const auto upper_b = [](std::string_view line, String& out) {
+    for (char c : line) out += c == 'b' ? 'B' : c;
+    if (line.empty()) out += "<empty>";
+  };
+  String text;  // lines of every length, empty ones, long ones, no end at the last
+  for (int i = 0; i < 20000; ++i) text += String(i % 5000 == 0 ? 70000 : i % 13, 'a' + i % 3) + "\n";
+  text += "last b";
+  String expected;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != String::npos; at = end + 1) {
+    upper_b(std::string_view(text).substr(at, end - at), expected);
+    expected += '\n';
+  }
+  upper_b(std::string_view(text).substr(at), expected);
+
+  for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096), text.size()}) {
+    String written;
+    {
+      text_sink to(written);
+      line_map_sink out(to, upper_b);
+      for (std::size_t k = 0; k < text.size(); k += piece)
+        if (piece == 1) out << text[k];
+        else out << std::string_view(text).substr(k, piece);
+      out.finish();
+      to.finish();
+    }
+    EXPECT_EQ(written, expected) << "pieces of " << piece;
+  }
+}
+
 }  // namespace
