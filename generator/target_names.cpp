@@ -320,9 +320,6 @@ target_identifiers make_identifiers(target_language language, const String& base
   }
 
   const std::size_t n = signals.names.size();
-  // C# takes up to three texts per name, the others one
-  const std::size_t texts_per_name = language == target_language::csharp ? 3 : 1;
-  names.expect(512 + texts_per_name * (n + signals.outputs.size()));
   ids.var.assign(n, String());
   ids.port.assign(signals.outputs.size(), String());
   std::vector<bool> own_port(n, false);
@@ -349,6 +346,16 @@ target_identifiers make_identifiers(target_language language, const String& base
     }
   for (std::size_t i = 0; i < n; ++i)
     requests.push_back({&signals.names[i], signals.roles[i], own_port[i], &ids.var[i]});
+
+  // Room for every text the requests may take: C# gives an input or an
+  // output three texts and a port two, every other language one per name.
+  std::size_t expected = requests.size();
+  if (language == target_language::csharp)
+    for (const request& q : requests)
+      if (q.role == signal_role::input || q.role == signal_role::output_port ||
+          (q.role == signal_role::output && q.own))
+        expected += q.role == signal_role::output_port ? 1 : 2;
+  names.expect(512 + expected);
 
   std::vector<bool> done(requests.size(), false);
   emitted_texts texts;
