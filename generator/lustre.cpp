@@ -10,7 +10,7 @@
 #include "Bddexpression.h"
 #include "target_writers.h"
 #include "text_identifiers.h"
-#include "text_sink.h"
+#include "line_map_sink.h"
 
 namespace {
 

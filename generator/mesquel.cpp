@@ -14,7 +14,6 @@
 #include "lex.blif.h"
 #include "parse_blif.h"
 #include "target_writers.h"
-#include "text_sink.h"
 #include "writer_support.h"
 
 const char* const mesquel_version = "1.0.1";
@@ -51,32 +50,67 @@ String help_text() {
 struct target_job {
   bool selected;
   std::vector<String> files;
-  std::function<void(std::vector<std::unique_ptr<text_sink>>&)> write;
+  std::function<void(std::vector<std::unique_ptr<std::ofstream>>&)> write;
 };
 
-// Writes the rendered texts into their files. A file that cannot be written
-// is named on the standard error stream and the files of the target that
-// were opened are removed, so that no half-written target stays; a path that
-// could not be opened (a folder, a missing folder) is not ours and stays as
-// it is. Returns false then.
-bool store(const std::vector<String>& files, const std::vector<String>& texts) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    std::ofstream out(files[i], std::ios::out | std::ios::trunc | std::ios::binary);
-    const bool opened = static_cast<bool>(out);
-    if (opened) {
-      out.write(texts[i].data(), static_cast<std::streamsize>(texts[i].size()));
-      out.close();
-    }
-    if (!out) {
-      std::cerr << "cannot write file " << files[i] << std::endl;
-      std::error_code ignored;
-      for (std::size_t j = 0; j < i; ++j) std::filesystem::remove(files[j], ignored);
-      if (opened) std::filesystem::remove(files[i], ignored);
-      return false;
-    }
+// The files of one target, written through large buffers. A file that
+// cannot be opened or written is named on the standard error stream and the
+// target's files that were opened are removed, so that no half-written
+// target stays; a path that could not be opened (a folder, a missing folder)
+// is not ours and stays as it is.
+class target_files {
+public:
+  explicit target_files(const std::vector<String>& names) : names_(names) {}
+  ~target_files() {
+    if (!closed_) remove_opened();
   }
-  return true;
-}
+
+  // Opens every file; false (after the message) when one cannot be opened.
+  bool open() {
+    for (const String& name : names_) {
+      buffers_.emplace_back(new char[buffer_size]);
+      auto out = std::make_unique<std::ofstream>();
+      out->rdbuf()->pubsetbuf(buffers_.back().get(), static_cast<std::streamsize>(buffer_size));
+      out->open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+      if (!*out) return failed(name);
+      streams_.push_back(std::move(out));
+    }
+    return true;
+  }
+  std::vector<std::unique_ptr<std::ofstream>>& streams() { return streams_; }
+  // Closes every file; false (after the message) when one was not written whole.
+  bool close() {
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+      streams_[i]->close();
+      if (!*streams_[i]) return failed(names_[i]);
+    }
+    closed_ = true;
+    return true;
+  }
+
+private:
+  static constexpr std::size_t buffer_size = std::size_t(1) << 18;
+
+  bool failed(const String& name) {
+    std::cerr << "cannot write file " << name << std::endl;
+    remove_opened();
+    closed_ = true;
+    return false;
+  }
+  void remove_opened() {
+    std::error_code ignored;
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+      streams_[i]->close();
+      std::filesystem::remove(names_[i], ignored);
+    }
+    streams_.clear();
+  }
+
+  const std::vector<String>& names_;
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::vector<std::unique_ptr<std::ofstream>> streams_;
+  bool closed_ = false;
+};
 
 // The automaton of the last run that wrote its targets. Its forest and BDD
 // manager hold millions of small blocks: freeing them one by one takes
@@ -207,16 +241,6 @@ int mesquel_main(int argc, char** argv) {
       {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
       {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
-  // The texts are built in buffers that every target reuses. They are
-  // reserved once at a few times the netlist's size (the largest target
-  // writes about five bytes per byte of netlist): a text that grows by
-  // doubling copies itself and touches fresh memory at each step.
-  std::error_code unknown_size;
-  const std::uintmax_t netlist_bytes = std::filesystem::file_size(blif_file, unknown_size);
-  const std::uintmax_t largest = unknown_size ? 0 : std::min<std::uintmax_t>(netlist_bytes, 64 << 20);
-  std::vector<String> texts(2);
-  texts[0].reserve(static_cast<std::size_t>(6 * largest));
-  texts[1].reserve(static_cast<std::size_t>(2 * largest));
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -226,16 +250,10 @@ int mesquel_main(int argc, char** argv) {
                 << " cannot be named in an include" << std::endl;
       return 1;
     }
-    // each file is written in one piece
-    if (texts.size() < job.files.size()) texts.resize(job.files.size());
-    std::vector<std::unique_ptr<text_sink>> sinks;
-    for (std::size_t i = 0; i < job.files.size(); ++i) {
-      texts[i].clear();
-      sinks.push_back(std::make_unique<text_sink>(texts[i]));
-    }
-    job.write(sinks);
-    for (auto& sink : sinks) sink->finish();
-    if (!store(job.files, texts)) return 1;
+    target_files files(job.files);
+    if (!files.open()) return 1;
+    job.write(files.streams());
+    if (!files.close()) return 1;
   }
   delete last_automaton;
   last_automaton = automaton.release();

@@ -1,11 +1,12 @@
-// The writers' text containers: the name set and the stream that fills a
-// string.
+// The writers' text containers: the name set and the stream that rewrites
+// lines.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
+#include "line_map_sink.h"
 #include "text_set.h"
-#include "text_sink.h"
 
 namespace {
 
@@ -39,32 +40,6 @@ TEST(text_set, reserve_keeps_what_is_there) {
   EXPECT_EQ(set.list(), (std::vector<String>{"a", "b", "c"}));
 }
 
-TEST(text_sink, holds_every_character_across_chunks) {
-  String expected;
-  String text = "kept ";
-  {
-    text_sink out(text);
-    expected = "kept ";
-    // small pieces, single characters, numbers and pieces longer than the
-    // buffer, crossing its end many times
-    for (int i = 0; i < 30000; ++i) {
-      out << "line " << i << '\n';
-      expected += "line " + std::to_string(i) + "\n";
-      if (i % 7001 == 0) {
-        const String big(100000 + i, static_cast<char>('a' + i % 26));
-        out << big;
-        expected += big;
-      }
-    }
-    out.flush();
-    out.finish();
-    EXPECT_EQ(text, expected);
-    out << "after";
-  }
-  // what was written after finish() reaches the string when the sink ends
-  EXPECT_EQ(text, expected + "after");
-}
-
 // Each line rewritten as a plain rewrite of the whole text would give it,
 // whatever the pieces it is written in.
 TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
@@ -84,17 +59,13 @@ TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
   upper_b(std::string_view(text).substr(at), expected);
 
   for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096), text.size()}) {
-    String written;
-    {
-      text_sink to(written);
-      line_map_sink out(to, upper_b);
-      for (std::size_t k = 0; k < text.size(); k += piece)
-        if (piece == 1) out << text[k];
-        else out << std::string_view(text).substr(k, piece);
-      out.finish();
-      to.finish();
-    }
-    EXPECT_EQ(written, expected) << "pieces of " << piece;
+    std::ostringstream to;
+    line_map_sink out(to, upper_b);
+    for (std::size_t k = 0; k < text.size(); k += piece)
+      if (piece == 1) out << text[k];
+      else out << std::string_view(text).substr(k, piece);
+    out.finish();
+    EXPECT_EQ(to.str(), expected) << "pieces of " << piece;
   }
 }
 
