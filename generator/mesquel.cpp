@@ -10,6 +10,7 @@
 
 #include "Bddexpression.h"
 #include "b_automaton.h"
+#include "file_sink.h"
 #include "formspp.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
@@ -50,14 +51,13 @@ String help_text() {
 struct target_job {
   bool selected;
   std::vector<String> files;
-  std::function<void(std::vector<std::unique_ptr<std::ofstream>>&)> write;
+  std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
 };
 
-// The files of one target, written through large buffers. A file that
-// cannot be opened or written is named on the standard error stream and the
-// target's files that were opened are removed, so that no half-written
-// target stays; a path that could not be opened (a folder, a missing folder)
-// is not ours and stays as it is.
+// The files of one target. A file that cannot be opened or written is named
+// on the standard error stream and the target's files that were opened are
+// removed, so that no half-written target stays; a path that could not be
+// opened (a folder, a missing folder) is not ours and stays as it is.
 class target_files {
 public:
   explicit target_files(const std::vector<String>& names) : names_(names) {}
@@ -68,29 +68,22 @@ public:
   // Opens every file; false (after the message) when one cannot be opened.
   bool open() {
     for (const String& name : names_) {
-      buffers_.emplace_back(new char[buffer_size]);
-      auto out = std::make_unique<std::ofstream>();
-      out->rdbuf()->pubsetbuf(buffers_.back().get(), static_cast<std::streamsize>(buffer_size));
-      out->open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-      if (!*out) return failed(name);
+      auto out = std::make_unique<file_sink>();
+      if (!out->open(name)) return failed(name);
       streams_.push_back(std::move(out));
     }
     return true;
   }
-  std::vector<std::unique_ptr<std::ofstream>>& streams() { return streams_; }
+  std::vector<std::unique_ptr<file_sink>>& streams() { return streams_; }
   // Closes every file; false (after the message) when one was not written whole.
   bool close() {
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-      streams_[i]->close();
-      if (!*streams_[i]) return failed(names_[i]);
-    }
+    for (std::size_t i = 0; i < streams_.size(); ++i)
+      if (!streams_[i]->close()) return failed(names_[i]);
     closed_ = true;
     return true;
   }
 
 private:
-  static constexpr std::size_t buffer_size = std::size_t(1) << 18;
-
   bool failed(const String& name) {
     std::cerr << "cannot write file " << name << std::endl;
     remove_opened();
@@ -107,8 +100,7 @@ private:
   }
 
   const std::vector<String>& names_;
-  std::vector<std::unique_ptr<char[]>> buffers_;
-  std::vector<std::unique_ptr<std::ofstream>> streams_;
+  std::vector<std::unique_ptr<file_sink>> streams_;
   bool closed_ = false;
 };
 

@@ -156,6 +156,26 @@ TEST(mesquel_cli, unwritable_target_fails_and_leaves_nothing) {
   EXPECT_TRUE(harness::file_exists(work.file("x.lus")));  // written before, whole
 }
 
+// A run over the files of an earlier, larger run leaves exactly what a run
+// into an empty folder writes: the old files are written over in place and
+// their old tails are cut off.
+TEST(mesquel_cli, rerun_over_larger_files_leaves_only_the_new_texts) {
+  const std::vector<std::string> every = {"x",  "-zuv", "-lustre", "-esterel", "-qv", "-c",
+                                          "-cs", "-vhdl", "-systemc", "-doc", "-latex"};
+  harness::scratch fresh("cli"), reused("cli");
+  copy_netlist("comb.blif", fresh.path(), "x");
+  ASSERT_EQ(mesquel(every, fresh.path()).status, 0);
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s1423.blif",
+                             reused.file("x.blif"));
+  ASSERT_EQ(mesquel(every, reused.path()).status, 0);
+  std::filesystem::remove(reused.file("x.blif"));
+  copy_netlist("comb.blif", reused.path(), "x");
+  ASSERT_EQ(mesquel(every, reused.path()).status, 0);
+  ASSERT_EQ(files_in(reused.path()), files_in(fresh.path()));
+  for (const std::string& name : files_in(fresh.path()))
+    EXPECT_EQ(harness::read_file(reused.file(name)), harness::read_file(fresh.file(name))) << name;
+}
+
 // A target path that is a folder of the user's stays a folder: the failed
 // run removes only what it wrote.
 TEST(mesquel_cli, failed_target_leaves_a_folder_in_its_place) {
