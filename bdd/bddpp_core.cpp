@@ -207,7 +207,7 @@ bddpp_manager::bddpp_manager()
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
-      known_supports(0), assoc_links(16, 1), assoc_held(16, 0) {
+      known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -220,11 +220,13 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
-      known_supports(0), assoc_links(source->capacity, 1), assoc_held(source->capacity, 0) {
+      known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
+      assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
-    bdd_node* n = new (pool->Allocate())
-        bdd_node(this, Take_global_id(), i, 0, -1, constant_node, constant_node);
+    bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+                                                  i, -1, constant_node, constant_node);
+    unique_table->Count_outside(1);
     var_nodes[i] = n;
     id_to_index[i] = source->id_to_index[i];
     index_to_id[i] = source->index_to_id[i];
@@ -237,7 +239,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
 bddpp_manager::~bddpp_manager() {
   bdd_support_table& supports = bdd_support_table::Shared();
   if (known_supports > 0)
-    unique_table->For_each([&](bdd_node* n) {
+    For_each_listed_node([&](bdd_node* n) {
       if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
     });
   delete covers;
@@ -288,10 +290,27 @@ void bddpp_manager::Grow_tables() {
 // name is already in name_to_id.
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
   names.push_back(name);  // its id is nb_vars: names holds one name per variable
-  bdd_node* n = new (pool->Allocate())
-      bdd_node(this, Take_global_id(), id, 0, -1, constant_node, constant_node);
+  bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+                                                id, -1, constant_node, constant_node);
+  if (var_nodes_in_slots)
+    unique_table->Insert(n);
+  else
+    unique_table->Count_outside(1);
   var_nodes[id] = n;
   return n;
+}
+
+// Enters every variable node in the unique table's slots, for good.
+void bddpp_manager::Put_var_nodes_in_slots() {
+  if (var_nodes_in_slots) return;
+  for (int32_t id = 0; id < nb_vars; ++id) unique_table->Insert(var_nodes[id]);
+  unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
+  var_nodes_in_slots = true;
+}
+
+// Whether n has the key of a variable's own node: two constant children.
+static bool Has_variable_key(const bdd_node* n, const bdd_node* constant) {
+  return n->then_node == constant && n->else_node == constant;
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const String& name) {
@@ -414,7 +433,9 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
 
 void bddpp_manager::Map_integrate(bdd_node* n) {
   covers->Clear();  // the node may take another's place
-  if (unique_table) unique_table->Insert(n);
+  if (!unique_table) return;
+  if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
+  unique_table->Insert(n);
 }
 
 void bddpp_manager::Map_suppress(bdd_node* n) {
@@ -423,6 +444,7 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
     return;
   }
   covers->Clear();
+  if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
   unique_table->Remove(n);
 }
 
@@ -465,12 +487,15 @@ void bddpp_manager::Bdd_gc() {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
-    // survivors as the sweep meets them, no node read out of order.
-    unique_table->Restart(decision_nodes - doomed.size());
+    // survivors as the sweep meets them, no node read out of order. The
+    // variable nodes are never doomed; those kept out of the slots stay out.
+    size_t in_slots = decision_nodes - doomed.size() -
+                      (var_nodes_in_slots ? 0 : static_cast<size_t>(nb_vars));
+    unique_table->Restart(in_slots);
     std::vector<bdd_node*> kept;
-    kept.reserve(decision_nodes - doomed.size());
-    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
-      if (n->var_id >= 0) kept.push_back(n);
+    kept.reserve(in_slots);
+    pool->Free_where(is_doomed, [&](bdd_node* n) {
+      if (n->var_id >= 0 && (var_nodes_in_slots || var_nodes[n->var_id] != n)) kept.push_back(n);
     });
     unique_table->Put_all(kept);
   } else {

@@ -208,7 +208,12 @@ public:
   void Put_all(const std::vector<bdd_node*>& nodes);
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
-  size_t Size() const { return count; }
+  // Nodes counted as in the table but kept out of its slots (the manager's
+  // variable nodes, see bddpp_manager::For_each_listed_node): one more, or
+  // all of them back into the slots (Count_outside(-n) after inserting n).
+  void Count_outside(ptrdiff_t n) { outside += n; }
+  // The nodes of the slots and those kept out of them.
+  size_t Size() const { return count + outside; }
 
   // Calls visit(node) for every node of the table; visit must not change
   // the table.
@@ -273,12 +278,20 @@ private:
   bdd_big_array<Slot> slots;
   size_t mask;
   int shift;  // 64 - log2 of the size
-  size_t count = 0;
+  size_t count = 0;    // nodes in the slots
+  size_t outside = 0;  // nodes counted but not in the slots
   uint64_t generation = 0;  // changes with every insertion, removal and growth
   size_t missed_slot = 0;
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };
+
+template <class F>
+void bddpp_manager::For_each_listed_node(F visit) {
+  unique_table->For_each(visit);
+  if (!var_nodes_in_slots)
+    for (int32_t id = 0; id < nb_vars; ++id) visit(var_nodes[id]);
+}
 
 // The supports of the nodes of every manager, each set of variable ids
 // kept once and numbered; a support is freed with its last node.
