@@ -606,9 +606,9 @@ private:
   // kept out of its slots: no search looks them up (Find_or_create_bdd_node
   // answers a key with two constant children from var_nodes), so entering
   // each new variable there would only cost a cache miss and table growth.
-  // They join the slots for good when a node with such a key is entered or
-  // removed by hand, so that Map_integrate and Map_suppress keep their
-  // meaning.
+  // They join the slots for good at the first collection that places the
+  // table anew, or when a node with such a key is entered or removed by
+  // hand (so that Map_integrate and Map_suppress keep their meaning).
   bool var_nodes_in_slots;
   void Put_var_nodes_in_slots();
   // Calls visit(node) for every node the unique table counts.

@@ -488,15 +488,18 @@ void bddpp_manager::Bdd_gc() {
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
     // survivors as the sweep meets them, no node read out of order. The
-    // variable nodes are never doomed; those kept out of the slots stay out.
-    size_t in_slots = decision_nodes - doomed.size() -
-                      (var_nodes_in_slots ? 0 : static_cast<size_t>(nb_vars));
-    unique_table->Restart(in_slots);
+    // variable nodes kept out of the slots join them here for good, at the
+    // cost of a few more entries in a table placed anew anyway.
+    unique_table->Restart(decision_nodes - doomed.size());
     std::vector<bdd_node*> kept;
-    kept.reserve(in_slots);
-    pool->Free_where(is_doomed, [&](bdd_node* n) {
-      if (n->var_id >= 0 && (var_nodes_in_slots || var_nodes[n->var_id] != n)) kept.push_back(n);
+    kept.reserve(decision_nodes - doomed.size());
+    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
+      if (n->var_id >= 0) kept.push_back(n);
     });
+    if (!var_nodes_in_slots) {
+      unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
+      var_nodes_in_slots = true;
+    }
     unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own
