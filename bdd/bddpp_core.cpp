@@ -184,9 +184,10 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
   return {id, true};
 }
 
-// Doubles the slots and places every name again.
+// Places every name again in four times the slots while they are few (fewer
+// rounds, and shorter searches in the meantime), then in twice the slots.
 void bdd_name_map::Grow() {
-  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
+  std::vector<Slot> old(slots_.size() * (slots_.size() < (size_t(1) << 16) ? 4 : 2), Slot{0, 0});
   old.swap(slots_);
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
   size_t mask = slots_.size() - 1;
@@ -268,7 +269,7 @@ void bddpp_manager::Set_caches(bool on) {
 // must move: fewer moves, and reserved room costs nothing until written.
 template <class T>
 static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
-  if (v.capacity() < size) v.reserve(4 * size);
+  if (v.capacity() < size) v.reserve(8 * size);
   v.resize(size, fill);
 }
 
@@ -277,7 +278,7 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
-  if (names.capacity() < size) names.reserve(4 * size);
+  if (names.capacity() < size) names.reserve(8 * size);
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);
