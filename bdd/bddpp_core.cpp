@@ -265,7 +265,7 @@ void bddpp_manager::Set_caches(bool on) {
   covers->Clear();
 }
 
-// Makes room for size entries in v, reserving four times as many when it
+// Makes room for size entries in v, reserving eight times as many when it
 // must move: fewer moves, and reserved room costs nothing until written.
 template <class T>
 static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {

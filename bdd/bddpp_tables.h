@@ -124,9 +124,14 @@ private:
   static_assert(offsetof(Free_slot, tag) == offsetof(bdd_node, var_id),
                 "a free slot's tag lies where a node keeps its variable id");
   static constexpr size_t kLargestChunk = size_t(1) << 17;
-  // Number of slots of chunk c: 256, doubling up to kLargestChunk.
+  // Number of slots of chunk c: 256, doubling up to 4096 (256 KB), then one
+  // huge page (2 MB), doubling up to kLargestChunk. The kernel hands out a
+  // huge page for less than it takes to map and clear 512 KB of small pages,
+  // so the chunks of 512 KB and 1 MB would cost more than they save.
   static size_t Chunk_size(size_t c) {
-    return std::min<size_t>(size_t(256) << std::min<size_t>(c, 20), kLargestChunk);
+    constexpr size_t kSmallChunks = 5;  // 256 to 4096 slots
+    if (c < kSmallChunks) return size_t(256) << c;
+    return std::min<size_t>(size_t(1) << 15 << std::min<size_t>(c - kSmallChunks, 20), kLargestChunk);
   }
   void New_chunk();
   std::vector<Slot*> chunks;
