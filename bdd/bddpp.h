@@ -170,7 +170,8 @@ private:
   friend class bddpp_manager;
   struct Unentered {};
   // A decision node of m over two nodes of m, not yet in m's unique table:
-  // Find_or_create_bdd_node enters it where its search just missed.
+  // Find_or_create_bdd_node enters it where its search just missed (a
+  // variable's own node is counted there without entering its slots).
   bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
            bdd_node* e);
 };

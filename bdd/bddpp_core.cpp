@@ -187,7 +187,8 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
 // Places every name again in four times the slots while they are few (fewer
 // rounds, and shorter searches in the meantime), then in twice the slots.
 void bdd_name_map::Grow() {
-  std::vector<Slot> old(slots_.size() * (slots_.size() < (size_t(1) << 16) ? 4 : 2), Slot{0, 0});
+  size_t factor = slots_.size() < (size_t(1) << 16) ? 4 : 2;
+  std::vector<Slot> old(slots_.size() * factor, Slot{0, 0});
   old.swap(slots_);
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
   size_t mask = slots_.size() - 1;

@@ -131,7 +131,8 @@ private:
   static size_t Chunk_size(size_t c) {
     constexpr size_t kSmallChunks = 5;  // 256 to 4096 slots
     if (c < kSmallChunks) return size_t(256) << c;
-    return std::min<size_t>(size_t(1) << 15 << std::min<size_t>(c - kSmallChunks, 20), kLargestChunk);
+    size_t doublings = std::min<size_t>(c - kSmallChunks, 20);
+    return std::min<size_t>(size_t(1) << 15 << doublings, kLargestChunk);
   }
   void New_chunk();
   std::vector<Slot*> chunks;
@@ -213,10 +214,10 @@ public:
   void Put_all(const std::vector<bdd_node*>& nodes);
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
-  // Nodes counted as in the table but kept out of its slots (the manager's
-  // variable nodes, see bddpp_manager::For_each_listed_node): one more, or
-  // all of them back into the slots (Count_outside(-n) after inserting n).
-  void Count_outside(ptrdiff_t n) { outside += n; }
+  // Counts n more nodes (fewer when n is negative) as in the table though
+  // out of its slots: the manager's variable nodes (see
+  // bddpp_manager::var_nodes_in_slots).
+  void Count_outside(ptrdiff_t n) { outside += static_cast<size_t>(n); }
   // The nodes of the slots and those kept out of them.
   size_t Size() const { return count + outside; }
 
