@@ -170,7 +170,8 @@ private:
   friend class bddpp_manager;
   struct Unentered {};
   // A decision node of m over two nodes of m, not yet in m's unique table:
-  // Find_or_create_bdd_node enters it where its search just missed.
+  // Find_or_create_bdd_node enters it where its search just missed (a
+  // variable's own node is counted there without entering its slots).
   bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
            bdd_node* e);
 };
@@ -213,7 +214,7 @@ public:
   std::vector<int32_t> id_to_index;      // by variable id
   std::vector<int32_t> index_to_id;      // by order index
   std::vector<bdd_node*> assoc_nodes;    // by variable id
-  bdd_unique_table* unique_table;        // every node but the constant node
+  bdd_unique_table* unique_table;        // every node but the constant node (see below)
   bdd_name_map name_to_id;              // creation names
   int32_t gc_count;
   bdd_node* constant_node;
@@ -602,6 +603,18 @@ private:
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
 
+  // The variables' own nodes are counted in the unique table's size but
+  // kept out of its slots: no search looks them up (Find_or_create_bdd_node
+  // answers a key with two constant children from var_nodes), so entering
+  // each new variable there would only cost a cache miss and table growth.
+  // They join the slots for good at the first collection that places the
+  // table anew, or when a node with such a key is entered or removed by
+  // hand (so that Map_integrate and Map_suppress keep their meaning).
+  bool var_nodes_in_slots;
+  void Put_var_nodes_in_slots();
+  // Calls visit(node) for every node the unique table counts.
+  template <class F>
+  void For_each_listed_node(F visit);
   void Grow_tables();
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);

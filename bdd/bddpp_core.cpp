@@ -190,9 +190,11 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
   return {id, true};
 }
 
-// Doubles the slots and places every name again.
+// Places every name again in four times the slots while they are few (fewer
+// rounds, and shorter searches in the meantime), then in twice the slots.
 void bdd_name_map::Grow() {
-  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
+  size_t factor = slots_.size() < (size_t(1) << 16) ? 4 : 2;
+  std::vector<Slot> old(slots_.size() * factor, Slot{0, 0});
   old.swap(slots_);
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
   size_t mask = slots_.size() - 1;
@@ -213,7 +215,7 @@ bddpp_manager::bddpp_manager()
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
-      known_supports(0), assoc_links(16, 1), assoc_held(16, 0) {
+      known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -226,11 +228,13 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
-      known_supports(0), assoc_links(source->capacity, 1), assoc_held(source->capacity, 0) {
+      known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
+      assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
-    bdd_node* n = new (pool->Allocate())
-        bdd_node(this, Take_global_id(), i, 0, -1, constant_node, constant_node);
+    bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+                                                  i, -1, constant_node, constant_node);
+    unique_table->Count_outside(1);
     var_nodes[i] = n;
     id_to_index[i] = source->id_to_index[i];
     index_to_id[i] = source->index_to_id[i];
@@ -243,7 +247,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
 bddpp_manager::~bddpp_manager() {
   bdd_support_table& supports = bdd_support_table::Shared();
   if (known_supports > 0)
-    unique_table->For_each([&](bdd_node* n) {
+    For_each_listed_node([&](bdd_node* n) {
       if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
     });
   delete covers;
@@ -268,11 +272,11 @@ void bddpp_manager::Set_caches(bool on) {
   covers->Clear();
 }
 
-// Makes room for size entries in v, reserving four times as many when it
+// Makes room for size entries in v, reserving eight times as many when it
 // must move: fewer moves, and reserved room costs nothing until written.
 template <class T>
 static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
-  if (v.capacity() < size) v.reserve(4 * size);
+  if (v.capacity() < size) v.reserve(8 * size);
   v.resize(size, fill);
 }
 
@@ -281,7 +285,7 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
-  if (names.capacity() < size) names.reserve(4 * size);
+  if (names.capacity() < size) names.reserve(8 * size);
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);
@@ -294,10 +298,27 @@ void bddpp_manager::Grow_tables() {
 // name is already in name_to_id.
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
   names.push_back(name);  // its id is nb_vars: names holds one name per variable
-  bdd_node* n = new (pool->Allocate())
-      bdd_node(this, Take_global_id(), id, 0, -1, constant_node, constant_node);
+  bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+                                                id, -1, constant_node, constant_node);
+  if (var_nodes_in_slots)
+    unique_table->Insert(n);
+  else
+    unique_table->Count_outside(1);
   var_nodes[id] = n;
   return n;
+}
+
+// Enters every variable node in the unique table's slots, for good.
+void bddpp_manager::Put_var_nodes_in_slots() {
+  if (var_nodes_in_slots) return;
+  for (int32_t id = 0; id < nb_vars; ++id) unique_table->Insert(var_nodes[id]);
+  unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
+  var_nodes_in_slots = true;
+}
+
+// Whether n has the key of a variable's own node: two constant children.
+static bool Has_variable_key(const bdd_node* n, const bdd_node* constant) {
+  return n->then_node == constant && n->else_node == constant;
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const String& name) {
@@ -420,7 +441,9 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
 
 void bddpp_manager::Map_integrate(bdd_node* n) {
   covers->Clear();  // the node may take another's place
-  if (unique_table) unique_table->Insert(n);
+  if (!unique_table) return;
+  if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
+  unique_table->Insert(n);
 }
 
 void bddpp_manager::Map_suppress(bdd_node* n) {
@@ -429,6 +452,7 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
     return;
   }
   covers->Clear();
+  if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
   unique_table->Remove(n);
 }
 
@@ -471,13 +495,19 @@ void bddpp_manager::Bdd_gc() {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
-    // survivors as the sweep meets them, no node read out of order.
+    // survivors as the sweep meets them, no node read out of order. The
+    // variable nodes kept out of the slots join them here for good, at the
+    // cost of a few more entries in a table placed anew anyway.
     unique_table->Restart(decision_nodes - doomed.size());
     std::vector<bdd_node*> kept;
     kept.reserve(decision_nodes - doomed.size());
     pool->Free_where(is_doomed, [&kept](bdd_node* n) {
       if (n->var_id >= 0) kept.push_back(n);
     });
+    if (!var_nodes_in_slots) {
+      unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
+      var_nodes_in_slots = true;
+    }
     unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own

@@ -85,7 +85,7 @@ void bddpp_manager::Bdd_stats(std::ostream& out) {
     out << "global id: sign = var_index then_node else_node else_link_type (refs number)"
         << std::endl;
     std::vector<bdd_node*> nodes;
-    unique_table->For_each([&](bdd_node* n) { nodes.push_back(n); });
+    For_each_listed_node([&](bdd_node* n) { nodes.push_back(n); });
     std::sort(nodes.begin(), nodes.end(), [](const bdd_node* x, const bdd_node* y) {
       return x->signature < y->signature ||
              (x->signature == y->signature && x->global_id < y->global_id);

@@ -236,7 +236,7 @@ void bddpp_manager::Bdd_clear_marks(const bdd& f) { Bdd_clear_marks(f.top_node);
 
 void bddpp_manager::Bdd_global_clear_marks() {
   constant_node->mark = 0;
-  unique_table->For_each([](bdd_node* n) { n->mark = 0; });
+  For_each_listed_node([](bdd_node* n) { n->mark = 0; });
 }
 
 int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {

@@ -124,9 +124,15 @@ private:
   static_assert(offsetof(Free_slot, tag) == offsetof(bdd_node, var_id),
                 "a free slot's tag lies where a node keeps its variable id");
   static constexpr size_t kLargestChunk = size_t(1) << 17;
-  // Number of slots of chunk c: 256, doubling up to kLargestChunk.
+  // Number of slots of chunk c: 256, doubling up to 4096 (256 KB), then one
+  // huge page (2 MB), doubling up to kLargestChunk. The kernel hands out a
+  // huge page for less than it takes to map and clear 512 KB of small pages,
+  // so the chunks of 512 KB and 1 MB would cost more than they save.
   static size_t Chunk_size(size_t c) {
-    return std::min<size_t>(size_t(256) << std::min<size_t>(c, 20), kLargestChunk);
+    constexpr size_t kSmallChunks = 5;  // 256 to 4096 slots
+    if (c < kSmallChunks) return size_t(256) << c;
+    size_t doublings = std::min<size_t>(c - kSmallChunks, 20);
+    return std::min<size_t>(size_t(1) << 15 << doublings, kLargestChunk);
   }
   void New_chunk();
   std::vector<Slot*> chunks;
@@ -208,7 +214,12 @@ public:
   void Put_all(const std::vector<bdd_node*>& nodes);
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
-  size_t Size() const { return count; }
+  // Counts n more nodes (fewer when n is negative) as in the table though
+  // out of its slots: the manager's variable nodes (see
+  // bddpp_manager::var_nodes_in_slots).
+  void Count_outside(ptrdiff_t n) { outside += static_cast<size_t>(n); }
+  // The nodes of the slots and those kept out of them.
+  size_t Size() const { return count + outside; }
 
   // Calls visit(node) for every node of the table; visit must not change
   // the table.
@@ -273,12 +284,20 @@ private:
   bdd_big_array<Slot> slots;
   size_t mask;
   int shift;  // 64 - log2 of the size
-  size_t count = 0;
+  size_t count = 0;    // nodes in the slots
+  size_t outside = 0;  // nodes counted but not in the slots
   uint64_t generation = 0;  // changes with every insertion, removal and growth
   size_t missed_slot = 0;
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };
+
+template <class F>
+void bddpp_manager::For_each_listed_node(F visit) {
+  unique_table->For_each(visit);
+  if (!var_nodes_in_slots)
+    for (int32_t id = 0; id < nb_vars; ++id) visit(var_nodes[id]);
+}
 
 // The supports of the nodes of every manager, each set of variable ids
 // kept once and numbered; a support is freed with its last node.

@@ -7,6 +7,7 @@
 
 #include "bdd_testing.h"
 #include "bddpp.h"
+#include "bddpp_tables.h"
 
 using namespace bdd_testing;
 
@@ -382,6 +383,38 @@ TEST(Collection, KeepsTheTablesChoiceOfNodes) {
   bdd again = m.Bdd_and(x, y);  // f's key is no longer in the table
   EXPECT_NE(again.node(), f.node());
   EXPECT_EQ(again.node()->global_id, total);
+}
+
+// The variables' own nodes count in the unique table's size whether or not
+// they sit in its slots, and a variable's node removed by hand leaves it.
+TEST(Collection, VariableNodesCountInTheTable) {
+  auto listed = [](bddpp_manager& m) {
+    std::ostringstream out;
+    m.Bdd_stats(out);
+    const std::string text = out.str();
+    size_t at = text.find("Map Nodes number: ") + 18;
+    return std::stoi(text.substr(at));
+  };
+  bddpp_manager m;
+  bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");
+  bdd f = m.Bdd_and(x, y);
+  EXPECT_EQ(m.unique_table->Size(), 4u);
+  EXPECT_EQ(listed(m), 4);
+  bddpp_manager copy(&m);
+  EXPECT_EQ(copy.unique_table->Size(), 3u);
+  x.node()->mark = 1;
+  m.Bdd_global_clear_marks();
+  EXPECT_EQ(x.node()->mark, 0u);
+  m.Bdd_gc();
+  EXPECT_EQ(m.unique_table->Size(), 4u);
+  m.Map_suppress(y.node());
+  EXPECT_EQ(m.unique_table->Size(), 3u);
+  EXPECT_EQ(listed(m), 3);
+  bdd w = m.New_var_last("w");
+  m.Bdd_gc();
+  EXPECT_EQ(m.unique_table->Size(), 4u);
+  EXPECT_EQ(listed(m), 4);
+  Expect_canonical(m, m.Bdd_or(f, w));
 }
 
 TEST(Manager, CopyOfTheVariables) {
