@@ -195,6 +195,7 @@ struct timed_size {
   int n = 0;
   int constraints = 0;
   std::vector<double> seconds;
+  long peak_kilobytes = 0;  // the largest of its runs
   double median() const {
     std::vector<double> sorted = seconds;
     std::sort(sorted.begin(), sorted.end());
@@ -211,6 +212,7 @@ bool time_series(const std::string& torvane, std::vector<timed_size>& sizes, int
       const double seconds = run_torvane(torvane, size.folder, size.n, size.constraints);
       if (seconds < 0) return false;
       size.seconds.push_back(seconds);
+      size.peak_kilobytes = std::max(size.peak_kilobytes, last_peak_kilobytes);
     }
   return true;
 }
@@ -246,15 +248,16 @@ int main(int argc, char** argv) {
     transitions.push_back(size);
   }
   failed = !time_series(torvane, transitions, runs);
-  std::printf("%12s %10s %12s %10s %8s\n", "transitions", "qel bytes", "constraints", "seconds",
-              "growth");
+  std::printf("%12s %10s %12s %10s %8s %14s\n", "transitions", "qel bytes", "constraints",
+              "seconds", "growth", "peak memory MB");
   for (size_t k = 0; !failed && k < transitions.size(); ++k) {
     const timed_size& size = transitions[k];
     std::printf("%12d %10ju %12d %10.3f", size.n,
                 static_cast<uintmax_t>(fs::file_size(size.folder / "bench.qel")), size.constraints,
                 size.median());
     if (k > 0) std::printf(" %8.2f", size.median() / transitions[k - 1].median());
-    std::printf("\n");
+    else std::printf(" %8s", "");
+    std::printf(" %14.1f\n", size.peak_kilobytes / 1024.0);
   }
   if (!failed && largest >= 100000)
     broken |= !check_growth("from 10,000 to 100,000 transitions",
@@ -271,12 +274,15 @@ int main(int argc, char** argv) {
     distinct.push_back(size);
   }
   if (!failed) failed = !time_series(torvane, distinct, runs);
-  if (!failed) std::printf("\n%12s %12s %10s %8s\n", "distinct", "constraints", "seconds", "growth");
+  if (!failed)
+    std::printf("\n%12s %12s %10s %8s %14s\n", "distinct", "constraints", "seconds", "growth",
+                "peak memory MB");
   for (size_t k = 0; !failed && k < distinct.size(); ++k) {
     const timed_size& size = distinct[k];
     std::printf("%12d %12d %10.3f", size.n, size.constraints, size.median());
     if (k > 0) std::printf(" %8.2f", size.median() / distinct[k - 1].median());
-    std::printf("\n");
+    else std::printf(" %8s", "");
+    std::printf(" %14.1f\n", size.peak_kilobytes / 1024.0);
   }
   if (!failed && distinct.size() == 3)
     broken |= !check_growth("from 4,000 to 16,000 distinct constraints",
