@@ -186,21 +186,25 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  // the scanner and the automaton live to the end of the run
-  std::unique_ptr<blifFlexLexer> scanner(new blifFlexLexer(&blif, &log));
-  class_blif_parser parser;
-  parser.scanner = scanner.get();
-  parser.preparse(blif_file.c_str());
-  scanner->yyrestart(&blif);
-  const int parsed = parser.parse(log, 0);
-  // a syntax error or an exhausted parser stack; a netlist the reader
-  // refuses (3) has had its own alerts
-  if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
-  // a syntax error, an exhausted parser or a refused netlist (reported by
-  // the reader) writes no target
-  if (parsed != 0 || !parser.automaton) return 1;
-  std::unique_ptr<b_automaton> automaton(parser.automaton);
-  parser.automaton = nullptr;
+  std::unique_ptr<b_automaton> automaton;
+  {
+    // the scanner and the reader's tables go once the automaton is built:
+    // the targets reuse their memory
+    blifFlexLexer scanner(&blif, &log);
+    class_blif_parser parser;
+    parser.scanner = &scanner;
+    parser.preparse(blif_file.c_str());
+    scanner.yyrestart(&blif);
+    const int parsed = parser.parse(log, 0);
+    // a syntax error or an exhausted parser stack; a netlist the reader
+    // refuses (3) has had its own alerts
+    if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
+    // a syntax error, an exhausted parser or a refused netlist (reported by
+    // the reader) writes no target
+    if (parsed != 0 || !parser.automaton) return 1;
+    automaton.reset(parser.automaton);
+    parser.automaton = nullptr;
+  }
   if (options.awaited) export_awaited_inputs(*automaton);
 
   // A combinational cycle has no emission order: the targets would compute
