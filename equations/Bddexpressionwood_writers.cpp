@@ -15,6 +15,19 @@
 // ---------------------------------------------------------------------------
 // One equation
 
+namespace {
+
+// The text Name_var_by_bdd gives f, read in place when it is a variable's
+// name (the writers ask for it for every equation of every target).
+const String& name_in_place(bddpp_manager* m, const bdd& f, String& kept) {
+  const bdd_node* n = f.top_node;
+  if (f.manager == m && n && n->var_id >= 0 && n->var_id < m->nb_vars) return m->names[n->var_id];
+  kept = m->Name_var_by_bdd(f);
+  return kept;
+}
+
+}  // namespace
+
 bool Bddexpression::Writable() const {
   return wood && wood->manager && BddVar.manager && BddVar.top_node && BddExp.manager &&
          BddExp.top_node;
@@ -23,7 +36,8 @@ bool Bddexpression::Writable() const {
 void Bddexpression::append_basic_doc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  text += m->Name_var_by_bdd(BddVar);
+  String kept;
+  text += name_in_place(m, BddVar, kept);
   text += " = ";
   m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
 }
@@ -31,7 +45,8 @@ void Bddexpression::append_basic_doc(String& text, int level) const {
 void Bddexpression::append_systemc(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  text += m->Name_var_by_bdd(BddVar);
+  String kept;
+  text += name_in_place(m, BddVar, kept);
   text += " <= ";
   m->Append_sop(text, " || ", " && ", "! ", "", BddExp, "", "", level);
   text += ';';
@@ -59,7 +74,8 @@ void Bddexpression::append_esterel(String& text, int level) const {
   else if (m->Bdd_is_one_tautologic(BddExp)) text += "tick";
   else m->Append_sop(text, " or ", " and ", "not ", "", BddExp, "", "", level);
   text += "] then\n    emit ";
-  text += m->Name_var_by_bdd(BddVar);
+  String kept;
+  text += name_in_place(m, BddVar, kept);
   text += "\n  end present";
 }
 
@@ -96,7 +112,8 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
                           const String& prefix, const String& suffix) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  const String n = m->Name_var_by_bdd(BddVar);
+  String kept;
+  const String& n = name_in_place(m, BddVar, kept);
   static thread_local String line;  // kept from equation to equation
   line.clear();
   line += outputs.count(n) ? "  *" : "   ";
@@ -106,7 +123,8 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
   if (m->Bdd_is_var(BddExp)) {
     line += "= ";
     line += prefix;
-    line += m->Name_var_by_bdd(BddExp);
+    String source;
+    line += name_in_place(m, BddExp, source);
     line += suffix;
     line += ';';
     out << line;
@@ -131,7 +149,8 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
                              const name_set& outputs) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
-  const String n = m->Name_var_by_bdd(BddVar);
+  String kept;
+  const String& n = name_in_place(m, BddVar, kept);
   static thread_local String line;  // kept from equation to equation
   line.clear();
   if (outputs.count(n)) {
