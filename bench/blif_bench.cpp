@@ -10,6 +10,7 @@
 // Usage: blif_bench [netlist.blif] [runs, 7 by default]
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,9 +139,15 @@ int main(int argc, char** argv) {
     }
     std::remove(out_path.c_str());
 
+    // peak resident memory of this process, which reads the netlist itself
+    // (abc runs apart, started from this process: its figure would not be
+    // measured the same way)
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
     std::printf("medians of %d runs\n", runs);
-    std::printf("ours:  %.4f s (pre-scan %.4f s, parse %.4f s, dating %.4f s)\n", median(ours),
-                median(prescan), median(parse), median(dating));
+    std::printf("ours:  %.4f s (pre-scan %.4f s, parse %.4f s, dating %.4f s), peak %.1f MB\n",
+                median(ours), median(prescan), median(parse), median(dating),
+                self.ru_maxrss / 1024.0);
     if (!abc_ran) {
         std::printf("berkeley-abc: not run (not found on PATH or failed)\n");
         return 0;

@@ -10,6 +10,8 @@
 // for.
 //
 // Usage: equations_bench [equations [acyclic]]  (acyclic: the first forest only)
+#include <sys/resource.h>
+
 #include <time.h>
 
 #include <cstdint>
@@ -115,6 +117,9 @@ void Print(const char* title, int32_t count, const Times& t) {
   std::printf("  forest and manager freed %6.1f ms\n", t.teardown * 1e3);
   std::printf("  built, dated, ordered  %8.1f ms\n",
               (t.variables + t.equations + t.dating + t.orders) * 1e3);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("  peak memory so far     %8.1f MB\n", usage.ru_maxrss / 1024.0);
 }
 
 }  // namespace
