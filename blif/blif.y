@@ -15,12 +15,18 @@ struct blif_signal;
 
 namespace {
 
-// Writes the trace line of a rule on the current reader's trace stream
-// (only when it asks for trace lines).
-void trace(int rule, int alternative, std::string_view text) {
+// Writes the trace line of a rule on the current reader's trace stream.
+void write_trace(int rule, int alternative, std::string_view text) {
     class_blif_parser& r = *pblif_parser;
+    blif_debuger_law(rule, alternative, String(text), r.debug, *r.trace);
+}
+
+// The trace line of a rule, only when the reader asks for trace lines: the
+// test is all that a reduction pays otherwise.
+inline void trace(int rule, int alternative, std::string_view text) {
+    const class_blif_parser& r = *pblif_parser;
     if (r.trace && r.debug == 1)
-        blif_debuger_law(rule, alternative, String(text), r.debug, *r.trace);
+        write_trace(rule, alternative, text);
 }
 
 }  // namespace
