@@ -6,23 +6,12 @@
 #include <sstream>
 
 #include "Bddexpression.h"
+#include "forest_testing.h"
 #include "list_long.h"
 
 namespace {
 
-// A forest over new variables a, b, c ... (one per letter of names).
-struct Forest {
-  Bddexpressionwood w;
-  bddpp_manager* m;
-  explicit Forest(const std::vector<String>& names) : m(w.manager) {
-    for (const String& n : names) w.New_var_last(n);
-  }
-  bdd v(const String& n) { return m->Bdd_var_by_name(n); }
-  int32_t at(const String& n) { return m->Index_var_by_name(n); }
-  Bddexpression* eq(const String& n, const bdd& f) {
-    return new Bddexpression(n, &w, v(n), f, 0, 0);
-  }
-};
+using Forest = forest_testing::Named_forest;
 
 TEST(Forest, TableLengthFollowsTheVariableCount) {
   const int32_t counts[][2] = {{0, 1}, {1, 1}, {3, 4}, {4, 4}, {5, 8}};
