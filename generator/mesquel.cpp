@@ -91,12 +91,10 @@ private:
     return false;
   }
   void remove_opened() {
+    const std::size_t opened = streams_.size();
+    streams_.clear();  // closes their files without writing what they hold
     std::error_code ignored;
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-      streams_[i]->close();
-      std::filesystem::remove(names_[i], ignored);
-    }
-    streams_.clear();
+    for (std::size_t i = 0; i < opened; ++i) std::filesystem::remove(names_[i], ignored);
   }
 
   const std::vector<String>& names_;
