@@ -217,6 +217,25 @@ bool time_series(const std::string& torvane, std::vector<timed_size>& sizes, int
   return true;
 }
 
+// A size of a series: its input written into a folder of its own.
+timed_size prepared_size(const fs::path& folder, const std::string& series, int n,
+                         void (*write)(const fs::path&, int)) {
+  timed_size size;
+  size.folder = folder / (series + "_" + std::to_string(n));
+  size.n = n;
+  fs::create_directories(size.folder);
+  write(size.folder / "bench.qel", n);
+  return size;
+}
+
+// Ends the row of size k: its growth from the size before (blank for the
+// first) and its peak memory.
+void print_growth_and_peak(const std::vector<timed_size>& series, size_t k) {
+  if (k > 0) std::printf(" %8.2f", series[k].median() / series[k - 1].median());
+  else std::printf(" %8s", "");
+  std::printf(" %14.1f\n", series[k].peak_kilobytes / 1024.0);
+}
+
 // Prints the growth of a series between two sizes against its bound; true
 // when the bound holds (strictly below it, or at most it).
 bool check_growth(const char* what, double growth, double bound, bool strict) {
@@ -239,14 +258,8 @@ int main(int argc, char** argv) {
 
   std::printf("times: median of %d runs\n\n", runs);
   std::vector<timed_size> transitions;
-  for (int n = 1000; n <= largest; n *= 10) {
-    timed_size size;
-    size.folder = folder / ("transitions_" + std::to_string(n));
-    size.n = n;
-    fs::create_directories(size.folder);
-    write_automaton(size.folder / "bench.qel", n);
-    transitions.push_back(size);
-  }
+  for (int n = 1000; n <= largest; n *= 10)
+    transitions.push_back(prepared_size(folder, "transitions", n, write_automaton));
   failed = !time_series(torvane, transitions, runs);
   std::printf("%12s %10s %12s %10s %8s %14s\n", "transitions", "qel bytes", "constraints",
               "seconds", "growth", "peak memory MB");
@@ -255,9 +268,7 @@ int main(int argc, char** argv) {
     std::printf("%12d %10ju %12d %10.3f", size.n,
                 static_cast<uintmax_t>(fs::file_size(size.folder / "bench.qel")), size.constraints,
                 size.median());
-    if (k > 0) std::printf(" %8.2f", size.median() / transitions[k - 1].median());
-    else std::printf(" %8s", "");
-    std::printf(" %14.1f\n", size.peak_kilobytes / 1024.0);
+    print_growth_and_peak(transitions, k);
   }
   if (!failed && largest >= 100000)
     broken |= !check_growth("from 10,000 to 100,000 transitions",
@@ -265,14 +276,8 @@ int main(int argc, char** argv) {
                             transitions_growth_bound, true);
 
   std::vector<timed_size> distinct;
-  for (int n = 1000; !failed && n <= 16000 && n <= largest; n *= 4) {
-    timed_size size;
-    size.folder = folder / ("distinct_" + std::to_string(n));
-    size.n = n;
-    fs::create_directories(size.folder);
-    write_distinct_automaton(size.folder / "bench.qel", n);
-    distinct.push_back(size);
-  }
+  for (int n = 1000; !failed && n <= 16000 && n <= largest; n *= 4)
+    distinct.push_back(prepared_size(folder, "distinct", n, write_distinct_automaton));
   if (!failed) failed = !time_series(torvane, distinct, runs);
   if (!failed)
     std::printf("\n%12s %12s %10s %8s %14s\n", "distinct", "constraints", "seconds", "growth",
@@ -280,9 +285,7 @@ int main(int argc, char** argv) {
   for (size_t k = 0; !failed && k < distinct.size(); ++k) {
     const timed_size& size = distinct[k];
     std::printf("%12d %12d %10.3f", size.n, size.constraints, size.median());
-    if (k > 0) std::printf(" %8.2f", size.median() / distinct[k - 1].median());
-    else std::printf(" %8s", "");
-    std::printf(" %14.1f\n", size.peak_kilobytes / 1024.0);
+    print_growth_and_peak(distinct, k);
   }
   if (!failed && distinct.size() == 3)
     broken |= !check_growth("from 4,000 to 16,000 distinct constraints",
