@@ -3,8 +3,6 @@
 #ifndef TEXT_IDENTIFIERS_H
 #define TEXT_IDENTIFIERS_H
 
-#include <string_view>
-
 #include "target_names.h"
 #include "text_set.h"
 #include "writer_support.h"
