@@ -7,7 +7,9 @@
 // mostly from the last few hundred (as in a synthesized netlist), so the
 // forest is deep and reconvergent. A second forest of the same size and
 // shape holds one combinational cycle, to time the dating that cycles ask
-// for.
+// for. Last, a chain of N gates reads a two-gate cycle numbered before it:
+// the cycle must be named (by the strongly connected components of the
+// forest, before any dating) in less than a second.
 //
 // Usage: equations_bench [equations [acyclic]]  (acyclic: the first forest only)
 #include <sys/resource.h>
@@ -122,6 +124,36 @@ void Print(const char* title, int32_t count, const Times& t) {
   std::printf("  peak memory so far     %8.1f MB\n", usage.ru_maxrss / 1024.0);
 }
 
+// Two equations x and y reading each other, then a chain of `count` gates
+// whose first reads x. Returns the seconds taken to name the cycle; exits
+// with 1 when the names are not exactly x and y.
+double Cycle_behind_chain(int32_t count) {
+  bddpp_manager* m = new bddpp_manager();
+  Bddexpressionwood* w = new Bddexpressionwood(m);
+  w->common_bdd_manager = 1;
+  std::vector<bdd> vars;
+  vars.reserve(size_t(count) + 3);
+  for (const char* name : {"a", "x", "y"}) vars.push_back(w->New_var_last(name));
+  for (int32_t k = 0; k < count; ++k) vars.push_back(w->New_var_last("g" + std::to_string(k)));
+  new Bddexpression("x", w, vars[1], m->Bdd_and(vars[0], vars[2]), 0, 0);
+  new Bddexpression("y", w, vars[2], m->Bdd_not(vars[1]), 0, 0);
+  for (int32_t k = 0; k < count; ++k)
+    new Bddexpression("g" + std::to_string(k), w, vars[size_t(k) + 3],
+                      m->Bdd_not(vars[size_t(k) + (k == 0 ? 1 : 2)]), 0, 0);
+  double start = Now();
+  std::list<String> names = w->cycle_names();
+  double seconds = Now() - start;
+  if (names != std::list<String>{"x", "y"}) {
+    std::fprintf(stderr, "equations_bench: %zu names given for the two-gate cycle\n",
+                 names.size());
+    std::exit(1);
+  }
+  vars.clear();
+  delete w;
+  delete m;
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +162,14 @@ int main(int argc, char** argv) {
   Print("acyclic forest", count, Run(count, false));
   if (argc > 2 && std::string(argv[2]) == "acyclic") return 0;
   Print("forest with one cycle", count, Run(count, true));
+  const double bound = 1.0;
+  const double named = Cycle_behind_chain(count);
+  std::printf("two-gate cycle behind a chain of %d gates\n", count);
+  std::printf("  cycle named            %8.1f ms  (bound %.0f ms)\n", named * 1e3, bound * 1e3);
+  if (named > bound) {
+    std::fprintf(stderr, "equations_bench: the cycle took %.2f s to name, above %.2f s\n", named,
+                 bound);
+    return 1;
+  }
   return 0;
 }

@@ -282,6 +282,7 @@ std::list<int32_t> Bddexpressionwood::latest_sort() const {
 // Strongly connected components of the equations (edges from an equation
 // to the equations it reads), by Tarjan's walk on an explicit stack.
 std::list<String> Bddexpressionwood::cycle_names() {
+  update_bdd_vars();
   const int32_t n = nb_bdd_vars;
   std::vector<int32_t> number(n, -1), low(n, 0);
   std::vector<char> on_stack(n, 0), looping(n, 0);

@@ -206,12 +206,15 @@ int mesquel_main(int argc, char** argv) {
   if (options.awaited) export_awaited_inputs(*automaton);
 
   // A combinational cycle has no emission order: the targets would compute
-  // something else than the netlist.
-  const std::list<int32_t> looping = automaton->sort();
-  if (!looping.empty()) {
-    std::list<String> names = automaton->wood_associee()->cycle_names();
-    if (names.empty())
-      for (int32_t i : looping) names.push_back(automaton->nom_associe(i));
+  // something else than the netlist. The cycle is looked for before the
+  // dating, which on a cyclic forest raises the dates around the cycle turn
+  // after turn, and walks again everything downstream at each turn.
+  Bddexpressionwood* forest = automaton->wood_associee();
+  std::list<String> names = forest ? forest->cycle_names() : std::list<String>();
+  const std::list<int32_t> looping =
+      names.empty() ? automaton->sort() : std::list<int32_t>();
+  if (!names.empty() || !looping.empty()) {
+    for (int32_t i : looping) names.push_back(automaton->nom_associe(i));
     String text = "combinational cycle in file " + blif_file + " through:";
     for (const String& n : names) text += " " + n;
     std::cerr << text << std::endl;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 #include "harness.h"
 
@@ -140,6 +142,35 @@ TEST(mesquel_cli, combinational_cycle_names_its_equations) {
   for (const char* name : {" w", " y", " z"})
     EXPECT_NE(line.find(name), std::string::npos) << line;
   EXPECT_EQ(line.find(" a"), std::string::npos) << line;
+}
+
+// Two cycles, each read by a chain of gates, and a gate reading both
+// chains: the report names the members of the cycles and nothing that is
+// only downstream of them.
+TEST(mesquel_cli, combinational_cycles_behind_chains_name_only_their_members) {
+  harness::scratch work("cli");
+  std::string blif = ".model chains\n.inputs a\n.outputs o\n";
+  blif += ".names a y x\n11 1\n.names x y\n0 1\n";  // x and y read each other
+  blif += ".names p q\n1 1\n.names q a p\n1- 1\n-1 1\n";  // and so do p and q
+  for (const char* cycle : {"x", "q"}) {
+    std::string prev = cycle;
+    for (int k = 0; k < 50; ++k) {
+      const std::string gate = prev + "_" + std::to_string(k);
+      blif += ".names " + prev + " " + gate + "\n0 1\n";
+      prev = gate;
+    }
+  }
+  blif += ".names x_0 q_49 o\n11 1\n.end\n";
+  harness::write_file(work.file("x.blif"), blif);
+  const run_result r = mesquel({"x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  const size_t at = r.err.find("combinational cycle in file x.blif through:");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  std::istringstream line(r.err.substr(at, r.err.find('\n', at) - at));
+  std::vector<std::string> words{std::istream_iterator<std::string>(line), {}};
+  std::vector<std::string> names(words.begin() + 6, words.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"p", "q", "x", "y"})) << r.err;
 }
 
 // An output file that cannot be written fails the run, names the file and
