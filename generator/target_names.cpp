@@ -1,6 +1,7 @@
 // target_names.cpp: legal, collision-free identifiers for every target.
 #include "target_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <set>
@@ -37,6 +38,12 @@ const char* const cpp_keywords[] = {
     // members of sc_module that the process macros reach through this->
     "sensitive_pos", "sensitive_neg", "simcontext",
 #include "systemc_macro_names.inc"
+    nullptr};
+
+// Macros that a composed C identifier (base name, "_", signal) must not
+// spell: a driver includes the standard headers before the generated one.
+const char* const c_macro_names[] = {
+#include "c_macro_names.inc"
     nullptr};
 
 const char* const csharp_keywords[] = {
@@ -127,7 +134,7 @@ String fold(target_language language, const String& text) {
 
 // The characters and shape a bare identifier of the language takes.
 bool well_formed(target_language language, const String& text) {
-  if (text.empty()) return false;
+  if (text.empty() || text.size() > identifier_limit(language)) return false;
   for (unsigned char c : text)
     if (!is_word(c)) return false;
   const unsigned char first = static_cast<unsigned char>(text[0]);
@@ -170,6 +177,23 @@ String legalize(target_language language, const String& name) {
       (text.compare(0, 3, "sc_") == 0 || text.compare(0, 3, "SC_") == 0))
     text = "n_" + text;
   return text;
+}
+
+// The text cut to at most `room` characters: a prefix of it, "_" and eight
+// hexadecimal digits of a hash of the netlist name it was made from, so that
+// names equal in their first characters stay apart. Texts that fit are
+// kept. The prefix loses its trailing underscores (no "__" is made) and
+// keeps at least its first character, a letter.
+String fitted(const String& text, std::size_t room, const String& name) {
+  if (text.size() <= room) return text;
+  static const char digits[] = "0123456789abcdef";
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  String tail = "_";
+  for (int shift = 28; shift >= 0; shift -= 4) tail += digits[(hash >> shift) & 0xfu];
+  std::size_t keep = room > tail.size() ? room - tail.size() : 1;
+  while (keep > 1 && text[keep - 1] == '_') --keep;
+  return text.substr(0, keep) + tail;
 }
 
 // The texts one identifier puts into the files of the language: one to
@@ -231,8 +255,11 @@ public:
   // Room for n texts.
   void expect(std::size_t n) { used_.reserve(n); }
   void reserve(const String& text) { used_.insert(compared(text)); }
+  bool taken(const String& text) { return used_.contains(compared(text)); }
   // Takes the texts when none of them is taken yet; whether it did.
   bool claim(const emitted_texts& texts) {
+    for (const String& t : texts)
+      if (t.size() > identifier_limit(language_)) return false;
     if (texts.count == 1) return used_.insert(compared(texts.text[0]));
     for (const String& t : texts)
       if (used_.contains(compared(t))) return false;
@@ -254,6 +281,14 @@ private:
 };
 
 }  // namespace
+
+std::size_t identifier_limit(target_language language) {
+  switch (language) {
+    case target_language::csharp: return 511;   // mcs refuses longer ones
+    case target_language::vhdl: return 1023;    // ghdl refuses longer ones
+    default: return 255;
+  }
+}
 
 String base_name_component(const String& base_path) {
   const std::size_t slash = base_path.find_last_of('/');
@@ -293,31 +328,50 @@ target_identifiers make_identifiers(target_language language, const String& base
   allocator names(language);
   for (const char* const* k = keywords_of(language); *k; ++k) names.reserve(*k);
 
-  // the base name first: it prefixes or frames everything else
+  if (language == target_language::c)
+    for (const char* const* k = c_macro_names; *k; ++k) names.reserve(*k);
+
+  // The base name first: it prefixes or frames everything else. It takes
+  // at most half of the language's length, leaving the other half to the
+  // signal after it, and none of the framing names made of it may be taken.
   const String component = base_name_component(base_path);
-  ids.base = legal_identifier(language, component) ? component : legalize(language, component);
-  for (int k = 1; !legal_identifier(language, ids.base); ++k)
-    ids.base = legalize(language, component) + "_" + long2S(k);
+  const std::size_t base_room = identifier_limit(language) / 2;
+  auto framing = [language](const String& b) {
+    switch (language) {
+      case target_language::c:
+        return std::vector<String>{b + "_automaton", b + "_reset_automaton", b + "_def_node"};
+      case target_language::csharp:
+        return std::vector<String>{b + "_def_node"};
+      case target_language::vhdl:
+        return std::vector<String>{b + "_a", b + "_node", "array_" + b + "_node"};
+      case target_language::systemc:
+        return std::vector<String>{b + "_thread", b + "_H"};
+      default:
+        return std::vector<String>{};
+    }
+  };
+  auto base_free = [&](const String& b) {
+    // C globals may not begin with an underscore
+    if (b.size() > base_room || !legal_identifier(language, b) ||
+        (language == target_language::c && !is_letter(static_cast<unsigned char>(b[0]))))
+      return false;
+    for (const String& f : framing(b))
+      if (names.taken(f)) return false;
+    return true;
+  };
+  if (base_free(component)) {
+    ids.base = component;
+  } else {
+    const String stem = legalize(language, component);
+    ids.base = fitted(stem, base_room, component);
+    for (int k = 1; !base_free(ids.base); ++k) {
+      const String suffix = "_" + long2S(k);
+      ids.base = fitted(stem, base_room - suffix.size(), component) + suffix;
+    }
+  }
   const String& b = ids.base;
   names.reserve(b);
-  switch (language) {
-    case target_language::c:
-      for (const char* s : {"_automaton", "_reset_automaton", "_def_node"}) names.reserve(b + s);
-      break;
-    case target_language::csharp:
-      names.reserve(b + "_def_node");
-      break;
-    case target_language::vhdl:
-      for (const char* s : {"_a", "_node"}) names.reserve(b + s);
-      names.reserve("array_" + b + "_node");
-      break;
-    case target_language::systemc:
-      names.reserve(b + "_thread");
-      names.reserve(b + "_H");
-      break;
-    default:
-      break;
-  }
+  for (const String& f : framing(b)) names.reserve(f);
 
   const std::size_t n = signals.names.size();
   ids.var.assign(n, String());
@@ -357,6 +411,13 @@ target_identifiers make_identifiers(target_language language, const String& base
         expected += q.role == signal_role::output_port ? 1 : 2;
   names.expect(512 + expected);
 
+  // The longest identifier of a signal: what the language takes, less the
+  // prefixes that some of its texts carry (the base name and "_" in C and
+  // C#, "GS_" in C#).
+  std::size_t room = identifier_limit(language);
+  if (language == target_language::c) room -= b.size() + 1;
+  if (language == target_language::csharp) room -= std::max<std::size_t>(b.size() + 1, 3);
+
   std::vector<bool> done(requests.size(), false);
   emitted_texts texts;
   for (std::size_t r = 0; r < requests.size(); ++r) {
@@ -370,12 +431,13 @@ target_identifiers make_identifiers(target_language language, const String& base
     if (done[r]) continue;
     const request& q = requests[r];
     const String stem = legalize(language, *q.name);
-    String candidate = stem;
+    String candidate = fitted(stem, room, *q.name);
     for (int k = 1;; ++k) {
       if (legal_identifier(language, candidate) &&
           names.claim(emitted(texts, language, q.role, q.own, b, candidate)))
         break;
-      candidate = stem + "_" + long2S(k);
+      const String suffix = "_" + long2S(k);
+      candidate = fitted(stem, room - suffix.size(), *q.name) + suffix;
     }
     *q.slot = candidate;
   }

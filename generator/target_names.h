@@ -4,8 +4,10 @@
 // A BLIF signal name may hold any printable character; a target language takes
 // far fewer. Every name that a target cannot take as it is (a character it
 // does not allow, a leading digit, a reserved word, a name that the framing of
-// the file already uses, two names equal up to case in VHDL) is given a legal
-// identifier made from it, with a numeric suffix where two names would meet.
+// the file already uses, two names equal up to case in VHDL, a name longer
+// than the language takes, a C name that would spell a macro of the standard
+// headers once the base name prefixes it) is given a legal identifier made
+// from it, with a numeric suffix where two names would meet.
 // Names that are already legal keep their text. The mapping depends only on
 // the netlist, the base name and the target, so every file of one target
 // (C file and its header, SystemC implementation and header) and every run
@@ -13,6 +15,7 @@
 #ifndef TARGET_NAMES_H
 #define TARGET_NAMES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +42,12 @@ struct target_identifiers {
 
 // The last component of a base name that may be a path ("dir/sub/x" gives "x").
 String base_name_component(const String& base_path);
+
+// The longest identifier written into the language: what its compiler
+// takes (C# 511 characters, VHDL 1,023 as ghdl counts), else 255, which
+// every C and C++ compiler and the synchronous-language tools take. A longer
+// name is cut and given a hash of its whole text.
+std::size_t identifier_limit(target_language language);
 
 // Whether the text is an identifier that the language takes as it is.
 bool legal_identifier(target_language language, const String& text);

@@ -3,6 +3,7 @@
 // framing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "target_names.h"
@@ -111,6 +112,65 @@ TEST(target_names, framing_names_are_reserved) {
   EXPECT_NE(make_identifiers(target_language::vhdl, "B", s).var[1], "B_node");
   EXPECT_EQ(make_identifiers(target_language::vhdl, "B", s).var[0], "automaton");
   EXPECT_NE(make_identifiers(target_language::systemc, "B", s).var[2], "B_thread");
+}
+
+// Names longer than a language takes, and names alike in their first 1,000
+// characters, under a base name of 250: every text written stays within the
+// language's length (a C or C# name after the base name and "_", a C#
+// property after "GS_"), legal and distinct; a name at the limit keeps its
+// text.
+TEST(target_names, long_names_are_cut_apart) {
+  const String common(1000, 'a');
+  const std::vector<String> names = {String(1100, 'q'), common + String(100, 'x'),
+                                     common + String(100, 'y'), String(1100, '@'),
+                                     String(1023, 'v'), String(1024, 'w')};
+  const netlist_signals s = signals(names, {signal_role::input, signal_role::input,
+                                            signal_role::output, signal_role::local,
+                                            signal_role::local, signal_role::local});
+  for (target_language l : every_language) {
+    const std::size_t limit = identifier_limit(l);
+    const target_identifiers ids = make_identifiers(l, String(250, 'B'), s);
+    EXPECT_LE(ids.base.size(), limit / 2);
+    std::size_t prefix = 0;
+    if (l == target_language::c) prefix = ids.base.size() + 1;
+    if (l == target_language::csharp) prefix = std::max<std::size_t>(ids.base.size() + 1, 3);
+    std::set<String> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_TRUE(legal_identifier(l, ids.var[i])) << ids.var[i];
+      EXPECT_LE(prefix + ids.var[i].size(), limit);
+      EXPECT_TRUE(seen.insert(ids.var[i]).second) << "two names give " << ids.var[i];
+      if (names[i].size() + prefix <= limit && legal_identifier(l, names[i])) {
+        EXPECT_EQ(ids.var[i], names[i]);
+      }
+    }
+    EXPECT_EQ(make_identifiers(l, String(250, 'B'), s).var, ids.var);
+  }
+  EXPECT_EQ(identifier_limit(target_language::csharp), 511u);
+  EXPECT_EQ(identifier_limit(target_language::vhdl), 1023u);
+  EXPECT_TRUE(legal_identifier(target_language::vhdl, String(1023, 'v')));
+  EXPECT_FALSE(legal_identifier(target_language::vhdl, String(1024, 'v')));
+}
+
+// A C name is written after the base name and "_": the pair may not spell a
+// macro of the standard headers, nor may the base name and the framing.
+TEST(target_names, c_names_never_spell_a_macro) {
+  const struct {
+    const char* base;
+    const char* signal;
+  } macros[] = {{"INT", "MAX"},      {"EXIT", "SUCCESS"}, {"SIG", "ERR"},    {"M", "PI"},
+                {"and", "eq"},       {"UINT8", "C"},      {"FLT", "EPSILON"}, {"RAND", "MAX"},
+                {"INT_LEAST8", "MAX"}, {"SEEK", "SET"}};
+  for (const auto& m : macros) {
+    const netlist_signals s = signals({m.signal}, {signal_role::input});
+    const target_identifiers ids = make_identifiers(target_language::c, m.base, s);
+    EXPECT_EQ(ids.base, m.base);
+    EXPECT_NE(ids.var[0], m.signal) << m.base << "_" << m.signal;
+    // the other languages write the signal alone
+    EXPECT_EQ(make_identifiers(target_language::lustre, m.base, s).var[0], m.signal);
+  }
+  // a C global may not begin with an underscore
+  const netlist_signals s = signals({"x"}, {signal_role::input});
+  EXPECT_EQ(make_identifiers(target_language::c, "_IO", s).base, "n_IO");
 }
 
 TEST(target_names, latex_text) {

@@ -59,7 +59,16 @@ trace run_c(const std::string& dir, const std::string& B, std::size_t ni, std::s
   std::ostringstream driver;
   // the header under a plain name: the driver's include cannot name every file
   harness::write_file(dir + "/driver_c.h", header);
-  driver << "#include <stdio.h>\n#include <string.h>\n#include \"driver_c.h\"\n"
+  // every standard header before the generated one, with the GNU extensions
+  // on: none of their macros may meet a generated name
+  driver << "#define _GNU_SOURCE\n";
+  for (const char* h : {"assert", "complex", "ctype", "errno", "fenv", "float", "inttypes",
+                        "iso646", "limits", "locale", "math", "setjmp", "signal", "stdalign",
+                        "stdarg", "stdatomic", "stdbool", "stddef", "stdint", "stdio", "stdlib",
+                        "stdnoreturn", "string", "tgmath", "threads", "time", "uchar", "wchar",
+                        "wctype"})
+    driver << "#include <" << h << ".h>\n";
+  driver << "#include \"driver_c.h\"\n"
          << "static int in[" << ni + 1 << "], out[" << no + 1 << "];\n"
          << "static char line[" << ni + 16 << "];\n"
          << "int main(void) {\n  " << prefix << "(" << args << ");\n"
