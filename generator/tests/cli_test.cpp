@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "harness.h"
 
@@ -103,6 +104,38 @@ TEST(mesquel_cli, missing_netlist_leaves_an_empty_log) {
   EXPECT_NE(r.err.find("file x.blif not found"), std::string::npos);
   EXPECT_EQ(files_in(work.path()), std::vector<std::string>{"x.log"});
   EXPECT_TRUE(harness::read_file(work.file("x.log")).empty());
+}
+
+// A netlist path that is a folder is a netlist not found.
+TEST(mesquel_cli, netlist_that_is_a_folder_is_not_found) {
+  harness::scratch work("cli");
+  std::filesystem::create_directory(work.file("x.blif"));
+  const run_result r = mesquel({"x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("file x.blif not found"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+}
+
+// A log that cannot be opened (a folder) or written (a full disk) fails the
+// run, is named, and no target is written. The netlist's carriage returns
+// are what the scanner writes to the log.
+TEST(mesquel_cli, unwritable_log_fails) {
+  const bool full_disk = std::filesystem::exists("/dev/full");
+  for (const bool folder : {true, false}) {
+    if (!folder && !full_disk) continue;
+    harness::scratch work("cli");
+    std::ofstream(work.file("x.blif"), std::ios::binary)
+        << ".model m\r\n.inputs a\r\n.outputs x\r\n.names a x\r\n0 1\r\n.end\r\n";
+    if (folder)
+      std::filesystem::create_directory(work.file("x.log"));
+    else
+      std::filesystem::create_symlink("/dev/full", work.file("x.log"));
+    const run_result r = mesquel({"x", "-c", "-lustre"}, work.path());
+    EXPECT_EQ(r.status, 1) << folder;
+    EXPECT_NE(r.err.find("cannot write file x.log"), std::string::npos) << r.err;
+    EXPECT_FALSE(harness::file_exists(work.file("x.c"))) << folder;
+    EXPECT_FALSE(harness::file_exists(work.file("x.lus"))) << folder;
+  }
 }
 
 // A netlist that is not read to its end, or that has no emission order,
