@@ -148,6 +148,7 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
   const rejected cases[] = {
       {"syntax_error.blif", "parsing error in file x.blif"},
       {"inconsistent.blif", "sets of inputs and outputs are not exclusive"},
+      {"outside_subset.blif", " --> Found Signal: \"a[0]\" on line 3\n"},
       {"cycle.blif", "combinational cycle"},
   };
   for (const rejected& c : cases) {
