@@ -52,9 +52,15 @@ public:
                 break;
         }
         const size_t start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '#' &&
-               !is_space(static_cast<unsigned char>(text_[pos_])) && !continuation(pos_))
-            ++pos_;
+        for (;;) {
+            while (pos_ < text_.size() && !ends_word(static_cast<unsigned char>(text_[pos_])))
+                ++pos_;
+            // a "\" that continues nothing belongs to the word
+            if (pos_ < text_.size() && text_[pos_] == '\\' && !continuation(pos_))
+                ++pos_;
+            else
+                break;
+        }
         w = word(text_.data() + start, pos_ - start);
         last_end_ = pos_;
         if (pos_ < text_.size() && text_[pos_] == '#')
@@ -69,6 +75,17 @@ public:
 private:
     static bool is_space(unsigned char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    // White space, "#" and "\": the characters that may end a word.
+    static bool ends_word(unsigned char c) {
+        static const struct table {
+            bool ends[256] = {};
+            table() {
+                for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '#', '\\'})
+                    ends[c] = true;
+            }
+        } stops;
+        return stops.ends[c];
     }
     void skip_comment() {
         while (pos_ < text_.size() && text_[pos_] != '\n')
@@ -105,6 +122,14 @@ bool scanner_name(word s) {
         return false;
     for (unsigned char c : s)
         if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+// Whether the word is made of the values of a cover row: 0, 1 and -.
+bool row_values(word w) {
+    for (char c : w)
+        if (c != '0' && c != '1' && c != '-')
             return false;
     return true;
 }
@@ -390,7 +415,7 @@ int class_blif_parser::preparse(const char* path) {
                 break;
             else if (header)
                 met(w)->roles |= role_cover;
-            else if (w.find_first_not_of("01-") != word::npos)
+            else if (!row_values(w))
                 return refuse_word(row_message, w);
             break;
         case 5:
