@@ -178,7 +178,12 @@ TEST(AutomatonBlifWriter, NodeSignalsNeverTakeANetlistName) {
     read_result back = read_text(part.str());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(back.result, 0) << part.str();
-    std::remove(path.c_str());
+    const std::string part_path = temp_path("clash_part.blif"), out = temp_path("clash_part.txt");
+    write_text(part_path, part.str());
+    EXPECT_EQ(run_program({"berkeley-abc", "-c", "read_blif " + part_path + "; print_io"}, out), 0);
+    EXPECT_NE(slurp(out).find("Primary outputs (2)"), std::string::npos) << slurp(out);
+    for (const std::string& f : {path, part_path, out})
+        std::remove(f.c_str());
 }
 
 // ---------------------------------------------------------------------------
