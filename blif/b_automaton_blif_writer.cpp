@@ -1,22 +1,52 @@
 // The automaton as a BLIF netlist: the whole of it, or the variables of a
 // keep table. The text is the subset the BLIF reader reads.
+#include <cstdint>
 #include <iostream>
+#include <vector>
 
 #include "b_automaton.h"
 
 namespace {
 
-// ".model", ".inputs" (the kept inputs; the keyword whenever the automaton
-// has inputs, an empty line when it has none), ".outputs" and the kept
-// latches.
+// The prefix of the signals of the decision nodes (prefix, "_", the node's
+// number): "node", or "node" followed by the first number that makes it
+// fresh, so that no node signal takes the name of a signal of the
+// automaton.
+String node_prefix(const b_automaton& a) {
+    const String base = "node";
+    std::vector<const String*> close;  // the names that begin with the base
+    auto gather = [&](const std::vector<String>& names) {
+        for (const String& name : names)
+            if (name.compare(0, base.size(), base) == 0)
+                close.push_back(&name);
+    };
+    for (const auto* table : {&a.state_names, &a.next_state_names, &a.input_names,
+                              &a.output_names, &a.local_names})
+        gather(*table);
+    if (const bddpp_manager* m = a.manager_associe())
+        gather(m->names);
+    for (uint64_t n = 0;; ++n) {
+        const String prefix = n == 0 ? base : base + std::to_string(n);
+        const String start = prefix + "_";
+        bool taken = false;
+        for (const String* name : close)
+            taken = taken || name->compare(0, start.size(), start) == 0;
+        if (!taken)
+            return prefix;
+    }
+}
+
+// ".model", ".inputs" with the kept inputs (an empty line when the
+// automaton has none or none is kept: a bare keyword is no BLIF),
+// ".outputs" and the kept latches.
 void Put_blif_header(const b_automaton& a, std::ostream& out, const String& B, const int* keep) {
     out << ".model " << B << std::endl;
-    if (a.ni > 0) {
-        out << ".inputs";
-        for (int i = 0; i < a.ni; ++i)
-            if (!keep || keep[2 * a.ns + i] == 1)
-                out << " " << a.input_names[i];
-    }
+    bool first = true;
+    for (int i = 0; i < a.ni; ++i)
+        if (!keep || keep[2 * a.ns + i] == 1) {
+            out << (first ? ".inputs " : " ") << a.input_names[i];
+            first = false;
+        }
     out << std::endl;
     if (a.no > 0) {
         out << ".outputs";
@@ -36,7 +66,7 @@ void Put_blif_header(const b_automaton& a, std::ostream& out, const String& B, c
 void b_automaton::BLIF_put(std::ostream& out, int, const String& B) const {
     Put_blif_header(*this, out, B, nullptr);
     if (forest)
-        forest->Put_blif(out, "node");
+        forest->Put_blif(out, node_prefix(*this));
     out << std::endl << ".end" << std::endl << std::endl;
 }
 
@@ -44,6 +74,6 @@ void b_automaton::BLIF_restrict_put(std::ostream& out, int, const String& B,
                                     const int* keep) const {
     Put_blif_header(*this, out, B, keep);
     if (forest)
-        forest->Put_blif(out, "node", keep);
+        forest->Put_blif(out, node_prefix(*this), keep);
     out << std::endl << ".end" << std::endl << std::endl;
 }

@@ -26,7 +26,8 @@ using word = std::string_view;
 
 // The words of a netlist as the pre-scan reads them: separated by white
 // space; a "#" ends the word it is in and starts a comment that runs to the
-// end of its line; a word that is exactly "\" stands for the word after it.
+// end of its line; a "\" followed by nothing but blanks up to the line end
+// (or the end of the text) continues the line and ends the word it is in.
 // Words are views into the text.
 class word_reader {
 public:
@@ -34,12 +35,40 @@ public:
 
     // The next word; false at the end of the text.
     bool next(word& w) {
-        if (!next_plain(w))
-            return false;
-        if (w == "\\")
-            return next_plain(w);
+        line_start_ = false;
+        for (;;) {
+            while (pos_ < text_.size() && is_space(static_cast<unsigned char>(text_[pos_]))) {
+                if (text_[pos_] == '\n')
+                    line_start_ = true;
+                ++pos_;
+            }
+            if (pos_ >= text_.size())
+                return false;
+            if (text_[pos_] == '#')
+                skip_comment();
+            else if (continuation(pos_))
+                pos_ = continuation_end_;
+            else
+                break;
+        }
+        const size_t start = pos_;
+        for (;;) {
+            while (pos_ < text_.size() && !ends_word(static_cast<unsigned char>(text_[pos_])))
+                ++pos_;
+            // a "\" that continues nothing belongs to the word
+            if (pos_ < text_.size() && text_[pos_] == '\\' && !continuation(pos_))
+                ++pos_;
+            else
+                break;
+        }
+        w = word(text_.data() + start, pos_ - start);
+        last_end_ = pos_;
+        if (pos_ < text_.size() && text_[pos_] == '#')
+            skip_comment();
         return true;
     }
+    // Whether a line end that no "\" continues came before the last word.
+    bool line_start() const { return line_start_; }
     // Whether anything (white space or a comment) follows the last word.
     bool trailing() const { return last_end_ < text_.size(); }
 
@@ -47,34 +76,40 @@ private:
     static bool is_space(unsigned char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     }
+    // White space, "#" and "\": the characters that may end a word.
+    static bool ends_word(unsigned char c) {
+        static const struct table {
+            bool ends[256] = {};
+            table() {
+                for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', '#', '\\'})
+                    ends[c] = true;
+            }
+        } stops;
+        return stops.ends[c];
+    }
     void skip_comment() {
         while (pos_ < text_.size() && text_[pos_] != '\n')
             ++pos_;
     }
-    bool next_plain(word& w) {
-        for (;;) {
-            while (pos_ < text_.size() && is_space(static_cast<unsigned char>(text_[pos_])))
-                ++pos_;
-            if (pos_ >= text_.size())
-                return false;
-            if (text_[pos_] != '#')
-                break;
-            skip_comment();
-        }
-        const size_t start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '#' &&
-               !is_space(static_cast<unsigned char>(text_[pos_])))
-            ++pos_;
-        w = word(text_.data() + start, pos_ - start);
-        last_end_ = pos_;
-        if (pos_ < text_.size() && text_[pos_] == '#')
-            skip_comment();
+    // Whether a "\" at p continues its line; continuation_end_ is then the
+    // position after the line end it joins.
+    bool continuation(size_t p) {
+        if (text_[p] != '\\')
+            return false;
+        size_t q = p + 1;
+        while (q < text_.size() && (text_[q] == ' ' || text_[q] == '\t' || text_[q] == '\r'))
+            ++q;
+        if (q < text_.size() && text_[q] != '\n')
+            return false;
+        continuation_end_ = q < text_.size() ? q + 1 : q;
         return true;
     }
 
     const String& text_;
     size_t pos_ = 0;
     size_t last_end_ = 0;
+    size_t continuation_end_ = 0;
+    bool line_start_ = false;
 };
 
 // Whether the scanner reads the whole text as one name: a letter, "_" or
@@ -91,6 +126,14 @@ bool scanner_name(word s) {
     return true;
 }
 
+// Whether the word is made of the values of a cover row: 0, 1 and -.
+bool row_values(word w) {
+    for (char c : w)
+        if (c != '0' && c != '1' && c != '-')
+            return false;
+    return true;
+}
+
 // Writes the message with a line end on stderr and shows it in an alert.
 void report(const String& text) {
     std::cerr << text << std::endl;
@@ -103,8 +146,28 @@ String with_signal(const char* text, word name) {
     return message + "\"";
 }
 
-const char* const bad_name_message =
-    "PARSING ERROR: a name holds a character that names cannot hold (letters, digits, _ and @) !";
+// The message, then what was found between double quotes and the line
+// where it is (from 1).
+String with_place(const char* text, const char* found, word what, size_t line) {
+    String message = String(text) + "\n --> " + found + ": \"";
+    message.append(what.data(), what.size());
+    return message + "\" on line " + std::to_string(line);
+}
+
+// What the reader says of a netlist outside the subset it reads.
+const char* const name_message =
+    "PARSING ERROR: a name holds a character that names cannot hold "
+    "(a letter, _ or @, then letters, digits, _ and @) !";
+const char* const construct_message =
+    "PARSING ERROR: a construct that this BLIF reader does not read "
+    "(it reads .model, .inputs, .outputs, .latch, .names and .end) !";
+const char* const second_model_message =
+    "PARSING ERROR: a second model (a netlist holds one .model) !";
+const char* const latch_message =
+    "PARSING ERROR: a latch that this BLIF reader does not read "
+    "(it reads an input, an output and an initial value 0 or 1) !";
+const char* const row_message =
+    "PARSING ERROR: a cover row holds something else than the values 0, 1 and - !";
 
 // The whole file at path; empty when it cannot be read.
 String file_text(const char* path) {
@@ -279,77 +342,131 @@ int class_blif_parser::preparse(const char* path) {
         names_met_.push_back({w, s});
         return s;
     };
+
+    // The first word that the subset does not hold, found while the words
+    // are read (a bad name of a signal is looked for afterwards), and what
+    // to say of it.
+    const char* problem = nullptr;
+    word problem_word;
+    auto refuse_word = [&](const char* text, word w) {
+        problem = text;
+        problem_word = w;
+        return false;
+    };
+
     word_reader words(text);
     int state = 0;
-    // Handles one word in the current state. Returns false when the text
-    // ended inside a latch.
-    auto handle = [&](word w) {
+    bool header = false;  // on the line of a .names: names, not rows
+    // The latch being read: its keyword, the count of words after it and
+    // the first two of them.
+    word latch_keyword;
+    int latch_words = 0;
+    blif_signal* latch_input = nullptr;
+    blif_signal* latch_output = nullptr;
+    auto end_latch = [&]() {
+        if (latch_words != 3)
+            return refuse_word(latch_message, latch_keyword);
+        latch_input->roles |= role_latch_input;
+        latch_output->roles |= role_latch_output;
+        latches.push_back({latch_input, latch_output});
+        state = 4;
+        header = false;
+        return true;
+    };
+    // Handles one word in the current state; false when the netlist
+    // leaves the subset there.
+    auto handle = [&](word w, bool line_start) {
         const int k = keyword(w);
+        if (w[0] == '.') {
+            if (k < 0)
+                return refuse_word(construct_message, w);
+            if (k == 0 && state != 0)
+                return refuse_word(second_model_message, w);
+        }
+        if (state == 5 && (line_start || k >= 0) && !end_latch())
+            return false;
+        if (line_start)
+            header = false;
         switch (state) {
         case 0:
             if (k == 0)
                 state = 1;
-            return true;
+            break;
         case 1:
             if (k >= 1)
                 state = k + 1;
+            else if (!scanner_name(w))
+                return refuse_word(name_message, w);
             else
                 names_met_.push_back({w, nullptr});
-            return true;
+            break;
         case 2:
-            if (k >= 2)
-                state = k + 1;
-            else
-                met(w)->roles |= role_input;
-            return true;
         case 3:
-            if (k >= 3)
+            // (a keyword out of its order is left to the grammar)
+            if (k >= state)
                 state = k + 1;
-            else
-                met(w)->roles |= role_output;
-            return true;
+            else if (k < 0)
+                met(w)->roles |= state == 2 ? role_input : role_output;
+            break;
         case 4:
-            if (k == 3)
-                return true;
-            if (k >= 4) {
+            if (k >= 4)
                 state = k + 1;
-                return true;
-            }
-            if (w[0] == '-' || (w[0] >= '0' && w[0] <= '9'))
-                return true;  // a row value
-            met(w)->roles |= role_cover;
+            else if (k >= 0)
+                break;
+            else if (header)
+                met(w)->roles |= role_cover;
+            else if (!row_values(w))
+                return refuse_word(row_message, w);
+            break;
+        case 5:
+            ++latch_words;
+            if (latch_words == 1)
+                latch_input = met(w);
+            else if (latch_words == 2)
+                latch_output = met(w);
+            else if (latch_words > 3 || (w != "0" && w != "1"))
+                return refuse_word(latch_message, latch_keyword);
             return true;
-        case 5: {
-            if (k == 3 || k == 5) {
-                state = k + 1;
-                return true;
-            }
-            word output, init;
-            if (!words.next(output) || !words.next(init))
-                return false;
-            blif_signal* in = met(w);
-            blif_signal* out = met(output);
-            in->roles |= role_latch_input;
-            out->roles |= role_latch_output;
-            latches.push_back({in, out});
-            state = 4;
-            return true;
-        }
         default:
             std::cerr << "preparsing file ..." << std::endl;
             return true;
         }
+        if (k == 3)
+            header = true;
+        if (k == 4 && state == 5) {
+            latch_keyword = w;
+            latch_words = 0;
+        }
+        return true;
     };
     word w;
-    for (;;) {
-        if (!words.next(w)) {
-            // The last word is handled once more when something follows it.
-            if (words.trailing())
-                handle(w);
+    bool within = true;
+    while (within && words.next(w))
+        within = handle(w, words.line_start());
+    if (within && state == 5)
+        within = end_latch();
+    // White space after the last word counts as one more word after .end.
+    if (within && state == 6 && words.trailing())
+        std::cerr << "preparsing file ..." << std::endl;
+
+    // A name that the scanner does not read as one name: the first one in
+    // the file, when it comes before the word found above.
+    for (const blif_signal& s : signals_.records())
+        if (!scanner_name(s.name)) {
+            if (!problem || s.name.data() < problem_word.data()) {
+                problem = name_message;
+                problem_word = s.name;
+            }
             break;
         }
-        if (!handle(w))
-            break;
+    if (problem) {
+        const size_t offset = static_cast<size_t>(problem_word.data() - text.data());
+        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(),
+                                                               text.begin() + offset, '\n'));
+        report(with_place(problem, problem == name_message ? "Found Signal" : "Found",
+                          problem_word, line));
+        status = 0;
+        return 1;
     }
 
     // The locals: the names of covers that have no other role (the inputs
@@ -404,10 +521,6 @@ int class_blif_parser::preparse(const char* path) {
             s->definable = true;
     for (blif_signal* s : locals)
         s->definable = true;
-    for (const blif_signal& s : signals_.records())
-        if (!scanner_name(s.name))
-            bad_names_.emplace_back(s.name);
-    std::sort(bad_names_.begin(), bad_names_.end());
 
     // The state and next-state variables, with fresh names where one signal
     // has two roles.
@@ -486,17 +599,11 @@ bool class_blif_parser::refuse(const char* text, word name) {
     return false;
 }
 
-// The parse met a name or a latch that the pre-scan read otherwise. Only a
-// name that the scanner splits makes the two passes differ; those names
-// are reported when there are any.
+// The parse met a name or a latch that the pre-scan read otherwise (the
+// pre-scan refuses the names and lines that would make the two passes
+// differ; this guards what is left).
 bool class_blif_parser::refuse_mismatch(word name) {
-    if (bad_names_.empty())
-        return refuse("PARSING ERROR: the pre-scan and the scanner read different names !",
-                      name);
-    for (const String& bad : bad_names_)
-        report(with_signal(bad_name_message, bad));
-    refused_ = true;
-    return false;
+    return refuse("PARSING ERROR: the pre-scan and the scanner read different names !", name);
 }
 
 bool class_blif_parser::same_names(const std::vector<blif_signal*>& parsed,
@@ -589,8 +696,6 @@ bool class_blif_parser::cover() {
 }
 
 bool class_blif_parser::finish() {
-    if (!bad_names_.empty())
-        return refuse_mismatch(bad_names_.front());
     if (!same_names(parsed_inputs_, inputs_) || !same_names(parsed_outputs_, outputs_))
         return false;
     if (latches_read_ != latches_.size())

@@ -35,8 +35,15 @@
 // input that is also an output, a signal that is the output of two latches,
 // a latch output that is also an input, a signal defined twice (two covers,
 // or a cover of an input or of a latch output), a cover that mixes rows of
-// output 0 and 1, a cover row longer than its names, and a name holding a
-// character that the scanner does not read as part of a name.
+// output 0 and 1, and a cover row longer than its names. A netlist outside
+// the subset read here is refused at the first word that leaves it, with a
+// message naming that word and its line: a name that is not a letter, "_"
+// or "@" followed by letters, digits, "_" and "@"; a construct other than
+// .model, .inputs, .outputs, .latch, .names and .end (.subckt, .gate,
+// .mlatch, .exdc, .search ...) or a second .model; a latch that is not an
+// input, an output and an initial value 0 or 1 on one line; a cover row
+// holding something else than 0, 1 and -. A "\" at the end of a line
+// continues it.
 #ifndef PARSE_BLIF_H
 #define PARSE_BLIF_H
 
@@ -144,7 +151,8 @@ public:
 
     // The pre-scan of the file at path. Sets status to 1 and creates the
     // declarations and the initial values when the names are consistent;
-    // otherwise shows one alert per offending name and sets status to 0.
+    // otherwise shows one alert per offending name (one alert for the first
+    // word outside the subset) and sets status to 0.
     // Returns 1.
     int preparse(const char* path);
 
@@ -209,7 +217,6 @@ private:
     size_t next_met_ = 0;                    // the one the parse should read next
     blif_signal_table signals_;              // every name
     std::unordered_set<String> fresh_;       // names the reader made
-    std::vector<String> bad_names_;          // names the scanner splits
     std::vector<latch_names> latches_;       // latches in file order
     std::vector<blif_signal*> inputs_, outputs_, locals_;  // in table order
     std::vector<blif_signal*> variables_;    // by order index; null for fresh names

@@ -179,8 +179,14 @@ int mesquel_main(int argc, char** argv) {
   const String log_file = B + ".log";
   std::fstream blif(blif_file, std::ios::in);
   std::fstream log(log_file, std::ios::out | std::ios::trunc);
-  if (!blif) {
+  // a folder opens as a file that nothing can be read from
+  std::error_code ignored;
+  if (!blif || std::filesystem::is_directory(blif_file, ignored)) {
     fl_show_Smessages("file " + blif_file + " not found");
+    return 1;
+  }
+  if (!log) {
+    std::cerr << "cannot write file " << log_file << std::endl;
     return 1;
   }
 
@@ -197,11 +203,16 @@ int mesquel_main(int argc, char** argv) {
     // a syntax error or an exhausted parser stack; a netlist the reader
     // refuses (3) has had its own alerts
     if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
-    // a syntax error, an exhausted parser or a refused netlist (reported by
-    // the reader) writes no target
-    if (parsed != 0 || !parser.automaton) return 1;
-    automaton.reset(parser.automaton);
-    parser.automaton = nullptr;
+    // the log is whole once the netlist is read
+    const bool log_written = static_cast<bool>(log.flush());
+    if (!log_written) std::cerr << "cannot write file " << log_file << std::endl;
+    // a syntax error, an exhausted parser, a refused netlist (reported by
+    // the reader) or a log that could not be written writes no target
+    if (parsed == 0) {
+      automaton.reset(parser.automaton);
+      parser.automaton = nullptr;
+    }
+    if (!automaton || !log_written) return 1;
   }
   if (options.awaited) export_awaited_inputs(*automaton);
 

@@ -41,8 +41,8 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
 
 using test_support::on_path;
 
-// The interface of a netlist whose .inputs and .outputs lines are single
-// lines: inputs and outputs in file order, latches (input, output) in order.
+// The interface of a netlist: inputs and outputs in file order, latches
+// (input, output) in order. A "\" at the end of a line joins the next one.
 struct netlist_interface {
     std::vector<std::string> inputs, outputs;
     std::vector<std::pair<std::string, std::string>> latches;
@@ -52,7 +52,9 @@ struct netlist_interface {
 inline netlist_interface read_interface(const std::string& path) {
     netlist_interface n;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line, more; std::getline(in, line);) {
+        while (!line.empty() && line.back() == '\\' && std::getline(in, more))
+            line = line.substr(0, line.size() - 1) + " " + more;
         std::istringstream words(line);
         std::string keyword, a, b, init;
         words >> keyword;

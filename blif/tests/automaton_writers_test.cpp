@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 #include "automaton_ops_tools.h"
 #include "list_templates.h"
@@ -65,14 +67,35 @@ TEST(AutomatonBlifWriter, RestrictedForms) {
     a.BLIF_restrict_put(all, 0, "written", keep.data());
     EXPECT_EQ(all.str(), full);
 
-    // Nothing kept: the bare ".inputs" keyword, every output, no latch, one
-    // empty line per emitted index.
+    // Nothing kept: no ".inputs" line (an empty line in its place, as for
+    // an automaton without inputs), every output, no latch, one empty line
+    // per emitted index.
     std::fill(keep.begin(), keep.end(), 0);
     std::ostringstream none;
     a.BLIF_restrict_put(none, 0, "written", keep.data());
     const size_t emitted = a.wood_associee()->earliest_sort().size();
-    EXPECT_EQ(none.str(), ".model written\n.inputs\n.outputs G17\n\n" + std::string(emitted, '\n') +
+    EXPECT_EQ(none.str(), ".model written\n\n.outputs G17\n\n" + std::string(emitted, '\n') +
                               "\n.end\n\n");
+
+    // No input kept, the rest kept: read back by our reader and by abc
+    // (which drives the inputs' nets with 0, as our reader does).
+    for (int i = 0; i < n; ++i)
+        keep[static_cast<size_t>(i)] = (i >= 2 * a.ns && i < 2 * a.ns + a.ni) ? 0 : 1;
+    std::ostringstream no_input;
+    a.BLIF_restrict_put(no_input, 0, "no_input", keep.data());
+    EXPECT_EQ(no_input.str().find(".inputs"), std::string::npos) << no_input.str();
+    {
+        testing::internal::CaptureStderr();
+        read_result back = read_text(no_input.str());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(back.result, 0);
+        const std::string path = temp_path("no_input.blif"), out = temp_path("no_input.txt");
+        write_text(path, no_input.str());
+        EXPECT_EQ(run_program({"berkeley-abc", "-c", "read_blif " + path + "; print_io"}, out), 0);
+        EXPECT_NE(slurp(out).find("Primary inputs (0)"), std::string::npos) << slurp(out);
+        std::remove(path.c_str());
+        std::remove(out.c_str());
+    }
 
     // The combinational part (inputs and latch outputs kept, no latch line)
     // is a netlist abc reads, and it computes the outputs of s27.
@@ -87,6 +110,80 @@ TEST(AutomatonBlifWriter, RestrictedForms) {
     EXPECT_NE(slurp(out).find("Primary outputs (1)"), std::string::npos) << slurp(out);
     std::remove(path.c_str());
     std::remove(out.c_str());
+}
+
+namespace {
+
+// The signals that a BLIF text defines more than once (inputs, latch
+// outputs and the last name of each .names).
+std::vector<std::string> defined_twice(const std::string& text) {
+    std::map<std::string, int> count;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;)
+            w.push_back(x);
+        if (w.empty())
+            continue;
+        if (w[0] == ".inputs")
+            for (size_t i = 1; i < w.size(); ++i)
+                ++count[w[i]];
+        else if (w[0] == ".latch" && w.size() > 2)
+            ++count[w[2]];
+        else if (w[0] == ".names" && w.size() > 1)
+            ++count[w.back()];
+    }
+    std::vector<std::string> twice;
+    for (const auto& c : count)
+        if (c.second > 1)
+            twice.push_back(c.first);
+    return twice;
+}
+
+}  // namespace
+
+// Signals named like the node signals: the writer takes a prefix that no
+// name of the netlist begins with, and the written netlist reads back and
+// is equivalent, for the whole automaton and for a restriction.
+TEST(AutomatonBlifWriter, NodeSignalsNeverTakeANetlistName) {
+    ASSERT_TRUE(on_path("berkeley-abc"));
+    const std::string netlist =
+        ".model clash\n"
+        ".inputs node_1 node_2 node_3\n"
+        ".outputs node_4 node1_5\n"
+        ".latch node_6 node_7 1\n"
+        ".names node_1 node_2 node_7 node_8\n11- 1\n--1 1\n"
+        ".names node_8 node_3 node_4\n10 1\n01 1\n"
+        ".names node_4 node_1 node_6\n0- 1\n-1 1\n"
+        ".names node_8 node1_5\n0 1\n"
+        ".end\n";
+    const std::string path = temp_path("clash.blif");
+    write_text(path, netlist);
+    read_result r = read_file(path);
+    ASSERT_TRUE(r.automaton);
+    b_automaton& a = *r.automaton;
+    const std::string text = blif_of(a);
+    EXPECT_EQ(defined_twice(text), std::vector<std::string>{}) << text;
+    EXPECT_NE(text.find(" node2_"), std::string::npos) << text;
+    EXPECT_EQ(round_trip(path), "");
+
+    // the restriction to everything but the latch
+    std::vector<int> keep(static_cast<size_t>(a.manager_associe()->nb_vars), 1);
+    keep[0] = 0;
+    std::ostringstream part;
+    a.BLIF_restrict_put(part, 0, "part", keep.data());
+    EXPECT_EQ(defined_twice(part.str()), std::vector<std::string>{}) << part.str();
+    testing::internal::CaptureStderr();
+    read_result back = read_text(part.str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(back.result, 0) << part.str();
+    const std::string part_path = temp_path("clash_part.blif"), out = temp_path("clash_part.txt");
+    write_text(part_path, part.str());
+    EXPECT_EQ(run_program({"berkeley-abc", "-c", "read_blif " + part_path + "; print_io"}, out), 0);
+    EXPECT_NE(slurp(out).find("Primary outputs (2)"), std::string::npos) << slurp(out);
+    for (const std::string& f : {path, part_path, out})
+        std::remove(f.c_str());
 }
 
 // ---------------------------------------------------------------------------

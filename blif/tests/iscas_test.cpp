@@ -48,6 +48,32 @@ TEST(BlifAgainstAbc, OracleSeesADifference) {
     std::remove(changed.c_str());
 }
 
+// ISCAS'89 netlists as berkeley-abc writes them (long .inputs and .outputs
+// lines continued with "\", blank lines between sections) read into
+// automata that compute what the original netlists compute.
+TEST(BlifAgainstAbc, NetlistsAsAbcWritesThem) {
+    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    uint64_t seed = 200;
+    for (const std::string name : {"s27", "s208", "s1196"}) {
+        SCOPED_TRACE(name);
+        const std::string original = TEST_DATA_DIR "/iscas89/" + name + ".blif";
+        const std::string written = blif_test::temp_path(name + "_abc.blif");
+        const std::string out = blif_test::temp_path(name + "_abc.txt");
+        ASSERT_EQ(blif_test::run_program({"berkeley-abc", "-c",
+                                          "read_blif " + original + "; strash; write_blif " + written},
+                                         out),
+                  0);
+        std::ifstream in(written);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (name == "s1196") {
+            EXPECT_NE(text.find(" \\\n"), std::string::npos) << "no continued line";
+        }
+        EXPECT_EQ(blif_test::compare_with_abc(written, 40, seed++, original), "");
+        std::remove(written.c_str());
+        std::remove(out.c_str());
+    }
+}
+
 // Ordinary netlists that use one signal in two roles: latch outputs that
 // are primary outputs, latch inputs that are primary inputs, primary
 // outputs or other latches' outputs, latches sharing an input, signals

@@ -50,6 +50,9 @@ TEST(BlifReader, CoversAsFunctions) {
         {"a b", ".names a b x\n1 1 1 # one\n0 0 1\n", "1001"},  // comment ends a row
         {"a b", ".names a b x\n11 1\n# c\n00 1\n", "1001"},     // comment line
         {"a b", ".names a \\\nb x\n1\\\n1 1\n", "0001"},         // continuations
+        {"a b", ".names a \\\r\nb x\r\n11 1\r\n", "0001"},  // with carriage returns
+        {"a b", ".names a b x\n11 1\n \n\t\n\n00 1\n", "1001"},  // blank lines between rows
+        {"a \\\n b", ".names a b x\n11 1\n", "0001"},        // a continued inputs line
         {"a b", ".names a b t\n11 1\n.names t x\n0 1\n", "1110"},  // a local
     };
     for (const row& r : table) {
@@ -180,12 +183,6 @@ TEST(BlifReader, RefusedNetlists) {
         {".model m\n.inputs a\n.outputs x\n.latch x a 0\n.names a x\n1 1\n.end\n",
          "PARSING ERROR: sets of inputs and latch outputs are not exclusive !\n"
          " --> Found Signal: \"a\""},
-        {".model m\n.inputs a\n.outputs x\n.names a.b x\n1 1\n.end\n",
-         "PARSING ERROR: a name holds a character that names cannot hold "
-         "(letters, digits, _ and @) !\n --> Found Signal: \"a.b\""},
-        {".model m\n.inputs a.b\n.outputs x\n.names a x\n1 1\n.end\n",
-         "PARSING ERROR: a name holds a character that names cannot hold "
-         "(letters, digits, _ and @) !\n --> Found Signal: \"a.b\""},
     };
     for (const row& r : table) {
         testing::internal::CaptureStderr();
@@ -199,27 +196,97 @@ TEST(BlifReader, RefusedNetlists) {
     }
 }
 
+// A netlist outside the subset read here is refused at its first word that
+// leaves it: one message, naming that word and its line.
+TEST(BlifReader, OutsideTheSubset) {
+    const std::string name =
+        "PARSING ERROR: a name holds a character that names cannot hold "
+        "(a letter, _ or @, then letters, digits, _ and @) !\n --> Found Signal: ";
+    const std::string construct =
+        "PARSING ERROR: a construct that this BLIF reader does not read "
+        "(it reads .model, .inputs, .outputs, .latch, .names and .end) !\n --> Found: ";
+    const std::string latch =
+        "PARSING ERROR: a latch that this BLIF reader does not read "
+        "(it reads an input, an output and an initial value 0 or 1) !\n --> Found: ";
+    const std::string row_value =
+        "PARSING ERROR: a cover row holds something else than the values 0, 1 and - !\n"
+        " --> Found: ";
+    const std::string second_model =
+        "PARSING ERROR: a second model (a netlist holds one .model) !\n --> Found: ";
+    struct row {
+        std::string body;  // after ".model m\n.inputs a\n.outputs x\n" (lines 1 to 3)
+        std::string message;
+    };
+    const std::vector<row> table = {
+        {".names a.b x\n1 1\n", name + "\"a.b\" on line 4"},
+        {".names a pt[64] x\n11 1\n", name + "\"pt[64]\" on line 4"},
+        {".names a $abc$12$n3 x\n11 1\n", name + "\"$abc$12$n3\" on line 4"},
+        {".names a 1 x\n1 1\n", name + "\"1\" on line 4"},
+        {".names a 2b x\n1 1\n", name + "\"2b\" on line 4"},
+        {".names a b\\c x\n1 1\n", name + "\"b\\c\" on line 4"},
+        {".names a \\ b x\n1 1\n", name + "\"\\\" on line 4"},
+        {".latch a s\\ 0\n", name + "\"s\\\" on line 4"},
+        {"# c\n\n.names a x\n1 1\n.names x y@\n1 1\n.names y@ z%\n1 1\n",
+         name + "\"z%\" on line 10"},
+        {".names a x\n1 1\n.subckt $ff D=a Q=x\n", construct + "\".subckt\" on line 6"},
+        {".gate and2 A=a B=a O=x\n", construct + "\".gate\" on line 4"},
+        {".mlatch dff a x c 0\n", construct + "\".mlatch\" on line 4"},
+        {".names a x\n1 1\n.exdc\n.names a x\n0 1\n", construct + "\".exdc\" on line 6"},
+        {".search lib.blif\n", construct + "\".search\" on line 4"},
+        {".names a x\n1 1\n.clock c\n", construct + "\".clock\" on line 6"},
+        {".names a x\n1 1\n.end\n.model n\n.end\n", second_model + "\".model\" on line 7"},
+        {".latch a s 2\n", latch + "\".latch\" on line 4"},
+        {".latch a s\n.names a x\n1 1\n", latch + "\".latch\" on line 4"},
+        {".names a x\n1 1\n.latch a s re c 0\n", latch + "\".latch\" on line 6"},
+        {".latch a s 0 1\n", latch + "\".latch\" on line 4"},
+        {".latch a s\n0\n", latch + "\".latch\" on line 4"},
+        {".latch a", latch + "\".latch\" on line 4"},
+        {".names a x\n2 1\n", row_value + "\"2\" on line 5"},
+        {".names a x\n1 1\n1x 1\n", row_value + "\"1x\" on line 6"},
+        {".names a\nx\n1 1\n", row_value + "\"x\" on line 5"},
+        // the first of two words outside the subset, whatever kinds they are
+        {".names a x\n1 1\n.names a[0] y\n1 1\n.subckt f\n", name + "\"a[0]\" on line 6"},
+        {".subckt f\n.names a[0] y\n1 1\n", construct + "\".subckt\" on line 4"},
+        {".names a b[1] x\n11 1\n.names a b[0]\n1 1\n", name + "\"b[1]\" on line 4"},
+        {".latch a \\\n s 3\n.latch a t 5\n", latch + "\".latch\" on line 4"},
+    };
+    for (const row& r : table) {
+        const std::string text = ".model m\n.inputs a\n.outputs x\n" + r.body;
+        testing::internal::CaptureStderr();
+        read_result got = read_text(text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(got.result, 3) << text;
+        EXPECT_FALSE(got.automaton) << text;
+        // on the standard error stream once, and in the alert
+        EXPECT_EQ(err, r.message + "\n" + r.message + "\n") << text;
+    }
+    // the model's name too
+    testing::internal::CaptureStderr();
+    read_result got = read_text("# a netlist\n.model top.v\n.outputs x\n.end\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              name + "\"top.v\" on line 2\n" + name + "\"top.v\" on line 2\n");
+    EXPECT_EQ(got.result, 3);
+}
+
 TEST(BlifReader, SyntaxErrors) {
     struct row {
         const char* text;
         const char* message;
     };
     const std::vector<row> table = {
-        {".model m\n.inputs a\n.outputs x\n.names a 1 x\n1 1\n.end\n",
-         "syntax error, unexpected TOKEN_ONE, expecting TOKEN_NL"},
-        {".model m\n.inputs a\n.outputs x\n.latch a s 2\n.end\n",
-         "syntax error, unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
+        {".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n.names\n.end\n",
+         "syntax error, unexpected TOKEN_NL, expecting TOKEN_ident"},
         {".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n",
          "syntax error, unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
         // .end builds the automaton, but what follows must be the end of file
         {".model m\n.outputs x\n.names x\n.end\n.end\n",
          "syntax error, unexpected TOKEN_end, expecting $end"},
-        // a line of blanks inside a cover
-        {".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n \n0 0\n.end\n",
-         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
-        // an inputs line continued: its line end is a token
-        {".model m\n.inputs a \\\n b\n.outputs x\n.end\n",
-         "syntax error, unexpected TOKEN_NL, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        // a second inputs line
+        {".model m\n.inputs a\n.inputs b\n.outputs x\n.end\n",
+         "syntax error, unexpected TOKEN_inputs, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+        // a row outside a cover
+        {".model m\n.inputs a\n.outputs x\n.latch a x 0\n11 1\n.end\n",
+         "syntax error, unexpected TOKEN_ONE, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
     };
     for (const row& r : table) {
         testing::internal::CaptureStderr();

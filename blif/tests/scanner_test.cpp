@@ -60,9 +60,10 @@ TEST(BlifScanner, TokenSequences) {
         {".names a b x\n11 1\n", {NAMES, ID, ID, ID, NL, ONE, ONE, ONE, NL}, ""},
         {".names a b x\n1 1 1\n", {NAMES, ID, ID, ID, NL, ONE, ONE, ONE, NL}, ""},
         {".names a b x\n-0 1\n", {NAMES, ID, ID, ID, NL, DC, ZERO, ONE, NL}, ""},
-        // empty lines add nothing; a line of blanks gives a second line end
+        // empty lines and lines of blanks add nothing
         {".names x\n\n\n1\n", {NAMES, ID, NL, ONE, NL}, ""},
-        {".names x\n \n1\n", {NAMES, ID, NL, NL, ONE, NL}, ""},
+        {".names x\n \n\t \n1\n", {NAMES, ID, NL, ONE, NL}, ""},
+        {".names x\n1\r\n \r\n1\n", {NAMES, ID, NL, ONE, NL, ONE, NL}, "\r\r"},
         // a comment at the end of a row keeps the row's line end
         {".names a x\n1 1 # one\n0 0\n", {NAMES, ID, ID, NL, ONE, ONE, NL, ZERO, ZERO, NL}, ""},
         {".names a x # header\n1 1\n", {NAMES, ID, ID, NL, ONE, ONE, NL}, ""},
@@ -76,8 +77,11 @@ TEST(BlifScanner, TokenSequences) {
         // outside covers the line end of a keyword's line is swallowed ...
         {".model m\n.inputs a b\n", {MODEL, ID, INPUTS, ID, ID}, ""},
         {".latch a b 0\n.end\n", {LATCH, ID, ID, ZERO, END}, ""},
-        // ... but after a continued inputs line the next line end is a token
-        {".inputs a \\\n b\n.end\n", {INPUTS, ID, ID, NL, END}, ""},
+        // ... also when "\" continued the line, whatever its section
+        {".inputs a \\\n b\n.end\n", {INPUTS, ID, ID, END}, ""},
+        {".inputs a\\ \t\n b\n\n.end\n", {INPUTS, ID, ID, END}, ""},
+        {".latch a \\\n b \\\n 0\n.end\n", {LATCH, ID, ID, ZERO, END}, ""},
+        {".names a \\\r\n x\r\n1 1\r\n", {NAMES, ID, ID, NL, ONE, ONE, NL}, "\r\r\r"},
         // keywords match as prefixes; other words after a dot are names
         {".modelx\n", {MODEL, ID}, ""},
         {".foo\n", {ID}, "."},

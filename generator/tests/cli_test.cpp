@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -107,6 +108,38 @@ TEST(mesquel_cli, missing_netlist_leaves_an_empty_log) {
   EXPECT_TRUE(harness::read_file(work.file("x.log")).empty());
 }
 
+// A netlist path that is a folder is a netlist not found.
+TEST(mesquel_cli, netlist_that_is_a_folder_is_not_found) {
+  harness::scratch work("cli");
+  std::filesystem::create_directory(work.file("x.blif"));
+  const run_result r = mesquel({"x", "-c"}, work.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("file x.blif not found"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+}
+
+// A log that cannot be opened (a folder) or written (a full disk) fails the
+// run, is named, and no target is written. The netlist's carriage returns
+// are what the scanner writes to the log.
+TEST(mesquel_cli, unwritable_log_fails) {
+  const bool full_disk = std::filesystem::exists("/dev/full");
+  for (const bool folder : {true, false}) {
+    if (!folder && !full_disk) continue;
+    harness::scratch work("cli");
+    std::ofstream(work.file("x.blif"), std::ios::binary)
+        << ".model m\r\n.inputs a\r\n.outputs x\r\n.names a x\r\n0 1\r\n.end\r\n";
+    if (folder)
+      std::filesystem::create_directory(work.file("x.log"));
+    else
+      std::filesystem::create_symlink("/dev/full", work.file("x.log"));
+    const run_result r = mesquel({"x", "-c", "-lustre"}, work.path());
+    EXPECT_EQ(r.status, 1) << folder;
+    EXPECT_NE(r.err.find("cannot write file x.log"), std::string::npos) << r.err;
+    EXPECT_FALSE(harness::file_exists(work.file("x.c"))) << folder;
+    EXPECT_FALSE(harness::file_exists(work.file("x.lus"))) << folder;
+  }
+}
+
 // A netlist that is not read to its end, or that has no emission order,
 // fails the run and writes no target.
 TEST(mesquel_cli, rejected_netlists_write_no_target) {
@@ -117,6 +150,7 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
   const rejected cases[] = {
       {"syntax_error.blif", "parsing error in file x.blif"},
       {"inconsistent.blif", "sets of inputs and outputs are not exclusive"},
+      {"outside_subset.blif", " --> Found Signal: \"a[0]\" on line 3\n"},
       {"cycle.blif", "combinational cycle"},
   };
   for (const rejected& c : cases) {
@@ -130,6 +164,56 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
     EXPECT_EQ(r.err.find("parsing error in file") != std::string::npos,
               std::string(c.file) == "syntax_error.blif")
         << c.file << ": " << r.err;
+  }
+}
+
+// Netlists as yosys writes them leave the subset that mesquel reads: the
+// run fails with a message naming the first word outside it (a name of a
+// bus bit or of yosys' own signals, a .subckt) and its line, and writes no
+// target.
+TEST(mesquel_cli, netlists_as_yosys_writes_them_are_refused) {
+  if (!harness::on_path("yosys")) GTEST_SKIP() << "yosys is not installed";
+  struct design {
+    const char* verilog;
+    const char* script;  // before write_blif
+    const char* first;   // the first word outside the subset
+  };
+  const design designs[] = {
+      {"module top(input clk, input a, output reg q);\n"
+       "  always @(posedge clk) q <= q ^ a;\nendmodule\n",
+       "proc", ".subckt"},
+      {"module top(input clk, input a, output reg q);\n"
+       "  always @(posedge clk) q <= q ^ a;\nendmodule\n",
+       "synth -top top", "$0\\q[0:0]"},
+      {"module top(input clk, input [3:0] a, output reg [3:0] q);\n"
+       "  always @(posedge clk) q <= q ^ a;\nendmodule\n",
+       "synth -top top", "a[0]"},
+  };
+  for (const design& d : designs) {
+    harness::scratch work("cli");
+    harness::write_file(work.file("top.v"), d.verilog);
+    const run_result y = harness::run(
+        {"yosys", "-q", "-p",
+         std::string("read_verilog top.v; ") + d.script + "; write_blif -impltf x.blif"},
+        work.path());
+    ASSERT_EQ(y.status, 0) << y.err;
+    // the line of the word's first appearance
+    std::istringstream lines(harness::read_file(work.file("x.blif")));
+    std::size_t line_no = 0, found = 0;
+    for (std::string line; found == 0 && std::getline(lines, line);) {
+      ++line_no;
+      std::istringstream words(line);
+      for (std::string w; found == 0 && words >> w;)
+        if (w == d.first) found = line_no;
+    }
+    ASSERT_NE(found, 0u) << d.first;
+    const run_result r = mesquel({"x", "-c", "-vhdl"}, work.path());
+    EXPECT_EQ(r.status, 1) << d.script;
+    EXPECT_NE(r.err.find(std::string(": \"") + d.first + "\" on line " + std::to_string(found) + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+    EXPECT_FALSE(harness::file_exists(work.file("x.vhd")));
   }
 }
 

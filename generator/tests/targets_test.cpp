@@ -5,6 +5,7 @@
 // from berkeley-abc's reading of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "end_to_end.h"
@@ -86,6 +87,35 @@ TEST(target_levels, every_level_computes_the_same) {
                            {e2e::target::lustre, e2e::target::esterel, e2e::target::qv, e2e::target::systemc},
                            60, {level});
     for (const std::string& f : failures) ADD_FAILURE() << level << ": " << f;
+  }
+}
+
+// Netlists as berkeley-abc writes them (long lines continued with "\",
+// blank lines between sections): every target computes what the original
+// netlist computes.
+TEST(target_abc_written, every_target_computes_what_the_original_computes) {
+  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  std::vector<e2e::target> targets = e2e::installed_targets();
+  targets.erase(std::find(targets.begin(), targets.end(), e2e::target::latex));
+  for (const std::string name : {"s27", "s1196"}) {
+    harness::scratch work("abc_written");
+    const std::string original = std::string(TEST_DATA_DIR) + "/iscas89/" + name + ".blif";
+    const std::string written = work.file(name + ".blif");
+    ASSERT_EQ(harness::run({"berkeley-abc", "-c",
+                            "read_blif " + original + "; strash; write_blif " + written},
+                           work.path())
+                  .status,
+              0);
+    // abc's own reading of what it wrote is the original netlist's behaviour
+    const harness::netlist_interface io = harness::read_interface(original);
+    const harness::trace inputs = harness::random_inputs(io.inputs.size(), 30, 99);
+    std::string error;
+    const harness::trace expected = harness::oracle(original, io, inputs, &error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(harness::compare(expected, harness::oracle(written, io, inputs, &error), io), "");
+    ASSERT_EQ(error, "");
+    for (const std::string& f : e2e::check_netlist(written, name, targets, 30))
+      ADD_FAILURE() << name << ": " << f;
   }
 }
 
