@@ -77,7 +77,8 @@ inline std::string missing_tools(const std::vector<std::string>& tools) {
 
 // What a test says of the missing tools.
 inline std::string missing_message(const std::string& missing) {
-  return missing + " is not installed" +
+  const bool one = missing.find(',') == std::string::npos;
+  return missing + (one ? " is" : " are") + " not installed" +
          (tools_required() ? " (REQUIRE_TEST_TOOLS is set: every tool must be there; "
                              "scripts/setup.sh --test installs them)"
                            : ": skipped");
