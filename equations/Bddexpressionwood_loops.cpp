@@ -4,7 +4,9 @@
 // copy), the copies holding its two cofactors. The loop expands every
 // looping equation on the candidate that most of them read, then makes the
 // copies of each value read the copies of the same value, until no cycle is
-// left, no candidate is left, or a cycle is left that no candidate can cut.
+// left or no candidate is left. A cycle that no candidate can cut is passed
+// over (with the equations that read it and are on no other cycle) while the
+// others are cut; the status then tells that a cycle remains.
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -63,16 +65,20 @@ void Bddexpression::Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_fa
 // The loop
 
 namespace {
-// The equations on a cycle of the forest (a strongly connected part of two
-// or more equations, or an equation reading itself), in ascending order;
-// `uncuttable` tells whether one such part has no equation that reads a
-// variable `usable` accepts: no expansion can cut it, since the copies of
-// its equations on any variable read their own copies again.
+// The equations on the cycles of the forest (strongly connected parts of two
+// or more equations, or an equation reading itself), in ascending order,
+// split in two: those of a part where some equation reads a variable that
+// `usable` accepts, and those of a part where none does. No expansion can
+// cut a part of the second kind, since the copies of its equations on any
+// variable read their own copies again.
+struct Cycle_members {
+  std::vector<int32_t> cuttable, uncuttable;
+};
+
 template <class Usable>
-std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttable) {
+Cycle_members Cycles(Bddexpressionwood& w, Usable usable) {
   const int32_t n = w.nb_bdd_vars;
-  uncuttable = false;
-  std::vector<int32_t> members;
+  Cycle_members members;
   // Tarjan's strongly connected parts with an explicit stack.
   std::vector<int32_t> number(n, -1), low(n, 0);
   std::vector<char> on_stack(n, 0);
@@ -122,11 +128,12 @@ std::vector<int32_t> Cycles(Bddexpressionwood& w, Usable usable, bool& uncuttabl
       for (int32_t e : part)
         for (int32_t d : w.exp_table[e]->dependances)
           if (usable(d)) cuttable = true;
-      if (!cuttable) uncuttable = true;
-      members.insert(members.end(), part.begin(), part.end());
+      std::vector<int32_t>& to = cuttable ? members.cuttable : members.uncuttable;
+      to.insert(to.end(), part.begin(), part.end());
     }
   }
-  std::sort(members.begin(), members.end());
+  std::sort(members.cuttable.begin(), members.cuttable.end());
+  std::sort(members.uncuttable.begin(), members.uncuttable.end());
   return members;
 }
 }  // namespace
@@ -155,14 +162,30 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
   };
   // The looping equations: those the dating reports, and every equation on
   // a cycle (the dating stops raising dates once one cycle has pushed them
-  // to its bound, so that it may miss some).
-  bool uncuttable = false;
+  // to its bound, so that it may miss some). Left out: the equations of a
+  // cycle that cannot be cut, and those that only read one (the dating
+  // reports them too), which no expansion would help.
+  bool uncut_left = false;
   auto looping_equations = [&]() {
     nb_level = 0;
     std::list<int32_t> dated = loop_detection();
-    std::vector<int32_t> cycles = Cycles(*this, usable, uncuttable);
-    std::set<int32_t> all(dated.begin(), dated.end());
-    all.insert(cycles.begin(), cycles.end());
+    const Cycle_members cycles = Cycles(*this, usable);
+    uncut_left = !cycles.uncuttable.empty();
+    std::vector<char> reads_uncut(size_t(nb_bdd_vars), 0);
+    std::vector<int32_t> work(cycles.uncuttable);
+    for (int32_t i : work) reads_uncut[size_t(i)] = 1;
+    while (!work.empty()) {
+      int32_t i = work.back();
+      work.pop_back();
+      for (int32_t u : users[size_t(i)])
+        if (u >= 0 && u < nb_bdd_vars && !reads_uncut[size_t(u)]) {
+          reads_uncut[size_t(u)] = 1;
+          work.push_back(u);
+        }
+    }
+    std::set<int32_t> all(cycles.cuttable.begin(), cycles.cuttable.end());
+    for (int32_t i : dated)
+      if (i >= 0 && i < nb_bdd_vars && !reads_uncut[size_t(i)]) all.insert(i);
     return std::list<int32_t>(all.begin(), all.end());
   };
   std::list<int32_t> looping = looping_equations();
@@ -181,7 +204,7 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
         best = p;
         best_count = count[p];
       }
-    if (best == -1 || uncuttable) {
+    if (best == -1) {
       status = 0;
       break;
     }
@@ -219,5 +242,6 @@ std::set<int32_t> Bddexpressionwood::loop_breaking(std::set<int32_t> candidates,
     }
     looping = looping_equations();
   }
+  if (uncut_left) status = 0;
   return result;
 }

@@ -9,12 +9,27 @@
 // an equation out. The forms go by ascending variable index.
 #include <iostream>
 #include <list>
+#include <sstream>
 
 #include "Bddexpression.h"
 
 namespace {
 
 bool Has_node(const bdd& f) { return f.manager && f.top_node; }
+
+// Writes the comment text that `text` writes to the stream it is given, so
+// that it stays a comment: every line after the first starts with "//"
+// (the doc text defines the nodes an equation needs on lines of their own).
+template <class Text>
+void As_comment(std::ostream& out, Text text) {
+  std::ostringstream buffer;
+  text(buffer);
+  const std::string s = buffer.str();
+  size_t from = 0;
+  for (size_t end; (end = s.find('\n', from)) != std::string::npos; from = end + 1)
+    out << s.substr(from, end + 1 - from) << "//";
+  out << s.substr(from);
+}
 
 }  // namespace
 
@@ -86,14 +101,14 @@ void Node_form(Bddexpressionwood& w, std::ostream& out, const int32_t* numbering
     if (numbering[i] != -1) {
       if (comments) {
         out << "// expression " << i << ":";
-        comment(e);
+        As_comment(out, [&](std::ostream& to) { comment(e, to); });
         out << std::endl;
       }
       line(e);
       out << std::endl;
     } else if (comments) {
       out << "// no generate expression about:" << i << ":";
-      comment(e);
+      As_comment(out, [&](std::ostream& to) { comment(e, to); });
       out << "\n" << std::endl;
     }
   });
@@ -107,14 +122,14 @@ void Bddexpressionwood::Put_qvc_0_3_0(std::ostream& out, const int32_t* numberin
     if (numbering[i] != -1) {
       if (comments) {
         out << "// expression " << i << ":";
-        e.put_lustre_compatibilite(out, level);
+        As_comment(out, [&](std::ostream& to) { e.put_lustre_compatibilite(to, level); });
         out << std::endl;
       }
       e.put_qvc_0_3_0(out, numbering, level);
       out << std::endl;
     } else if (comments) {
       out << "// no generate expression about:" << i << ":";
-      e.put_lustre_compatibilite(out, level);
+      As_comment(out, [&](std::ostream& to) { e.put_lustre_compatibilite(to, level); });
       out << "\n" << std::endl;
     }
   });
@@ -124,11 +139,11 @@ void Bddexpressionwood::Put_qvc_2_0_4(std::ostream& out, const int32_t* numberin
   Node_form(
       *this, out, numbering, comments,
       [&](Bddexpression& e) { e.put_qvc_2_0_4(out, numbering); },
-      [&](Bddexpression& e) { e.put_lustre_compatibilite(out, 1); });
+      [&](Bddexpression& e, std::ostream& to) { e.put_lustre_compatibilite(to, 1); });
 }
 
 void Bddexpressionwood::Put_qvc(std::ostream& out, const int32_t* numbering, int comments) {
   Node_form(
       *this, out, numbering, comments, [&](Bddexpression& e) { e.put_qvc(out, numbering); },
-      [&](Bddexpression& e) { e.put_doc(out, "node"); });
+      [&](Bddexpression& e, std::ostream& to) { e.put_doc(to, "node"); });
 }

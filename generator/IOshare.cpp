@@ -47,6 +47,24 @@ void diagnostic(const String& line) {
 
 String quoted(const String& text) { return "\"" + text + "\""; }
 
+// Whether name can name a shared block: a name without slash, after the
+// slashes it starts with, that is not "." or ".." (those name the directory
+// of the blocks, or the one above it, which "exist already" for a server).
+bool usable_block_name(const String& name) {
+    const size_t start = name.find_first_not_of('/');
+    if (start == String::npos) return false;
+    const String rest = name.substr(start);
+    return rest != "." && rest != ".." && rest.find('/') == String::npos;
+}
+
+// Gives up when name cannot name a shared block.
+void check_block_name(const String& name, const char* side, const char* hint) {
+    if (!usable_block_name(name))
+        give_up(String("IOshare ") + side + ": " + quoted(name) +
+                    " cannot be used as the name of a shared block",
+                EINVAL, hint);
+}
+
 // Reads and writes of the block's integers. The other side writes the block
 // from another process at any time: each integer is read and written whole,
 // and the clocks order the values they announce (a side writes the values,
@@ -124,6 +142,7 @@ IOsharemem_server::IOsharemem_server(const std::list<String>& input_names,
                                      const char* block_name)
     : name(block_name ? block_name : IOshare_default_block_name) {
     using namespace IOshare_layout;
+    check_block_name(name, "server", server_hint);
     check_names_fit(input_names, "inputs");
     check_names_fit(output_names, "outputs");
 
@@ -225,6 +244,7 @@ void IOsharemem_server::sharing_terminate() { store_clock(block->input_clock, -1
 IOsharemem_client::IOsharemem_client(int /*unused*/, const char* block_name) {
     using namespace IOshare_layout;
     String name = block_name ? block_name : IOshare_default_block_name;
+    check_block_name(name, "client", client_hint);
     handle = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (handle < 0) {
         int code = errno;

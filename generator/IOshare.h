@@ -38,7 +38,9 @@
 // Name of the shared block when the constructors are given none.
 extern const char* const IOshare_default_block_name;  // "/Global_IOshare"
 
-// Layout of the shared block.
+// Layout of the shared block: 4521 bytes, 32-bit integers in the byte order
+// of the machine. A program on the other side reads the fields at these
+// offsets, so the layout does not change.
 namespace IOshare_layout {
 constexpr int value_places = 50;  // places of each value array
 constexpr int name_places = 41;   // names that each name area holds
@@ -50,7 +52,7 @@ constexpr int capacity = name_places;
 struct Block {
     int32_t input_clock;   // 0 at creation, +1 per set of inputs, -1 at the end
     int32_t output_clock;  // 0 when the client attaches, +1 per set of outputs
-    sem_t semaphore;       // place of the server's semaphore (see below)
+    int32_t semaphore;     // place of a semaphore, left zero (see below)
     int32_t nbr_inputs;
     int32_t nbr_outputs;
     int32_t input_values[value_places];
@@ -63,11 +65,24 @@ struct Block {
 // The semaphore that orders the server's own accesses is kept in the server's
 // own memory, and its place in the block is left zero: a semaphore that the
 // other side can write to could be made to block the server for ever, or to
-// abort it inside the threads library.
+// abort it inside the threads library; and the threads library's semaphore
+// is larger than its place.
 
 // Bytes of the block: everything up to its last field, without the padding
 // that the compiler may add after it.
 constexpr size_t block_size = offsetof(Block, unused) + 1;
+
+static_assert(offsetof(Block, input_clock) == 0, "input clock at 0");
+static_assert(offsetof(Block, output_clock) == 4, "output clock at 4");
+static_assert(offsetof(Block, semaphore) == 8, "semaphore place at 8");
+static_assert(offsetof(Block, nbr_inputs) == 12, "number of inputs at 12");
+static_assert(offsetof(Block, nbr_outputs) == 16, "number of outputs at 16");
+static_assert(offsetof(Block, input_values) == 20, "input values at 20");
+static_assert(offsetof(Block, output_values) == 220, "output values at 220");
+static_assert(offsetof(Block, input_names) == 420, "input names at 420");
+static_assert(offsetof(Block, output_names) == 2470, "output names at 2470");
+static_assert(offsetof(Block, unused) == 4520, "last byte at 4520");
+static_assert(block_size == 4521, "4521 bytes");
 }  // namespace IOshare_layout
 
 // The side that creates the block, drives the inputs and reads the outputs.
@@ -75,9 +90,10 @@ class IOsharemem_server {
 public:
     // Creates the block named block_name, writes the inputs' and outputs'
     // names with values 0, sets the input clock to 0 and releases the
-    // semaphore once. When the names do not fit in the block, or the block
-    // cannot be created (a block of that name exists already, for one), shows
-    // the failure in a message window and ends the process with status 1.
+    // semaphore once. When the names do not fit in the block, when block_name
+    // cannot name a shared block ("/..", for one), or when the block cannot
+    // be created (a block of that name exists already, for one), shows the
+    // failure in a message window and ends the process with status 1.
     IOsharemem_server(const std::list<String>& inputs, const std::list<String>& outputs,
                       const char* block_name = IOshare_default_block_name);
     // Shows "server: fin...", removes the block's name and releases the block.
@@ -113,11 +129,11 @@ private:
 class IOsharemem_client {
 public:
     // Attaches to the block named block_name, sets the output clock to 0 and
-    // copies the numbers of inputs and outputs. When there is no such block,
-    // when it is not the right size or owned by another user, when no server
-    // holds it, or when its counts exceed its capacity, shows the failure in
-    // a message window and ends the process with status 1. The integer is not
-    // used.
+    // copies the numbers of inputs and outputs. When block_name cannot name a
+    // shared block, when there is no such block, when it is not the right
+    // size or owned by another user, when no server holds it, or when its
+    // counts exceed its capacity, shows the failure in a message window and
+    // ends the process with status 1. The integer is not used.
     explicit IOsharemem_client(int unused, const char* block_name = IOshare_default_block_name);
     // Releases the block.
     ~IOsharemem_client();

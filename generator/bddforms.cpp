@@ -183,11 +183,13 @@ void OFD_bdd_simulator_output::previous_page() {
 }
 
 void OFD_bdd_simulator_output::bdds_eval(const bdd& s) {
+    // An empty handle (a poll that read no GO) is no state: the previous one
+    // stays, and so do the lights.
+    if (!s.node()) return;
     state = s;
     const size_t count = static_cast<size_t>(std::max(manager->nb_vars, 0));
     std::vector<int> values(count, 2);
-    // An empty handle (a poll that read no GO) gives no value either.
-    if (s.node() && !manager->Bdd_is_tautology(s, 1)) manager->Bdd_to_literals(s, values.data());
+    if (!manager->Bdd_is_tautology(s, 1)) manager->Bdd_to_literals(s, values.data());
     for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
         Fl_Box* light = lights[static_cast<size_t>(i)];
         const int e = i + per_page * page;
@@ -199,6 +201,7 @@ void OFD_bdd_simulator_output::bdds_eval(const bdd& s) {
 }
 
 int OFD_bdd_simulator_output::bdd_true(const bdd& g) {
+    if (!g.node()) return 0;  // an empty handle is no function
     bdd not_g = manager->Bdd_not(g);
     bdd rest = manager->Bdd_and(state, not_g);
     return manager->Bdd_is_tautology(rest, 0);

@@ -87,9 +87,9 @@ public:
     // beyond the current page.
     void add(const bdd& v);
     // Keeps s as the state and colours the visible lights with the values of
-    // their variables in s.
+    // their variables in s. An empty s (no GO read) leaves state and lights.
     void bdds_eval(const bdd& s);
-    // 1 when the state implies g, else 0.
+    // 1 when the state implies g, else 0 (0 for an empty g).
     int bdd_true(const bdd& g);
     void next_page();
     void previous_page();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lddpp.h"
+#include "required_tools.h"
 #include "tool_process.h"
 
 extern char** environ;
@@ -249,7 +250,6 @@ TEST_F(LddSimplify, SharedSubdiagramsAreVisitedOnce) {
 // ---------------------------------------------------------------------------
 // z3
 
-using test_support::on_path;
 
 // The answers of z3 to an SMT-LIB script, one word per check-sat.
 std::vector<String> run_z3(const String& script) {
@@ -361,7 +361,7 @@ std::vector<std::pair<String, ldd>> random_guards(lddpp_manager& m, unsigned see
 }
 
 TEST(LddZ3, SimplificationsKeepTheFunction) {
-  if (!on_path("z3")) GTEST_SKIP() << "z3 is not installed";
+  REQUIRE_TOOLS("z3");
   struct Rule {
     const char* name;
     ldd (lddpp_manager::*apply)(const ldd&);
@@ -403,7 +403,7 @@ TEST(LddZ3, SimplificationsKeepTheFunction) {
 // Over the reals, with no margin, no value of a variable outside its bounds
 // satisfies the diagram.
 TEST(LddZ3, BoundsHoldOverTheReals) {
-  if (!on_path("z3")) GTEST_SKIP() << "z3 is not installed";
+  REQUIRE_TOOLS("z3");
   const char* names[] = {"x", "y", "z"};
   std::vector<String> labels;
   String script = "(set-option :produce-models false)\n";

@@ -9,16 +9,21 @@ the original guard over the reals. It also checks that each constraint is
 listed once, under a distinct name, and appended as a bool input in listing
 order.
 
-Usage: z3_guard_equivalence.py <torvane binary>   (exit 77: z3 missing)
+Usage: z3_guard_equivalence.py <torvane binary>
+(exit 77 when z3 is missing, 1 when the test command requires every tool)
 """
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 from fractions import Fraction
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "tests", "support"))
+from required_tools import missing_tools_status  # noqa: E402
 
 NUMERIC = [("x", "int"), ("y", "integer"), ("speed_2", "byte"), ("ah", "int"),
            ("beefh", "integer"), ("t", "float")]
@@ -287,9 +292,9 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    if shutil.which("z3") is None:
-        print("z3 is not installed: skipped")
-        return 77
+    status = missing_tools_status("z3")
+    if status is not None:
+        return status
     torvane = os.path.abspath(sys.argv[1])
     failures, guards, constraints = [], 0, 0
     with tempfile.TemporaryDirectory() as folder:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bddpp.h"
+#include "required_tools.h"
 #include "tool_process.h"
 
 namespace {
@@ -142,7 +143,7 @@ void Expect_c_runs(Functions& t, const std::string& name, const std::string& pro
 }  // namespace
 
 TEST(EmitTools, CArrayFormComputesTheFunctions) {
-  if (!on_path("gcc")) GTEST_SKIP() << "gcc not found";
+  REQUIRE_TOOLS("gcc");
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream body;
@@ -158,7 +159,7 @@ TEST(EmitTools, CArrayFormComputesTheFunctions) {
 }
 
 TEST(EmitTools, CArraylessFormWithVariablePrefixComputesTheFunctions) {
-  if (!on_path("gcc")) GTEST_SKIP() << "gcc not found";
+  REQUIRE_TOOLS("gcc");
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream body;
@@ -176,7 +177,7 @@ TEST(EmitTools, CArraylessFormWithVariablePrefixComputesTheFunctions) {
 }
 
 TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
-  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not found";
+  REQUIRE_TOOLS("ghdl");
   Functions t;
   t.m.Bdd_global_clear_marks();
   std::ostringstream inputs, nodes;
@@ -225,8 +226,9 @@ TEST(EmitTools, VhdlSignalFormComputesTheFunctions) {
 }
 
 TEST(EmitTools, BlifBlocksAndRowsAreEquivalentToTheMintermTables) {
-  const std::string abc = on_path("berkeley-abc") ? "berkeley-abc" : "abc";
-  if (!on_path(abc)) GTEST_SKIP() << "berkeley-abc not found";
+  // Debian's name for abc, or abc's own.
+  const std::string abc = !on_path("berkeley-abc") && on_path("abc") ? "abc" : "berkeley-abc";
+  REQUIRE_TOOLS(abc);
   Functions t;
   const size_t count = t.functions.size();
   std::string outputs;

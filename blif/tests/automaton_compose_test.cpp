@@ -6,6 +6,7 @@
 #include <map>
 
 #include "automaton_ops_tools.h"
+#include "required_tools.h"
 
 using namespace automaton_ops;
 
@@ -210,7 +211,7 @@ TEST(AutomatonLoops, WithoutCycleNothingIsAdded) {
 // Two copies of s27, the output of the first feeding input G0 of the
 // second, against the same connection written as one netlist.
 TEST(AutomatonCompose, ConnectedNetlistsSimulateLikeOneNetlist) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     read_result r1 = read_file(iscas("s27")), r2 = read_file(iscas("s27"));
     ASSERT_TRUE(r1.automaton && r2.automaton);
     b_automaton* automata[2] = {r1.automaton.get(), r2.automaton.get()};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "automaton_ops_tools.h"
+#include "required_tools.h"
 
 using namespace automaton_ops;
 
@@ -26,7 +27,7 @@ bool disjoint(bddpp_manager* m, const bdd& f, const bdd& g) {
 }  // namespace
 
 TEST(AutomatonStep, AgreesWithAbcOnSmallNetlists) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     uint64_t seed = 3;
     for (const char* name : {"s27", "s208", "s298", "s344", "s386", "s420"}) {
         SCOPED_TRACE(name);

@@ -9,6 +9,7 @@
 
 #include "automaton_ops_tools.h"
 #include "list_templates.h"
+#include "required_tools.h"
 
 using namespace automaton_ops;
 
@@ -34,7 +35,7 @@ const char* small_netlist =
 }  // namespace
 
 TEST(AutomatonBlifWriter, SmallNetlistsReadWrittenAndReadAgainAreEquivalent) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     for (const char* name : {"s27", "s208", "s298", "s386"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(round_trip(iscas(name)), "");
@@ -56,7 +57,7 @@ TEST(AutomatonBlifWriter, HeaderLinesAndLatchValues) {
 }
 
 TEST(AutomatonBlifWriter, RestrictedForms) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     read_result r = read_file(TEST_DATA_DIR "/iscas89/s27.blif");
     ASSERT_TRUE(r.automaton);
     b_automaton& a = *r.automaton;
@@ -222,7 +223,7 @@ const char* board_main =
 }  // namespace
 
 TEST(AutomatonArduinoWriter, SketchCompilesAndRunsLikeTheAutomaton) {
-    ASSERT_TRUE(on_path("g++"));
+    REQUIRE_TOOLS("g++");
     for (const char* name : {"s27", "s298", "s386", "s1196"}) {
         SCOPED_TRACE(name);
         read_result r = read_file(iscas(name));

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "abc_oracle.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<std::string> netlists(const std::string& folder) {
 }
 
 TEST(BlifAgainstAbc, EveryIscas89Netlist) {
-    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    REQUIRE_TOOLS("berkeley-abc");
     const std::vector<std::string> paths = netlists(TEST_DATA_DIR "/iscas89");
     ASSERT_EQ(paths.size(), 31u);
     uint64_t seed = 1;
@@ -35,7 +36,7 @@ TEST(BlifAgainstAbc, EveryIscas89Netlist) {
 // The oracle sees a difference: the automaton of s27 against abc's
 // simulation of s27 with one cover changed.
 TEST(BlifAgainstAbc, OracleSeesADifference) {
-    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    REQUIRE_TOOLS("berkeley-abc");
     const std::string original = TEST_DATA_DIR "/iscas89/s27.blif";
     std::ifstream in(original);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -79,7 +80,7 @@ TEST(BlifAgainstAbc, NetlistsAsAbcWritesThem) {
 // outputs or other latches' outputs, latches sharing an input, signals
 // never defined.
 TEST(BlifAgainstAbc, SignalsInTwoRoles) {
-    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    REQUIRE_TOOLS("berkeley-abc");
     const std::vector<std::string> paths = netlists(TEST_DATA_DIR "/blif/ordinary");
     ASSERT_FALSE(paths.empty());
     uint64_t seed = 100;

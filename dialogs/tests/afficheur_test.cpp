@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formspp.h"
+#include "required_tools.h"
 #include "tool_process.h"
 
 #include <fcntl.h>
@@ -38,8 +39,6 @@ void write_file(const fs::path& path, const String& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
-
-bool have(const char* tool) { return test_support::on_path(tool); }
 
 // Runs a tool; its standard output and error go to output. Returns its exit
 // status (-1 when it cannot be started).
@@ -344,7 +343,7 @@ const std::vector<std::pair<const char*, std::vector<String>>>& documents() {
 }
 
 TEST(AfficheurPdf, QpdfChecksEveryDocument) {
-    if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    REQUIRE_TOOLS("qpdf");
     const fs::path path = fs::path(testing::TempDir()) / "afficheur_check.pdf";
     for (const auto& [name, lines] : documents()) {
         const String pdf = pdf_of(lines);
@@ -386,7 +385,7 @@ TEST(AfficheurPdf, QpdfChecksEveryDocument) {
 }
 
 TEST(AfficheurPdf, PdftotextGivesBackTheCells) {
-    if (!have("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    REQUIRE_TOOLS("pdftotext");
     const fs::path path = fs::path(testing::TempDir()) / "afficheur_text.pdf";
     const fs::path text_path = fs::path(testing::TempDir()) / "afficheur_text.txt";
     const std::vector<std::pair<std::vector<String>, std::vector<String>>> cases = {
@@ -409,7 +408,7 @@ TEST(AfficheurPdf, PdftotextGivesBackTheCells) {
 }
 
 TEST(AfficheurPostscript, GhostscriptReadsEveryDocument) {
-    if (!have("gs")) GTEST_SKIP() << "ghostscript is not installed";
+    REQUIRE_TOOLS("gs");
     const fs::path path = fs::path(testing::TempDir()) / "afficheur_check.ps";
     for (const auto& [name, lines] : documents()) {
         write_file(path, postscript_of(lines));

@@ -7,6 +7,7 @@
 
 #include "Bddexpression.h"
 #include "forest_tools.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ String Node_blif(Random_forest& f) {
 }
 
 TEST(Blif, AbcProvesTheNodeBlocksEquivalentToTheCovers) {
-  if (!on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc not on PATH";
+  REQUIRE_TOOLS("berkeley-abc");
   Scratch scratch("equations_blif");
   std::mt19937 rng(41);
   for (int n = 0; n < 5; ++n) {

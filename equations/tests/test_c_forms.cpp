@@ -12,6 +12,7 @@
 #include "Bddexpression.h"
 #include "forest_tools.h"
 #include "list_String.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ String Expected(Random_forest& f) {
 }
 
 TEST(CForms, CBodiesWithPointersComputeTheEquationsWithGcc) {
-  if (!on_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
+  REQUIRE_TOOLS("gcc");
   Scratch scratch("equations_c_forms");
   std::mt19937 rng(7);
   std::ostringstream program, expected;
@@ -193,7 +194,7 @@ TEST(CForms, CBodiesWithPointersComputeTheEquationsWithGcc) {
 // are variables of loop(), the outputs only drive the board's functions,
 // which the header records.
 TEST(CForms, ArduinoSketchComputesTheEquationsWithGcc) {
-  if (!on_path("g++")) GTEST_SKIP() << "g++ not on PATH";
+  REQUIRE_TOOLS("g++");
   Scratch scratch("equations_ino");
   std::mt19937 rng(29);
   for (int n = 0; n < 4; ++n) {
@@ -261,7 +262,7 @@ TEST(CForms, ArduinoSketchComputesTheEquationsWithGcc) {
 }
 
 TEST(CForms, CsharpBodiesComputeTheEquationsWithMono) {
-  if (!on_path("mcs") || !on_path("mono")) GTEST_SKIP() << "mcs or mono not on PATH";
+  REQUIRE_TOOLS("mcs", "mono");
   Scratch scratch("equations_cs");
   std::mt19937 rng(13);
   std::ostringstream program, expected;

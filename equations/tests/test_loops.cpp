@@ -84,6 +84,24 @@ void Computes_the_same(Bddexpressionwood& expanded, const std::vector<std::map<S
   }
 }
 
+// The names of the equations that read themselves through the equations.
+std::set<String> On_cycles(Bddexpressionwood& w) {
+  std::set<String> result;
+  for (int32_t start : w.exp_ids) {
+    std::vector<int32_t> work{start};
+    std::set<int32_t> seen;
+    while (!work.empty()) {
+      int32_t i = work.back();
+      work.pop_back();
+      for (int32_t d : w.exp_table[i]->dependances) {
+        if (d == start) result.insert(w.manager->Name_var_by_index(start));
+        if (d >= 0 && d < w.Nb_bdd_vars() && w.exp_table[d] && seen.insert(d).second) work.push_back(d);
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 TEST(Shannon, ExpansionNamesAndRefusals) {
@@ -212,7 +230,8 @@ TEST(LoopBreaking, TrueCycleIsReportedWithoutExpandingForever) {
   int status = -1;
   std::set<int32_t> made = f.w.loop_breaking({0, 1, 2, 3, 4, 5}, status);
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(made.size(), 4u);  // x and y on a; p and q left alone
+  EXPECT_EQ(On_cycles(f.w), (std::set<String>{"p", "q"}));
   EXPECT_EQ(Inconsistencies(f.w), "");
   // A cycle cut only for some inputs: x = y.a + b, y = x. Where a and not
   // b, the cycle holds; elsewhere the expansion computes the original.
@@ -241,4 +260,34 @@ TEST(LoopBreaking, CopiesNeverTakeAVariableOfTheForest) {
   EXPECT_EQ(f.m->Name_var_by_index(6), "x_a_1");
   EXPECT_EQ(f.w.exp_by_index(3), nullptr);  // x_a is left alone
   EXPECT_EQ(Inconsistencies(f.w), "");
+}
+
+TEST(LoopBreaking, ACycleNoCandidateCutsLeavesTheOthersToBeCut) {
+  // The worked false cycle over a beside p = q.b, q = p, which reads no
+  // candidate: x and y are expanded, p and q stay, the status tells it.
+  Small f({"a", "b", "c", "p", "q", "x", "y"});
+  f.eq("p", f.m->Bdd_and(f.v("q"), f.v("b")));
+  f.eq("q", f.v("p"));
+  f.eq("x", f.mux("a", f.v("y"), f.v("b")));
+  f.eq("y", f.mux("a", f.v("c"), f.v("x")));
+  auto vals = All_valuations({"a", "b", "c"});
+  std::vector<std::map<String, int>> before;
+  for (auto& v : vals) before.push_back(Evaluate(f.w, v));
+  EXPECT_EQ(On_cycles(f.w), (std::set<String>{"p", "q", "x", "y"}));
+  int status = -1;
+  std::set<int32_t> made = f.w.loop_breaking({0}, status);
+  EXPECT_EQ(status, 0);
+  std::set<String> names;
+  for (int32_t i : made) names.insert(f.m->Name_var_by_index(i));
+  EXPECT_EQ(names, (std::set<String>{"x_a", "x_nota", "y_a", "y_nota"}));
+  EXPECT_EQ(f.w.exp_by_index(3)->BddExp, f.m->Bdd_and(f.v("q"), f.v("b")));
+  EXPECT_EQ(f.w.exp_by_index(4)->BddExp, f.v("p"));
+  EXPECT_EQ(Inconsistencies(f.w), "");
+  EXPECT_EQ(On_cycles(f.w), (std::set<String>{"p", "q"}));
+  for (size_t k = 0; k < vals.size(); ++k) {
+    std::map<String, int> now = Evaluate(f.w, vals[k]);
+    for (const char* n : {"x", "y", "x_a", "x_nota", "y_a", "y_nota"}) EXPECT_NE(now.at(n), 2) << n;
+    EXPECT_EQ(now.at("p"), before[k].at("p"));
+  }
+  Computes_the_same(f.w, vals, before, false);
 }

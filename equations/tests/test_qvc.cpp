@@ -67,9 +67,10 @@ TEST(Qvc, AllThreeVersionsWithComments) {
 TEST(Qvc, ExcludedEquationsAndNoComments) {
   Fixture f;
   int32_t numbering[] = {10, 11, 12, 13, 14, -1};
-  std::ostringstream v030, v204, quiet030, quiet204, quiet;
+  std::ostringstream v030, v204, now, quiet030, quiet204, quiet;
   f.w.Put_qvc_0_3_0(v030, numbering, 0, 1);
   f.w.Put_qvc_2_0_4(v204, numbering, 1);
+  f.w.Put_qvc(now, numbering, 1);
   f.w.Put_qvc_0_3_0(quiet030, numbering, 0, 0);
   f.w.Put_qvc_2_0_4(quiet204, numbering, 0);
   f.w.Put_qvc(quiet, numbering, 0);
@@ -86,6 +87,14 @@ TEST(Qvc, ExcludedEquationsAndNoComments) {
                             "// expression 3:  z= not b or not a;\n1 1 13:0,-1\n"
                             "// expression 4:  k= 0;\n0 0 14:2,-1\n"
                             "// no generate expression about:5:  y= a and z;\n\n");
+  // y's node is defined in its comment, on a line that stays a comment.
+  EXPECT_EQ(now.str(), three +
+                           "// expression 2:   x= node_8;\n1 0 12:0,1,(10 11 )\n"
+                           "// expression 3:   z= !node_8;\n1 1 13:0,-1,(10 11 )\n"
+                           "// expression 4:   k= false;\n0 0 14:2,-1,()\n"
+                           "// no generate expression about:5:   node_5:= z;\n"
+                           "//   node_9:= a & node_5 | !a & !node_1;\n"
+                           "//   y= node_9;\n\n");
   EXPECT_EQ(quiet030.str(),
             "1 0\n10 11 12:\n1 1  1;\n\n1 1\n10 11 13:\n1 0  1,\n0 -  1;\n\n0 0\n14:\n0;\n\n");
   EXPECT_EQ(quiet204.str(), three + "1 0 12:0,1\n1 1 13:0,-1\n0 0 14:2,-1\n");

@@ -9,6 +9,7 @@
 #include "Bddexpression.h"
 #include "forest_tools.h"
 #include "list_String.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(VhdlProcess, SharedNodesCopiesAndAnOutputReadBack) {
 // Inputs i0 .. i3 are ports; i4 is a register q whose next value is e0,
 // set by the caller's reset and clock statements.
 TEST(VhdlProcess, GhdlRunsTheProcessAfterResetAndOnRandomInputs) {
-  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
+  REQUIRE_TOOLS("ghdl");
   Scratch scratch("equations_vhdl_process");
   std::mt19937 rng(31);
   for (int n = 0; n < 3; ++n) {

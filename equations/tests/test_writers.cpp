@@ -19,6 +19,7 @@
 #include "Bddexpression.h"
 #include "forest_tools.h"
 #include "list_String.h"
+#include "required_tools.h"
 
 
 namespace {
@@ -246,11 +247,10 @@ TEST(Writers, SumOfProductsBodiesComputeTheEquations) {
   }
 }
 
-using forest_tools::on_path;
 using forest_tools::run_tool;
 
 TEST(Writers, CBodiesComputeTheEquationsWithGcc) {
-  if (!on_path("gcc")) GTEST_SKIP() << "gcc not on PATH";
+  REQUIRE_TOOLS("gcc");
   fs::path dir = fs::temp_directory_path() / ("equations_c_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -319,7 +319,7 @@ namespace {
 // ghdl on every input (VHDL-93c and VHDL-2008): every output must carry
 // the value of its equation's BDD.
 TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
-  if (!on_path("ghdl")) GTEST_SKIP() << "ghdl not on PATH";
+  REQUIRE_TOOLS("ghdl");
   std::mt19937 rng(23);
   for (int n = 0; n < 6; ++n) {
     Random_forest f(rng);

@@ -8,13 +8,14 @@
 #include <algorithm>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
 
 class base_name_test : public testing::TestWithParam<const char*> {};
 
 TEST_P(base_name_test, every_target_compiles_and_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   std::vector<e2e::target> targets = e2e::installed_targets();
   // no include can name a SystemC header whose name holds a double quote or
   // a control character: mesquel refuses that target (see the command-line

@@ -76,8 +76,12 @@ TEST(BddForms, OutputPagesAndState) {
         {vars.manager.Bdd_or(vars.v[2], vars.v[0]), 1},
     };
     for (const auto& [g, expected] : cases) EXPECT_EQ(panel.bdd_true(g), expected);
-    panel.bdds_eval(bdd());  // an empty handle: kept, nothing read from it
-    EXPECT_EQ(panel.state.node(), nullptr);
+    // An empty handle (a poll that read no GO) leaves the state as it was.
+    const bdd before = panel.state;
+    panel.bdds_eval(bdd());
+    EXPECT_EQ(panel.state, before);
+    for (const auto& [g, expected] : cases) EXPECT_EQ(panel.bdd_true(g), expected);
+    EXPECT_EQ(panel.bdd_true(bdd()), 0);
 }
 
 TEST(BddForms, HeightsAlwaysGiveOneLightAPage) {
@@ -177,6 +181,9 @@ TEST(BddFormsDisplay, LightsShowTheState) {
     EXPECT_EQ(panel.lights[1]->color(), 216u);  // v0
     EXPECT_EQ(panel.lights[2]->color(), 88u);   // v1: no value
     EXPECT_EQ(panel.lights[0]->selection_color(), 56u);
+    panel.bdds_eval(bdd());  // no state: the lights stay
+    EXPECT_EQ(panel.lights[0]->color(), 95u);
+    EXPECT_EQ(panel.lights[1]->color(), 216u);
     press(panel.my_plus_button());
     press(panel.my_plus_button());  // the last page: stays
     EXPECT_EQ(panel.page, 1);

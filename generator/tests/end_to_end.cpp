@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "random_netlist.h"
+#include "required_tools.h"
 #include "target_checks.h"
 
 namespace e2e {
@@ -28,16 +29,22 @@ std::vector<target> all_targets() {
           target::lustre, target::esterel, target::qv,     target::latex};
 }
 
+std::vector<std::string> tools_of(target t) {
+  switch (t) {
+    case target::c: return {"gcc"};
+    case target::csharp: return {"mcs", "mono"};
+    case target::vhdl93:
+    case target::vhdl08: return {"ghdl"};
+    case target::systemc: return {"g++", "systemc"};
+    case target::latex: return {"pdflatex"};
+    default: return {};
+  }
+}
+
 std::vector<target> installed_targets() {
   std::vector<target> targets;
-  for (target t : all_targets()) {
-    const char* tool = t == target::c ? "gcc"
-                       : t == target::csharp ? "mcs"
-                       : (t == target::vhdl93 || t == target::vhdl08) ? "ghdl"
-                       : t == target::systemc ? "g++"
-                       : t == target::latex ? "pdflatex" : nullptr;
-    if (!tool || harness::on_path(tool)) targets.push_back(t);
-  }
+  for (target t : all_targets())
+    if (test_support::have_tools(tools_of(t))) targets.push_back(t);
   return targets;
 }
 

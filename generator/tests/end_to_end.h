@@ -15,8 +15,12 @@ enum class target { c, csharp, vhdl93, vhdl08, systemc, lustre, esterel, qv, lat
 const char* target_name(target t);
 std::vector<target> all_targets();
 
-// The targets whose real tool is installed (the Lustre, Esterel and qv
-// evaluators are the tests' own, so those targets are always there).
+// The real tools that check a target (none for Lustre, Esterel and qv,
+// whose evaluators are the tests' own); "systemc" is the SystemC library.
+std::vector<std::string> tools_of(target t);
+
+// The targets whose real tools are installed. When the test command asks
+// for every tool, a missing one fails the running test, named.
 std::vector<target> installed_targets();
 
 // The mesquel option that writes the target.

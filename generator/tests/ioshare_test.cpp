@@ -135,16 +135,57 @@ const char* const creation_failed = "Probablement erreur sur cr";
 // ---------------------------------------------------------------------------
 // Layout
 
-TEST(IOshareLayout, FieldsFollowEachOtherWithAFullSizeSemaphore) {
+TEST(IOshareLayout, FieldsAtTheirFixedOffsets) {
     EXPECT_EQ(offsetof(Block, input_clock), 0u);
     EXPECT_EQ(offsetof(Block, output_clock), 4u);
     EXPECT_EQ(offsetof(Block, semaphore), 8u);
-    EXPECT_EQ(offsetof(Block, nbr_inputs), 8 + sizeof(sem_t));
-    EXPECT_EQ(offsetof(Block, input_values), offsetof(Block, nbr_inputs) + 8);
-    EXPECT_EQ(offsetof(Block, output_values), offsetof(Block, input_values) + 200);
-    EXPECT_EQ(offsetof(Block, input_names), offsetof(Block, output_values) + 200);
-    EXPECT_EQ(offsetof(Block, output_names), offsetof(Block, input_names) + 2050);
-    EXPECT_EQ(block_size, 4521 - 4 + sizeof(sem_t));
+    EXPECT_EQ(offsetof(Block, nbr_inputs), 12u);
+    EXPECT_EQ(offsetof(Block, nbr_outputs), 16u);
+    EXPECT_EQ(offsetof(Block, input_values), 20u);
+    EXPECT_EQ(offsetof(Block, output_values), 220u);
+    EXPECT_EQ(offsetof(Block, input_names), 420u);
+    EXPECT_EQ(offsetof(Block, output_names), 2470u);
+    EXPECT_EQ(block_size, 4521u);
+}
+
+// What a program on the other side reads: the bytes of the mapped block at
+// their offsets, the semaphore's place zero.
+TEST(IOshareLayout, BlockBytesAsAnotherProgramReadsThem) {
+    BlockName name;
+    IOsharemem_server server(names({"a", "bb"}), names({"y"}), name.c_str());
+    server.setreset_input(1, 0x01020304);
+    server.inputs_go();
+    server.inputs_go();
+    int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, 4521);
+    void* view = mmap(nullptr, 4521, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(view, MAP_FAILED);
+    const unsigned char* bytes = static_cast<const unsigned char*>(view);
+    auto integer = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    };
+    auto text = [&](size_t at) { return String(reinterpret_cast<const char*>(bytes + at)); };
+    EXPECT_EQ(integer(0), 2);  // input clock
+    EXPECT_EQ(integer(4), 0);  // output clock
+    EXPECT_EQ(integer(8), 0);  // semaphore place
+    EXPECT_EQ(integer(12), 2);
+    EXPECT_EQ(integer(16), 1);
+    EXPECT_EQ(integer(20), 0);
+    EXPECT_EQ(integer(24), 0x01020304);
+    EXPECT_EQ(integer(220), 0);
+    EXPECT_EQ(text(420), "a");
+    EXPECT_EQ(text(470), "bb");
+    EXPECT_EQ(bytes[520], 0);
+    EXPECT_EQ(text(2470), "y");
+    EXPECT_EQ(bytes[2520], 0);
+    EXPECT_EQ(bytes[4520], 0);
+    munmap(view, 4521);
 }
 
 TEST(IOshareServer, BlockIsPrivateToItsUserAndRemovedAtTheEnd) {
@@ -277,6 +318,17 @@ TEST(IOshareServer, SecondServerOnTheSameNameEndsWithStatus1) {
     IOsharemem_client client(0, name.c_str());
     EXPECT_EQ(client.receive(), 1);
     EXPECT_EQ(client.input_is_set("a"), 5);
+}
+
+TEST(IOshareServer, NamesThatCannotNameABlockAreRefused) {
+    for (const char* bad : {"/..", "..", "/.", ".", "/", "", "/a/b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EXIT(IOsharemem_server(names({"a"}), names({"b"}), bad),
+                    testing::ExitedWithCode(1),
+                    "cannot be used as the name of a shared block.*" + String(creation_failed));
+        EXPECT_EXIT(IOsharemem_client(0, bad), testing::ExitedWithCode(1),
+                    "cannot be used as the name of a shared block.*" + String(no_server));
+    }
 }
 
 TEST(IOshareClient, RefusesABlockOfTheWrongSize) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const shape shapes[] = {
 class netlist_shape_test : public testing::TestWithParam<shape> {};
 
 TEST_P(netlist_shape_test, every_target_computes_what_the_netlist_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   harness::scratch work("shape");
   harness::write_file(work.file("m.blif"), GetParam().text);
   std::vector<e2e::target> targets = e2e::installed_targets();

@@ -9,21 +9,9 @@
 #include <tuple>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
-
-bool tool_of(e2e::target t, std::string* tool) {
-  switch (t) {
-    case e2e::target::c: *tool = "gcc"; break;
-    case e2e::target::csharp: *tool = "mcs"; break;
-    case e2e::target::vhdl93:
-    case e2e::target::vhdl08: *tool = "ghdl"; break;
-    case e2e::target::systemc: *tool = "g++"; break;
-    case e2e::target::latex: *tool = "pdflatex"; break;
-    default: return true;
-  }
-  return harness::on_path(*tool);
-}
 
 struct netlist_case {
   const char* path;  // under the test data folder
@@ -56,9 +44,8 @@ class target_test : public testing::TestWithParam<std::tuple<netlist_case, e2e::
 
 TEST_P(target_test, computes_what_the_netlist_computes) {
   const auto [netlist, t] = GetParam();
-  std::string tool;
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
-  if (!tool_of(t, &tool)) GTEST_SKIP() << tool << " is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
+  REQUIRE_TOOLS(e2e::tools_of(t));
   const std::vector<std::string> failures = e2e::check_netlist(
       std::string(TEST_DATA_DIR) + netlist.path, netlist.base, {t}, 60);
   for (const std::string& f : failures) ADD_FAILURE() << f;
@@ -80,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The optimisation levels change the sum-of-products covers, never what they
 // compute.
 TEST(target_levels, every_level_computes_the_same) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
+  REQUIRE_TOOLS(e2e::tools_of(e2e::target::systemc));
   for (const char* level : {"-O1", "-O2"}) {
     const std::vector<std::string> failures =
         e2e::check_netlist(std::string(TEST_DATA_DIR) + "/iscas89/s298.blif", "s298",

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "qel_test_util.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ using qel_test::read_text;
 using qel_test::temp_path;
 
 // Checks that fig2dev converts the file to EPS and to SVG with no message;
-// returns the SVG text.
+// returns the SVG text ("" when fig2dev is missing and may be).
 String expect_fig2dev_accepts(const String& fig) {
     String svg;
+    if (!test_support::have_tools({"fig2dev"})) return svg;
     for (const char* language : {"eps", "svg"}) {
         const String out = fig + "." + language;
         const ToolRun run = fig2dev(fig, language, out);
@@ -185,6 +187,7 @@ TEST(XfigWriter, NamesCannotBreakTheFile) {
               String::npos)
         << text;
     EXPECT_NE(text.find(" a\\\\b\\001"), String::npos);
+    REQUIRE_TOOLS("fig2dev");
     const String svg = expect_fig2dev_accepts(temp_path("names.fig"));
     EXPECT_NE(svg.find("back\\slash"), String::npos);
     EXPECT_NE(svg.find("a\\b"), String::npos);

@@ -44,10 +44,11 @@ inline int spawn_and_wait(const std::vector<std::string>& argv,
 }
 
 // Runs argv in folder dir (empty: ours) with its input from /dev/null and
-// both output streams into *output (when given). Its exit status; -1 when it
-// could not start or did not exit.
+// both output streams into *output (when given), in the environment env
+// (ours by default). Its exit status; -1 when it could not start or did not
+// exit.
 inline int run_tool(const std::string& dir, const std::vector<std::string>& argv,
-                    std::string* output = nullptr) {
+                    std::string* output = nullptr, char* const* env = environ) {
   const std::filesystem::path log = std::filesystem::temp_directory_path() /
                                     ("tool_run_" + std::to_string(getpid()) + ".log");
   posix_spawn_file_actions_t actions;
@@ -56,7 +57,7 @@ inline int run_tool(const std::string& dir, const std::vector<std::string>& argv
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int status = spawn_and_wait(argv, &actions);
+  const int status = spawn_and_wait(argv, &actions, env);
   posix_spawn_file_actions_destroy(&actions);
   if (output) {
     std::ifstream in(log);

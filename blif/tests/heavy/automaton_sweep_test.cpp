@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "automaton_ops_tools.h"
+#include "required_tools.h"
 
 using namespace automaton_ops;
 
@@ -24,7 +25,7 @@ std::vector<std::string> netlists() {
 class AutomatonSweep : public testing::TestWithParam<std::string> {};
 
 TEST_P(AutomatonSweep, WrittenNetlistIsEquivalentAndStepAgreesWithAbc) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     const std::string path = std::string(TEST_DATA_DIR "/iscas89/") + GetParam() + ".blif";
     EXPECT_EQ(round_trip(path), "");
     read_result r = read_file(path);

@@ -1,6 +1,7 @@
 # Helpers of the window test scripts, sourced by them once they have set
-# case, artefacts, out and err (the driver's output and error files); the
-# scripts start the driver in the background as $pid.
+# case, artefacts, out and err (the driver's output and error files) and
+# sourced tests/support/require_tool.sh; the scripts start the driver in the
+# background as $pid.
 
 # Reports a failure with what the driver wrote, and ends the test.
 fail() {
@@ -34,7 +35,7 @@ expect_output() {
 
 # Keeps a picture of a window in the artefact folder.
 screenshot() {
-  command -v import >/dev/null || return 0
+  have_tool import || return 0
   import -window "$1" "$artefacts/$2.png" || fail "no screenshot"
   echo "screenshot: $artefacts/$2.png"
 }

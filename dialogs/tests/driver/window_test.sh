@@ -8,13 +8,14 @@
 # The case "program" runs the given program under the X server instead and
 # passes on its exit status.
 #
-# Exit status 0 on success, 1 on failure, 77 when the X tools are missing.
+# Exit status 0 on success, 1 on failure, 77 when the X tools are missing
+# (1 when the test command requires every tool).
 set -u
 driver=$1 case=$2 artefacts=$3 wm_close=${4:-}
 
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+# require_tool and have_tool.
+. "$(dirname "$0")/../../../tests/support/require_tool.sh"
+require_tool xvfb-run xdotool
 if [ -z "${WINDOW_TEST_INSIDE_XVFB:-}" ]; then
   # -a looks for a free server number from a random start, so that tests
   # running side by side rarely reach for the same one.
@@ -118,7 +119,7 @@ case $case in
     [ -z "$(xdotool search --onlyvisible --name '^travail en cours' 2>/dev/null)" ] ||
       fail "the wait window is still shown" ;;
   screenshot)
-    command -v import >/dev/null || { echo "skipped: import is not installed"; exit 77; }
+    require_tool import
     start screenshot; w=$(find_window --class FLTK)
     sleep 0.5
     import -window root "$artefacts/screenshot.png" || fail "no screenshot"
@@ -144,10 +145,10 @@ case $case in
     keys "$w" Escape; expect "page 2"
     [ -s "$work/tmp.txt" ] || fail "no tmp.txt"
     grep -q '^row200#xback' "$work/tmp.txt" || fail "tmp.txt lacks the last row"
-    if command -v qpdf >/dev/null; then
+    if have_tool qpdf; then
       qpdf --check "$work/tmp.pdf" >/dev/null || fail "qpdf rejects tmp.pdf"
     fi
-    if command -v pdftotext >/dev/null; then
+    if have_tool pdftotext; then
       pdftotext "$work/tmp.pdf" - | grep -q 'row200' || fail "pdftotext lacks row200"
     fi ;;
   viewer_wm_close)
@@ -196,7 +197,7 @@ case $case in
   sheet)
     # Known pixels: the blue rectangle and the red line stop at the sheet's
     # edges; the green circle is drawn unclipped.
-    command -v import >/dev/null || { echo "skipped: import is not installed"; exit 77; }
+    require_tool import
     start sheet; w=$(find_window --name '^sheet$')
     expect_output shown
     sleep 0.5

@@ -4,13 +4,14 @@
 #
 #   bddforms_window_test.sh <driver> <case> <artefact dir> <wm_close program>
 #
-# Exit status 0 on success, 1 on failure, 77 when the X tools are missing.
+# Exit status 0 on success, 1 on failure, 77 when the X tools are missing
+# (1 when the test command requires every tool).
 set -u
 driver=$1 case=$2 artefacts=$3 wm_close=$4
 
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+# require_tool and have_tool.
+. "$(dirname "$0")/../../../tests/support/require_tool.sh"
+require_tool xvfb-run xdotool
 if [ -z "${WINDOW_TEST_INSIDE_XVFB:-}" ]; then
   WINDOW_TEST_INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) \
     -s "-screen 0 1024x768x24" bash "$0" "$@"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<std::string> iscas_netlists() {
 class iscas_sweep : public testing::TestWithParam<std::string> {};
 
 TEST_P(iscas_sweep, every_target_computes_what_the_netlist_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   const std::vector<e2e::target> targets = e2e::installed_targets();
   const std::string name = GetParam();
   const std::vector<std::string> failures = e2e::check_netlist(

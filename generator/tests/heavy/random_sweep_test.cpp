@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
 
 class random_netlist_test : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(random_netlist_test, every_target_computes_what_the_netlist_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   const uint32_t seed = GetParam();
   const std::size_t scale = seed % 4 == 0 ? 5 : 1;  // every fourth netlist is five times larger
   for (const std::string& f : e2e::check_random_netlist(seed, scale)) ADD_FAILURE() << f;
