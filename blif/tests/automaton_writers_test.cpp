@@ -148,7 +148,7 @@ std::vector<std::string> defined_twice(const std::string& text) {
 // name of the netlist begins with, and the written netlist reads back and
 // is equivalent, for the whole automaton and for a restriction.
 TEST(AutomatonBlifWriter, NodeSignalsNeverTakeANetlistName) {
-    ASSERT_TRUE(on_path("berkeley-abc"));
+    REQUIRE_TOOLS("berkeley-abc");
     const std::string netlist =
         ".model clash\n"
         ".inputs node_1 node_2 node_3\n"

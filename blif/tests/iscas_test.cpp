@@ -53,7 +53,7 @@ TEST(BlifAgainstAbc, OracleSeesADifference) {
 // lines continued with "\", blank lines between sections) read into
 // automata that compute what the original netlists compute.
 TEST(BlifAgainstAbc, NetlistsAsAbcWritesThem) {
-    ASSERT_TRUE(blif_test::on_path("berkeley-abc")) << "berkeley-abc is not on PATH";
+    REQUIRE_TOOLS("berkeley-abc");
     uint64_t seed = 200;
     for (const std::string name : {"s27", "s208", "s1196"}) {
         SCOPED_TRACE(name);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(mesquel_cli, rejected_netlists_write_no_target) {
 // bus bit or of yosys' own signals, a .subckt) and its line, and writes no
 // target.
 TEST(mesquel_cli, netlists_as_yosys_writes_them_are_refused) {
-  if (!harness::on_path("yosys")) GTEST_SKIP() << "yosys is not installed";
+  REQUIRE_TOOLS("yosys");
   struct design {
     const char* verilog;
     const char* script;  // before write_blif

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<named_netlist> cases() {
 class identifier_limit_test : public testing::TestWithParam<named_netlist> {};
 
 TEST_P(identifier_limit_test, every_target_compiles_and_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   harness::scratch work("limits");
   harness::write_file(work.file("n.blif"), netlist_text(GetParam()));
   const std::vector<std::string> failures =

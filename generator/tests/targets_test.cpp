@@ -82,7 +82,7 @@ TEST(target_levels, every_level_computes_the_same) {
 // blank lines between sections): every target computes what the original
 // netlist computes.
 TEST(target_abc_written, every_target_computes_what_the_original_computes) {
-  if (!harness::on_path("berkeley-abc")) GTEST_SKIP() << "berkeley-abc is not installed";
+  REQUIRE_TOOLS("berkeley-abc");
   std::vector<e2e::target> targets = e2e::installed_targets();
   targets.erase(std::find(targets.begin(), targets.end(), e2e::target::latex));
   for (const std::string name : {"s27", "s1196"}) {
