@@ -91,9 +91,14 @@ void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
 }
 
 void lddpp_manager::Cover(const bdd& f, std::list<bdd>& cubes, int mode) {
+  const bool ours = f.manager_ref() == &bdd_manager && f.node() != nullptr;
+  // The fixed covers of mode 3 are functions of the first four variables:
+  // with fewer variables none of them exists, so none can be f, which gets
+  // the mode-2 cover as every function that matches none of them does.
+  if (mode == 3 && ours && bdd_manager.nb_vars < 4) mode = 2;
   // Another manager's handle (or none) is left to the BDD manager's own
   // check, which reports it and ends the program.
-  if (mode != 1 || f.manager_ref() != &bdd_manager || f.node() == nullptr) {
+  if (mode != 1 || !ours) {
     bdd_manager.Bdd_sop(f, cubes, mode);
     return;
   }

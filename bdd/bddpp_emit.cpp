@@ -4,7 +4,8 @@
 // below the given node, marks each at once, writes the children first (then
 // side, then else side) and names each node by its global id. Callers clear
 // the marks before a run of functions; across one run every node is
-// written once, before every statement that reads it.
+// written once, before every statement that reads it. Every line is
+// flushed as soon as it is written.
 #include <iostream>
 #include <string>
 
@@ -32,12 +33,20 @@ void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
   write(n);
 }
 
-// The text of one run of statements, empty, in a string kept from run to
-// run: the writers call the emitters once per equation.
+// The text of one statement, empty, in a string kept from statement to
+// statement: the writers call the emitters once per equation.
 String& Scratch_line() {
   static thread_local String line;
   line.clear();
   return line;
+}
+
+// Writes a statement line (its line end included) and flushes the stream,
+// so that every statement is in the stream's destination once written.
+void Put_line(std::ostream& out, String& line) {
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out.flush();
+  line.clear();
 }
 
 // Texts of the C-like statement forms.
@@ -52,8 +61,7 @@ struct Statement_texts {
   const String& end;
 };
 
-// Writes the statements below n, built in one text written at the end;
-// name(line, k) appends the reference of the node of global id k and
+// Writes the statements below n, each line flushed; name(line, k) appends the reference of the node of global id k and
 // head(n) gives what begins its statement line.
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
@@ -93,9 +101,9 @@ void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, b
     }
     line += x.end;
     line += '\n';
+    Put_line(out, line);
   };
   Walk(m, n, write);
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -226,9 +234,9 @@ void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out,
       signal(line, node->else_node->global_id);
       line += ");\n";
     }
+    Put_line(out, line);
   };
   Walk(this, n, write);
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // One ".names" block per node, each followed by an empty line.

@@ -21,6 +21,7 @@ class_exp_bdd_parser::~class_exp_bdd_parser() {
 
 int class_exp_bdd_parser::parse(const String& text) {
   input = text;
+  cursor = 0;
   tokens_read = 0;
   pexp_bdd_parser = this;
   return exp_bddparse();
@@ -51,13 +52,13 @@ const Keyword keywords[] = {
 
 }  // namespace
 
-// Cuts the next token off the current parse's input. Blanks only separate;
-// the blanks that end a text after its first token end it like its end.
+// Reads the next token of the current parse's input and moves its cursor
+// past it; the text is never copied, so a parse takes time linear in its
+// length. Blanks only separate; the blanks that end a text after its first
+// token end it like its end.
 int exp_bddlex() {
   class_exp_bdd_parser* p = pexp_bdd_parser;
-  String rest;
-  p->token = next_Stringtoken(p->input, ' ', &rest);
-  p->input = rest;
+  p->token = next_Stringtoken(p->input, ' ', p->cursor);
   if (p->token.empty()) return 0;
   bool blanks_only = std::all_of(p->token.begin(), p->token.end(), [](char c) { return c == ' '; });
   if (blanks_only && p->tokens_read > 0) return 0;

@@ -12,6 +12,7 @@
 #ifndef PARSE_EXP_BDD_H
 #define PARSE_EXP_BDD_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Stringpp.h"
@@ -34,7 +35,8 @@ public:
   int32_t prio() const { return priority; }
 
   bddpp_manager* manager;
-  String input;     // the text still to be read
+  String input;     // the text being read
+  std::size_t cursor = 0;  // where the text still to be read begins in input
   String token;     // the text of the last token read
   int32_t priority; // the priority prefix's value, 0 without one
   bdd* result;      // owned; null until a parse succeeds

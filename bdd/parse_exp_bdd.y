@@ -18,6 +18,16 @@ namespace {
 
 bddpp_manager* manager() { return pexp_bdd_parser->manager; }
 
+// Whether a string of decimal digits is a value a priority can hold (at
+// most 2^31 - 1): a longer number would wrap around to another priority.
+bool fits_priority(const String& digits) {
+    const size_t first = digits.find_first_not_of('0');
+    if (first == String::npos)
+        return true;
+    const size_t length = digits.size() - first;
+    return length < 10 || (length == 10 && digits.compare(first, length, "2147483647") <= 0);
+}
+
 // Takes both operands, returns the new handle.
 bdd* combine(bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f, bdd* g) {
     bdd* r = new bdd((manager()->*op)(*f, *g));
@@ -88,7 +98,7 @@ priority
             delete $1;
             if (name == "other" || name == "default") {
                 $$ = -1;
-            } else if (checkuint(name)) {
+            } else if (checkuint(name) && fits_priority(name)) {
                 $$ = Stol(name);
             } else {
                 std::cerr << "parsing error in expression: name \"" << name

@@ -4,8 +4,9 @@
 //   bdd_bench [netlist.blif [largest n of the queens, 11 by default [runs, 5 by
 //   default [folder of netlists]]]]
 //
-// Workloads: the n-queens constraint for n = 8 to 11, substitution and
-// renaming on it, one BDD per cover of a BLIF netlist (each cover built on
+// Workloads: the parse of a Boolean expression of one megabyte (ours alone;
+// the program exits with 1 when its median passes kParseBound), the n-queens
+// constraint for n = 8 to 11, substitution and renaming on it, one BDD per cover of a BLIF netlist (each cover built on
 // its own from input variables), and for every netlist of the folder the
 // function of each latch input and output through the covers, then the
 // covers of those functions in modes 0 to 3 (ours alone: BuDDy has none).
@@ -160,6 +161,31 @@ __attribute__((noinline)) double our_queens(int n, double& solutions)
         solutions = count_solutions(m, queens);
         return elapsed;
     }
+}
+
+// The bound on the seconds of the parse of a one-megabyte expression: a
+// scanner linear in the text takes a small fraction of it.
+constexpr double kParseBound = 1.0;
+
+// Parses a Boolean expression of about one megabyte over eight variables;
+// returns the seconds spent on the parse and the number of solutions of the
+// result in `solutions` (0 when the parse failed).
+__attribute__((noinline)) double our_parse(double& solutions)
+{
+    bddpp_manager m;
+    for (int i = 0; i < 8; ++i) m.New_var_last("x" + std::to_string(i));
+    std::string text;
+    for (int k = 0; text.size() < (1u << 20); ++k) {
+        const int i = k % 8, j = (k * 3 + 1) % 8;
+        text += "(x" + std::to_string(i) + " and not x" + std::to_string(j) + ") or ";
+    }
+    text += "0";
+    int error = -1;
+    double start = now();
+    bdd f = m.Parse_expression(text, &error);
+    double elapsed = now() - start;
+    solutions = error == 0 ? count_solutions(m, f) : 0;
+    return elapsed;
 }
 
 // On the n-queens constraint (built untimed): the substitution of the
@@ -662,6 +688,20 @@ int main(int argc, char** argv)
     std::string folder = argc > 4 ? argv[4] : NETLIST_FOLDER;
     print_header();
 
+    // Ours alone: BuDDy reads no expression text.
+    bool parse_bound_broken = false;
+    {
+        Row row = measure([](double& c) { return our_parse(c); }, [](double&) { return 0.0; },
+                          false);
+        const double seconds = median(row.ours);
+        parse_bound_broken = !row.same || row.ours_check == 0 || seconds > kParseBound;
+        char note[96];
+        std::snprintf(note, sizeof note, "solutions %ld, bound %.1f s%s",
+                      static_cast<long>(row.ours_check), kParseBound,
+                      parse_bound_broken ? "  BOUND BROKEN" : "");
+        print_row("parse 1 MB expression", row, note);
+    }
+
     for (int n = 8; n <= largest; ++n) {
         Row row = measure([n](double& c) { return our_queens(n, c); },
                           [n](double& c) { return buddy_queens(n, &c); }, true);
@@ -764,5 +804,5 @@ int main(int argc, char** argv)
                   std::to_string(packed / 65536) + " cubes of " + std::to_string(packed % 65536) +
                       " targets (no BuDDy counterpart)");
     }
-    return 0;
+    return parse_bound_broken ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "formspp.h"
 #include "qel_file_out.h"
+#include "qel_identifiers.h"
 #include "qel_norm.h"
 
 const qel_tpen_transition* table_transitions_prio = nullptr;
@@ -30,11 +31,38 @@ std::list<int> qel_tpen_fichier::sort_transitions_list(const std::list<int>& tra
     return std::list<int>(sorted.begin(), sorted.end());
 }
 
-String strl5_recept(const String& guard) {
-    String text = substitute_string(guard, "#", "immediate ");
-    const int open = find(text, "<"), close = find(text, ">");
-    if (open >= 0 && close >= 0 && open < close)
-        text = my_after(text, close + 1);
+namespace {
+
+// Where the text after a priority prefix at the head of the text begins
+// ("<" with digits, "other" or "default", then ">", blanks around each
+// part), or 0 when the text has none.
+size_t after_priority_prefix(const String& text) {
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+    };
+    blanks();
+    if (i == text.size() || text[i] != '<')
+        return 0;
+    ++i;
+    blanks();
+    const size_t begin = i;
+    while (i < text.size() && text[i] != '>' && text[i] != ' ' && text[i] != '\t')
+        ++i;
+    const String priority = text.substr(begin, i - begin);
+    if (!checkuint(priority) && priority != "other" && priority != "default")
+        return 0;
+    blanks();
+    if (i == text.size() || text[i] != '>')
+        return 0;
+    return i + 1;
+}
+
+// The Esterel expression of a guard, with `immediate` for each "#".
+String strl5_expression(const String& guard, const char* immediate) {
+    String text = substitute_string(guard, "#", immediate);
+    text.erase(0, after_priority_prefix(text));
     text = cancel_begin_end_spaces(text);
     static const char* const connectives[] = {" or ", " OR ", " and ", " AND ", "not ", "NOT "};
     for (const char* c : connectives)
@@ -46,6 +74,10 @@ String strl5_recept(const String& guard) {
         text = "tick";
     return text;
 }
+
+}  // namespace
+
+String strl5_recept(const String& guard) { return strl5_expression(guard, "immediate "); }
 
 std::ostream& qel_declaration_functions::put_strl5(std::ostream& os) const {
     os << name_ << "(";
@@ -60,12 +92,6 @@ std::ostream& qel_declaration_functions::put_strl5(std::ostream& os) const {
     return os;
 }
 
-String qel_tpen_fichier::printable_state_name(int s) const {
-    if (!is_state(s))
-        return "?";
-    return states_[static_cast<size_t>(s)].un_nom();
-}
-
 namespace {
 
 // The name of the signal emitted when component j reaches a final state.
@@ -73,9 +99,28 @@ String terminate_signal(const String& module, int j) {
     return module + "_ctl" + std::to_string(j) + "_terminate";
 }
 
+// The name of state s in `names`, or "?" when s is not an index of it.
+const String& state_name(const std::vector<String>& names, int s) {
+    static const String unknown = "?";
+    return s >= 0 && static_cast<size_t>(s) < names.size() ? names[static_cast<size_t>(s)]
+                                                           : unknown;
+}
+
 }  // namespace
 
 bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) const {
+    // Signals of the module's own: one termination signal per component.
+    std::set<String> framing;
+    for (size_t j = 0; j < components_.size(); ++j)
+        framing.insert(terminate_signal(module, static_cast<int>(j)));
+    if (refuses_names(qel_language::esterel, file_name, module, framing))
+        return false;
+    std::set<String> signals = framing;
+    for (const auto* table : {&inputs_, &outputs_, &locals_})
+        for (const qel_declaration_variables& v : *table)
+            signals.insert(v.nom());
+    const std::vector<String> names = written_state_names(qel_language::esterel, signals);
+
     std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
     std::ostream& os = out;
 
@@ -164,7 +209,7 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
             os << "% constellation " << module << "_" << j << "\n";
             bool first = true;
             for (int s : component) {
-                os << (first ? "  signal start_" : "       , start_") << printable_state_name(s)
+                os << (first ? "  signal start_" : "       , start_") << state_name(names, s)
                    << "\n";
                 first = false;
             }
@@ -178,7 +223,7 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
                     if (s != t.mon_ident_etat_aval())
                         continue;
                     initial = true;
-                    os << "    emit start_" << printable_state_name(s) << ";\n";
+                    os << "    emit start_" << state_name(names, s) << ";\n";
                     for (int a : t.mes_actions())
                         os << "             emit " << action(a) << ";\n";
                 }
@@ -195,7 +240,7 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
                 if (!first)
                     os << "   ||\n";
                 first = false;
-                put_strl5_handling_star(os, s, j, module);
+                put_strl5_handling_star(os, s, j, module, names);
             }
             os << "  end signal\n";
             os << "% end constellation\n";
@@ -216,7 +261,8 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
 }
 
 void qel_tpen_fichier::put_strl5_handling_star(std::ostream& os, int s, int j,
-                                               const String& module) const {
+                                               const String& module,
+                                               const std::vector<String>& names) const {
     if (!is_state(s))
         return;
     const qel_tpen_etat& state = states_[static_cast<size_t>(s)];
@@ -239,7 +285,7 @@ void qel_tpen_fichier::put_strl5_handling_star(std::ostream& os, int s, int j,
     strong = sort_transitions_list(strong);
     termination = sort_transitions_list(termination);
 
-    const String name = state.un_nom();
+    const String& name = state_name(names, s);
     const std::list<int> actions = state.mes_actions();
     const bool final_state = state.convert_type() == "FS";
     const int run = state.mon_ident_run();
@@ -298,16 +344,20 @@ void qel_tpen_fichier::put_strl5_handling_star(std::ostream& os, int s, int j,
         for (int a : t.mes_actions())
             os << "             emit " << action(a) << ";\n";
         if (is_state(t.mon_ident_etat_aval()))
-            os << "             emit start_" << printable_state_name(t.mon_ident_etat_aval())
-               << "\n";
+            os << "             emit start_" << state_name(names, t.mon_ident_etat_aval()) << "\n";
         else
             os << "             nothing\n";
     };
-    // The cases of an abort (or of a present) in priority order.
-    auto put_cases = [&](const std::list<int>& list) {
+    // The cases of an abort, or of a present, in priority order. A case of
+    // a present tests its signals in the current instant: its expression
+    // takes no "immediate".
+    auto put_cases = [&](const std::list<int>& list, bool present) {
         for (int t : list) {
             const qel_tpen_transition& tr = transitions_[static_cast<size_t>(t)];
-            os << "             case " << strl5_recept(tr.ma_receptivite()) << " do\n";
+            os << "             case "
+               << (present ? strl5_expression(tr.ma_receptivite(), "")
+                           : strl5_recept(tr.ma_receptivite()))
+               << " do\n";
             put_exit(tr);
         }
     };
@@ -319,17 +369,17 @@ void qel_tpen_fichier::put_strl5_handling_star(std::ostream& os, int s, int j,
         // holds, in priority order.
         os << "          ;\n";
         os << "          present\n";
-        put_cases(termination);
+        put_cases(termination, true);
         os << "          end present\n";
     }
     if (!weak.empty()) {
         os << "          when\n";
-        put_cases(weak);
+        put_cases(weak, false);
         os << "          end weak abort\n";
     }
     if (!strong.empty()) {
         os << "          when\n";
-        put_cases(strong);
+        put_cases(strong, false);
         os << "          end abort\n";
     }
     os << "        else\n";

@@ -17,6 +17,7 @@
 
 #include "Stringpp.h"
 #include "list_int.h"
+#include "qel_identifiers.h"
 
 class qel_tpen_fichier;
 
@@ -528,18 +529,24 @@ public:
     int test_external_progs_io(String& report) const;
     int test_exclusion_ES_et_coherence_type_definition_pre(String& report) const;
 
-    // Esterel writer: the automaton as one Esterel v5 module named `module`.
-    // Returns false, with a line on stderr naming the file, when the file
-    // could not be written.
+    // Esterel writer: the automaton as one Esterel v5 module named `module`,
+    // each state under an Esterel identifier made from its name. Returns
+    // false, with a line on stderr naming the file, when the file could not
+    // be written, or when the module name or a signal is not an Esterel
+    // identifier (the file is then left as it was).
     bool put_strl5(const String& file_name, const String& module) const;
-    // Writes the block of state s of component j of the module.
-    void put_strl5_handling_star(std::ostream& os, int s, int j, const String& module) const;
+    // Writes the block of state s of component j of the module, the states
+    // written under `names` (by state index).
+    void put_strl5_handling_star(std::ostream& os, int s, int j, const String& module,
+                                 const std::vector<String>& names) const;
     // The transition indices in priority order: 0, 1, 2, ..., then -1;
     // equal priorities keep their order.
     std::list<int> sort_transitions_list(const std::list<int>& transitions) const;
 
-    // qv writer: the automaton as a qv module named `module`; false, with a
-    // line on stderr, when the file could not be written.
+    // qv writer: the automaton as a qv module named `module`, each state
+    // under a qv identifier made from its name; false, with a line on
+    // stderr, when the file could not be written, or when the module name, a
+    // signal or a pre is not a qv identifier (the file is then left as it was).
     bool put_qv(const String& file_name, const String& module) const;
 
     // XFig writer: the drawing as an XFig 3.2 file (the module name is not
@@ -559,11 +566,22 @@ public:
     std::list<double> SC_ymin() const;
 
 private:
-    // Writes the qv component module of component j, whose states are `component`.
+    // Writes the qv component module of component j, whose states are
+    // `component`, with the state table `states` (the states under the
+    // names the file writes).
     void put_qv_component(std::ostream& os, const String& module, int j,
-                          const std::list<int>& component) const;
-    // The printable name of state s, or "?" when s is not a state index.
-    String printable_state_name(int s) const;
+                          const std::list<int>& component,
+                          const std::vector<qel_tpen_etat>& states) const;
+    // For the Esterel and qv writers: whether a name that the writer would
+    // write as it is (the module name, a signal, a pre in qv) cannot be
+    // written in the language, or a signal has the name of one of
+    // `framing`, the module's own signals; the first such name is reported
+    // on stderr with the file that is not written. Then the identifiers of
+    // the states by state index, none written like one of `signals`.
+    bool refuses_names(qel_language language, const String& file_name, const String& module,
+                       const std::set<String>& framing) const;
+    std::vector<String> written_state_names(qel_language language,
+                                            const std::set<String>& signals) const;
 
     template <class T>
     static int count(const std::vector<T>& v) { return static_cast<int>(v.size()); }
@@ -598,8 +616,8 @@ extern const qel_tpen_transition* table_transitions_prio;
 // True when transition a goes before transition b in priority order.
 bool compare_prio(int a, int b);
 // The Esterel expression of a guard: "#" becomes "immediate ", a priority at
-// its head is dropped, a text with a connective goes between "[" and "]",
-// "1" becomes "tick".
+// its head ("<" digits, "other" or "default" ">") is dropped, a text with a
+// connective goes between "[" and "]", "1" becomes "tick".
 String strl5_recept(const String& guard);
 
 // qv: true when the guard holds "#", "<", ">", "<=", ">=", "==" or "!=".

@@ -226,6 +226,20 @@ void put_qv_runs(std::ostream& os, const std::vector<qel_declaration_progs>& run
 }  // namespace
 
 bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) const {
+    if (refuses_names(qel_language::qv, file_name, module, {}))
+        return false;
+    // The states under their qv identifiers: a copy of the table when a
+    // name changes.
+    const std::vector<String> names = written_state_names(qel_language::qv, {});
+    std::vector<qel_tpen_etat> renamed;
+    for (size_t s = 0; s < states_.size(); ++s)
+        if (names[s] != states_[s].un_nom()) {
+            if (renamed.empty())
+                renamed = states_;
+            renamed[s].replace_nom(names[s]);
+        }
+    const std::vector<qel_tpen_etat>& states = renamed.empty() ? states_ : renamed;
+
     std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
     std::ostream& os = out;
     const int nbr_runs = nbr_progs_externes();
@@ -271,7 +285,7 @@ bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) con
 
     if (components_.size() < 2) {
         os << "automaton\n";
-        for (const auto& s : states_) {
+        for (const auto& s : states) {
             s.put_qv(os, runs, nbr_runs, actions, n_actions);
             os << " \n";
         }
@@ -279,7 +293,7 @@ bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) con
         os << "transition:\n";
         bool initial = false;
         for (const auto& t : transitions_) {
-            t.put_qv(os, states_.data(), nbr_etats(), actions, n_actions);
+            t.put_qv(os, states.data(), nbr_etats(), actions, n_actions);
             os << " \n";
             initial = initial || t.est_initiale();
         }
@@ -297,14 +311,15 @@ bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) con
         os << "end\n\n";
         j = 0;
         for (const std::list<int>& component : components_)
-            put_qv_component(os, module, j++, component);
+            put_qv_component(os, module, j++, component, states);
     }
 
     return close_written_file(out, file_name);
 }
 
 void qel_tpen_fichier::put_qv_component(std::ostream& os, const String& module, int j,
-                                        const std::list<int>& component) const {
+                                        const std::list<int>& component,
+                                        const std::vector<qel_tpen_etat>& states) const {
     os << "module " << module << "_run" << j << " : \n";
 
     std::set<qel_declaration_variables> inputs, outputs;
@@ -362,8 +377,8 @@ void qel_tpen_fichier::put_qv_component(std::ostream& os, const String& module, 
     for (int s : component) {
         if (!is_state(s))
             continue;
-        states_[static_cast<size_t>(s)].put_qv(os, runs_.data(), nbr_progs_externes(),
-                                               actions_.data(), n_actions);
+        states[static_cast<size_t>(s)].put_qv(os, runs_.data(), nbr_progs_externes(),
+                                              actions_.data(), n_actions);
         os << " \n";
     }
     os << "\n";
@@ -372,7 +387,7 @@ void qel_tpen_fichier::put_qv_component(std::ostream& os, const String& module, 
     for (const auto& t : transitions_) {
         if (!in_component(t.mon_ident_etat_amont()) && !in_component(t.mon_ident_etat_aval()))
             continue;
-        t.put_qv(os, states_.data(), nbr_etats(), actions_.data(), n_actions);
+        t.put_qv(os, states.data(), nbr_etats(), actions_.data(), n_actions);
         os << " \n";
         initial = initial || t.est_initiale();
     }

@@ -2,6 +2,7 @@
 // (circles for the states, arrowed polylines for the transitions, text
 // objects for names, runs, guards and actions), and the extents of the
 // drawing and of its connected components.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -56,6 +57,10 @@ String action_text(const String* actions, int nbr_actions, int a) {
     return actions[a];
 }
 
+// The smallest radius of a circle that fig2dev draws: it refuses an
+// ellipse whose radii are both below it.
+constexpr long long smallest_radius = 5;
+
 const char* const centred_text = "4 1 0 50 -1 0 24 0.0000 4 135 780 ";
 const char* const left_text = "4 0 0 50 -1 0 24 0.0000 4 135 780 ";
 
@@ -83,15 +88,28 @@ void frontieres_corrections(double ox, double oy, double r, double* px, double* 
 void qel_tpen_etat::put_xfig(std::ostream& os, const qel_declaration_progs* runs, int nbr_runs,
                              const String* actions, int nbr_actions) const {
     const long long X = xfig_int(1000 * x_), Y = xfig_int(1000 * y_);
-    const long long R = xfig_int(500 * diameter_);
-    const long long XE = xfig_int(1000 * x_ + 500 * diameter_);
+    long long R = xfig_int(500 * diameter_);
+    long long XE = xfig_int(1000 * x_ + 500 * diameter_);
+    // A final state's inner circle lies 100 units inside the outer one; a
+    // circle too small for that gets its inner circle at four fifths of its
+    // radius, as a state of diameter 1 has. No circle is smaller than
+    // fig2dev draws.
+    const long long drawn = R;
+    long long inner = xfig_int(500 * diameter_ - 100);
+    if (kind_ == 2 && inner < smallest_radius) {
+        R = std::max(R, smallest_radius + 2);
+        inner = std::max(R * 4 / 5, smallest_radius);
+    }
+    R = std::max(R, smallest_radius);
+    if (R != drawn)
+        XE = std::min(X + R, 2147483647LL);
     auto circle = [&](long long radius) {
         os << " 1 3 0 1 0 7 50 -1 -1 0.000 1 0.0000 " << X << " " << Y << " " << radius << " "
            << radius << " " << X << " " << Y << " " << XE << " " << Y << "\n";
     };
     circle(R);
     if (kind_ == 2)
-        circle(xfig_int(500 * diameter_ - 100));
+        circle(inner);
     os << centred_text << X << " " << xfig_int(1000 * y_ - 500 * diameter_ - 80) << " "
        << xfig_text(name_) << "\\001\n";
     if (run_.ident() != -1) {

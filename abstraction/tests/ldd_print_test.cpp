@@ -110,6 +110,21 @@ TEST_F(LddPrint, SumOfProducts) {
   EXPECT_EQ(m.Print_product_to_String_pref_suff(" & ", "~", "", guard("true"), "", ""), "1");
 }
 
+TEST_F(LddPrint, FixedCoversNeedFourConstraints) {
+  // Mode 3 matches functions of the first four constraints against fixed
+  // covers; with fewer constraints every function gets its mode-2 cover.
+  const ldd d = guard("x < 3 or y < 2");
+  ASSERT_EQ(m.bdd_manager.nb_vars, 2);
+  EXPECT_EQ(sop(d, 3), sop(d, 2));
+  EXPECT_EQ(sop(d, 3), "(x < 3) or (y < 2)");
+  EXPECT_EQ(sop(guard("x < 3 and not y < 2"), 3), "(x < 3) and not (y < 2)");
+  EXPECT_EQ(sop(guard("false"), 3), "0");
+  EXPECT_EQ(sop(guard("true"), 3), "1");
+  std::list<ldd> cubes;
+  m.Ldd_sop(d, cubes, 3);
+  EXPECT_EQ(cubes.size(), 2u);
+}
+
 TEST_F(LddPrint, CoverIsAppendedToTheList) {
   const ldd first = guard("z < 0");
   std::list<ldd> cubes{first};

@@ -13,6 +13,26 @@
 
 namespace {
 
+// A text stream that notes how much of its text each flush had written.
+class Flush_recorder : public std::stringbuf {
+ public:
+  std::vector<size_t> flushed;
+
+ protected:
+  int sync() override {
+    flushed.push_back(str().size());
+    return 0;
+  }
+};
+
+// The end of every line of the text.
+std::vector<size_t> Line_ends(const std::string& text) {
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') ends.push_back(i + 1);
+  return ends;
+}
+
 class Emit : public testing::Test {
  protected:
   bddpp_manager m;
@@ -73,9 +93,12 @@ TEST_F(Emit, EveryFormOnOneFunction) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     m.Bdd_global_clear_marks();
-    std::ostringstream out;
+    Flush_recorder buffer;
+    std::ostream out(&buffer);
     k.run(out);
-    EXPECT_EQ(out.str(), k.text);
+    EXPECT_EQ(buffer.str(), k.text);
+    // every line is flushed as soon as it is written
+    EXPECT_EQ(buffer.flushed, Line_ends(k.text));
     // a second run without clearing the marks writes nothing
     std::ostringstream again;
     k.run(again);

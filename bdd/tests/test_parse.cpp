@@ -90,6 +90,9 @@ TEST_F(Parse, PriorityPrefix) {
   EXPECT_EQ(Three("<default> a or b").priority, -1);
   EXPECT_EQ(Three("<1> a").priority, 1);
   EXPECT_EQ(Three("< 007 > a").priority, 7);
+  // the largest priority, with and without leading zeros
+  EXPECT_EQ(Three("<2147483647> a").priority, 2147483647);
+  EXPECT_EQ(Three("<0002147483647> a").priority, 2147483647);
   p = Three("a");
   EXPECT_EQ(p.priority, 0);
   // the two-argument form refuses a priority, and says so through error
@@ -131,6 +134,19 @@ TEST_F(Parse, Refused) {
       {"< x > a", 1,
        "parsing error in expression: name \"x\" is not a correct priority value ...\n" +
            Failed("< x > a")},
+      // a priority past 2^31 - 1 would wrap around to another one
+      {"<2147483648> a", 1,
+       "parsing error in expression: name \"2147483648\" is not a correct priority value ...\n" +
+           Failed("<2147483648> a")},
+      {"<4294967295> a", 1,
+       "parsing error in expression: name \"4294967295\" is not a correct priority value ...\n" +
+           Failed("<4294967295> a")},
+      {"<4294967296> a", 1,
+       "parsing error in expression: name \"4294967296\" is not a correct priority value ...\n" +
+           Failed("<4294967296> a")},
+      {"<99999999999999999999> a", 1,
+       "parsing error in expression: name \"99999999999999999999\" is not a correct priority "
+       "value ...\n" + Failed("<99999999999999999999> a")},
       {"", -5, ""},
   };
   for (const Case& k : cases) {
@@ -154,4 +170,19 @@ TEST_F(Parse, StackLimit) {
   EXPECT_TRUE(p.messages == "memory exhausted\n" + Failed(deep)) << p.messages.substr(0, 80);
   std::string fits = std::string(3000, '(') + "a" + std::string(3000, ')');
   EXPECT_EQ(Two(fits).f, a);
+}
+
+TEST_F(Parse, LongText) {
+  // about a megabyte of tokens with and without blanks between them
+  const std::string piece = "(a and ~b) | [a.b&c]  or ";
+  std::string text;
+  while (text.size() < (1u << 20)) text += piece;
+  text += "0";
+  Parsed p = Two(text);
+  EXPECT_EQ(p.error, 0);
+  EXPECT_EQ(p.messages, "");
+  EXPECT_EQ(p.f, Or(And(a, Not(b)), And(dotted, c)));
+  // the last token still counts
+  text.back() = '1';
+  EXPECT_EQ(Two(text).f, m.Bdd_one());
 }

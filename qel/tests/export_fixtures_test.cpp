@@ -1,7 +1,8 @@
 // Every check and export writer on every qel file of the project (the
 // reader's fixtures, the tool's fixtures and the bundled examples): each
-// runs to its end, each writer writes its file, and fig2dev converts every
-// drawing without a word.
+// runs to its end, each writer writes its file (or refuses, saying so, a
+// name that its language cannot take), and fig2dev converts every drawing
+// without a word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,9 +54,22 @@ TEST(ExportFixtures, EveryWriterOnEveryQelFile) {
         f->put(dump);
         const String strl = temp_path("fixture.strl"), qv = temp_path("fixture.qv"),
                      fig = temp_path("fixture.fig");
+        std::filesystem::remove(strl);
+        std::filesystem::remove(qv);
         const bool wrote_strl = f->put_strl5(strl, "m");
         const bool wrote_qv = f->put_qv(qv, "m");
         const bool wrote_fig = f->put_xfig(fig, "m");
+        // Written, or refused with the name and the file said.
+        const String written_err = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        auto written_or_refused = [&](bool written, const String& file, const char* language) {
+            const String refusal = String("identifier; the file ") + file + " is not written";
+            if (written)
+                return true;
+            return written_err.find(String(" is not ") + language + " " + refusal) !=
+                       String::npos &&
+                   !std::filesystem::exists(file);
+        };
         String report;
         for (int t = 0; t < f->nbr_transitions(); ++t)
             f->expression_valide(f->receptivite_transition(t));
@@ -68,13 +82,17 @@ TEST(ExportFixtures, EveryWriterOnEveryQelFile) {
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
 
-        EXPECT_TRUE(wrote_strl);
-        EXPECT_TRUE(wrote_qv);
+        EXPECT_TRUE(written_or_refused(wrote_strl, strl, "an Esterel")) << written_err;
+        EXPECT_TRUE(written_or_refused(wrote_qv, qv, "a qv")) << written_err;
         EXPECT_TRUE(wrote_fig);
         EXPECT_NE(dump.str().find("  NB TRANSITIONS : " + std::to_string(f->nbr_transitions())),
                   String::npos);
-        EXPECT_NE(read_file(strl).find("end module\n"), String::npos);
-        EXPECT_NE(read_file(qv).find("module m : \n"), String::npos);
+        if (wrote_strl) {
+            EXPECT_NE(read_file(strl).find("end module\n"), String::npos);
+        }
+        if (wrote_qv) {
+            EXPECT_NE(read_file(qv).find("module m : \n"), String::npos);
+        }
         EXPECT_GE(completed.nbr_transitions(), before);
         if (f->nbr_etats() + f->nbr_transitions() > 0) {
             const auto run = fig2dev(fig, "svg", fig + ".svg");

@@ -1,6 +1,7 @@
 // The qv writer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "qel_test_util.h"
@@ -209,6 +210,75 @@ TEST(QvWriter, LocalsAndPresOfOneAutomaton) {
               "transition:\n"
               "end\n"
               "\n");
+}
+
+TEST(QvWriter, StateNamesAreIdentifiers) {
+    // Free-text names, two states of one name, a qv word and a name that
+    // begins with a digit; each is written under one identifier everywhere.
+    const auto r = read_text(
+        "Name: x : synccharts_model:; Type: ; Input: a: pure; Sensor: ; Output: ; Local: ; "
+        "Variable: ; Run: ; Function: ; Constant: ; Pre: ; Action: ; "
+        "Star: NS: \"A -> B; end\" 0 0, NS: \"S\" 1 0, NS: \"S\" 2 0, FS: \"final\" 3 0, "
+        "NS: \"1st\" 4 0; "
+        "Transition: From: -1 To: 0 Type: 1 By: : 0 0 0 \"a\" / , "
+        "From: 0 To: 1 Type: 1 By: : 0 0 0 \"a\" / , From: 1 To: 2 Type: 1 By: : 0 0 0 \"a\" / , "
+        "From: 2 To: 3 Type: 1 By: : 0 0 0 \"a\" / , From: 3 To: 4 Type: 1 By: : 0 0 0 \"a\" / ;");
+    ASSERT_TRUE(r.file) << r.err;
+    EXPECT_EQ(qv_text(*r.file, "m"),
+              "module m : \n"
+              "Input:\n"
+              "a\n"
+              ";\n"
+              "automaton\n"
+              "state: A____B__end geometry: <0.0,0.0> 1.0; \n"
+              "state: S geometry: <1.0,0.0> 1.0; \n"
+              "state: S_2 geometry: <2.0,0.0> 1.0; \n"
+              "state: final_2 final geometry: <3.0,0.0> 1.0; \n"
+              "state: s_1st geometry: <4.0,0.0> 1.0; \n"
+              "\n"
+              "transition:\n"
+              "initial->  [a]  strong-> A____B__end geometry: <0,0>; \n"
+              "A____B__end  [a]  strong-> S geometry: <0,0>; \n"
+              "S  [a]  strong-> S_2 geometry: <0,0>; \n"
+              "S_2  [a]  strong-> final_2 geometry: <0,0>; \n"
+              "final_2  [a]  strong-> s_1st geometry: <0,0>; \n"
+              "end\n"
+              "\n");
+    // The file object keeps its names.
+    EXPECT_EQ(r.file->ma_table_etats()[0].un_nom(), "A -> B; end");
+
+    // Two components: the component modules use the same identifiers.
+    r.file->sup_transition(2);
+    r.file->update_simple_connexite();
+    const String two = qv_text(*r.file, "m");
+    EXPECT_NE(two.find("A____B__end  [a]  strong-> S geometry"), String::npos) << two;
+    EXPECT_NE(two.find("S_2  [a]  strong-> final_2 geometry"), String::npos) << two;
+}
+
+TEST(QvWriter, RefusesNamesThatAreNotIdentifiers) {
+    const struct {
+        const char *inputs, *outputs, *locals, *pres, *module, *message;
+    } cases[] = {
+        {"1a: pure", "", "", "", "m", "the signal \"1a\" is not a qv identifier"},
+        {"", "Input : bool", "", "", "m", "the signal \"Input\" is not a qv identifier"},
+        {"", "", "state: pure", "", "m", "the signal \"state\" is not a qv identifier"},
+        {"", "o: bool", "", "2o o ---", "m", "the pre \"2o\" is not a qv identifier"},
+        {"a: pure", "", "", "", "m;\nend", "the module name \"m;\nend\" is not a qv identifier"},
+    };
+    for (const auto& c : cases) {
+        const auto r = read_text(String("Name: x : synccharts_model:; Type: ; Input: ") + c.inputs +
+                                 "; Sensor: ; Output: " + c.outputs + "; Local: " + c.locals +
+                                 "; Variable: ; Run: ; Function: ; Constant: ; Pre: " + c.pres +
+                                 "; Action: ; Star: ; Transition: ;");
+        ASSERT_TRUE(r.file) << r.err << c.message;
+        const String path = temp_path("refused.qv");
+        std::filesystem::remove(path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(r.file->put_qv(path, c.module));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  String("ERROR: ") + c.message + "; the file " + path + " is not written\n");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST(QvWriter, WritesAFileItCannotOpenAsAFailure) {

@@ -224,6 +224,48 @@ TEST(XfigWriter, WholeFile) {
               String::npos);
 }
 
+TEST(XfigWriter, SmallStatesStayDrawable) {
+    // Diameter, kind, then the radius of each circle written. A final state
+    // keeps its inner circle 100 units inside while it is drawable, else at
+    // four fifths of the outer one; no radius is below the 5 that fig2dev
+    // draws.
+    const struct {
+        double diameter;
+        int kind;
+        std::vector<long long> radii;
+    } cases[] = {
+        {1.0, 2, {500, 400}}, {0.25, 2, {125, 25}}, {0.21, 2, {105, 5}},
+        {0.2, 2, {100, 80}},  {0.15, 2, {75, 60}},  {0.1, 2, {50, 40}},
+        {0.01, 2, {7, 5}},    {0, 2, {7, 5}},       {-3, 2, {7, 5}},
+        {0.01, 1, {5}},       {0, 1, {5}},          {-1, 1, {5}},
+    };
+    auto f = drawing({}, {});
+    for (const auto& c : cases) {
+        const String name = "d";
+        qel_tpen_etat state(c.kind, &name, 2, 2, qel_run_instance(), nullptr);
+        state.change_mon_diametre(c.diameter);
+        f->add_fin_etat(state);
+        // The radii; every circle ends one outer radius right of the centre.
+        std::istringstream lines(state_xfig(state));
+        std::vector<long long> radii;
+        for (String line; std::getline(lines, line) && line.compare(0, 3, " 1 ") == 0;) {
+            std::istringstream fields(line);
+            std::vector<long long> v;
+            String skip;
+            for (int k = 0; k < 12; ++k)
+                fields >> skip;
+            for (long long x; fields >> x;)
+                v.push_back(x);
+            ASSERT_EQ(v.size(), 8u) << line;
+            radii.push_back(v[2]);
+            EXPECT_EQ(v[3], v[2]);
+            EXPECT_EQ(v[6], 2000 + radii.front()) << line;
+        }
+        EXPECT_EQ(radii, c.radii) << c.diameter << " " << c.kind;
+    }
+    xfig_text_of(*f, "small.fig");
+}
+
 TEST(XfigWriter, Extents) {
     auto f = drawing({{3, 2}, {7, 5}, {-1, -1}},
                      {qel_tpen_transition(0, 1, 1, 2, 8, 0, "guard", {})});
