@@ -273,7 +273,8 @@ void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
   bdd before = bdd_manager.Bdd_zero();
   for (size_t k = 0; k < n; ++k) {
     bdd others = bdd_manager.Bdd_or(before, after[k + 1]);
-    if (bdd_manager.Bdd_equiv(others, f)) widened[k] = bdd_manager.Bdd_zero();
+    // equal functions have equal handles
+    if (others == f) widened[k] = bdd_manager.Bdd_zero();
     else before = bdd_manager.Bdd_or(before, widened[k]);
     after[k + 1] = bdd_manager.Bdd_zero();
     Collect_if_grown();
