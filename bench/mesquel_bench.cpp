@@ -3,9 +3,9 @@
 // alternating the two so that both see the same load, and prints the medians
 // of both wall-clock times, their ratio and each side's peak resident
 // memory (getrusage of the run). Exits with 1 when a run fails or when
-// mesquel's median is more than 1.5 times abc's.
+// mesquel's median is more than abc's.
 //
-// Usage: mesquel_bench [mesquel binary] [netlist] [runs, 7 by default]
+// Usage: mesquel_bench [mesquel binary] [netlist] [runs, 9 by default]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The bound on the ratio of the medians.
-constexpr double ratio_bound = 1.5;
+constexpr double ratio_bound = 1.0;
 
 // Runs the program in the folder with its outputs thrown away; the
 // wall-clock seconds, or -1 when it cannot start or fails. peak_kb gets the
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   const std::string base = netlist.stem().string();
   fs::copy_file(netlist, work / (base + ".blif"));
 
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
   std::vector<double> ours, abc;
   long ours_kb = 0, abc_kb = 0;
   bool failed = false;
