@@ -13,8 +13,10 @@
 // alike. Exits with 1 when a bound is broken or a run fails.
 // A third series abstracts one long guard, "x < 0 or x < 1 or ... or
 // x < n-1" with n = 300, 600 and 1,000 comparisons (1,000 only at the
-// default largest size), and prints its time (one run) and the peak
-// resident memory of the run (getrusage of the child).
+// default largest size), timed like the other series, and prints the
+// growth from one size to the next and the peak resident memory of the runs
+// (getrusage of the child); 1,000 comparisons must take less than 5 s and
+// at most 12 times the time of 300.
 //
 // Usage: torvane_bench [torvane binary] [largest size] [runs]
 #include <spawn.h>
@@ -45,6 +47,10 @@ const int numeric_inputs = 20;
 // The bounds on the growth of the two timed series.
 const double transitions_growth_bound = 12;  // from 10,000 to 100,000, below
 const double distinct_growth_bound = 5;      // from 4,000 to 16,000, at most
+// The bounds on the long guard of 1,000 comparisons: its time, and its
+// growth from 300 comparisons (quadratic work grows 11 times, cubic 37).
+const double long_guard_seconds_bound = 5;   // below
+const double long_guard_growth_bound = 12;   // from 300 to 1,000, at most
 
 // A small deterministic generator, so that every run times the same files.
 class Generator {
@@ -292,17 +298,30 @@ int main(int argc, char** argv) {
                             distinct[2].median() / distinct[1].median(), distinct_growth_bound,
                             false);
 
-  if (!failed) std::printf("\n%12s %10s %14s\n", "comparisons", "seconds", "peak memory MB");
-  for (int n : {300, 600, 1000}) {
-    if (failed || (n > 600 && largest < 100000)) break;
-    write_long_guard_automaton(folder / "bench.qel", n);
-    int constraints = 0;
-    const double seconds = run_torvane(torvane, folder, n, constraints);
-    if (seconds < 0 || constraints != n) {
+  std::vector<timed_size> long_guards;
+  for (int n : {300, 600, 1000})
+    if (!failed && (n <= 600 || largest >= 100000))
+      long_guards.push_back(prepared_size(folder, "long_guard", n, write_long_guard_automaton));
+  if (!failed) failed = !time_series(torvane, long_guards, runs);
+  for (const timed_size& size : long_guards)
+    if (!failed && size.constraints != size.n) {
+      std::printf("%12d  torvane listed %d constraints\n", size.n, size.constraints);
       failed = true;
-      break;
     }
-    std::printf("%12d %10.3f %14.1f\n", n, seconds, last_peak_kilobytes / 1024.0);
+  if (!failed)
+    std::printf("\n%12s %10s %8s %14s\n", "comparisons", "seconds", "growth", "peak memory MB");
+  for (size_t k = 0; !failed && k < long_guards.size(); ++k) {
+    std::printf("%12d %10.3f", long_guards[k].n, long_guards[k].median());
+    print_growth_and_peak(long_guards, k);
+  }
+  if (!failed && long_guards.size() == 3) {
+    const double seconds = long_guards[2].median();
+    const bool holds = seconds < long_guard_seconds_bound;
+    std::printf("1,000 comparisons: %.2f s (bound: below %g s) %s\n", seconds,
+                long_guard_seconds_bound, holds ? "ok" : "BROKEN");
+    broken |= !holds;
+    broken |= !check_growth("from 300 to 1,000 comparisons", seconds / long_guards[0].median(),
+                            long_guard_growth_bound, false);
   }
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;

@@ -102,7 +102,7 @@ TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
 }
 
 // A long disjunction of comparisons on one input: the cover makes a number
-// of temporary nodes that grows with the cube of its length, and the
+// of temporary nodes that grows with the square of its length, and the
 // collections keep the nodes alive at a time far below that.
 TEST(LddCollection, LongGuardStaysSmall) {
   const int comparisons = 120;
@@ -113,15 +113,50 @@ TEST(LddCollection, LongGuardStaysSmall) {
   }
   lddpp_manager m;
   m.New_var_last("x");
-  m.Set_collection_threshold(4096);
+  m.Set_collection_threshold(1024);
   const ldd d = parse(m, text);
   EXPECT_EQ(m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1), expected);
-  EXPECT_GT(m.bdd_manager.Bdd_total_size(), 100000);  // nodes ever made
+  EXPECT_GT(m.bdd_manager.Bdd_total_size(), 20000);  // nodes ever made
   EXPECT_GT(m.bdd_manager.gc_count, 10);
   m.Collect_if_grown();
   m.bdd_manager.Bdd_gc();
   // what is left: the variables and the diagram held
   EXPECT_LT(m.bdd_manager.unique_table->Size(), size_t(2 * comparisons + 10));
+}
+
+// The mode-1 cover computed here is the BDD manager's own list, cube for
+// cube, on functions of many cubes over plain variables (sums of random
+// products, some of them XORed), with a collection at every point.
+TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
+  lddpp_manager m;
+  m.Set_collection_threshold(1);
+  bddpp_manager& b = m.bdd_manager;
+  std::vector<bdd> variables;
+  for (int v = 0; v < 9; ++v) variables.push_back(b.New_var_last("v" + std::to_string(v)));
+  uint64_t state = 77;
+  auto below = [&state](uint32_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33) % n;
+  };
+  for (int k = 0; k < 400; ++k) {
+    bdd f = b.Bdd_zero();
+    const uint32_t products = 1 + below(14);
+    for (uint32_t p = 0; p < products; ++p) {
+      bdd product = b.Bdd_one();
+      const uint32_t literals = 1 + below(5);
+      for (uint32_t l = 0; l < literals; ++l) {
+        const bdd& x = variables[below(9)];
+        product = b.Bdd_and(product, below(2) ? x : b.Bdd_not(x));
+      }
+      f = k % 4 == 3 ? b.Bdd_xor(f, product) : b.Bdd_or(f, product);
+    }
+    std::list<bdd> ours, expected;
+    m.Cover(f, ours, 1);
+    b.Bdd_sop(f, expected, 1);
+    EXPECT_TRUE(ours == expected) << "function " << k << ": " << ours.size() << " cubes, "
+                                  << expected.size() << " expected";
+  }
+  EXPECT_GT(b.gc_count, 100);
 }
 
 }  // namespace

@@ -329,6 +329,14 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   GTEST_SKIP() << "no address space limit under the address sanitizer";
 #else
   fs::remove(dir / "out.qel");
+  // the same automaton with a guard of 2,000 comparisons, more than the
+  // limit holds
+  String text = read_file(dir / "long_guard.qel");
+  const size_t guard_start = text.find('"', text.find("By:")) + 1;
+  String longer;
+  for (int i = 0; i < 2000; ++i) longer += String(i ? " or " : "") + "x < " + std::to_string(i);
+  text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
+  std::ofstream(dir / "long_guard.qel") << text;
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
   EXPECT_EQ(starved.status, 1);
   const String message = "torvane: out of memory, run stopped!\n";

@@ -2,7 +2,10 @@
 // and compile the LaTeX one.
 #include "target_checks.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 using harness::run;
@@ -36,6 +39,40 @@ trace lines_of(const std::string& text, std::size_t width, std::string* error) {
 std::string failure(const std::string& what, const run_result& r) {
   return what + " failed (status " + std::to_string(r.status) + "):\n" + r.out.substr(0, 4000) +
          r.err.substr(0, 4000);
+}
+
+// The SystemC header, precompiled once for all the test programs of the
+// build (reading it is most of the time of each SystemC build): the header
+// to pass to -include, or "" when there is none. The precompiled form is
+// made under a name of its own and renamed, so that programs running side
+// by side never read half of it; gcc reads the plain header instead when
+// the precompiled one was made with other settings.
+std::string precompiled_systemc_header() {
+#ifdef SYSTEMC_PCH_DIR
+  namespace fs = std::filesystem;
+  const std::string dir = SYSTEMC_PCH_DIR;
+  const std::string header = dir + "/systemc_all.h";
+  if (fs::exists(header + ".gch")) return header;
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  const std::string mine = "." + std::to_string(getpid());
+  if (!fs::exists(header)) {
+    harness::write_file(header + mine, "#include <systemc.h>\n");
+    fs::rename(header + mine, header, ignored);
+  }
+  const run_result made =
+      run({"g++", "-O0", "-x", "c++-header", header, "-o", header + ".gch" + mine}, dir);
+  if (made.status == 0) fs::rename(header + ".gch" + mine, header + ".gch", ignored);
+  fs::remove(header + ".gch" + mine, ignored);
+  if (fs::exists(header + ".gch")) return header;
+#endif
+  return "";
+}
+
+// Whether a source begins by including the SystemC header: including it
+// ahead on the command line then changes nothing.
+bool starts_with_systemc(const std::string& text) {
+  return text.rfind("#include <systemc.h>\n", 0) == 0;
 }
 
 }  // namespace
@@ -213,7 +250,13 @@ trace run_systemc(const std::string& dir, const std::string& B, std::size_t, std
        << "    std::cout << '\\n';\n    clk = false;\n    sc_start(1, SC_NS);\n  }\n"
        << "  return 0;\n}\n";
   harness::write_file(dir + "/driver_sc.cpp", main.str());
-  const run_result cc = run({"g++", "-O0", "-o", "driver_sc", "driver_sc.cpp", B + "_sc.cc", "-lsystemc"}, dir);
+  std::vector<std::string> compile = {"g++", "-O0"};
+  if (starts_with_systemc(harness::read_file(dir + "/" + B + "_sc.cc"))) {
+    const std::string precompiled = precompiled_systemc_header();
+    if (!precompiled.empty()) compile.insert(compile.end(), {"-include", precompiled});
+  }
+  compile.insert(compile.end(), {"-o", "driver_sc", "driver_sc.cpp", B + "_sc.cc", "-lsystemc"});
+  const run_result cc = run(compile, dir);
   if (cc.status != 0) {
     *error = failure("g++ (SystemC)", cc);
     return {};
