@@ -248,6 +248,17 @@ public:
   // Frees the nodes no handle or parent refers to (variable nodes and the
   // constant node stay) and empties the operation cache; counts the call.
   void Bdd_gc();
+  // Collection at safe points. A caller that holds every function it still
+  // needs in handles may call Collect_if_grown: once the nodes made since
+  // the last collection outnumber both the threshold and the nodes that
+  // collection kept, Bdd_gc runs. The cover operations call it between
+  // their steps. A threshold of 0 (the default) never collects; setting one
+  // starts the count afresh.
+  void Set_collection_threshold(int64_t nodes);
+  int64_t Collection_threshold() const { return collection_threshold; }
+  void Collect_if_grown() {
+    if (collection_threshold > 0 && Collection_due()) Collect_now();
+  }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
 
@@ -303,6 +314,11 @@ public:
   int Variable_awaited(const bdd& f, int32_t index);
   std::set<int32_t> set_of_id_depend_on(const bdd& f);     // variable ids
   std::set<int32_t> set_of_index_depend_on(const bdd& f);  // order indexes
+  // The variable ids f depends on, ascending: its node's support when that
+  // is known, else gathered by one walk over the nodes below, which leaves
+  // their supports unknown (a chain of n nodes would keep n (n + 1) / 2
+  // ids). None for a constant or a handle without node.
+  void Support_ids(const bdd& f, std::vector<int32_t>& ids);
   // Writes nb_vars entries: 1 at the order index of each variable of f, else 0.
   void Present_variables(const bdd& f, int* array);
   int exists_common_variables(const bdd& f, const bdd& g);
@@ -602,6 +618,14 @@ private:
   uint32_t walk_stamp;
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
+  int64_t collection_threshold = 0;  // see Collect_if_grown
+  int64_t made_at_collection = 0;    // next_global_id after the last collection
+  int64_t kept_at_collection = 0;    // nodes that collection kept
+  bool Collection_due() const {
+    const int64_t made = int64_t(next_global_id) - made_at_collection;
+    return made >= collection_threshold && made >= kept_at_collection;
+  }
+  void Collect_now();
 
   // The variables' own nodes are counted in the unique table's size but
   // kept out of its slots: no search looks them up (Find_or_create_bdd_node
