@@ -150,6 +150,8 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  // kept for the next query of the same function
+  if (!ids.empty()) bdd_support_table::Shared().Set_node_support(top, ids);
 }
 
 // The ids f depends on, after the check of Checked_support_handle (none when it
@@ -454,6 +456,9 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     if (value != 0 && value != 1) continue;
     bdd literal(this, value == 1 ? 1 : -1, var_nodes[index_to_id[i]]);
     cube = Bdd_and(cube, literal);
+    // a wide cube is conjoined at its end, one new chain per literal: the
+    // chains left behind go as they come (f is the caller's)
+    Collect_if_grown();
   }
   return cube;
 }
