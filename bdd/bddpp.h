@@ -584,7 +584,8 @@ public:
   // remainder, the others once their list is complete; neither the list of
   // a disjoint cover nor the whole text is held. `filter`, when given,
   // rewrites each piece of text before it is written. When the cover is
-  // given up (see Set_cover_bound), nothing more is written.
+  // given up (see Set_cover_bound), the writer stops: what it wrote is the
+  // start of the text, which the caller is to throw away.
   void Write_sop(std::ostream& out, const char* or_text, const char* and_text,
                  const char* not_prefix, const char* not_suffix, const bdd& f,
                  const char* prefix, const char* suffix, int mode,

@@ -26,9 +26,10 @@ const char* const mesquel_version = "1.0.1";
 // cover costs one step per cube; the wider covers of levels 1 and 2 cost
 // steps quadratic in their cubes (each cube is checked against the OR of
 // all the others), and level 2 one per node of an expansion tree that may
-// grow exponentially with the inputs. 2^22 steps take up to some seconds:
-// beyond, the target is refused rather than left running for hours.
-const int64_t mesquel_cover_bound = int64_t(1) << 22;
+// grow exponentially with the inputs. 2^20 steps take some seconds and a
+// few hundred megabytes at most: beyond, the target is refused rather than
+// left running for hours in ever more memory.
+const int64_t mesquel_cover_bound = int64_t(1) << 20;
 
 namespace {
 
