@@ -248,6 +248,17 @@ public:
   // Frees the nodes no handle or parent refers to (variable nodes and the
   // constant node stay) and empties the operation cache; counts the call.
   void Bdd_gc();
+  // Collection at safe points. A caller that holds every function it still
+  // needs in handles may call Collect_if_grown: once the nodes made since
+  // the last collection outnumber both the threshold and the nodes that
+  // collection kept, Bdd_gc runs. The cover operations call it between
+  // their steps. A threshold of 0 (the default) never collects; setting one
+  // starts the count afresh.
+  void Set_collection_threshold(int64_t nodes);
+  int64_t Collection_threshold() const { return collection_threshold; }
+  void Collect_if_grown() {
+    if (collection_threshold > 0 && Collection_due()) Collect_now();
+  }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
 
@@ -303,6 +314,12 @@ public:
   int Variable_awaited(const bdd& f, int32_t index);
   std::set<int32_t> set_of_id_depend_on(const bdd& f);     // variable ids
   std::set<int32_t> set_of_index_depend_on(const bdd& f);  // order indexes
+  // The variable ids f depends on, ascending: its node's support when that
+  // is known, else gathered by one walk over the nodes below and kept for
+  // f's node alone: the nodes below are left without theirs (a chain of n
+  // nodes would keep n (n + 1) / 2 ids). None for a constant or a handle
+  // without node.
+  void Support_ids(const bdd& f, std::vector<int32_t>& ids);
   // Writes nb_vars entries: 1 at the order index of each variable of f, else 0.
   void Present_variables(const bdd& f, int* array);
   int exists_common_variables(const bdd& f, const bdd& g);
@@ -562,6 +579,29 @@ public:
   void Print_sop_pref_suff(const char* or_text, const char* and_text, const char* not_prefix,
                            const char* not_suffix, std::ostream& out, const bdd& f,
                            const char* prefix, const char* suffix, int mode);
+  // Writes the text of Print_sop_to_String_pref_suff to out one cube at a
+  // time: the disjoint cover (mode 0) as its cubes are taken from the
+  // remainder, the others once their list is complete; neither the list of
+  // a disjoint cover nor the whole text is held. `filter`, when given,
+  // rewrites each piece of text before it is written. When the cover is
+  // given up (see Set_cover_bound), the writer stops: what it wrote is the
+  // start of the text, which the caller is to throw away.
+  void Write_sop(std::ostream& out, const char* or_text, const char* and_text,
+                 const char* not_prefix, const char* not_suffix, const bdd& f,
+                 const char* prefix, const char* suffix, int mode,
+                 String (*filter)(const String&) = nullptr);
+  // Bound on the work of one cover asked of Bdd_sop or of a printer, in
+  // steps of the cover algorithms: a cube taken from the remainder, a
+  // literal tried in widening a cube, one OR of a redundancy or essential
+  // test, one node of the expansion tree, one implication test between
+  // implicants, one prime tried by the greedy passes. 0 (the default)
+  // bounds nothing. A cover that needs more steps is given up: Bdd_sop
+  // leaves its list empty, the printers stop writing, and Cover_given_up()
+  // holds until the next cover is asked for. The steps also serve as the
+  // covers' collection points (Collect_if_grown).
+  void Set_cover_bound(int64_t steps) { cover_bound = steps; }
+  int64_t Cover_bound() const { return cover_bound; }
+  bool Cover_given_up() const { return cover_given_up; }
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
   void Append_sop(String& text, const char* or_text, const char* and_text,
                   const char* not_prefix, const char* not_suffix, const bdd& f,
@@ -593,6 +633,7 @@ public:
 private:
   friend class bdd_node;
   friend class bdd_support_table;
+  friend class Tdd;
   template <class V>
   friend class bdd_walk_memo;
 
@@ -602,6 +643,30 @@ private:
   uint32_t walk_stamp;
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
+  int64_t collection_threshold = 0;  // see Collect_if_grown
+  int64_t cover_bound = 0;           // see Set_cover_bound
+  int64_t cover_steps_left = 0;      // of the cover being worked out
+  bool cover_given_up = false;
+  bool in_cover = false;             // a cover is being worked out
+  // Starts the count of a cover's steps unless one is under way; whether
+  // it did (the caller then ends it with End_cover).
+  bool Begin_cover();
+  void End_cover(bool began) {
+    if (began) in_cover = false;
+  }
+  // One step of a cover (and a collection point): false once the cover is
+  // given up.
+  bool Cover_step();
+  bdd Or_of_others(const std::vector<bdd>& v, size_t skip);
+  // Ends the program unless f is a handle of this manager with a node.
+  void Check_cover_handle(const bdd& f);
+  int64_t made_at_collection = 0;    // next_global_id after the last collection
+  int64_t kept_at_collection = 0;    // nodes that collection kept
+  bool Collection_due() const {
+    const int64_t made = int64_t(next_global_id) - made_at_collection;
+    return made >= collection_threshold && made >= kept_at_collection;
+  }
+  void Collect_now();
 
   // The variables' own nodes are counted in the unique table's size but
   // kept out of its slots: no search looks them up (Find_or_create_bdd_node

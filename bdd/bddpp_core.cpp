@@ -520,6 +520,18 @@ void bddpp_manager::Bdd_gc() {
   ++gc_count;
 }
 
+void bddpp_manager::Set_collection_threshold(int64_t nodes) {
+  collection_threshold = nodes;
+  made_at_collection = next_global_id;
+  kept_at_collection = 0;
+}
+
+void bddpp_manager::Collect_now() {
+  Bdd_gc();
+  made_at_collection = next_global_id;
+  kept_at_collection = static_cast<int64_t>(unique_table->Size());
+}
+
 // A stamp that no node carries yet.
 uint32_t bddpp_manager::New_walk_stamp() {
   if (++walk_stamp == 0) {

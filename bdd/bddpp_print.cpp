@@ -115,36 +115,53 @@ void bddpp_manager::Print_product_pref_suff(const char* and_text, const char* no
                                              suffix);
 }
 
+namespace {
+
+// Lays a cube out as the cover memo keeps it, at the end of `cover`.
+void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover,
+                  literal_list& literals)
+{
+    if (m.Bdd_is_zero_tautologic(cube)) {
+        cover.push_back(-1);
+    } else if (m.Bdd_is_one_tautologic(cube)) {
+        cover.push_back(-2);
+    } else {
+        bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
+        const size_t count = cover.size();
+        cover.push_back(0);
+        for (const auto& [i, value] : literals) {
+            if (value != 0 && value != 1) continue;
+            cover.push_back(m.index_to_id[i] * 2 + (value == 0 ? 1 : 0));
+            ++cover[count];
+        }
+    }
+}
+
+// The largest cover the memo takes from a printer that writes it as it
+// goes, in laid-out entries; a larger one is worked out again when printed
+// again.
+constexpr size_t largest_streamed_memo = size_t(1) << 20;
+
+}  // namespace
+
 // f's cover in the mode as the cover memo lays it out: read from the memo,
-// or worked out (Bdd_sop ends the program on a bad handle) and stored.
+// or worked out (Bdd_sop ends the program on a bad handle) and stored. Null
+// when the cover is given up (see Set_cover_bound).
 const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode)
 {
+    if (!in_cover) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
     std::list<bdd> cubes;
     Bdd_sop(f, cubes, mode);
+    if (cover_given_up) return nullptr;
     std::vector<int32_t>& cover = cover_scratch;
     cover.clear();
     cover.push_back(static_cast<int32_t>(cubes.size()));
     literal_list literals;
-    for (const bdd& cube : cubes) {
-        if (Bdd_is_zero_tautologic(cube)) {
-            cover.push_back(-1);
-        } else if (Bdd_is_one_tautologic(cube)) {
-            cover.push_back(-2);
-        } else {
-            bdd_cube_literal_list(this, cube.link_type(), cube.node(), literals);
-            const size_t count = cover.size();
-            cover.push_back(0);
-            for (const auto& [i, value] : literals) {
-                if (value != 0 && value != 1) continue;
-                cover.push_back(index_to_id[i] * 2 + (value == 0 ? 1 : 0));
-                ++cover[count];
-            }
-        }
-    }
+    for (const bdd& cube : cubes) lay_out_cube(*this, cube, cover, literals);
     return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
 }
 
@@ -153,19 +170,26 @@ namespace {
 // Appends a cover laid out as the memo keeps it: its cubes joined by
 // `or_text`, "0" for none; a cube's literals joined by `and_text`, a
 // negative one inside the NOT texts, each variable's name inside prefix and
-// suffix.
+// suffix. After each cube, cube_done(text) may take the text so far.
+// Nothing for a null cover (one given up).
+template <class Cube_done>
 void append_laid_out_cover(const bddpp_manager& m, String& text, const int32_t* cover,
                            std::string_view or_text, std::string_view and_text,
                            std::string_view not_prefix, std::string_view not_suffix,
-                           std::string_view prefix, std::string_view suffix)
+                           std::string_view prefix, std::string_view suffix,
+                           Cube_done cube_done)
 {
+    if (!cover) return;
     const int32_t cubes = *cover++;
     if (cubes == 0) {
         text += '0';
         return;
     }
     for (int32_t c = 0; c < cubes; ++c) {
-        if (c > 0) add(text, or_text);
+        if (c > 0) {
+            cube_done(text);
+            add(text, or_text);
+        }
         const int32_t count = *cover++;
         if (count < 0) {
             text += count == -1 ? '0' : '1';
@@ -193,7 +217,74 @@ void bddpp_manager::Append_sop(String& text, const char* or_text, const char* an
                                const char* prefix, const char* suffix, int mode)
 {
     append_laid_out_cover(*this, text, Cover_of(f, mode), or_text, and_text, not_prefix,
-                          not_suffix, prefix, suffix);
+                          not_suffix, prefix, suffix, [](String&) {});
+}
+
+void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char* and_text,
+                              const char* not_prefix, const char* not_suffix, const bdd& f,
+                              const char* prefix, const char* suffix, int mode,
+                              String (*filter)(const String&))
+{
+    String piece;
+    auto write = [&](String& text) {
+        if (filter) out << filter(text);
+        else out << text;
+        text.clear();
+    };
+    if (!in_cover) cover_given_up = false;
+    if (mode < 1 || mode > 3) mode = 0;
+    const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
+    const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), mode) : nullptr;
+    // the other covers need their whole list before a cube is final
+    if (!known && mode != 0) {
+        known = Cover_of(f, mode);
+        if (!known) return;
+    }
+    if (known) {
+        append_laid_out_cover(*this, piece, known, or_text, and_text, not_prefix, not_suffix,
+                              prefix, suffix, write);
+        write(piece);
+        return;
+    }
+
+    // The disjoint cover, as Bdd_sop_0 takes it, each cube written as soon
+    // as it is taken.
+    Check_cover_handle(f);
+    if (Bdd_is_one_tautologic(f)) {
+        piece = "1";
+        write(piece);
+        return;
+    }
+    const bool began = Begin_cover();
+    std::vector<int32_t>& cover = cover_scratch;
+    cover.assign(1, 0);
+    bool keep = memo;
+    literal_list literals;
+    int32_t taken = 0;
+    bdd rest = f;
+    while (!Bdd_is_zero_tautologic(rest) && Cover_step()) {
+        bdd path = Bdd_satisfy(rest);
+        bdd outside = Bdd_not(path);
+        rest = Bdd_and(rest, outside);
+        if (taken++ > 0) add(piece, or_text);
+        append_product(*this, piece, and_text, not_prefix, not_suffix,
+                       path, literals, append_name{*this, prefix, suffix});
+        write(piece);
+        if (keep) {
+            lay_out_cube(*this, path, cover, literals);
+            keep = cover.size() <= largest_streamed_memo;
+        }
+    }
+    End_cover(began);
+    if (cover_given_up) return;
+    if (taken == 0) {
+        piece = "0";
+        write(piece);
+    }
+    if (keep) {
+        cover[0] = taken;
+        covers->Insert(f.link_type(), f.node(), mode, cover);
+    }
 }
 
 // Returns the text of `Append_sop`.
@@ -252,8 +343,9 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
     if (Bdd_is_one_tautologic(f)) return "'1'";
     const int32_t* cover = Cover_of(f, mode);
     String text;
-    append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "");
-    return *cover > 1 ? "(" + text + ")" : text;
+    append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "",
+                          [](String&) {});
+    return cover && *cover > 1 ? "(" + text + ")" : text;
 }
 
 // Writes a cube with every variable written as array[order index]; "0" and

@@ -112,42 +112,80 @@ int bddpp_manager::Variable_awaited(const bdd& f, int32_t index) {
   return Bdd_node_depends_on(f.top_node, var_nodes[index_to_id[index]]);
 }
 
-// The support of f's node when f is a handle of this manager; otherwise the
-// warning and null (read as the empty set).
-static const bdd_support* Checked_support(const bddpp_manager* m, const bdd& f) {
+// Whether f is a handle of this manager; otherwise the warning (its support
+// is read as the empty set).
+static bool Checked_support_handle(const bddpp_manager* m, const bdd& f) {
   if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
     std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager\n";
-    return nullptr;
+    return false;
   }
-  return f.top_node->support.get();
+  return true;
 }
 
-// The ids of a support (none for null).
-static const std::vector<int32_t>& Ids(const bdd_support* s) {
-  static const std::vector<int32_t> none;
-  return s ? s->ids : none;
+void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
+  ids.clear();
+  bdd_node* top = f.top_node;
+  if (!top || top == constant_node) return;
+  if (top->support.number_ != bdd_support_ref::unknown) {
+    if (const bdd_support* s = top->support.get()) ids = s->ids;
+    return;
+  }
+  const uint32_t stamp = New_walk_stamp();
+  std::vector<bdd_node*> stack{top};
+  top->visit_stamp = stamp;
+  while (!stack.empty()) {
+    bdd_node* n = stack.back();
+    stack.pop_back();
+    if (n->support.number_ != bdd_support_ref::unknown) {
+      if (const bdd_support* s = n->support.get()) ids.insert(ids.end(), s->ids.begin(), s->ids.end());
+      continue;
+    }
+    if (n->var_id < 0) continue;
+    ids.push_back(n->var_id);
+    for (bdd_node* c : {n->then_node, n->else_node})
+      if (c && c->visit_stamp != stamp) {
+        c->visit_stamp = stamp;
+        stack.push_back(c);
+      }
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  // kept for the next query of the same function
+  if (!ids.empty()) bdd_support_table::Shared().Set_node_support(top, ids);
+}
+
+// The ids f depends on, after the check of Checked_support_handle (none when it
+// fails).
+static const std::vector<int32_t>& Checked_ids(bddpp_manager* m, const bdd& f,
+                                               std::vector<int32_t>& ids) {
+  ids.clear();
+  if (Checked_support_handle(m, f)) m->Support_ids(f, ids);
+  return ids;
 }
 
 std::set<int32_t> bddpp_manager::set_of_id_depend_on(const bdd& f) {
-  const std::vector<int32_t>& s = Ids(Checked_support(this, f));
+  std::vector<int32_t> ids;
+  const std::vector<int32_t>& s = Checked_ids(this, f, ids);
   return std::set<int32_t>(s.begin(), s.end());
 }
 
 std::set<int32_t> bddpp_manager::set_of_index_depend_on(const bdd& f) {
-  const std::vector<int32_t>& s = Ids(Checked_support(this, f));
+  std::vector<int32_t> ids;
   std::set<int32_t> indexes;
-  for (int32_t id : s) indexes.insert(id_to_index[id]);
+  for (int32_t id : Checked_ids(this, f, ids)) indexes.insert(id_to_index[id]);
   return indexes;
 }
 
 void bddpp_manager::Present_variables(const bdd& f, int* array) {
   std::fill(array, array + nb_vars, 0);
-  for (int32_t id : Ids(Checked_support(this, f))) array[id_to_index[id]] = 1;
+  std::vector<int32_t> ids;
+  for (int32_t id : Checked_ids(this, f, ids)) array[id_to_index[id]] = 1;
 }
 
 int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
-  const std::vector<int32_t>& a = Ids(Checked_support(this, f));
-  const std::vector<int32_t>& b = Ids(Checked_support(this, g));
+  std::vector<int32_t> ids_f, ids_g;
+  const std::vector<int32_t>& a = Checked_ids(this, f, ids_f);
+  const std::vector<int32_t>& b = Checked_ids(this, g, ids_g);
   auto i = a.begin(), j = b.begin();
   while (i != a.end() && j != b.end()) {
     if (*i == *j) return 1;
@@ -418,6 +456,9 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     if (value != 0 && value != 1) continue;
     bdd literal(this, value == 1 ? 1 : -1, var_nodes[index_to_id[i]]);
     cube = Bdd_and(cube, literal);
+    // a wide cube is conjoined at its end, one new chain per literal: the
+    // chains left behind go as they come (f is the caller's)
+    Collect_if_grown();
   }
   return cube;
 }

@@ -21,22 +21,23 @@ void append_non_zero(bddpp_manager& m, const std::vector<bdd>& from, std::list<b
         if (!m.Bdd_is_zero_tautologic(c)) to.push_back(c);
 }
 
+}  // namespace
+
 // Returns the OR of every element of `v` but the one at position `skip`,
-// taken in order from the constant zero.
-bdd or_of_others(bddpp_manager& m, const std::vector<bdd>& v, size_t skip)
+// taken in order from the constant zero; each OR is a step of the cover
+// (the sum is left where it is once the cover is given up).
+bdd bddpp_manager::Or_of_others(const std::vector<bdd>& v, size_t skip)
 {
-    bdd sum = m.Bdd_zero();
-    for (size_t j = 0; j < v.size(); ++j)
-        if (j != skip) sum = m.Bdd_or(sum, v[j]);
+    bdd sum = Bdd_zero();
+    for (size_t j = 0; j < v.size(); ++j) {
+        if (j == skip) continue;
+        if (!Cover_step()) break;
+        sum = Bdd_or(sum, v[j]);
+    }
     return sum;
 }
 
-}  // namespace
-
-// Fills `cubes` (cleared first) with the cover of f in the given mode: 1, 2
-// and 3 select those covers, any other value the disjoint cover. A handle of
-// another manager, or without node, ends the program.
-void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
+void bddpp_manager::Check_cover_handle(const bdd& f)
 {
     if (f.manager_ref() != this || f.node() == nullptr) {
         std::cerr << "ERROR in bddpp_manager::Bdd_sop():" << std::endl
@@ -44,12 +45,41 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
                   << ", is not allocated or associated with a bad BDD manager..." << std::endl;
         std::exit(1);
     }
+}
+
+bool bddpp_manager::Begin_cover()
+{
+    if (in_cover) return false;
+    in_cover = true;
+    cover_steps_left = cover_bound;
+    cover_given_up = false;
+    return true;
+}
+
+bool bddpp_manager::Cover_step()
+{
+    Collect_if_grown();
+    if (!in_cover || cover_bound <= 0) return true;
+    if (cover_given_up) return false;
+    if (--cover_steps_left < 0) cover_given_up = true;
+    return !cover_given_up;
+}
+
+// Fills `cubes` (cleared first) with the cover of f in the given mode: 1, 2
+// and 3 select those covers, any other value the disjoint cover. A handle of
+// another manager, or without node, ends the program.
+void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
+{
+    Check_cover_handle(f);
+    const bool began = Begin_cover();
     switch (mode) {
     case 1: Bdd_sop_1(f, cubes); break;
     case 2: Bdd_sop_2(f, cubes); break;
     case 3: Bdd_sop_2plus(f, cubes); break;
     default: Bdd_sop_0(f, cubes); break;
     }
+    End_cover(began);
+    if (cover_given_up) cubes.clear();
 }
 
 // Mode 0: disjoint cubes, each the first satisfying path of what remains of
@@ -62,7 +92,7 @@ void bddpp_manager::Bdd_sop_0(const bdd& f, std::list<bdd>& cubes)
         return;
     }
     bdd rest = f;
-    while (!Bdd_is_zero_tautologic(rest)) {
+    while (!Bdd_is_zero_tautologic(rest) && Cover_step()) {
         bdd path = Bdd_satisfy(rest);
         bdd outside = Bdd_not(path);
         rest = Bdd_and(rest, outside);
@@ -89,6 +119,7 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cubes)
         bdd cube = original;
         // The cube's own variables, ascending: no walk over every variable.
         for (int32_t i : set_of_index_depend_on(cube)) {
+            if (!Cover_step()) return;
             bdd variable = Bdd_var_by_index(i);
             bdd wider = Bdd_exist(cube, variable);
             bdd restricted = Bdd_reduce(f, wider);
@@ -98,7 +129,8 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cubes)
     }
 
     for (size_t k = 0; k < widened.size(); ++k) {
-        bdd others = or_of_others(*this, widened, k);
+        bdd others = Or_of_others(widened, k);
+        if (cover_given_up) return;
         if (Bdd_equiv(others, f)) widened[k] = Bdd_zero();
     }
     append_non_zero(*this, widened, cubes);
@@ -114,6 +146,7 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes)
         return;
     }
     Tdd tree(this, f);
+    if (cover_given_up) return;
     tree.Bdd_prime_implicants(primes);
 }
 
@@ -128,7 +161,8 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, std::list<bdd>& essen
     Bdd_prime_implicants(f, prime_list);
     std::vector<bdd> primes(prime_list.begin(), prime_list.end());
     for (size_t k = 0; k < primes.size(); ++k) {
-        bdd rest = or_of_others(*this, primes, k);
+        bdd rest = Or_of_others(primes, k);
+        if (cover_given_up) return;
         (rest == f ? others : essentials).push_back(primes[k]);
     }
 }
@@ -145,6 +179,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
     }
     std::list<bdd> others;
     Bdd_essential_implicants(f, cubes, others);
+    if (cover_given_up) return;
     bdd covered = Bdd_zero();
     for (const bdd& prime : cubes) covered = Bdd_or(covered, prime);
 
@@ -152,6 +187,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
     while (covered != f) {
         bdd before = covered;
         for (const bdd& prime : others) {
+            if (!Cover_step()) return;
             bdd common = Bdd_and(covered, prime);
             if (Bdd_is_zero_tautologic(common)) {
                 cubes.push_back(prime);
@@ -167,6 +203,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
     if (stalled) {
         for (const bdd& prime : others) {
             if (covered == f) break;
+            if (!Cover_step()) return;
             bdd more = Bdd_or(covered, prime);
             if (more != covered) {
                 cubes.push_back(prime);
@@ -177,6 +214,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
 
     std::list<bdd> expanded;
     Bdd_sop_1(f, expanded);
+    if (cover_given_up) return;
     if (expanded.size() < cubes.size()) cubes.swap(expanded);
 }
 
@@ -302,11 +340,14 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
         node_function = f;
         return;
     }
+    // a tree cut short (the cover is given up) keeps its leaves empty
+    if (!m->Cover_step()) return;
     node_function = m->Bdd_if(f);
     bdd t = m->Bdd_then(f);
     bdd e = m->Bdd_else(f);
     then_tree = new Tdd(m, t);
     else_tree = new Tdd(m, e);
+    if (m->Cover_given_up()) return;
     bdd consensus = m->Bdd_and(t, e);
     consensus_tree = new Tdd(m, consensus);
 }
@@ -328,6 +369,7 @@ void Tdd::Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants)
     if (manager->Bdd_is_zero_tautologic(node_function)) return;
     if (manager->Bdd_is_one_tautologic(node_function)) {
         for (bdd& known : implicants) {
+            if (!manager->Cover_step()) return;
             if (manager->Bdd_imply(known, c)) {
                 known = c;
                 return;
@@ -336,6 +378,7 @@ void Tdd::Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants)
         implicants.push_back(c);
         return;
     }
+    if (!then_tree || !else_tree || !consensus_tree) return;  // a tree cut short
     bdd with = manager->Bdd_and(c, node_function);
     then_tree->Bdd_implicants_loc(with, implicants);
     bdd complement = manager->Bdd_not(node_function);
@@ -354,8 +397,10 @@ void Tdd::Bdd_prime_implicants(std::list<bdd>& primes)
     Bdd_implicants_loc(manager->Bdd_one(), found);
     std::vector<bdd> work(found.begin(), found.end());
     for (size_t i = 0; i < work.size(); ++i)
-        for (size_t j = i + 1; j < work.size(); ++j)
+        for (size_t j = i + 1; j < work.size(); ++j) {
+            if (!manager->Cover_step()) return;
             if (manager->Bdd_imply(work[j], work[i])) work[j] = manager->Bdd_zero();
+        }
     append_non_zero(*manager, work, primes);
 }
 

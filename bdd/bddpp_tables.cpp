@@ -303,6 +303,14 @@ uint32_t bdd_support_table::Of_node(const bdd_node* n) {
   return number;
 }
 
+void bdd_support_table::Set_node_support(const bdd_node* n, const std::vector<int32_t>& ids) {
+  uint32_t& number = n->support.number_;
+  if (number != bdd_support_ref::unknown) return;
+  number = Intern(ids);
+  ++items[number]->users;
+  if (n->manager) ++n->manager->known_supports;
+}
+
 uint32_t bdd_support_table::Node_support(int32_t var_id, uint32_t t, uint32_t e) {
   if (unions_stale) {
     std::fill(unions.begin(), unions.end(), Union_entry{0, 0, -1, 0});

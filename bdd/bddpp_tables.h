@@ -309,6 +309,10 @@ public:
   // Number of the support of node n, worked out (with those of the nodes
   // below) when n does not know it yet; n is then one of its users.
   uint32_t Of_node(const bdd_node* n);
+  // Gives n, which does not know its support yet, the support of those ids
+  // (ascending, not empty) without working out those of the nodes below;
+  // n is then one of its users.
+  void Set_node_support(const bdd_node* n, const std::vector<int32_t>& ids);
   // One user less; the support is freed with its last user.
   void Release(uint32_t number);
   // The support of that number; null for 0, the empty support.

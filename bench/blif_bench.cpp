@@ -7,7 +7,13 @@
 // less that of `berkeley-abc -c "time"` (the program's start and end); abc's
 // own report of the read (10 ms steps) is printed too.
 //
-// Usage: blif_bench [netlist.blif] [runs, 7 by default]
+// A second row reads one cover of a single row over many inputs (20,000 by
+// default, named so that each literal lands below the cube built so far),
+// ours and abc's each in a process of its own, and prints the time and
+// the peak resident memory of both. It exits with status 1 when ours needs
+// more than 250 MB.
+//
+// Usage: blif_bench [netlist.blif] [runs, 7 by default] [inputs of the wide cover]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -61,6 +67,32 @@ double time_abc(const std::string& commands, const std::string& out_path) {
     return seconds;
 }
 
+// Runs berkeley-abc with one command text in a process of its own, its
+// output dropped; returns the wall-clock seconds (-1 when it fails) and its
+// peak resident memory in MB.
+double time_abc_alone(const std::string& commands, double* peak_mb) {
+    std::vector<std::string> args = {"berkeley-abc", "-c", commands};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = clock_type::now();
+    pid_t pid = 0;
+    int status = -1;
+    rusage usage{};
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        wait4(pid, &status, 0, &usage);
+    const double seconds = seconds_since(start);
+    posix_spawn_file_actions_destroy(&actions);
+    *peak_mb = usage.ru_maxrss / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return seconds;
+}
+
 // The seconds of abc's second "elapse:" report in its output, or -1.
 double abc_reported(const std::string& out_path) {
     std::ifstream in(out_path);
@@ -98,6 +130,61 @@ b_automaton* read_once(const std::string& path, double times[3]) {
     return automaton;
 }
 
+// One cover of a single row over n inputs whose names sort in cover order.
+void write_wide_cover(const std::string& path, int n) {
+    std::string names;
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, " x%05d", i);
+        names += name;
+    }
+    std::ofstream out(path);
+    out << ".model wide\n.inputs" << names << "\n.outputs y\n.names" << names << " y\n"
+        << std::string(static_cast<size_t>(n), '1') << " 1\n.end\n";
+}
+
+// Reads the wide cover in a child process; its seconds (-1 when the read
+// fails) and peak resident memory in MB.
+double read_alone(const std::string& path, double* peak_mb) {
+    const auto start = clock_type::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        double times[3] = {0, 0, 0};
+        _exit(read_once(path, times) ? 0 : 1);
+    }
+    int status = -1;
+    rusage usage{};
+    if (pid > 0)
+        wait4(pid, &status, 0, &usage);
+    const double seconds = seconds_since(start);
+    *peak_mb = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The wide-cover row; false when our peak memory breaks its bound.
+bool wide_cover_row(int n) {
+    const std::string path = "/tmp/blif_bench_wide_" + std::to_string(getpid()) + ".blif";
+    write_wide_cover(path, n);
+    double our_peak = 0, abc_peak = 0, empty_peak = 0;
+    const double ours = read_alone(path, &our_peak);
+    const double abc_empty = time_abc_alone("time", &empty_peak);
+    const double abc = time_abc_alone("read_blif " + path, &abc_peak);
+    std::remove(path.c_str());
+    std::printf("wide cover, one row of %d inputs:\n", n);
+    std::printf("ours:  %.2f s, peak %.1f MB\n", ours, our_peak);
+    if (abc >= 0 && abc_empty >= 0)
+        std::printf("berkeley-abc read_blif: %.2f s (run less start), peak %.1f MB\n",
+                    abc - abc_empty, abc_peak);
+    else
+        std::printf("berkeley-abc: not run (not found on PATH or failed)\n");
+    const double bound_mb = 250;
+    const bool ok = ours >= 0 && our_peak <= bound_mb;
+    if (!ok)
+        std::printf("FAILED: our read of the wide cover %s (bound %.0f MB)\n",
+                    ours < 0 ? "failed" : "took too much memory", bound_mb);
+    return ok;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -108,6 +195,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : NETLIST_DEFAULT;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int wide = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20000;
 
     // Our reader and abc's alternate, so that both see the same load.
     const std::string out_path = "/tmp/blif_bench_abc_" + std::to_string(getpid()) + ".txt";
@@ -150,12 +238,12 @@ int main(int argc, char** argv) {
                 self.ru_maxrss / 1024.0);
     if (!abc_ran) {
         std::printf("berkeley-abc: not run (not found on PATH or failed)\n");
-        return 0;
+    } else {
+        const double abc_median = median(abc);
+        std::printf("berkeley-abc read_blif: %.4f s (run less start; abc reports %.2f s)\n",
+                    abc_median, median(abc_reports));
+        if (abc_median > 0)
+            std::printf("ratio ours / abc: %.2f\n", median(ours) / abc_median);
     }
-    const double abc_median = median(abc);
-    std::printf("berkeley-abc read_blif: %.4f s (run less start; abc reports %.2f s)\n",
-                abc_median, median(abc_reports));
-    if (abc_median > 0)
-        std::printf("ratio ours / abc: %.2f\n", median(ours) / abc_median);
-    return 0;
+    return wide_cover_row(wide) ? 0 : 1;
 }

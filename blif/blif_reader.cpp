@@ -546,6 +546,7 @@ int class_blif_parser::preparse(const char* path) {
     }
     declarations = new b_autom_dec(std::move(states), std::move(next_states), names_of(inputs),
                                    names_of(outputs), names_of(locals));
+    declarations->manager_associe()->Set_collection_threshold(collection_threshold);
 
     // Each name's variable, at the order index its table gives it.
     const int32_t ni = static_cast<int32_t>(inputs.size());
@@ -779,6 +780,9 @@ Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& colu
                 } else if (value == 1) {
                     cube = m->Bdd_and(cube, column[j]);
                 }
+                // every function still needed is held: the cube so far, the
+                // rows' cubes, the columns and the forest's equations
+                m->Collect_if_grown();
             } else if (j == n - 1) {
                 output = value == 0 ? 0 : 1;
             } else {
@@ -797,8 +801,10 @@ Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& colu
         return nullptr;
     }
     bdd function = m->Bdd_zero();
-    for (const bdd& cube : cubes)
+    for (const bdd& cube : cubes) {
         function = m->Bdd_or(function, cube);
+        m->Collect_if_grown();
+    }
     if (output_zero)
         function = m->Bdd_not(function);
     return new Bddexpression(defined, w, column[n - 1], function, 0, 0);

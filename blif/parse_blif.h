@@ -165,6 +165,14 @@ public:
     // contradictions listed above; the reasons were reported already).
     int parse(std::ostream& trace, int debug);
 
+    // The manager of the declarations collects the nodes that the covers'
+    // construction leaves behind once this many nodes have been made since
+    // the last collection (and as many as that collection kept): reading
+    // takes memory in proportion to the netlist. A netlist whose covers
+    // are narrow never makes so many, so its nodes keep the numbers they
+    // would have without collection.
+    static constexpr int64_t collection_threshold = int64_t(1) << 17;
+
     int status;                       // 1: declarations made by the pre-scan
     int debug;                        // 1: every reduction writes a trace line
     std::ostream* trace;              // where the trace lines go

@@ -218,19 +218,16 @@ void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
 // ---------------------------------------------------------------------------
 // Dependences
 
-// The order indices that f reads, from the support its node keeps; a
+// The order indices that f reads, from the manager's support of f; a
 // handle of another manager goes through the manager's query (which warns).
 static void Read_indices(bddpp_manager* m, const bdd& f, index_set& reads) {
   if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
     reads = m->set_of_index_depend_on(f);
     return;
   }
-  const bdd_support* support = f.top_node->support.get();
   std::vector<int32_t> indices;
-  if (support) {
-    indices.reserve(support->ids.size());
-    for (int32_t id : support->ids) indices.push_back(m->id_to_index[id]);
-  }
+  m->Support_ids(f, indices);
+  for (int32_t& i : indices) i = m->id_to_index[i];
   reads.assign_unsorted(std::move(indices));
 }
 

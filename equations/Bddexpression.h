@@ -262,10 +262,14 @@ public:
   void useless_local(int32_t i);
 
   // Body writers: every equation in emission order.
+  // The sum-of-products writers stream each cover cube by cube; when the
+  // manager gives one up (its cover bound), the writer stops after that
+  // equation and names it in cover_given_up_for (emptied at its start).
   void Put_basic_doc(std::ostream& out, int level);
   void Put_esterel(std::ostream& out, int level);
   void Put_systemc(std::ostream& out, int level);
   void Put_latex(std::ostream& out, int level);
+  String cover_given_up_for;
   void Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix);
   void Put_vhdl(std::ostream& out, const String& array, std::list<String>& inputs,

@@ -79,28 +79,41 @@ void Bddexpression::append_esterel(String& text, int level) const {
   text += "\n  end present";
 }
 
+// The stream forms write the cover as the manager takes its cubes.
 void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
-  String text;
-  append_basic_doc(text, level);
-  out << text;
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String kept;
+  out << name_in_place(m, BddVar, kept) << " = ";
+  m->Write_sop(out, " or ", " and ", "not ", "", BddExp, "", "", level);
 }
 
 void Bddexpression::put_systemc(std::ostream& out, int level) const {
-  String text;
-  append_systemc(text, level);
-  out << text;
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String kept;
+  out << name_in_place(m, BddVar, kept) << " <= ";
+  m->Write_sop(out, " || ", " && ", "! ", "", BddExp, "", "", level);
+  out << ';';
 }
 
 void Bddexpression::put_latex(std::ostream& out, int level) const {
-  String text;
-  append_latex(text, level);
-  out << text;
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  out << '$' << latex_String_filter(m->Name_var_by_bdd(BddVar)) << " = ";
+  m->Write_sop(out, " + ", ".", "\\overline{", "}", BddExp, "", "", level, latex_String_filter);
+  out << '$';
 }
 
 void Bddexpression::put_esterel(std::ostream& out, int level) const {
-  String text;
-  append_esterel(text, level);
-  out << text;
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  out << "  present [";
+  if (m->Bdd_is_zero_tautologic(BddExp)) out << "not tick";
+  else if (m->Bdd_is_one_tautologic(BddExp)) out << "tick";
+  else m->Write_sop(out, " or ", " and ", "not ", "", BddExp, "", "", level);
+  String kept;
+  out << "] then\n    emit " << name_in_place(m, BddVar, kept) << "\n  end present";
 }
 
 void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -188,49 +201,54 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 // ---------------------------------------------------------------------------
 // The forest
 
-// Each equation's text is built in one string, reused from line to line,
-// and written at once.
+// Whether the cover of the equation just written was given up; if so, its
+// name is kept in `given_up`.
+static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) {
+  if (!m || !m->Cover_given_up()) return false;
+  given_up = m->Name_var_by_bdd(e->BddVar);
+  return true;
+}
+
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
-  String line;
+  cover_given_up_for.clear();
   for (int32_t i : emission_order()) {
-    line.clear();
-    exp_table[i]->append_basic_doc(line, level);
-    line += ";\n";
-    out << line;
+    exp_table[i]->put_basic_doc(out, level);
+    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    out << ";\n";
   }
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
-  String line;
+  cover_given_up_for.clear();
   for (int32_t i : emission_order()) {
-    line.assign("    ");
-    exp_table[i]->append_systemc(line, level);
-    line += '\n';
-    out << line;
+    out << "    ";
+    exp_table[i]->put_systemc(out, level);
+    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    out << '\n';
   }
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
+  cover_given_up_for.clear();
   out << "\\begin{itemize}\n";
-  String line;
   for (int32_t i : emission_order()) {
-    line.assign("\\item ");
-    exp_table[i]->append_latex(line, level);
-    line += '\n';
-    out << line;
+    out << "\\item ";
+    exp_table[i]->put_latex(out, level);
+    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    out << '\n';
   }
   out << "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
+  cover_given_up_for.clear();
   bool first = true;
-  String line;
   for (int32_t i : emission_order()) {
-    line.assign(first ? "" : "  ||\n");
+    if (!first) out << "  ||\n";
     first = false;
-    exp_table[i]->append_esterel(line, level);
-    line += '\n';
-    out << line;
+    exp_table[i]->put_esterel(out, level);
+    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    out << '\n';
   }
 }
 

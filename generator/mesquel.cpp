@@ -1,6 +1,8 @@
 // mesquel.cpp: command line and flow of the target generation tool.
 #include "mesquel.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,16 @@
 #include "writer_support.h"
 
 const char* const mesquel_version = "1.0.1";
+
+// The work one sum-of-products cover may take in the text targets, in steps
+// of the cover algorithms (see bddpp_manager::Set_cover_bound). The disjoint
+// cover costs one step per cube; the wider covers of levels 1 and 2 cost
+// steps quadratic in their cubes (each cube is checked against the OR of
+// all the others), and level 2 one per node of an expansion tree that may
+// grow exponentially with the inputs. 2^20 steps take some seconds and a
+// few hundred megabytes at most: beyond, the target is refused rather than
+// left running for hours in ever more memory.
+const int64_t mesquel_cover_bound = int64_t(1) << 20;
 
 namespace {
 
@@ -54,6 +66,16 @@ struct target_job {
   std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
 };
 
+// The paths of the files of the target being written, for
+// mesquel_out_of_memory: it may run where no memory can be had, so they are
+// kept in place here while their files are open.
+constexpr std::size_t most_files_of_a_target = 2;
+const char* open_target_paths[most_files_of_a_target] = {};
+
+void forget_open_targets() {
+  for (const char*& path : open_target_paths) path = nullptr;
+}
+
 // The files of one target. A file that cannot be opened or written is named
 // on the standard error stream and the target's files that were opened are
 // removed, so that no half-written target stays; a path that could not be
@@ -67,9 +89,12 @@ public:
 
   // Opens every file; false (after the message) when one cannot be opened.
   bool open() {
+    forget_open_targets();
     for (const String& name : names_) {
       auto out = std::make_unique<file_sink>();
       if (!out->open(name)) return failed(name);
+      if (streams_.size() < most_files_of_a_target)
+        open_target_paths[streams_.size()] = name.c_str();
       streams_.push_back(std::move(out));
     }
     return true;
@@ -79,6 +104,7 @@ public:
   bool close() {
     for (std::size_t i = 0; i < streams_.size(); ++i)
       if (!streams_[i]->close()) return failed(names_[i]);
+    forget_open_targets();
     closed_ = true;
     return true;
   }
@@ -91,6 +117,7 @@ private:
     return false;
   }
   void remove_opened() {
+    forget_open_targets();
     const std::size_t opened = streams_.size();
     streams_.clear();  // closes their files without writing what they hold
     std::error_code ignored;
@@ -109,6 +136,15 @@ private:
 b_automaton* last_automaton = nullptr;
 
 }  // namespace
+
+void mesquel_out_of_memory() {
+  static const char message[] = "mesquel: out of memory, run stopped!\n";
+  for (const char* path : open_target_paths)
+    if (path) unlink(path);
+  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  static_cast<void>(written);
+  _exit(1);
+}
 
 bool read_mesquel_options(int argc, char** argv, mesquel_options* o, String* unknown) {
   for (int i = 2; i < argc; ++i) {
@@ -233,6 +269,9 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
+  Bddexpressionwood* forest = automaton->wood_associee();
+  if (forest && forest->manager) forest->manager->Set_cover_bound(mesquel_cover_bound);
+
   // the automaton's tables, read once for every target
   const automaton_view a(*automaton);
   const int level = options.level;
@@ -260,7 +299,15 @@ int mesquel_main(int argc, char** argv) {
     }
     target_files files(job.files);
     if (!files.open()) return 1;
+    if (forest) forest->cover_given_up_for.clear();
     job.write(files.streams());
+    if (forest && !forest->cover_given_up_for.empty()) {
+      // the files are removed with `files`
+      std::cerr << "cannot write file " << job.files[0] << ": the sum of products of equation \""
+                << forest->cover_given_up_for << "\" is too large to print at level " << level
+                << std::endl;
+      return 1;
+    }
     if (!files.close()) return 1;
   }
   delete last_automaton;

@@ -29,6 +29,12 @@ bool read_mesquel_options(int argc, char** argv, mesquel_options* options, Strin
 // The whole run of mesquel on its command line; returns the exit status.
 int mesquel_main(int argc, char** argv);
 
+// The end of a run that ran out of memory, wherever that was: the files of
+// the target being written are removed (no half-written target stays),
+// "mesquel: out of memory, run stopped!" goes to the standard error stream
+// and the process ends with status 1. It asks for no memory itself.
+[[noreturn]] void mesquel_out_of_memory();
+
 // The AND of the variables that occur as positive literals of the cube f and
 // whose names are in the list; the constant 0 when none does. f must not be
 // the constant 1.

@@ -1,0 +1,158 @@
+// Covers under a bound on their work and with collection between their
+// steps; covers written cube by cube.
+
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Random functions over `vars` variables, each the OR of `rows` random
+// cubes (every literal positive, negative or absent), with a fixed seed.
+std::vector<bdd> random_functions(bddpp_manager& m, int vars, int rows, int count,
+                                  unsigned seed) {
+    std::vector<bdd> x;
+    for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    std::mt19937 random(seed);
+    std::vector<bdd> functions;
+    for (int k = 0; k < count; ++k) {
+        bdd f = m.Bdd_zero();
+        for (int r = 0; r < rows; ++r) {
+            bdd cube = m.Bdd_one();
+            for (int i = 0; i < vars; ++i) {
+                const unsigned choice = random() % 3;
+                if (choice == 2) continue;
+                const bdd literal = choice ? x[i] : m.Bdd_not(x[i]);
+                cube = m.Bdd_and(cube, literal);
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        functions.push_back(f);
+    }
+    return functions;
+}
+
+String written(bddpp_manager& m, const bdd& f, int mode) {
+    std::ostringstream out;
+    m.Write_sop(out, " | ", " & ", "!", "", f, "<", ">", mode);
+    return out.str();
+}
+
+// The cube-by-cube writer writes the text of the whole-text printer, in
+// every mode, with or without the cover memo, and with collection between
+// the steps of the covers (a survivor keeps its number, and the texts do
+// not depend on numbers).
+TEST(CoverStreaming, WrittenTextIsThePrintedText) {
+    for (int64_t threshold : {int64_t(0), int64_t(64)}) {
+        bddpp_manager m;
+        std::vector<bdd> functions = random_functions(m, 9, 7, 12, 5);
+        functions.push_back(m.Bdd_one());
+        functions.push_back(m.Bdd_zero());
+        m.Set_collection_threshold(threshold);
+        for (int mode = 0; mode <= 2; ++mode)
+            for (size_t k = 0; k < functions.size(); ++k) {
+                const bdd& f = functions[k];
+                const String text =
+                    m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", f, "<", ">", mode);
+                EXPECT_EQ(written(m, f, mode), text) << "mode " << mode << ", function " << k;
+                EXPECT_EQ(written(m, f, mode), text) << "again, from the memo";
+                m.Set_caches(false);
+                EXPECT_EQ(written(m, f, mode), text) << "without memo";
+                m.Set_caches(true);
+            }
+        if (threshold > 0) {
+            EXPECT_GT(m.gc_count, 0);
+        }
+    }
+}
+
+// A bound that a cover needs more steps than gives it up: no cube, no text,
+// Cover_given_up until the next cover; one it does not reach changes
+// nothing. Outside a cover the bound counts nothing.
+TEST(CoverBound, GivesUpOnlyBeyondTheBound) {
+    bddpp_manager m;
+    const std::vector<bdd> functions = random_functions(m, 10, 12, 3, 11);
+    for (int mode = 0; mode <= 2; ++mode)
+        for (const bdd& f : functions) {
+            std::list<bdd> free_cubes, bounded_cubes, starved_cubes;
+            m.Set_cover_bound(0);
+            m.Bdd_sop(f, free_cubes, mode);
+            m.Set_cover_bound(int64_t(1) << 30);
+            m.Bdd_sop(f, bounded_cubes, mode);
+            EXPECT_FALSE(m.Cover_given_up());
+            EXPECT_EQ(bounded_cubes, free_cubes) << "mode " << mode;
+
+            m.Set_cover_bound(3);
+            m.Bdd_sop(f, starved_cubes, mode);
+            EXPECT_TRUE(m.Cover_given_up()) << "mode " << mode;
+            EXPECT_TRUE(starved_cubes.empty());
+            // the disjoint cover was written up to where it was given up,
+            // the others not at all
+            m.Set_cover_bound(0);
+            const String whole = written(m, f, mode);
+            m.Set_cover_bound(3);
+            m.Set_caches(false);  // a cover the memo knows costs no step
+            const String part = written(m, f, mode);
+            m.Set_caches(true);
+            EXPECT_TRUE(m.Cover_given_up());
+            if (mode == 0) {
+                EXPECT_LT(part.size(), whole.size());
+                EXPECT_EQ(whole.substr(0, part.size()), part);
+            } else {
+                EXPECT_EQ(part, "") << "mode " << mode;
+            }
+            EXPECT_EQ(m.Print_sop_to_String(" | ", " & ", "!", "", m.Bdd_one(), mode), "1");
+            EXPECT_FALSE(m.Cover_given_up()) << "a new cover starts afresh";
+
+            // the prime implicants asked directly are not bounded
+            std::list<bdd> primes_free, primes_bounded;
+            m.Set_cover_bound(0);
+            m.Bdd_prime_implicants(f, primes_free);
+            m.Set_cover_bound(3);
+            m.Bdd_prime_implicants(f, primes_bounded);
+            EXPECT_EQ(primes_bounded, primes_free);
+        }
+}
+
+// A wide cube conjoined literal by literal, each literal below the others,
+// makes n (n + 1) / 2 nodes; with collection the table keeps a bounded
+// number of them, and the cube (its number too) and its cover text are
+// those made without.
+TEST(CoverCollection, WideCubeKeepsFewNodes) {
+    const int n = 1500;
+    String texts[2];
+    int32_t cube_id[2] = {0, 0};
+    for (int collect = 0; collect < 2; ++collect) {
+        bddpp_manager m;
+        std::vector<bdd> x;
+        for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+        const int64_t threshold = 4096;
+        if (collect) m.Set_collection_threshold(threshold);
+        bdd cube = m.Bdd_one();
+        size_t largest = 0;
+        for (int i = 0; i < n; ++i) {
+            cube = m.Bdd_and(cube, x[i]);
+            m.Collect_if_grown();
+            largest = std::max(largest, m.unique_table->Size());
+        }
+        cube_id[collect] = cube.top_node->global_id;
+        // Bdd_satisfy conjoins the same chains again, collected as they come
+        texts[collect] = written(m, cube, 0);
+        if (collect) {
+            EXPECT_GT(m.gc_count, 0);
+            EXPECT_LT(largest, size_t(3 * threshold + 2 * n));
+            EXPECT_LT(m.unique_table->Size(), size_t(3 * threshold + 2 * n));
+        } else {
+            EXPECT_GT(largest, size_t(n) * n / 2);
+        }
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(cube_id[1], cube_id[0]) << "the cube keeps the number it has without collection";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Netlists whose covers are wide or whose sums of products are huge: read
+// in memory proportional to the netlist, refused when a cover is too large
+// to print, and ended cleanly when memory runs out. The runs go in a child
+// process under an address-space limit.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct limited_run {
+  int status = -1;
+  std::string err;
+};
+
+// Runs mesquel with the arguments in dir, without display, its address
+// space limited to `bytes`.
+limited_run run_limited(const std::vector<std::string>& args, const std::string& dir,
+                        rlim_t bytes) {
+  std::vector<std::string> words = {MESQUEL_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  const std::string err_path = dir + "/.stderr";
+  limited_run result;
+  const pid_t pid = fork();
+  if (pid == 0) {  // only calls that are safe after a fork
+    const struct rlimit limit = {bytes, bytes};
+    const int null = open("/dev/null", O_WRONLY);
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
+        setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(126);
+    execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid)
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.err = harness::read_file(err_path);
+  return result;
+}
+
+// One cover of a single row over n inputs whose names sort in cover order:
+// each literal lands below the cube built so far.
+std::string one_row_cover(int n) {
+  std::string names;
+  for (int i = 0; i < n; ++i) {
+    std::string number = std::to_string(i);
+    names += " x" + std::string(5 - number.size(), '0') + number;
+  }
+  return ".model wide\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n" +
+         std::string(n, '1') + " 1\n.end\n";
+}
+
+// One cover of `rows` random rows over n inputs, with don't cares, from a
+// fixed seed: small as a netlist, huge as a sum of products.
+std::string many_rows_cover(int rows, int n, unsigned seed) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " x" + std::to_string(i);
+  std::string text = ".model many\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  std::mt19937 random(seed);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < n; ++i) text += "01-"[random() % 3];
+    text += " 1\n";
+  }
+  return text + ".end\n";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_ADDRESS_SANITIZER() GTEST_SKIP() << "no address space limit under the address sanitizer"
+#else
+#define SKIP_UNDER_ADDRESS_SANITIZER() (void)0
+#endif
+
+const std::vector<std::string> every_target = {"-lustre", "-esterel", "-qv", "-c", "-cs",
+                                               "-vhdl", "-systemc", "-doc", "-latex"};
+
+// A cube of 2,000 literals, each below the others, makes some two million
+// nodes as it is read and again in each disjoint cover: collected as they
+// come, they fit in a few hundred megabytes of address space, heap reserve
+// included, through every target.
+TEST(wide_netlists, one_row_cover_goes_through_every_target) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  const int n = 2000;
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), one_row_cover(n));
+  std::vector<std::string> args = {"x"};
+  args.insert(args.end(), every_target.begin(), every_target.end());
+  const limited_run r = run_limited(args, work.path(), rlim_t(400) << 20);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string lustre = harness::read_file(work.file("x.lus"));
+  std::string body = "y = x00000";
+  for (int i = 1; i < n; ++i) {
+    std::string number = std::to_string(i);
+    body += " and x" + std::string(5 - number.size(), '0') + number;
+  }
+  EXPECT_NE(lustre.find(body + ";\n"), std::string::npos);
+  for (const char* file : {"x.strl", "x.qv", "x.c", "x.h", "x.cs", "x.vhd", "x_sc.cc", "x_sc.h",
+                           "x.doc", "x.tex"})
+    EXPECT_TRUE(harness::file_exists(work.file(file))) << file;
+}
+
+// 500 rows over 49 inputs: the disjoint cover is written; the covers of
+// levels 1 and 2 would take hours and are refused, naming the equation,
+// and the target's files are removed, an older one included.
+TEST(wide_netlists, cover_too_large_to_print_is_refused) {
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), many_rows_cover(500, 49, 7));
+  harness::write_file(work.file("x.tex"), "an older text\n");
+  const std::string refused =
+      "cannot write file x.tex: the sum of products of equation \"y\" is too large to print at "
+      "level 2\n";
+  limited_run r = run_limited({"x", "-c", "-latex", "-O2"}, work.path(), RLIM_INFINITY);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_GE(r.err.size(), refused.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - refused.size()), refused);
+  EXPECT_FALSE(harness::file_exists(work.file("x.tex")));
+  EXPECT_TRUE(harness::file_exists(work.file("x.c")));  // written before, whole
+
+  r = run_limited({"x", "-latex"}, work.path(), RLIM_INFINITY);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(harness::read_file(work.file("x.tex")).find("\\end{document}"), std::string::npos);
+}
+
+// Memory that runs out while a target is written ends the run with the
+// message and status 1; that target's file is removed (an older one
+// included), the targets written before stay whole.
+TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), many_rows_cover(500, 49, 7));
+  ASSERT_EQ(run_limited({"x", "-c"}, work.path(), RLIM_INFINITY).status, 0);
+  const std::string c_text = harness::read_file(work.file("x.c"));
+  harness::write_file(work.file("x.doc"), "an older text\n");
+  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(200) << 20);
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "mesquel: out of memory, run stopped!\n";
+  ASSERT_GE(r.err.size(), message.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.doc")));
+  EXPECT_EQ(harness::read_file(work.file("x.c")), c_text);
+
+  // so little memory that not even the netlist can be read
+  const limited_run starved = run_limited({"x", "-c"}, work.path(), rlim_t(64) << 20);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_NE(starved.err.find(message), std::string::npos) << starved.err;
+}
+
+}  // namespace
