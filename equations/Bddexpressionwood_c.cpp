@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "Bddexpression.h"
+#include "statement_gather.h"
 #include "list_String.h"
 
 namespace {
@@ -109,8 +110,10 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, int inden
     out << left << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  m->Print_node_for_eval(" || ", " && ", "!", "", "", "", "false", ";", blanks, array, out,
-                         BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval(" || ", " && ", "!", "", "", "", "false", ";", blanks, array, o,
+                           BddExp.top_node);
+  });
   out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "["
       << BddExp.top_node->global_id << "];";
 }
@@ -129,8 +132,10 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, const Str
     out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
     return;
   }
-  m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "false", ";", blanks, array,
-                         out, BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "false", ";", blanks, array,
+                           o, BddExp.top_node);
+  });
   out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "["
       << BddExp.top_node->global_id << "];";
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "Bddexpression.h"
+#include "statement_gather.h"
 
 namespace {
 
@@ -49,8 +50,10 @@ void Bddexpression::put_lustre(std::ostream& out, const String& prefix) const {
     out << "   " << x << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  m->Print_node_for_eval(" or ", " and ", "not ", "", "", "", "false", ";", prefix, out,
-                         BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval(" or ", " and ", "not ", "", "", "", "false", ";", prefix, o,
+                           BddExp.top_node);
+  });
   out << "   " << x << (BddExp.link == -1 ? "= not " : "= ") << prefix << "["
       << BddExp.top_node->global_id << "];";
 }
@@ -63,8 +66,10 @@ void Bddexpression::put_lustre_arrayless(std::ostream& out, const String& prefix
     out << "   " << x << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  m->Print_node_for_eval_arrayless(" or ", " and ", "not ", "", "", "", "false", ";", prefix,
-                                   out, BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval_arrayless(" or ", " and ", "not ", "", "", "", "false", ";", prefix,
+                                     o, BddExp.top_node);
+  });
   out << "   " << x << (BddExp.link == -1 ? "= not " : "= ") << prefix << "_"
       << BddExp.top_node->global_id << ";";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "statement_gather.h"
 
 // ---------------------------------------------------------------------------
 // One equation
@@ -143,8 +144,10 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
     out << line;
     return;
   }
-  m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out,
-                         BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, o,
+                           BddExp.top_node);
+  });
   line += BddExp.link == -1 ? "= !" : "= ";
   line += array;
   line += '[';
@@ -167,7 +170,9 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
   static thread_local String line;  // kept from equation to equation
   line.clear();
   if (outputs.count(n)) {
-    m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
+    Emit_gathered(out, [&](std::ostream& o) {
+      m->Print_node_for_eval_VHDL(array, o, BddExp.top_node);
+    });
     line = "      -- final output evaluation of ";
     line += n;
     line += " in process";
@@ -187,7 +192,9 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
       return;
     }
   }
-  m->Print_node_for_eval_VHDL(array, out, BddExp.top_node);
+  Emit_gathered(out, [&](std::ostream& o) {
+    m->Print_node_for_eval_VHDL(array, o, BddExp.top_node);
+  });
   line = "      ";
   line += n;
   line += BddExp.link == -1 ? " <= not " : " <= ";
