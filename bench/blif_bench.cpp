@@ -43,9 +43,11 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// Runs berkeley-abc with one command text, its standard output into
-// out_path; returns the wall-clock seconds, or -1 when it fails.
-double time_abc(const std::string& commands, const std::string& out_path) {
+// Runs berkeley-abc with one command text in a process of its own, its
+// standard output into out_path; returns the wall-clock seconds (-1 when it
+// fails) and, when peak_mb is given, its peak resident memory in MB.
+double time_abc(const std::string& commands, const std::string& out_path,
+                double* peak_mb = nullptr) {
     std::vector<std::string> args = {"berkeley-abc", "-c", commands};
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -58,36 +60,13 @@ double time_abc(const std::string& commands, const std::string& out_path) {
     const auto start = clock_type::now();
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    const double seconds = seconds_since(start);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return seconds;
-}
-
-// Runs berkeley-abc with one command text in a process of its own, its
-// output dropped; returns the wall-clock seconds (-1 when it fails) and its
-// peak resident memory in MB.
-double time_abc_alone(const std::string& commands, double* peak_mb) {
-    std::vector<std::string> args = {"berkeley-abc", "-c", commands};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = clock_type::now();
-    pid_t pid = 0;
-    int status = -1;
     rusage usage{};
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
         wait4(pid, &status, 0, &usage);
     const double seconds = seconds_since(start);
     posix_spawn_file_actions_destroy(&actions);
-    *peak_mb = usage.ru_maxrss / 1024.0;
+    if (peak_mb)
+        *peak_mb = usage.ru_maxrss / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return seconds;
@@ -167,8 +146,8 @@ bool wide_cover_row(int n) {
     write_wide_cover(path, n);
     double our_peak = 0, abc_peak = 0, empty_peak = 0;
     const double ours = read_alone(path, &our_peak);
-    const double abc_empty = time_abc_alone("time", &empty_peak);
-    const double abc = time_abc_alone("read_blif " + path, &abc_peak);
+    const double abc_empty = time_abc("time", "/dev/null", &empty_peak);
+    const double abc = time_abc("read_blif " + path, "/dev/null", &abc_peak);
     std::remove(path.c_str());
     std::printf("wide cover, one row of %d inputs:\n", n);
     std::printf("ours:  %.2f s, peak %.1f MB\n", ours, our_peak);
