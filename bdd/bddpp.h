@@ -186,19 +186,20 @@ private:
 };
 
 // The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB;
-// the first 32 bytes of a block tell whose nodes it holds and where the
+// the first 64 bytes of a block tell whose nodes it holds and where the
 // side tables of its nodes are, each made the first time a node of the
 // block needs it, with one entry by place of node in the block (zero: the
 // value of a new node). A default-constructed node is in no block: its
-// fields of side tables are kept apart (see bdd_loose_side).
+// fields of side tables are kept apart (see bdd_loose_walk).
 struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
-  static constexpr size_t kPlaces = kBytes / 32;  // the first place is the block's header
+  static constexpr size_t kPlaces = kBytes / 32;  // the first two hold the header
   struct Walk {
     uint32_t stamp;        // the manager's walk that met the node last
     int32_t local_number;
   };
   bddpp_manager* manager;
+  bdd_node_pool* pool;
   Walk* walks;
   uint32_t* marks;
   uint32_t* supports;  // number of the shared support plus one; 0 not known yet
@@ -216,6 +217,9 @@ struct bdd_node_block {
   uint32_t* Supports() { return supports ? supports : Make_supports(); }
   // Sets the side entries of a place to those of a new node.
   void Clear_place(size_t place);
+  // Maps the pages of the side tables' entries of the places from `from`
+  // to `to` (the pool maps the nodes' own pages in the same steps).
+  void Map_side_tables(size_t from, size_t to);
   void Free_side_tables();
 
 private:

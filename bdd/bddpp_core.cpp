@@ -457,46 +457,51 @@ void bddpp_manager::Bdd_gc() {
   // A doomed node's reference count is set far below any count a live node
   // can reach, and stays there as its parents let go of it.
   constexpr int32_t kDoomed = INT32_MIN / 2, kDoomedBelow = INT32_MIN / 4;
-  std::vector<bdd_node*> doomed;
   auto collectable = [this](const bdd_node* n) {
     return n->var_id >= 0 && n->ref_count <= 0 && n->ref_count > kDoomedBelow &&
            var_nodes[n->var_id] != n;
   };
-  auto doom = [&](bdd_node* n) {
-    n->ref_count = kDoomed;
-    doomed.push_back(n);
+  // A doomed node lets go of its children at once: they may follow it. The
+  // nodes doomed on the way wait on a stack, so that only the chains that
+  // die together are ever listed, not every doomed node.
+  size_t doomed = 0;
+  std::vector<bdd_node*> letting_go;
+  auto doom = [&](bdd_node* first) {
+    first->ref_count = kDoomed;
+    ++doomed;
+    letting_go.push_back(first);
+    while (!letting_go.empty()) {
+      bdd_node* n = letting_go.back();
+      letting_go.pop_back();
+      for (bdd_node** child : {&n->then_node, &n->else_node}) {
+        bdd_node* c = *child;
+        *child = nullptr;  // its destructor must not count it again
+        if (!c) continue;
+        --c->ref_count;
+        if (collectable(c)) {
+          c->ref_count = kDoomed;
+          ++doomed;
+          letting_go.push_back(c);
+        }
+      }
+    }
   };
   size_t decision_nodes = 0;  // nodes of the pool, the constant node excepted
   pool->For_each([&](bdd_node* n) {
     if (n->var_id >= 0) ++decision_nodes;
     if (collectable(n)) doom(n);
   });
-  // A doomed node lets go of its children: they may follow it.
-  for (size_t k = 0; k < doomed.size(); ++k) {
-    if (k + 8 < doomed.size()) {  // the children of the nodes next in line
-      __builtin_prefetch(doomed[k + 8]->then_node);
-      __builtin_prefetch(doomed[k + 8]->else_node);
-    }
-    bdd_node* n = doomed[k];
-    for (bdd_node** child : {&n->then_node, &n->else_node}) {
-      bdd_node* c = *child;
-      *child = nullptr;  // its destructor must not count it again
-      if (!c) continue;
-      --c->ref_count;
-      if (collectable(c)) doom(c);
-    }
-  }
   auto is_doomed = [](const bdd_node* n) { return n->ref_count <= kDoomedBelow; };
-  if (doomed.empty()) {
+  if (doomed == 0) {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
     // survivors as the sweep meets them, no node read out of order. The
     // variable nodes kept out of the slots join them here for good, at the
     // cost of a few more entries in a table placed anew anyway.
-    unique_table->Restart(decision_nodes - doomed.size());
+    unique_table->Restart(decision_nodes - doomed);
     std::vector<bdd_node*> kept;
-    kept.reserve(decision_nodes - doomed.size());
+    kept.reserve(decision_nodes - doomed);
     pool->Free_where(is_doomed, [&kept](bdd_node* n) {
       if (n->var_id >= 0) kept.push_back(n);
     });

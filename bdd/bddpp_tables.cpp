@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 static_assert(sizeof(bdd_node) == 32, "a node takes 32 bytes");
-static_assert(sizeof(bdd_node_block) <= 32, "a block's header takes the place of one node");
+static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places of two nodes");
 
 // ---------------------------------------------------------------------------
 // Memory from the system
@@ -49,6 +49,7 @@ static std::string Kernel_choice(const char* path) {
 
 static Huge_pages Huge_page_policy() {
   static const Huge_pages policy = [] {
+    if (getenv("BDD_THP_ASK")) return Huge_pages::kAsk;  // EXPERIMENT
     const std::string enabled = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled");
     const std::string defrag = Kernel_choice("/sys/kernel/mm/transparent_hugepage/defrag");
     if (enabled == "always") return defrag == "always" ? Huge_pages::kRefuse : Huge_pages::kLeave;
@@ -67,14 +68,17 @@ static void Advise_random_region(void* p, size_t length) {
   }
 }
 
-// Blocks of 2 MB or more come straight from the system, zeroed by it; the
-// smaller ones from malloc, zeroed here. A table (zero asked) is read at
-// random all over at once, so its pages are all mapped in one call rather
-// than fault by fault.
-static const size_t kLargeBlock = size_t(1) << 21;
+// Blocks of 2 MB or more come straight from the system, zeroed by it, and
+// are given back to it when freed; the smaller ones from malloc, zeroed
+// here (malloc hands out again the memory that the tables of a growing
+// manager leave behind, whose pages are mapped already). A table (zero
+// asked) is read at random all over at once, so its pages are all mapped
+// in one call rather than fault by fault.
+static const size_t kMappedBlock = size_t(1) << 21;
+static const size_t kLargeBlock = kMappedBlock;
 
-// The length of the mapping of a large block: whole huge pages.
-static size_t Large_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+// The length of the mapping of a block: whole huge pages.
+static size_t Mapped_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
 
 // A mapping of that length (a multiple of 2 MB) aligned on 2 MB.
 static char* Map_aligned(size_t length) {
@@ -91,8 +95,9 @@ static char* Map_aligned(size_t length) {
 }
 
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
-  if (bytes >= kLargeBlock) {
-    size_t length = Large_length(bytes);
+  if (bytes >= kMappedBlock) {
+    // Aligned on 2 MB, so that huge pages can back it.
+    size_t length = Mapped_length(bytes);
     char* p = Map_aligned(length);
     Advise_random_region(p, length);
     if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
@@ -106,8 +111,8 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
 
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes >= kLargeBlock)
-    munmap(p, Large_length(bytes));
+  if (bytes >= kMappedBlock)
+    munmap(p, Mapped_length(bytes));
   else
     std::free(p);
 }
@@ -115,12 +120,25 @@ void bdd_free_zeroed(void* p, size_t bytes) {
 // ---------------------------------------------------------------------------
 // Node blocks and their side tables
 
-// A side table of a block: zero pages from the system, mapped as touched.
+// Maps the whole pages within bytes [from, to) of the region at p, in one
+// call (contents unchanged).
+static void Map_range(void* p, size_t from, size_t to) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(p);
+  uintptr_t first = (base + from + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (base + to + 4095) & ~uintptr_t(4095);
+  if (from == 0) first = base;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// A side table of a block: zero pages from the system, those of the places
+// in use mapped at once (one call costs far less than a fault per page),
+// the others as the pool maps the places' own pages.
 template <class T>
-static T* Side_table() {
+static T* Side_table(const bdd_node_block* b) {
   void* p = mmap(nullptr, bdd_node_block::kPlaces * sizeof(T), PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+  Map_range(p, 0, b->pool->Mapped_places(b) * sizeof(T));
   return static_cast<T*>(p);
 }
 
@@ -130,9 +148,15 @@ static void Free_side_table(T*& table) {
   table = nullptr;
 }
 
-bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(); }
-uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(); }
-uint32_t* bdd_node_block::Make_supports() { return supports = Side_table<uint32_t>(); }
+bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this); }
+uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this); }
+uint32_t* bdd_node_block::Make_supports() { return supports = Side_table<uint32_t>(this); }
+
+void bdd_node_block::Map_side_tables(size_t from, size_t to) {
+  if (walks) Map_range(walks, from * sizeof(Walk), to * sizeof(Walk));
+  if (marks) Map_range(marks, from * sizeof(uint32_t), to * sizeof(uint32_t));
+  if (supports) Map_range(supports, from * sizeof(uint32_t), to * sizeof(uint32_t));
+}
 
 void bdd_node_block::Clear_place(size_t place) {
   if (walks) walks[place] = Walk{0, 0};
@@ -187,15 +211,16 @@ void bdd_node_pool::Map_more() {
     }
     bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
     b->manager = manager;  // the pages are zero: no side table yet
+    b->pool = this;
     blocks.push_back(b);
-    used = 1;  // the header
+    used = 2;  // the header
     mapped = 0;
   }
   size_t step = blocks.size() == 1 ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
   size_t end = std::min(mapped + step, bdd_node_block::kPlaces);
   // Pages mapped in one call rather than fault by fault (contents unchanged).
-  char* base = reinterpret_cast<char*>(blocks.back());
-  madvise(base + mapped * sizeof(Slot), (end - mapped) * sizeof(Slot), MADV_POPULATE_WRITE);
+  Map_range(blocks.back(), mapped * sizeof(Slot), end * sizeof(Slot));
+  blocks.back()->Map_side_tables(mapped, end);
   mapped = end;
 }
 

@@ -82,7 +82,7 @@ public:
   template <class F>
   void For_each(F visit) {
     for (size_t c = 0; c < blocks.size(); ++c) {
-      Slot* first = Base(c) + 1;
+      Slot* first = Base(c) + 2;
       Slot* last = Base(c) + End(c);
       for (Slot* s = first; s != last; ++s)
         if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
@@ -95,7 +95,7 @@ public:
   void Free_where(F doomed, G kept) {
     free_list = nullptr;
     for (size_t c = blocks.size(); c-- > 0;) {
-      Slot* first = Base(c) + 1;
+      Slot* first = Base(c) + 2;
       for (Slot* s = Base(c) + End(c); s-- != first;) {
         if (s->free.tag != kFreeTag) {
           bdd_node* n = reinterpret_cast<bdd_node*>(s->storage);
@@ -113,6 +113,10 @@ public:
   }
   // Sets the walk stamp of every place to 0.
   void Clear_walk_stamps();
+  // The places of block b whose pages are mapped.
+  size_t Mapped_places(const bdd_node_block* b) const {
+    return b == blocks.back() ? mapped : bdd_node_block::kPlaces;
+  }
 
 private:
   static constexpr int32_t kFreeTag = INT32_MIN;  // no node has this variable id
