@@ -500,16 +500,16 @@ void bddpp_manager::Bdd_gc() {
     // variable nodes kept out of the slots join them here for good, at the
     // cost of a few more entries in a table placed anew anyway.
     unique_table->Restart(decision_nodes - doomed);
-    std::vector<bdd_node*> kept;
-    kept.reserve(decision_nodes - doomed);
-    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
-      if (n->var_id >= 0) kept.push_back(n);
-    });
+    {
+      bdd_unique_table::Refill refill(*unique_table);
+      pool->Free_where(is_doomed, [&refill](bdd_node* n) {
+        if (n->var_id >= 0) refill.Put(n);
+      });
+    }
     if (!var_nodes_in_slots) {
       unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
       var_nodes_in_slots = true;
     }
-    unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.

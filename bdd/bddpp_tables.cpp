@@ -49,7 +49,6 @@ static std::string Kernel_choice(const char* path) {
 
 static Huge_pages Huge_page_policy() {
   static const Huge_pages policy = [] {
-    if (getenv("BDD_THP_ASK")) return Huge_pages::kAsk;  // EXPERIMENT
     const std::string enabled = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled");
     const std::string defrag = Kernel_choice("/sys/kernel/mm/transparent_hugepage/defrag");
     if (enabled == "always") return defrag == "always" ? Huge_pages::kRefuse : Huge_pages::kLeave;
@@ -294,16 +293,25 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // the nodes it holds, a footprint that its probes pay for.
 void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
 
-// Places every node again in a slot array of that size.
+// Places every node again in a slot array of that size. The old array's
+// pages go back to the system as soon as they are read (when it has pages
+// of its own), so that the two arrays are never both held whole.
 void bdd_unique_table::Resize(size_t size) {
   bdd_big_array<Slot> old(size);
   old.swap(slots);
   Set_size(size);
-  for (const Slot& s : old) {
-    if (!s.word) continue;
-    size_t i = Home(s);
-    while (slots[i].word) i = (i + 1) & mask;
-    slots[i] = s;
+  constexpr size_t kStretch = (size_t(1) << 19) / sizeof(Slot);  // 512 KB of slots
+  const bool own_pages = old.size() * sizeof(Slot) >= (size_t(1) << 21);
+  for (size_t first = 0; first < old.size(); first += kStretch) {
+    size_t last = std::min(old.size(), first + kStretch);
+    for (size_t k = first; k < last; ++k) {
+      const Slot s = old[k];
+      if (!s.word) continue;
+      size_t i = Home(s);
+      while (slots[i].word) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+    if (own_pages) madvise(&old[first], (last - first) * sizeof(Slot), MADV_DONTNEED);
   }
   ++generation;
 }
@@ -315,6 +323,10 @@ void bdd_unique_table::Restart(size_t expected) {
   if (size == slots.size()) {
     slots.clear_all();
   } else {
+    {
+      bdd_big_array<Slot> none(1);  // the old array goes before the new one comes
+      none.swap(slots);
+    }
     bdd_big_array<Slot> fresh(size);
     fresh.swap(slots);
     Set_size(size);
@@ -323,30 +335,6 @@ void bdd_unique_table::Restart(size_t expected) {
   ++generation;
 }
 
-void bdd_unique_table::Put_all(const std::vector<bdd_node*>& nodes) {
-  constexpr size_t kAhead = 16;
-  uint64_t hashes[kAhead];
-  auto hash_of = [](const bdd_node* n) {
-    return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  };
-  size_t n = nodes.size();
-  for (size_t k = 0; k < std::min(n, kAhead); ++k) {
-    hashes[k] = hash_of(nodes[k]);
-    __builtin_prefetch(&slots[Home(hashes[k])]);
-  }
-  for (size_t k = 0; k < n; ++k) {
-    uint64_t h = hashes[k % kAhead];
-    if (k + kAhead < n) {
-      uint64_t next = hash_of(nodes[k + kAhead]);
-      hashes[k % kAhead] = next;
-      __builtin_prefetch(&slots[Home(next)]);
-    }
-    size_t i = Home(h);
-    while (slots[i].word) i = (i + 1) & mask;
-    slots[i] = Slot::Of(h, nodes[k]);
-  }
-  count += n;
-}
 
 // Moves every node back to the first free slot from its home on, in place,
 // once nodes were taken out without shifting the others. `empty` was free

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bddpp.h"
@@ -210,12 +211,45 @@ public:
       Resize(size);
   }
   // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
-  // be filled again by Put_all: the nodes a collection keeps, whose keys are
-  // known to differ.
+  // be filled again through a Refill: the nodes a collection keeps, whose
+  // keys are known to differ.
   void Restart(size_t expected);
-  // Enters the nodes, whose keys are in no slot and differ, with no growth:
-  // Restart made room. Each node's home slot is fetched a few nodes ahead.
-  void Put_all(const std::vector<bdd_node*>& nodes);
+  // Enters nodes whose keys are in no slot and differ, with no growth
+  // (Restart made room), in the order given; each node's home slot is
+  // fetched while the few nodes given before it are entered.
+  class Refill {
+  public:
+    explicit Refill(bdd_unique_table& table) : table_(table) {}
+    ~Refill() {
+      for (size_t k = 0; k < kAhead; ++k) Enter(pending_[(given_ + k) % kAhead]);
+    }
+    Refill(const Refill&) = delete;
+    Refill& operator=(const Refill&) = delete;
+    void Put(bdd_node* n) {
+      const uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+      __builtin_prefetch(&table_.slots[table_.Home(h)]);
+      Pending& slot = pending_[given_++ % kAhead];
+      Enter(slot);
+      slot = Pending{n, h};
+    }
+
+  private:
+    static constexpr size_t kAhead = 16;
+    struct Pending {
+      bdd_node* node;
+      uint64_t hash;
+    };
+    void Enter(const Pending& p) {
+      if (!p.node) return;
+      size_t i = table_.Home(p.hash);
+      while (table_.slots[i].word) i = (i + 1) & table_.mask;
+      table_.slots[i] = Slot::Of(p.hash, p.node);
+      ++table_.count;
+    }
+    bdd_unique_table& table_;
+    Pending pending_[kAhead] = {};
+    size_t given_ = 0;
+  };
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   // Counts n more nodes (fewer when n is negative) as in the table though
@@ -521,16 +555,17 @@ inline const bdd_node_block::Walk* bdd_walk_if_any(const bdd_node* n) {
 template <class V>
 class bdd_walk_memo {
 public:
-  // Room is made for `expected` nodes at once (growing the list copies it
-  // and maps fresh memory each time).
+  // Room is made for `expected` nodes at once.
   explicit bdd_walk_memo(bddpp_manager* m, size_t expected = 64) : stamp(m->New_walk_stamp()) {
-    entries.reserve(expected);
+    chunks.reserve(expected / kChunk + 1);
   }
   // Gives the local numbers back, last lent first (a node lent twice, by a
   // walk within this one, gets its first number back).
   ~bdd_walk_memo() {
-    for (size_t k = entries.size(); k-- > 0;)
-      bdd_walk_of(entries[k].node).local_number = entries[k].saved_number;
+    for (size_t k = count; k-- > 0;) {
+      const Entry& x = At(k);
+      bdd_walk_of(x.node).local_number = x.saved_number;
+    }
   }
   bdd_walk_memo(const bdd_walk_memo&) = delete;
   bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
@@ -541,19 +576,23 @@ public:
     const bdd_node_block::Walk* w = bdd_walk_if_any(n);
     if (!w || w->stamp != stamp) return nullptr;
     size_t i = static_cast<uint32_t>(w->local_number);
-    return i < entries.size() && entries[i].node == n ? &entries[i].value : nullptr;
+    if (i >= count) return nullptr;
+    Entry& x = At(i);
+    return x.node == n ? &x.value : nullptr;
   }
   // The value of n, entered as V() when this walk has not met n.
   V& Find_or_insert(bdd_node* n) {
     bdd_node_block::Walk& w = bdd_walk_of(n);
     if (w.stamp == stamp) {
       size_t i = static_cast<uint32_t>(w.local_number);
-      if (i < entries.size() && entries[i].node == n) return entries[i].value;
+      if (i < count && At(i).node == n) return At(i).value;
     }
-    entries.push_back(Entry{n, w.local_number, V()});
-    w.local_number = static_cast<int32_t>(entries.size() - 1);
+    if (count == chunks.size() * kChunk) chunks.emplace_back(new Entry[kChunk]);
+    Entry& x = At(count);
+    x = Entry{n, w.local_number, V()};
+    w.local_number = static_cast<int32_t>(count++);
     w.stamp = stamp;
-    return entries.back().value;
+    return x.value;
   }
   void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }
 
@@ -563,8 +602,12 @@ private:
     int32_t saved_number;  // its local number before the walk
     V value;
   };
+  // The entries lie in chunks that never move: a growing walk copies none.
+  static constexpr size_t kChunk = 4096;
+  Entry& At(size_t i) { return chunks[i / kChunk][i % kChunk]; }
   uint32_t stamp;
-  std::vector<Entry> entries;
+  std::vector<std::unique_ptr<Entry[]>> chunks;
+  size_t count = 0;
 };
 
 // The covers the printers have written, by function and mode, so that a

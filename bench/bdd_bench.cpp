@@ -41,6 +41,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -64,15 +65,17 @@ namespace {
 
 
 // Processor time of the running thread (each run is one process of one
-// thread), user and system time together, in seconds, as the BuDDy side
-// measures: the time the kernel spends on the run's page faults and on
-// finding it memory counts as much as its own.
+// thread), in seconds, as the BuDDy side measures: user and system time
+// together, so that the kernel's work for the run (page faults, finding it
+// memory) counts as much as its own. It is the kernel's exact sum of the
+// two, which getrusage splits in proportion to clock-tick samples: the sum
+// of getrusage's two fields stands still or jumps by whole ticks over the
+// few milliseconds of a short row.
 double now()
 {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Returns the number of assignments of the variables at order indexes
@@ -681,6 +684,10 @@ public:
             pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
+                cpu_set_t any;  // free of the benchmark's pinning, if any
+                CPU_ZERO(&any);
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &any);
+                sched_setaffinity(0, sizeof any, &any);
                 const size_t words = (size_t(64) << 20) / sizeof(uint64_t);
                 std::vector<uint64_t> block(words, 1);
                 for (uint64_t pass = 1;; ++pass)

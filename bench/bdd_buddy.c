@@ -2,24 +2,20 @@
  * C interface: BuDDy's C++ interface defines a class named `bdd` of its own,
  * which must never meet ours in one program. */
 
-#ifndef _GNU_SOURCE
-#define _GNU_SOURCE /* RUSAGE_THREAD */
-#endif
 #include <bdd.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 /* Processor time of the running thread (each run is a one-thread process),
- * user and system time together, in seconds: unlike the wall clock, it does
- * not count the time other programs of a busy machine take. */
+ * in seconds: user and system time together (the kernel's exact sum; see
+ * now() in bdd_bench.cpp). Unlike the wall clock, it does not count the
+ * time other programs of a busy machine take. */
 static double now(void)
 {
-    struct rusage u;
-    getrusage(RUSAGE_THREAD, &u);
-    return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
 /* Starts BuDDy (inside the timed part, as our side's manager is made
