@@ -329,7 +329,7 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   GTEST_SKIP() << "no address space limit under the address sanitizer";
 #else
   fs::remove(dir / "out.qel");
-  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
+  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(24) << 20);
   EXPECT_EQ(starved.status, 1);
   const String message = "torvane: out of memory, run stopped!\n";
   ASSERT_GE(starved.err.size(), message.size()) << starved.err;
