@@ -2,6 +2,7 @@
 // names, reference counts, collection and the fatal paths of node creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -477,6 +478,44 @@ TEST(Manager, SignatureOfABadChildIsFatal) {
               "^ERROR in bdd_node_signature\\(\\): else node have a bad global id!\n$");
   EXPECT_EQ(bdd_node_signature(-1, 1, nullptr, nullptr), -1);
   EXPECT_EQ(bdd_node_signature(-3, 1, nullptr, nullptr), -3);
+}
+
+// A node made where a collected node was starts with no mark, local number
+// 0 and its own support, whatever the collected node carried.
+TEST(Manager, ReusedPlacesStartClean) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b"), c = m.New_var_last("c");
+  std::vector<bdd_node*> places;
+  {
+    bdd ab = m.Bdd_and(a, b), bc = m.Bdd_or(b, c);
+    for (bdd_node* n : {ab.node(), bc.node()}) {
+      n->set_mark(1);
+      n->set_local_number(7);
+      EXPECT_EQ(n->support().size(), 2u);
+      places.push_back(n);
+    }
+  }
+  m.Bdd_gc();
+  EXPECT_EQ(m.Bdd_total_size(), 7);
+  bdd abc = m.Bdd_and(m.Bdd_xor(a, c), b);
+  ASSERT_GE(m.Bdd_total_size(), 9);  // the new nodes take the freed places first
+  for (bdd_node* n : places) {
+    ASSERT_GE(n->global_id, 7);
+    EXPECT_EQ(n->mark(), 0u);
+    EXPECT_EQ(n->local_number(), 0);
+    std::set<int32_t> ids;  // the variables met below n
+    std::vector<const bdd_node*> todo{n};
+    while (!todo.empty()) {
+      const bdd_node* x = todo.back();
+      todo.pop_back();
+      if (x->var_id < 0) continue;
+      ids.insert(x->var_id);
+      todo.push_back(x->then_node);
+      todo.push_back(x->else_node);
+    }
+    EXPECT_EQ(std::vector<int32_t>(n->support().begin(), n->support().end()),
+              std::vector<int32_t>(ids.begin(), ids.end()));
+  }
 }
 
 TEST(Manager, DefaultNode) {
