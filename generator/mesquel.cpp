@@ -269,7 +269,6 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  Bddexpressionwood* forest = automaton->wood_associee();
   if (forest && forest->manager) forest->manager->Set_cover_bound(mesquel_cover_bound);
 
   // the automaton's tables, read once for every target
