@@ -337,7 +337,7 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   for (int i = 0; i < 2000; ++i) longer += String(i ? " or " : "") + "x < " + std::to_string(i);
   text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
   std::ofstream(dir / "long_guard.qel") << text;
-  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(24) << 20);
+  const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
   EXPECT_EQ(starved.status, 1);
   const String message = "torvane: out of memory, run stopped!\n";
   ASSERT_GE(starved.err.size(), message.size()) << starved.err;
