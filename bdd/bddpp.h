@@ -122,9 +122,10 @@ public:
 // Writes "adr manager= ..., link type =..., adr node= ..., node signature: ...".
 std::ostream& operator<<(std::ostream& out, const bdd& f);
 
-// One decision node in 32 bytes: the fields that every operation reads.
-// The fields read seldom (manager, signature, support, mark, local number)
-// are reached through the functions below: the manager and the side tables
+// One decision node in 32 bytes: the fields that every operation reads,
+// and the stamp of the manager's walks, read by every walk that keeps a
+// memo. The fields read seldom (manager, signature, support, mark, local
+// number) are reached through the functions below: the manager and the side tables
 // of marks, local numbers and supports belong to the 2 MB block of the
 // manager's pool that holds the node (see bdd_node_block), and the
 // signature follows from the node's key.
@@ -132,10 +133,13 @@ class bdd_node {
 public:
   bdd_node* then_node;
   bdd_node* else_node;
-  int32_t var_id;           // -1 constant node, -3 default-constructed node
-  int32_t else_link;        // +1 or -1
+  // The variable id and the else link share a word: variable ids stay
+  // below kMaxVariables (see bddpp_manager).
+  int32_t var_id : 24;      // -1 constant node, -3 default-constructed node
+  int32_t else_link : 8;    // +1 or -1
   int32_t ref_count;
   int32_t global_id;
+  uint32_t visit_stamp;     // the manager's walk that met the node last
 
   bdd_node();
   bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
@@ -182,7 +186,8 @@ private:
   // Find_or_create_bdd_node enters it where its search just missed (a
   // variable's own node is counted there without entering its slots).
   bdd_node(Unentered, int32_t gid, int32_t vid, int32_t elink, bdd_node* t, bdd_node* e)
-      : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(0), global_id(gid) {}
+      : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(0), global_id(gid),
+        visit_stamp(0) {}
 };
 
 // The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB;
@@ -195,7 +200,6 @@ struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
   static constexpr size_t kPlaces = kBytes / 32;  // the first two hold the header
   struct Walk {
-    uint32_t stamp;        // the manager's walk that met the node last
     int32_t local_number;
   };
   bddpp_manager* manager;
@@ -295,6 +299,9 @@ String Bdd_version();
 
 class bddpp_manager {
 public:
+  // Variable ids stay below this bound (a node keeps its variable id in 24
+  // bits); a manager asked for more ends the program.
+  static constexpr int32_t kMaxVariables = int32_t(1) << 23;
   int32_t nb_vars;
   int32_t capacity;
   int32_t next_global_id;

@@ -158,7 +158,7 @@ void bdd_node_block::Map_side_tables(size_t from, size_t to) {
 }
 
 void bdd_node_block::Clear_place(size_t place) {
-  if (walks) walks[place] = Walk{0, 0};
+  if (walks) walks[place] = Walk{0};
   if (marks) marks[place] = 0;
   if (supports) supports[place] = 0;
 }
@@ -171,7 +171,7 @@ void bdd_node_block::Free_side_tables() {
 
 // The side fields of default-constructed nodes (test and error paths only).
 struct Loose_side {
-  bdd_node_block::Walk walk{0, 0};
+  bdd_node_block::Walk walk{0};
   uint32_t mark = 0;
 };
 static std::unordered_map<const bdd_node*, Loose_side>& Loose_sides() {
@@ -224,9 +224,7 @@ void bdd_node_pool::Map_more() {
 }
 
 void bdd_node_pool::Clear_walk_stamps() {
-  for (bdd_node_block* b : blocks)
-    if (b->walks)
-      for (size_t k = 0; k < bdd_node_block::kPlaces; ++k) b->walks[k].stamp = 0;
+  For_each([](bdd_node* n) { n->visit_stamp = 0; });
 }
 
 // ---------------------------------------------------------------------------

@@ -112,7 +112,7 @@ public:
       }
     }
   }
-  // Sets the walk stamp of every place to 0.
+  // Sets the walk stamp of every node of the pool to 0.
   void Clear_walk_stamps();
   // The places of block b whose pages are mapped.
   size_t Mapped_places(const bdd_node_block* b) const {
@@ -120,20 +120,21 @@ public:
   }
 
 private:
-  static constexpr int32_t kFreeTag = INT32_MIN;  // no node has this variable id
+  // The word of the variable id and else link of no node: else link -128.
+  static constexpr int32_t kFreeTag = INT32_MIN;
   union Slot;
   struct Free_slot {
     Slot* next;
     int64_t unused;  // where a node keeps its else child
-    int32_t tag;     // where a node keeps its variable id
+    int32_t tag;     // where a node keeps its variable id and else link
   };
   union Slot {
     Free_slot free;
     unsigned char storage[sizeof(bdd_node)];
   };
   static_assert(sizeof(Slot) == 32, "a place holds one node");
-  static_assert(offsetof(Free_slot, tag) == offsetof(bdd_node, var_id),
-                "a free place's tag lies where a node keeps its variable id");
+  static_assert(offsetof(Free_slot, tag) + sizeof(int32_t) == offsetof(bdd_node, ref_count),
+                "a free place's tag lies where a node keeps its variable id and else link");
   Slot* Base(size_t c) const { return reinterpret_cast<Slot*>(blocks[c]); }
   // One past the last place given out in block c.
   size_t End(size_t c) const { return c + 1 == blocks.size() ? used : bdd_node_block::kPlaces; }
@@ -577,8 +578,9 @@ public:
   // The value of n, or null when this walk has not met n. (The entry is
   // checked too: a node of another manager may carry the same stamp.)
   V* Find(const bdd_node* n) {
+    if (n->visit_stamp != stamp) return nullptr;
     const bdd_node_block::Walk* w = bdd_walk_if_any(n);
-    if (!w || w->stamp != stamp) return nullptr;
+    if (!w) return nullptr;
     size_t i = static_cast<uint32_t>(w->local_number);
     if (i >= count) return nullptr;
     Entry& x = At(i);
@@ -587,7 +589,7 @@ public:
   // The value of n, entered as V() when this walk has not met n.
   V& Find_or_insert(bdd_node* n) {
     bdd_node_block::Walk& w = bdd_walk_of(n);
-    if (w.stamp == stamp) {
+    if (n->visit_stamp == stamp) {
       size_t i = static_cast<uint32_t>(w.local_number);
       if (i < count && At(i).node == n) return At(i).value;
     }
@@ -595,7 +597,7 @@ public:
     Entry& x = At(count);
     x = Entry{n, w.local_number, V()};
     w.local_number = static_cast<int32_t>(count++);
-    w.stamp = stamp;
+    n->visit_stamp = stamp;
     return x.value;
   }
   void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }
