@@ -48,16 +48,13 @@ public:
   bdd_support* next = nullptr;  // chain of the table's hash buckets
 };
 
-// A node's support, read like an ordered set of variable ids. It holds the
-// number of a shared support (0: the empty support of the constant node)
-// and is worked out from the children the first time it is read; it only
-// exists as the `support` field of a node.
+// A node's support, read like an ordered set of variable ids: a view on
+// the node, whose shared support is worked out from the children the first
+// time it is read (empty for the constant node).
 class bdd_support_ref {
 public:
   static const uint32_t unknown = 0xFFFFFFFFu;
-  bdd_support_ref() = default;
-  bdd_support_ref(const bdd_support_ref&) = delete;
-  bdd_support_ref& operator=(const bdd_support_ref&) = delete;
+  explicit bdd_support_ref(const bdd_node* n) : node_(n) {}
   const int32_t* begin() const;
   const int32_t* end() const;
   size_t size() const;
@@ -67,10 +64,7 @@ public:
   const bdd_support* get() const;
 
 private:
-  friend class bdd_node;
-  friend class bdd_support_table;
-  friend class bddpp_manager;
-  mutable uint32_t number_ = 0;
+  const bdd_node* node_;
 };
 
 // The creation names of a manager's variables, from name to variable id
@@ -128,23 +122,24 @@ public:
 // Writes "adr manager= ..., link type =..., adr node= ..., node signature: ...".
 std::ostream& operator<<(std::ostream& out, const bdd& f);
 
-// One decision node: the record fields in their fixed order, with one word
-// of the manager's own (the stamp of its internal walks) in the padding
-// before the children, so that a node fills exactly one cache line.
+// One decision node in 32 bytes: the fields that every operation reads,
+// and the stamp of the manager's walks, read by every walk that keeps a
+// memo. The fields read seldom (manager, signature, support, mark, local
+// number) are reached through the functions below: the manager and the side tables
+// of marks, local numbers and supports belong to the 2 MB block of the
+// manager's pool that holds the node (see bdd_node_block), and the
+// signature follows from the node's key.
 class bdd_node {
 public:
-  bddpp_manager* manager;
-  int64_t signature;
-  int32_t var_id;           // -1 constant node, -3 default-constructed node
-  bdd_support_ref support;
-  int32_t local_number;
-  int32_t global_id;
-  uint32_t mark;
-  int32_t ref_count;
-  int32_t else_link;        // +1 or -1
-  uint32_t visit_stamp;     // manager bookkeeping, not part of the record
   bdd_node* then_node;
   bdd_node* else_node;
+  // The variable id and the else link share a word: variable ids stay
+  // below kMaxVariables (see bddpp_manager).
+  int32_t var_id : 24;      // -1 constant node, -3 default-constructed node
+  int32_t else_link : 8;    // +1 or -1
+  int32_t ref_count;
+  int32_t global_id;
+  uint32_t visit_stamp;     // the manager's walk that met the node last
 
   bdd_node();
   bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
@@ -152,6 +147,24 @@ public:
   ~bdd_node();
   bdd_node(const bdd_node&) = delete;
   bdd_node& operator=(const bdd_node&) = delete;
+
+  // The manager of the node (null for a default-constructed node).
+  bddpp_manager* manager() const;
+  // The 64-bit signature: variable id in bits 41.., then child's global id
+  // in bits 21.., else child's in bits 1.., bit 0 set for else link +1; the
+  // variable id for the constant node (-1) and a default one (-3).
+  int64_t signature() const {
+    if (var_id < 0 || !then_node || !else_node) return var_id;
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 41) |
+                                (static_cast<uint64_t>(then_node->global_id) << 21) |
+                                (static_cast<uint64_t>(else_node->global_id) << 1) |
+                                (else_link == 1 ? 1u : 0u));
+  }
+  bdd_support_ref support() const { return bdd_support_ref(this); }
+  uint32_t mark() const;
+  void set_mark(uint32_t value);
+  int32_t local_number() const;
+  void set_local_number(int32_t value);
 
   bool operator==(const bdd_node& o) const {
     return var_id == o.var_id && else_link == o.else_link && then_node == o.then_node &&
@@ -172,9 +185,89 @@ private:
   // A decision node of m over two nodes of m, not yet in m's unique table:
   // Find_or_create_bdd_node enters it where its search just missed (a
   // variable's own node is counted there without entering its slots).
-  bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
-           bdd_node* e);
+  bdd_node(Unentered, int32_t gid, int32_t vid, int32_t elink, bdd_node* t, bdd_node* e)
+      : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(0), global_id(gid),
+        visit_stamp(0) {}
 };
+
+// The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB;
+// the first 64 bytes of a block tell whose nodes it holds and where the
+// side tables of its nodes are, each made the first time a node of the
+// block needs it, with one entry by place of node in the block (zero: the
+// value of a new node). A default-constructed node is in no block: its
+// fields of side tables are kept apart (see bdd_loose_walk).
+struct bdd_node_block {
+  static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
+  static constexpr size_t kPlaces = kBytes / 32;  // the first two hold the header
+  struct Walk {
+    int32_t local_number;
+  };
+  bddpp_manager* manager;
+  bdd_node_pool* pool;
+  Walk* walks;
+  uint32_t* marks;
+  uint32_t* supports;  // number of the shared support plus one; 0 not known yet
+
+  static bdd_node_block* Of(const bdd_node* n) {
+    return reinterpret_cast<bdd_node_block*>(reinterpret_cast<uintptr_t>(n) & ~(kBytes - 1));
+  }
+  static size_t Place(const bdd_node* n) {
+    return (reinterpret_cast<uintptr_t>(n) & (kBytes - 1)) >> 5;
+  }
+  static bool Loose(const bdd_node* n) { return n->var_id == -3; }
+  // The side tables, made if need be.
+  Walk* Walks() { return walks ? walks : Make_walks(); }
+  uint32_t* Marks() { return marks ? marks : Make_marks(); }
+  uint32_t* Supports() { return supports ? supports : Make_supports(); }
+  // Sets the side entries of a place to those of a new node.
+  void Clear_place(size_t place);
+  // Maps the pages of the side tables' entries of the places from `from`
+  // to `to` (the pool maps the nodes' own pages in the same steps).
+  void Map_side_tables(size_t from, size_t to);
+  void Free_side_tables();
+
+private:
+  Walk* Make_walks();
+  uint32_t* Make_marks();
+  uint32_t* Make_supports();
+};
+
+// The side fields of the default-constructed nodes, by address.
+bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n);
+uint32_t& bdd_loose_mark(const bdd_node* n);
+void bdd_loose_forget(const bdd_node* n);
+
+inline bddpp_manager* bdd_node::manager() const {
+  return bdd_node_block::Loose(this) ? nullptr : bdd_node_block::Of(this)->manager;
+}
+inline uint32_t bdd_node::mark() const {
+  if (bdd_node_block::Loose(this)) return bdd_loose_mark(this);
+  const uint32_t* marks = bdd_node_block::Of(this)->marks;
+  return marks ? marks[bdd_node_block::Place(this)] : 0;
+}
+inline void bdd_node::set_mark(uint32_t value) {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_mark(this) = value;
+    return;
+  }
+  bdd_node_block* b = bdd_node_block::Of(this);
+  if (!b->marks && value == 0) return;  // no mark set in the block yet
+  b->Marks()[bdd_node_block::Place(this)] = value;
+}
+inline int32_t bdd_node::local_number() const {
+  if (bdd_node_block::Loose(this)) return bdd_loose_walk(this).local_number;
+  const bdd_node_block::Walk* walks = bdd_node_block::Of(this)->walks;
+  return walks ? walks[bdd_node_block::Place(this)].local_number : 0;
+}
+inline void bdd_node::set_local_number(int32_t value) {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_walk(this).local_number = value;
+    return;
+  }
+  bdd_node_block* b = bdd_node_block::Of(this);
+  if (!b->walks && value == 0) return;
+  b->Walks()[bdd_node_block::Place(this)].local_number = value;
+}
 
 inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {
   if (n) ++n->ref_count;
@@ -206,6 +299,9 @@ String Bdd_version();
 
 class bddpp_manager {
 public:
+  // Variable ids stay below this bound (a node keeps its variable id in 24
+  // bits); a manager asked for more ends the program.
+  static constexpr int32_t kMaxVariables = int32_t(1) << 23;
   int32_t nb_vars;
   int32_t capacity;
   int32_t next_global_id;

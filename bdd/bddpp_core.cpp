@@ -14,15 +14,10 @@
 // ---------------------------------------------------------------------------
 // Supports and handles
 
-// The node whose field this support is.
-static const bdd_node* Owner(const bdd_support_ref* s) {
-  return reinterpret_cast<const bdd_node*>(reinterpret_cast<const char*>(s) -
-                                           offsetof(bdd_node, support));
-}
-
 const bdd_support* bdd_support_ref::get() const {
   bdd_support_table& table = bdd_support_table::Shared();
-  return table.Get(number_ == unknown ? table.Of_node(Owner(this)) : number_);
+  uint32_t number = bdd_support_number(node_);
+  return table.Get(number == unknown ? table.Of_node(node_) : number);
 }
 
 const int32_t* bdd_support_ref::begin() const {
@@ -59,7 +54,7 @@ String bdd::vhdl_node_name(const String& s) const {
 std::ostream& operator<<(std::ostream& out, const bdd& f) {
   out << "adr manager= " << static_cast<const void*>(f.manager) << ", link type =" << f.link
       << ", adr node= " << static_cast<const void*>(f.top_node) << ", ";
-  if (f.top_node) out << "node signature: " << f.top_node->signature;
+  if (f.top_node) out << "node signature: " << f.top_node->signature();
   return out;
 }
 
@@ -84,49 +79,47 @@ int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
 }
 
 bdd_node::bdd_node()
-    : manager(nullptr), signature(-3), var_id(-3), local_number(0), global_id(0), mark(0),
-      ref_count(0), else_link(1), visit_stamp(0), then_node(nullptr), else_node(nullptr) {}
+    : then_node(nullptr), else_node(nullptr), var_id(-3), else_link(1), ref_count(0),
+      global_id(0), visit_stamp(0) {}
 
+// A node made in m's pool (the constant node), entered in m's table when
+// it is a decision node.
 bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
                    bdd_node* t, bdd_node* e)
-    : manager(m), signature(vid), var_id(vid), local_number(0), global_id(gid), mark(0),
-      ref_count(refs), else_link(elink), visit_stamp(0), then_node(t), else_node(e) {
+    : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(refs), global_id(gid),
+      visit_stamp(0) {
   if (vid < 0) return;  // the constant node: signature -1, not in the table
-  support.number_ = bdd_support_ref::unknown;  // worked out when first read
-  signature = bdd_node_signature(vid, elink, t, e);
+  bdd_node_signature(vid, elink, t, e);  // checks the children's global ids
   if (m) m->Map_integrate(this);
 }
 
-bdd_node::bdd_node(Unentered, bddpp_manager* m, int32_t gid, int32_t vid, int32_t elink,
-                   bdd_node* t, bdd_node* e)
-    : manager(m), var_id(vid), local_number(0), global_id(gid), mark(0), ref_count(0),
-      else_link(elink), visit_stamp(0), then_node(t), else_node(e) {
-  support.number_ = bdd_support_ref::unknown;  // worked out when first read
-  // The children are nodes of the manager: their global ids are set.
-  signature = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(vid)) << 41) |
-                                   (static_cast<uint64_t>(t->global_id) << 21) |
-                                   (static_cast<uint64_t>(e->global_id) << 1) |
-                                   (elink == 1 ? 1u : 0u));
-}
-
+// A node of a pool gives its support back and leaves its side entries as
+// those of a new node, for the next node made in its place.
 bdd_node::~bdd_node() {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_forget(this);
+    return;
+  }
   if (var_id < 0) return;
   if (then_node) --then_node->ref_count;
   if (else_node) --else_node->ref_count;
-  if (support.number_ != bdd_support_ref::unknown) {
-    bdd_support_table::Shared().Release(support.number_);
-    if (manager) --manager->known_supports;
+  bdd_node_block* block = bdd_node_block::Of(this);
+  uint32_t number = bdd_support_number(this);
+  if (number != bdd_support_ref::unknown) {
+    bdd_support_table::Shared().Release(number);
+    --block->manager->known_supports;
   }
+  block->Clear_place(bdd_node_block::Place(this));
 }
 
 void bdd_node::Lustre_writing_node_used(int* used, bdd_node* unused) {
-  if (mark) return;
+  if (mark()) return;
   used[global_id] = 1;
   if (var_id != -1) {
     if (then_node) then_node->Lustre_writing_node_used(used, unused);
     if (else_node) else_node->Lustre_writing_node_used(used, unused);
   }
-  mark = 1;
+  set_mark(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +206,7 @@ bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr),
       id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool),
+      pool(new bdd_node_pool(this)),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
       known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
@@ -226,13 +219,13 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       id_to_index(source->capacity, 0), index_to_id(source->capacity, 0),
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool),
+      pool(new bdd_node_pool(this)),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
       known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
       assoc_held(source->capacity, 0) {
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
-    bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+    bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
                                                   i, -1, constant_node, constant_node);
     unique_table->Count_outside(1);
     var_nodes[i] = n;
@@ -248,7 +241,8 @@ bddpp_manager::~bddpp_manager() {
   bdd_support_table& supports = bdd_support_table::Shared();
   if (known_supports > 0)
     For_each_listed_node([&](bdd_node* n) {
-      if (n->support.number_ != bdd_support_ref::unknown) supports.Release(n->support.number_);
+      uint32_t number = bdd_support_number(n);
+      if (number != bdd_support_ref::unknown) supports.Release(number);
     });
   delete covers;
   delete computed;
@@ -297,8 +291,12 @@ void bddpp_manager::Grow_tables() {
 // Creates the node of a new variable of id nb_vars (not yet counted), whose
 // name is already in name_to_id.
 bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
+  if (id >= kMaxVariables) {
+    std::cerr << "ERROR in bddpp_manager: more than " << kMaxVariables << " variables!\n";
+    std::exit(1);
+  }
   names.push_back(name);  // its id is nb_vars: names holds one name per variable
-  bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, this, Take_global_id(),
+  bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
                                                 id, -1, constant_node, constant_node);
   if (var_nodes_in_slots)
     unique_table->Insert(n);
@@ -432,7 +430,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   int32_t var_id = index_to_id[index];
   if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
   bdd_node* n = new (pool->Allocate())
-      bdd_node(bdd_node::Unentered{}, this, Take_global_id(), var_id, r, t, e);
+      bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, r, t, e);
   unique_table->Insert_missed(n);
   ++t->ref_count;
   ++e->ref_count;
@@ -461,54 +459,62 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 // in address order; the unique table is rebuilt once with the survivors and
 // the free list sorted, so that the nodes made next lie side by side.
 void bddpp_manager::Bdd_gc() {
-  uint32_t doomed_stamp = New_walk_stamp();
-  std::vector<bdd_node*> doomed;
+  // A doomed node's reference count is set far below any count a live node
+  // can reach, and stays there as its parents let go of it.
+  constexpr int32_t kDoomed = INT32_MIN / 2, kDoomedBelow = INT32_MIN / 4;
   auto collectable = [this](const bdd_node* n) {
-    return n->var_id >= 0 && n->ref_count <= 0 && var_nodes[n->var_id] != n;
+    return n->var_id >= 0 && n->ref_count <= 0 && n->ref_count > kDoomedBelow &&
+           var_nodes[n->var_id] != n;
   };
-  auto doom = [&](bdd_node* n) {
-    n->visit_stamp = doomed_stamp;
-    doomed.push_back(n);
+  // A doomed node lets go of its children at once: they may follow it. The
+  // nodes doomed on the way wait on a stack, so that only the chains that
+  // die together are ever listed, not every doomed node.
+  size_t doomed = 0;
+  std::vector<bdd_node*> letting_go;
+  auto doom = [&](bdd_node* first) {
+    first->ref_count = kDoomed;
+    ++doomed;
+    letting_go.push_back(first);
+    while (!letting_go.empty()) {
+      bdd_node* n = letting_go.back();
+      letting_go.pop_back();
+      for (bdd_node** child : {&n->then_node, &n->else_node}) {
+        bdd_node* c = *child;
+        *child = nullptr;  // its destructor must not count it again
+        if (!c) continue;
+        --c->ref_count;
+        if (collectable(c)) {
+          c->ref_count = kDoomed;
+          ++doomed;
+          letting_go.push_back(c);
+        }
+      }
+    }
   };
   size_t decision_nodes = 0;  // nodes of the pool, the constant node excepted
   pool->For_each([&](bdd_node* n) {
     if (n->var_id >= 0) ++decision_nodes;
     if (collectable(n)) doom(n);
   });
-  // A doomed node lets go of its children: they may follow it.
-  for (size_t k = 0; k < doomed.size(); ++k) {
-    if (k + 8 < doomed.size()) {  // the children of the nodes next in line
-      __builtin_prefetch(doomed[k + 8]->then_node);
-      __builtin_prefetch(doomed[k + 8]->else_node);
-    }
-    bdd_node* n = doomed[k];
-    for (bdd_node** child : {&n->then_node, &n->else_node}) {
-      bdd_node* c = *child;
-      *child = nullptr;  // its destructor must not count it again
-      if (!c) continue;
-      --c->ref_count;
-      if (c->visit_stamp != doomed_stamp && collectable(c)) doom(c);
-    }
-  }
-  auto is_doomed = [doomed_stamp](const bdd_node* n) { return n->visit_stamp == doomed_stamp; };
-  if (doomed.empty()) {
+  auto is_doomed = [](const bdd_node* n) { return n->ref_count <= kDoomedBelow; };
+  if (doomed == 0) {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
     // The table holds every node of the pool: it is filled again with the
     // survivors as the sweep meets them, no node read out of order. The
     // variable nodes kept out of the slots join them here for good, at the
     // cost of a few more entries in a table placed anew anyway.
-    unique_table->Restart(decision_nodes - doomed.size());
-    std::vector<bdd_node*> kept;
-    kept.reserve(decision_nodes - doomed.size());
-    pool->Free_where(is_doomed, [&kept](bdd_node* n) {
-      if (n->var_id >= 0) kept.push_back(n);
-    });
+    unique_table->Restart(decision_nodes - doomed);
+    {
+      bdd_unique_table::Refill refill(*unique_table);
+      pool->Free_where(is_doomed, [&refill](bdd_node* n) {
+        if (n->var_id >= 0) refill.Put(n);
+      });
+    }
     if (!var_nodes_in_slots) {
       unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
       var_nodes_in_slots = true;
     }
-    unique_table->Put_all(kept);
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.
@@ -535,7 +541,7 @@ void bddpp_manager::Collect_now() {
 // A stamp that no node carries yet.
 uint32_t bddpp_manager::New_walk_stamp() {
   if (++walk_stamp == 0) {
-    pool->For_each([](bdd_node* n) { n->visit_stamp = 0; });  // the constant node too
+    pool->Clear_walk_stamps();  // the constant node's too
     walk_stamp = 1;
   }
   return walk_stamp;

@@ -20,20 +20,20 @@ String bddpp_manager::Bdd_version() const { return ::Bdd_version(); }
 // Whether n and the nodes below are well formed; nodes found correct are
 // remembered in `good` so that each is checked once.
 static bool Correct_below(const bdd_node* n, bdd_node_memo<char>& good) {
-  if (!n->manager) return false;
+  if (!n->manager()) return false;
   if (n->var_id == -1) return true;
   if (good.Find(n)) return true;
-  if (n->var_id < -1 || n->var_id >= n->manager->nb_vars) return false;
+  if (n->var_id < -1 || n->var_id >= n->manager()->nb_vars) return false;
   if (!n->then_node || !n->else_node || n->then_node == n || n->else_node == n) return false;
-  int32_t index = n->manager->id_to_index[n->var_id];
+  int32_t index = n->manager()->id_to_index[n->var_id];
   for (const bdd_node* child : {n->then_node, n->else_node}) {
     if (child->var_id == -1) continue;
-    if (child->var_id < -1 || !child->manager || child->var_id >= child->manager->nb_vars)
+    if (child->var_id < -1 || !child->manager() || child->var_id >= child->manager()->nb_vars)
       return false;
-    if (child->manager->id_to_index[child->var_id] <= index) return false;
+    if (child->manager()->id_to_index[child->var_id] <= index) return false;
     if (!Correct_below(child, good)) return false;
   }
-  if (n->signature < 0) return false;
+  if (n->signature() < 0) return false;
   good.Insert(n, 1);
   return true;
 }
@@ -55,8 +55,8 @@ int bddpp_manager::Bdd_is_correct(const bdd& f) {
 
 // Order index of a node as the reports print it: -1 for the constant node.
 static int32_t Printed_index(const bdd_node* n) {
-  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return n->var_id;
-  return n->manager->id_to_index[n->var_id];
+  if (n->var_id < 0 || !n->manager() || n->var_id >= n->manager()->nb_vars) return n->var_id;
+  return n->manager()->id_to_index[n->var_id];
 }
 
 // ---------------------------------------------------------------------------
@@ -67,13 +67,13 @@ void bddpp_manager::Bdd_stats(std::ostream& out) {
   out << "memory adress: " << static_cast<const void*>(this) << " Version: " << Bdd_version()
       << std::endl;
   out << "bdd constant number: 1" << std::endl;
-  out << "-: 1 --> " << constant_node->signature << std::endl;
+  out << "-: 1 --> " << constant_node->signature() << std::endl;
   out << "bdd variables number: " << nb_vars << std::endl;
   if (nb_vars > 0) {
     out << "Index (Id): name --> signature" << std::endl;
     for (int32_t i = 0; i < nb_vars; ++i) {
       int32_t id = index_to_id[i];
-      out << i << "(" << id << "): " << names[id] << " --> " << var_nodes[id]->signature
+      out << i << "(" << id << "): " << names[id] << " --> " << var_nodes[id]->signature()
           << std::endl;
     }
   }
@@ -87,13 +87,13 @@ void bddpp_manager::Bdd_stats(std::ostream& out) {
     std::vector<bdd_node*> nodes;
     For_each_listed_node([&](bdd_node* n) { nodes.push_back(n); });
     std::sort(nodes.begin(), nodes.end(), [](const bdd_node* x, const bdd_node* y) {
-      return x->signature < y->signature ||
-             (x->signature == y->signature && x->global_id < y->global_id);
+      return x->signature() < y->signature() ||
+             (x->signature() == y->signature() && x->global_id < y->global_id);
     });
     int64_t useless = 0, references = 0;
     for (bdd_node* n : nodes) {
-      uint64_t s = static_cast<uint64_t>(n->signature);
-      out << n->global_id << ": " << n->signature << " = " << (n->signature >> 41) << " "
+      uint64_t s = static_cast<uint64_t>(n->signature());
+      out << n->global_id << ": " << n->signature() << " = " << (n->signature() >> 41) << " "
           << ((s >> 21) % (1u << 20)) << " " << ((s >> 1) % (1u << 20)) << " "
           << ((s & 1) ? "normal" : "inverse") << " (" << n->ref_count << ")" << std::endl;
       Print_bdd_global_structure_loc(out, 0, n);

@@ -13,14 +13,14 @@ namespace {
 
 // Order index of a node as the dumps print it: -1 for the constant node.
 int32_t Printed_index(const bdd_node* n) {
-  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return n->var_id;
-  return n->manager->id_to_index[n->var_id];
+  if (n->var_id < 0 || !n->manager() || n->var_id >= n->manager()->nb_vars) return n->var_id;
+  return n->manager()->id_to_index[n->var_id];
 }
 
 // Name of a node's variable as the dumps print it.
 String Printed_name(const bdd_node* n) {
-  if (n->var_id < 0 || !n->manager || n->var_id >= n->manager->nb_vars) return "?";
-  return n->manager->names[n->var_id];
+  if (n->var_id < 0 || !n->manager() || n->var_id >= n->manager()->nb_vars) return "?";
+  return n->manager()->names[n->var_id];
 }
 
 // Where the tree lines go: a stream (each line end flushes it) or a file.
@@ -48,11 +48,11 @@ template <class Sink>
 void Tree(bddpp_manager* m, Sink& sink, int indent, bdd_node* n, bool global,
           const char* label) {
   if (!n) return;
-  if (!global && n->mark) {
-    sink.Line(indent, "already found node: " + std::to_string(n->local_number));
+  if (!global && n->mark()) {
+    sink.Line(indent, "already found node: " + std::to_string(n->local_number()));
     return;
   }
-  const String numbers = " (node: " + std::to_string(global ? n->global_id : n->local_number) +
+  const String numbers = " (node: " + std::to_string(global ? n->global_id : n->local_number()) +
                          label + std::to_string(Printed_index(n)) + ")";
   if (n->var_id == -1) {
     sink.Line(indent, "1" + numbers);
@@ -63,7 +63,7 @@ void Tree(bddpp_manager* m, Sink& sink, int indent, bdd_node* n, bool global,
     sink.Line(indent, Printed_name(n) + numbers);
     return;
   }
-  if (!global) n->mark = 1;
+  if (!global) n->set_mark(1);
   sink.Line(indent, "if " + Printed_name(n) + numbers);
   Tree(m, sink, indent + 2, n->then_node, global, label);
   sink.Line(indent, "else (not " + Printed_name(n) + ")");
@@ -159,7 +159,7 @@ void Node_line(std::ostream& out, const bdd_node* n, Number number, Index index)
   out << "," << n->else_link;
 }
 
-int32_t Local(const bdd_node* n) { return n->local_number; }
+int32_t Local(const bdd_node* n) { return n->local_number(); }
 
 }  // namespace
 
@@ -180,24 +180,24 @@ void bddpp_manager::Print_bdd_node_with_adress(std::ostream& out, bdd_node* n) {
 }
 
 void Print_bdd_node(std::ostream& out, bdd_node* n) {
-  if (n && n->manager) n->manager->Print_bdd_node(out, n);
+  if (n && n->manager()) n->manager()->Print_bdd_node(out, n);
 }
 
 void bddpp_manager::Print_bdd_by_nodes_list_loc(std::ostream& out, bdd_node* n) {
-  if (!n || n->mark) return;
+  if (!n || n->mark()) return;
   Print_bdd_node(out, n);
   out << std::endl;
-  n->mark = 1;
+  n->set_mark(1);
   Print_bdd_by_nodes_list_loc(out, n->then_node);
   Print_bdd_by_nodes_list_loc(out, n->else_node);
 }
 
 void bddpp_manager::Print_bdd_by_nodes_list_loc(std::ostream& out, bdd_node* n,
                                                 const int32_t* map) {
-  if (!n || n->mark) return;
+  if (!n || n->mark()) return;
   Print_bdd_node(out, n, map);
   out << std::endl;
-  n->mark = 1;
+  n->set_mark(1);
   Print_bdd_by_nodes_list_loc(out, n->then_node, map);
   Print_bdd_by_nodes_list_loc(out, n->else_node, map);
 }

@@ -24,8 +24,8 @@ bool Own_node(const bddpp_manager* m, const bdd_node* n) {
 // nodes do not visit their children.
 template <class Write>
 void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
-  if (!n || n->mark) return;
-  n->mark = 1;
+  if (!n || n->mark()) return;
+  n->set_mark(1);
   if (n->var_id >= 0 && !Own_node(m, n)) {
     Walk(m, n->then_node, write);
     Walk(m, n->else_node, write);
@@ -278,7 +278,7 @@ void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const S
                                                    const String& name) {
   for (int32_t id = 0; id < nb_vars; ++id) {
     if (names[id] != name) continue;
-    var_nodes[id]->mark = 1;
+    var_nodes[id]->set_mark(1);
     out << "      " << s << "(" << var_nodes[id]->global_id << ") <= " << prefix << name << suffix
         << ";" << std::endl;
   }

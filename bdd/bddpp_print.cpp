@@ -430,6 +430,6 @@ void bddpp_manager::Print_cat_product(std::ostream& out, const bdd& cube,
 // of f's node; nothing for a handle without node or manager.
 void Print_debug_bdd(std::ostream& out, const bdd& f)
 {
-    if (f.node() == nullptr || f.node()->manager == nullptr) return;
-    f.node()->manager->Print_sop(" + ", " . ", "!", "", out, f, 0);
+    if (f.node() == nullptr || f.node()->manager() == nullptr) return;
+    f.node()->manager()->Print_sop(" + ", " . ", "!", "", out, f, 0);
 }

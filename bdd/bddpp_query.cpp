@@ -31,7 +31,7 @@ bdd bddpp_manager::Bdd_if(const bdd& f) {
   int32_t index = -3;
   if (const bdd_node* n = f.top_node) {
     index = n->var_id;
-    if (n->manager && n->var_id >= 0) index = n->manager->id_to_index[n->var_id];
+    if (n->manager() && n->var_id >= 0) index = n->manager()->id_to_index[n->var_id];
   }
   if (index >= 0 && index < nb_vars) return bdd(this, 1, var_nodes[index_to_id[index]]);
   std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
@@ -56,10 +56,10 @@ int32_t bddpp_manager::Bdd_if_index(const bdd& f) {
     return -3;
   }
   const bdd_node* n = f.top_node;
-  if (!n->manager) return -3;
+  if (!n->manager()) return -3;
   if (n->var_id == -1) return -1;
-  if (n->var_id < 0 || n->var_id >= n->manager->nb_vars) return -3;
-  return n->manager->id_to_index[n->var_id];
+  if (n->var_id < 0 || n->var_id >= n->manager()->nb_vars) return -3;
+  return n->manager()->id_to_index[n->var_id];
 }
 
 int32_t bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
@@ -94,13 +94,13 @@ bdd bddpp_manager::Bdd_swap_vars(const bdd&, const bdd&, const bdd&) {
 // Dependence and supports
 
 int bddpp_manager::Bdd_node_depends_on(const bdd_node* n, const bdd_node* v) {
-  if (!n || !v || n->manager != this || v->manager != this) {
+  if (!n || !v || n->manager() != this || v->manager() != this) {
     std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) "
                  "not initialized!\n";
     return 0;
   }
   if (v->var_id == n->var_id) return 1;
-  return n != constant_node && n->support.contains(v->var_id) ? 1 : 0;
+  return n != constant_node && n->support().contains(v->var_id) ? 1 : 0;
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
@@ -115,7 +115,7 @@ int bddpp_manager::Variable_awaited(const bdd& f, int32_t index) {
 // Whether f is a handle of this manager; otherwise the warning (its support
 // is read as the empty set).
 static bool Checked_support_handle(const bddpp_manager* m, const bdd& f) {
-  if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
+  if (!(f.manager == m && f.top_node && f.top_node->manager() == m)) {
     std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager\n";
     return false;
   }
@@ -126,8 +126,10 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   ids.clear();
   bdd_node* top = f.top_node;
   if (!top || top == constant_node) return;
-  if (top->support.number_ != bdd_support_ref::unknown) {
-    if (const bdd_support* s = top->support.get()) ids = s->ids;
+  bdd_support_table& supports = bdd_support_table::Shared();
+  const uint32_t known = bdd_support_number(top);
+  if (known != bdd_support_ref::unknown) {
+    if (const bdd_support* s = supports.Get(known)) ids = s->ids;
     return;
   }
   const uint32_t stamp = New_walk_stamp();
@@ -136,8 +138,10 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   while (!stack.empty()) {
     bdd_node* n = stack.back();
     stack.pop_back();
-    if (n->support.number_ != bdd_support_ref::unknown) {
-      if (const bdd_support* s = n->support.get()) ids.insert(ids.end(), s->ids.begin(), s->ids.end());
+    const uint32_t number = bdd_support_number(n);
+    if (number != bdd_support_ref::unknown) {
+      if (const bdd_support* s = supports.Get(number))
+        ids.insert(ids.end(), s->ids.begin(), s->ids.end());
       continue;
     }
     if (n->var_id < 0) continue;
@@ -151,7 +155,7 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   // kept for the next query of the same function
-  if (!ids.empty()) bdd_support_table::Shared().Set_node_support(top, ids);
+  if (!ids.empty()) supports.Set_node_support(top, ids);
 }
 
 // The ids f depends on, after the check of Checked_support_handle (none when it
@@ -254,10 +258,11 @@ int bddpp_manager::Bdd_is_cube(const bdd& f) {
 
 // Clears the marks below n, visiting each node once (stamp).
 void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
-  while (n && n->visit_stamp != stamp) {
+  while (n) {
+    if (n->visit_stamp == stamp) return;
     n->visit_stamp = stamp;
-    n->mark = 0;
-    const bddpp_manager* m = n->manager;
+    n->set_mark(0);
+    const bddpp_manager* m = n->manager();
     if (!m || n->var_id < 0 || n->var_id >= m->nb_vars) return;
     int32_t index = m->id_to_index[n->var_id];
     if (index < 0 || index >= m->nb_vars) return;
@@ -273,8 +278,8 @@ void bddpp_manager::Bdd_clear_marks(bdd_node* n) {
 void bddpp_manager::Bdd_clear_marks(const bdd& f) { Bdd_clear_marks(f.top_node); }
 
 void bddpp_manager::Bdd_global_clear_marks() {
-  constant_node->mark = 0;
-  For_each_listed_node([](bdd_node* n) { n->mark = 0; });
+  constant_node->set_mark(0);
+  For_each_listed_node([](bdd_node* n) { n->set_mark(0); });
 }
 
 int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
@@ -282,9 +287,9 @@ int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
     std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n";
     return first;
   }
-  if (n->mark) return first;
-  n->mark = 1;
-  n->local_number = first;
+  if (n->mark()) return first;
+  n->set_mark(1);
+  n->set_local_number(first);
   if (n->var_id == -1) return first + 1;
   int32_t next = Bdd_incremental_id(n->then_node, first + 1);
   return Bdd_incremental_id(n->else_node, next);
@@ -464,7 +469,7 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
 }
 
 bdd bddpp_manager::Bdd_one_implicant(const bdd& f) {
-  if (f.manager != this || !f.top_node || f.top_node->manager != this) {
+  if (f.manager != this || !f.top_node || f.top_node->manager() != this) {
     std::cerr << "ERROR in bddpp_manager::Bdd_one_implicant():\n"
               << "   bdd : " << f << ", is not allocated or associated with a bad BDD manager...\n";
     std::exit(1);
@@ -489,7 +494,7 @@ bdd bddpp_manager::Bdd_one_implicant(const bdd& f) {
     bdd rest = Bdd_one_implicant(t);
     return Bdd_and(x, rest);
   }
-  if (e.top_node->support.size() < t.top_node->support.size()) {
+  if (e.top_node->support().size() < t.top_node->support().size()) {
     bdd not_x = Bdd_not(x);
     bdd rest = Bdd_one_implicant(e);
     return Bdd_and(not_x, rest);
@@ -512,7 +517,7 @@ struct Literal_evaluation {
   int Eval(int32_t link, const bdd_node* n) {
     const bdd_node* c = m->constant_node;
     while (n != c) {
-      const bddpp_manager* owner = n ? n->manager : nullptr;
+      const bddpp_manager* owner = n ? n->manager() : nullptr;
       int32_t i = -1;
       if (owner && n->var_id >= 0 && n->var_id < owner->nb_vars) i = owner->id_to_index[n->var_id];
       if (i < 0 || i >= m->nb_vars) {

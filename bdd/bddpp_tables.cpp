@@ -9,33 +9,96 @@
 
 #include <sys/mman.h>
 
-static_assert(sizeof(bdd_node) == 64, "a node fills one cache line");
+#include <fcntl.h>
+#include <unistd.h>
 
-// Blocks of 2 MB or more come straight from the system, zeroed by it; the
-// smaller ones from malloc, zeroed here. A table (zero asked) is read at
-// random all over at once, so its pages are all mapped in one call rather
-// than fault by fault; a pool chunk fills slowly and is mapped as used.
-static const size_t kLargeBlock = size_t(1) << 21;
+#include <unordered_map>
 
-// The length of the mapping of a large block: whole huge pages.
-static size_t Large_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+static_assert(sizeof(bdd_node) == 32, "a node takes 32 bytes");
+static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places of two nodes");
 
-// Large blocks are aligned on 2 MB and asked for huge pages: the tables
-// are read at random all over, and with 4 KB pages nearly every probe of a
-// large one would also miss the address translation cache.
+// ---------------------------------------------------------------------------
+// Memory from the system
+
+// What to ask of transparent huge pages. A huge page pays for a large table
+// read at random (fewer misses of the address translation cache), but only
+// when the kernel hands it out at once: where a fault in a region may
+// compact memory first ("defrag" set to "always", or to "madvise" and
+// "defer+madvise" for the regions that ask), a busy machine makes the
+// program wait for it, far longer than the misses it saves.
+enum class Huge_pages {
+  kLeave,  // the kernel gives them without stalls where it can: no request
+  kAsk,    // only regions that ask get them, and asking stalls no fault
+  kRefuse  // a fault may stall: refuse them
+};
+
+// The bracketed word of a setting file of the kernel ("" when unreadable).
+static std::string Kernel_choice(const char* path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return "";
+  char text[256];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return "";
+  std::string line(text, static_cast<size_t>(n));
+  size_t open_at = line.find('['), close_at = line.find(']');
+  if (open_at == std::string::npos || close_at == std::string::npos || close_at < open_at)
+    return "";
+  return line.substr(open_at + 1, close_at - open_at - 1);
+}
+
+static Huge_pages Huge_page_policy() {
+  static const Huge_pages policy = [] {
+    const std::string enabled = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string defrag = Kernel_choice("/sys/kernel/mm/transparent_hugepage/defrag");
+    if (enabled == "always") return defrag == "always" ? Huge_pages::kRefuse : Huge_pages::kLeave;
+    if (enabled == "madvise" && (defrag == "defer" || defrag == "never")) return Huge_pages::kAsk;
+    return Huge_pages::kLeave;  // never, or asking would stall: the regions stay as they are
+  }();
+  return policy;
+}
+
+// Applies the policy to a region of whole huge pages that is read at random.
+static void Advise_random_region(void* p, size_t length) {
+  switch (Huge_page_policy()) {
+    case Huge_pages::kAsk: madvise(p, length, MADV_HUGEPAGE); break;
+    case Huge_pages::kRefuse: madvise(p, length, MADV_NOHUGEPAGE); break;
+    case Huge_pages::kLeave: break;
+  }
+}
+
+// Blocks of 2 MB or more come straight from the system, zeroed by it, and
+// are given back to it when freed; the smaller ones from malloc, zeroed
+// here (malloc hands out again the memory that the tables of a growing
+// manager leave behind, whose pages are mapped already). A table (zero
+// asked) is read at random all over at once, so its pages are all mapped
+// in one call rather than fault by fault.
+static const size_t kMappedBlock = size_t(1) << 21;
+static const size_t kLargeBlock = kMappedBlock;
+
+// The length of the mapping of a block: whole huge pages.
+static size_t Mapped_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+
+// A mapping of that length (a multiple of 2 MB) aligned on 2 MB.
+static char* Map_aligned(size_t length) {
+  void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  char* first = static_cast<char*>(raw);
+  char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
+                                    ~(kLargeBlock - 1));
+  if (p != first) munmap(first, static_cast<size_t>(p - first));
+  size_t tail = kLargeBlock - static_cast<size_t>(p - first);
+  if (tail) munmap(p + length, tail);
+  return p;
+}
+
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
-  if (bytes >= kLargeBlock) {
-    size_t length = Large_length(bytes);
-    void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    char* first = static_cast<char*>(raw);
-    char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
-                                      ~(kLargeBlock - 1));
-    if (p != first) munmap(first, static_cast<size_t>(p - first));
-    size_t tail = kLargeBlock - static_cast<size_t>(p - first);
-    if (tail) munmap(p + length, tail);
-    madvise(p, length, MADV_HUGEPAGE);
+  if (bytes >= kMappedBlock) {
+    // Aligned on 2 MB, so that huge pages can back it.
+    size_t length = Mapped_length(bytes);
+    char* p = Map_aligned(length);
+    Advise_random_region(p, length);
     if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
@@ -47,33 +110,121 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
 
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes >= kLargeBlock)
-    munmap(p, Large_length(bytes));
+  if (bytes >= kMappedBlock)
+    munmap(p, Mapped_length(bytes));
   else
     std::free(p);
 }
 
 // ---------------------------------------------------------------------------
+// Node blocks and their side tables
+
+// Maps the whole pages within bytes [from, to) of the region at p, in one
+// call (contents unchanged).
+static void Map_range(void* p, size_t from, size_t to) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(p);
+  uintptr_t first = (base + from + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (base + to + 4095) & ~uintptr_t(4095);
+  if (from == 0) first = base;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// A side table of a block: zero pages from the system, those of the places
+// in use mapped at once (one call costs far less than a fault per page),
+// the others as the pool maps the places' own pages.
+template <class T>
+static T* Side_table(const bdd_node_block* b) {
+  void* p = mmap(nullptr, bdd_node_block::kPlaces * sizeof(T), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  Map_range(p, 0, b->pool->Mapped_places(b) * sizeof(T));
+  return static_cast<T*>(p);
+}
+
+template <class T>
+static void Free_side_table(T*& table) {
+  if (table) munmap(table, bdd_node_block::kPlaces * sizeof(T));
+  table = nullptr;
+}
+
+bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this); }
+uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this); }
+uint32_t* bdd_node_block::Make_supports() { return supports = Side_table<uint32_t>(this); }
+
+void bdd_node_block::Map_side_tables(size_t from, size_t to) {
+  if (walks) Map_range(walks, from * sizeof(Walk), to * sizeof(Walk));
+  if (marks) Map_range(marks, from * sizeof(uint32_t), to * sizeof(uint32_t));
+  if (supports) Map_range(supports, from * sizeof(uint32_t), to * sizeof(uint32_t));
+}
+
+void bdd_node_block::Clear_place(size_t place) {
+  if (walks) walks[place] = Walk{0};
+  if (marks) marks[place] = 0;
+  if (supports) supports[place] = 0;
+}
+
+void bdd_node_block::Free_side_tables() {
+  Free_side_table(walks);
+  Free_side_table(marks);
+  Free_side_table(supports);
+}
+
+// The side fields of default-constructed nodes (test and error paths only).
+struct Loose_side {
+  bdd_node_block::Walk walk{0};
+  uint32_t mark = 0;
+};
+static std::unordered_map<const bdd_node*, Loose_side>& Loose_sides() {
+  static auto* sides = new std::unordered_map<const bdd_node*, Loose_side>;
+  return *sides;
+}
+bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n) { return Loose_sides()[n].walk; }
+uint32_t& bdd_loose_mark(const bdd_node* n) { return Loose_sides()[n].mark; }
+void bdd_loose_forget(const bdd_node* n) { Loose_sides().erase(n); }
+
+// ---------------------------------------------------------------------------
 // Node pool
 
 bdd_node_pool::~bdd_node_pool() {
-  for (size_t c = 0; c < chunks.size(); ++c) bdd_free_zeroed(chunks[c], Chunk_size(c) * sizeof(Slot));
+  for (bdd_node_block* b : blocks) {
+    b->Free_side_tables();
+    munmap(b, bdd_node_block::kBytes);
+  }
 }
 
-// Starts a new chunk, twice as large as the last one (up to 128k nodes).
-void bdd_node_pool::New_chunk() {
-  chunk_size = Chunk_size(chunks.size());
-  size_t bytes = chunk_size * sizeof(Slot);
-  Slot* chunk = static_cast<Slot*>(bdd_allocate_zeroed(bytes, false));
-  if (bytes < kLargeBlock) {
-    // A small chunk fills up before the next one is made: its pages are
-    // mapped in one call rather than fault by fault (contents unchanged).
-    uintptr_t first = (reinterpret_cast<uintptr_t>(chunk) + 4095) & ~uintptr_t(4095);
-    uintptr_t last = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~uintptr_t(4095);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+// The places whose pages are mapped at once at the start of a manager's
+// first block (8 KB), doubling with each step up to kLargestStep.
+static const size_t kFirstStep = 256;
+static const size_t kLargestStep = size_t(1) << 14;  // 512 KB
+
+void bdd_node_pool::Map_more() {
+  if (blocks.empty() || used == bdd_node_block::kPlaces) {
+    char* p = Map_aligned(bdd_node_block::kBytes);
+    // The first block serves managers of every size: a small one must not
+    // take a whole huge page. Later blocks fill up: they get the policy of
+    // the tables.
+    if (blocks.empty()) {
+      if (Huge_page_policy() != Huge_pages::kAsk) madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
+    } else {
+      Advise_random_region(p, bdd_node_block::kBytes);
+    }
+    bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
+    b->manager = manager;  // the pages are zero: no side table yet
+    b->pool = this;
+    blocks.push_back(b);
+    used = 2;  // the header
+    mapped = 0;
   }
-  chunks.push_back(chunk);
-  used = 0;
+  size_t step = blocks.size() == 1 ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
+  size_t end = std::min(mapped + step, bdd_node_block::kPlaces);
+  // Pages mapped in one call rather than fault by fault (contents unchanged).
+  Map_range(blocks.back(), mapped * sizeof(Slot), end * sizeof(Slot));
+  blocks.back()->Map_side_tables(mapped, end);
+  mapped = end;
+}
+
+void bdd_node_pool::Clear_walk_stamps() {
+  For_each([](bdd_node* n) { n->visit_stamp = 0; });
 }
 
 // ---------------------------------------------------------------------------
@@ -140,16 +291,25 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // the nodes it holds, a footprint that its probes pay for.
 void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
 
-// Places every node again in a slot array of that size.
+// Places every node again in a slot array of that size. The old array's
+// pages go back to the system as soon as they are read (when it has pages
+// of its own), so that the two arrays are never both held whole.
 void bdd_unique_table::Resize(size_t size) {
   bdd_big_array<Slot> old(size);
   old.swap(slots);
   Set_size(size);
-  for (const Slot& s : old) {
-    if (!s.word) continue;
-    size_t i = Home(s);
-    while (slots[i].word) i = (i + 1) & mask;
-    slots[i] = s;
+  constexpr size_t kStretch = (size_t(1) << 19) / sizeof(Slot);  // 512 KB of slots
+  const bool own_pages = old.size() * sizeof(Slot) >= (size_t(1) << 21);
+  for (size_t first = 0; first < old.size(); first += kStretch) {
+    size_t last = std::min(old.size(), first + kStretch);
+    for (size_t k = first; k < last; ++k) {
+      const Slot s = old[k];
+      if (!s.word) continue;
+      size_t i = Home(s);
+      while (slots[i].word) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+    if (own_pages) madvise(&old[first], (last - first) * sizeof(Slot), MADV_DONTNEED);
   }
   ++generation;
 }
@@ -161,6 +321,10 @@ void bdd_unique_table::Restart(size_t expected) {
   if (size == slots.size()) {
     slots.clear_all();
   } else {
+    {
+      bdd_big_array<Slot> none(1);  // the old array goes before the new one comes
+      none.swap(slots);
+    }
     bdd_big_array<Slot> fresh(size);
     fresh.swap(slots);
     Set_size(size);
@@ -169,30 +333,6 @@ void bdd_unique_table::Restart(size_t expected) {
   ++generation;
 }
 
-void bdd_unique_table::Put_all(const std::vector<bdd_node*>& nodes) {
-  constexpr size_t kAhead = 16;
-  uint64_t hashes[kAhead];
-  auto hash_of = [](const bdd_node* n) {
-    return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  };
-  size_t n = nodes.size();
-  for (size_t k = 0; k < std::min(n, kAhead); ++k) {
-    hashes[k] = hash_of(nodes[k]);
-    __builtin_prefetch(&slots[Home(hashes[k])]);
-  }
-  for (size_t k = 0; k < n; ++k) {
-    uint64_t h = hashes[k % kAhead];
-    if (k + kAhead < n) {
-      uint64_t next = hash_of(nodes[k + kAhead]);
-      hashes[k % kAhead] = next;
-      __builtin_prefetch(&slots[Home(next)]);
-    }
-    size_t i = Home(h);
-    while (slots[i].word) i = (i + 1) & mask;
-    slots[i] = Slot::Of(h, nodes[k]);
-  }
-  count += n;
-}
 
 // Moves every node back to the first free slot from its home on, in place,
 // once nodes were taken out without shifting the others. `empty` was free
@@ -294,21 +434,22 @@ void bdd_support_table::Grow() {
 }
 
 uint32_t bdd_support_table::Of_node(const bdd_node* n) {
-  uint32_t& number = n->support.number_;
+  uint32_t number = bdd_support_number(n);
   if (number != bdd_support_ref::unknown) return number;
   uint32_t t = n->then_node ? Of_node(n->then_node) : 0;
   uint32_t e = n->else_node ? Of_node(n->else_node) : 0;
   number = Node_support(n->var_id, t, e);
-  if (n->manager) ++n->manager->known_supports;
+  bdd_set_support_number(n, number);
+  if (bddpp_manager* m = n->manager()) ++m->known_supports;
   return number;
 }
 
 void bdd_support_table::Set_node_support(const bdd_node* n, const std::vector<int32_t>& ids) {
-  uint32_t& number = n->support.number_;
-  if (number != bdd_support_ref::unknown) return;
-  number = Intern(ids);
+  if (bdd_support_number(n) != bdd_support_ref::unknown) return;
+  const uint32_t number = Intern(ids);
   ++items[number]->users;
-  if (n->manager) ++n->manager->known_supports;
+  bdd_set_support_number(n, number);
+  if (bddpp_manager* m = n->manager()) ++m->known_supports;
 }
 
 uint32_t bdd_support_table::Node_support(int32_t var_id, uint32_t t, uint32_t e) {

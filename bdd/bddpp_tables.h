@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bddpp.h"
@@ -45,13 +46,16 @@ private:
   size_t size_;
 };
 
-// Storage for nodes: chunks with stable addresses and a free list. Freeing
-// the pool frees every chunk at once; node destructors are not run. A free
-// slot carries a tag where a node keeps its variable id, so that a sweep of
-// the chunks tells nodes from free slots.
+// Storage for the nodes of one manager: blocks of 2 MB aligned on 2 MB
+// (see bdd_node_block), stable addresses and a free list. A block's pages
+// are mapped in steps as the nodes fill it, so that a small manager holds
+// little memory. Freeing the pool frees every block at once; node
+// destructors are not run. A free place carries a tag where a node keeps
+// its variable id, so that a sweep of the blocks tells nodes from free
+// places.
 class bdd_node_pool {
 public:
-  bdd_node_pool() = default;
+  explicit bdd_node_pool(bddpp_manager* m) : manager(m) {}
   ~bdd_node_pool();
   bdd_node_pool(const bdd_node_pool&) = delete;
   bdd_node_pool& operator=(const bdd_node_pool&) = delete;
@@ -63,8 +67,8 @@ public:
       free_list = s->free.next;
       return s;
     }
-    if (used == chunk_size) New_chunk();
-    return &chunks.back()[used++];
+    if (used == mapped) Map_more();
+    return Base(blocks.size() - 1) + used++;
   }
   // Gives back the storage of a node already destroyed.
   void Release(void* p) {
@@ -75,25 +79,25 @@ public:
   }
 
   // Calls visit(node) for every node of the pool, in address order within
-  // each chunk; visit must not free the node.
+  // each block; visit must not free the node.
   template <class F>
   void For_each(F visit) {
-    for (size_t c = 0; c < chunks.size(); ++c) {
-      Slot* first = chunks[c];
-      Slot* last = first + (c + 1 == chunks.size() ? used : Chunk_size(c));
+    for (size_t c = 0; c < blocks.size(); ++c) {
+      Slot* first = Base(c) + 2;
+      Slot* last = Base(c) + End(c);
       for (Slot* s = first; s != last; ++s)
         if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
     }
   }
   // Destroys every node for which doomed(node) holds, calls kept(node) for
-  // every other one, and rebuilds the free list from every free slot, lowest
-  // address first, so that the nodes made next lie side by side.
+  // every other one, and rebuilds the free list from every free place,
+  // lowest address first, so that the nodes made next lie side by side.
   template <class F, class G>
   void Free_where(F doomed, G kept) {
     free_list = nullptr;
-    for (size_t c = chunks.size(); c-- > 0;) {
-      Slot* first = chunks[c];
-      for (Slot* s = first + (c + 1 == chunks.size() ? used : Chunk_size(c)); s-- != first;) {
+    for (size_t c = blocks.size(); c-- > 0;) {
+      Slot* first = Base(c) + 2;
+      for (Slot* s = Base(c) + End(c); s-- != first;) {
         if (s->free.tag != kFreeTag) {
           bdd_node* n = reinterpret_cast<bdd_node*>(s->storage);
           if (!doomed(n)) {
@@ -108,42 +112,44 @@ public:
       }
     }
   }
+  // Sets the walk stamp of every node of the pool to 0.
+  void Clear_walk_stamps();
+  // The places of block b whose pages are mapped.
+  size_t Mapped_places(const bdd_node_block* b) const {
+    return b == blocks.back() ? mapped : bdd_node_block::kPlaces;
+  }
 
 private:
-  static constexpr int32_t kFreeTag = INT32_MIN;  // no node has this variable id
+  // The word of the variable id and else link of no node: else link -128.
+  static constexpr int32_t kFreeTag = INT32_MIN;
   union Slot;
   struct Free_slot {
     Slot* next;
-    int64_t unused;  // where a node keeps its manager and signature
-    int32_t tag;     // where a node keeps its variable id
+    int64_t unused;  // where a node keeps its else child
+    int32_t tag;     // where a node keeps its variable id and else link
   };
   union Slot {
     Free_slot free;
-    alignas(bdd_node) unsigned char storage[sizeof(bdd_node)];
+    unsigned char storage[sizeof(bdd_node)];
   };
-  static_assert(offsetof(Free_slot, tag) == offsetof(bdd_node, var_id),
-                "a free slot's tag lies where a node keeps its variable id");
-  static constexpr size_t kLargestChunk = size_t(1) << 17;
-  // Number of slots of chunk c: 256, doubling up to 4096 (256 KB), then one
-  // huge page (2 MB), doubling up to kLargestChunk. The kernel hands out a
-  // huge page for less than it takes to map and clear 512 KB of small pages,
-  // so the chunks of 512 KB and 1 MB would cost more than they save.
-  static size_t Chunk_size(size_t c) {
-    constexpr size_t kSmallChunks = 5;  // 256 to 4096 slots
-    if (c < kSmallChunks) return size_t(256) << c;
-    size_t doublings = std::min<size_t>(c - kSmallChunks, 20);
-    return std::min<size_t>(size_t(1) << 15 << doublings, kLargestChunk);
-  }
-  void New_chunk();
-  std::vector<Slot*> chunks;
-  size_t chunk_size = 0;
-  size_t used = 0;
+  static_assert(sizeof(Slot) == 32, "a place holds one node");
+  static_assert(offsetof(Free_slot, tag) + sizeof(int32_t) == offsetof(bdd_node, ref_count),
+                "a free place's tag lies where a node keeps its variable id and else link");
+  Slot* Base(size_t c) const { return reinterpret_cast<Slot*>(blocks[c]); }
+  // One past the last place given out in block c.
+  size_t End(size_t c) const { return c + 1 == blocks.size() ? used : bdd_node_block::kPlaces; }
+  // Maps the next pages of the last block, or starts a block.
+  void Map_more();
+  bddpp_manager* manager;
+  std::vector<bdd_node_block*> blocks;
+  size_t used = 0;    // places given out in the last block (the header's counted)
+  size_t mapped = 0;  // places of the last block whose pages are mapped
   Slot* free_list = nullptr;
 };
 
 // The unique table: an open-addressing hash table keyed on (variable id,
 // then node, else node, else link). A slot is one word: the node's address
-// (nodes are 64-byte aligned) below the top bits of the key's hash, so a
+// (nodes are 32-byte aligned) below the top bits of the key's hash, so a
 // search touches a node only when those bits agree. A key's home slot is
 // given by the top bits of its hash too, so the slot array can be placed
 // again without reading the nodes.
@@ -206,12 +212,45 @@ public:
       Resize(size);
   }
   // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
-  // be filled again by Put_all: the nodes a collection keeps, whose keys are
-  // known to differ.
+  // be filled again through a Refill: the nodes a collection keeps, whose
+  // keys are known to differ.
   void Restart(size_t expected);
-  // Enters the nodes, whose keys are in no slot and differ, with no growth:
-  // Restart made room. Each node's home slot is fetched a few nodes ahead.
-  void Put_all(const std::vector<bdd_node*>& nodes);
+  // Enters nodes whose keys are in no slot and differ, with no growth
+  // (Restart made room), in the order given; each node's home slot is
+  // fetched while the few nodes given before it are entered.
+  class Refill {
+  public:
+    explicit Refill(bdd_unique_table& table) : table_(table) {}
+    ~Refill() {
+      for (size_t k = 0; k < kAhead; ++k) Enter(pending_[(given_ + k) % kAhead]);
+    }
+    Refill(const Refill&) = delete;
+    Refill& operator=(const Refill&) = delete;
+    void Put(bdd_node* n) {
+      const uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+      __builtin_prefetch(&table_.slots[table_.Home(h)]);
+      Pending& slot = pending_[given_++ % kAhead];
+      Enter(slot);
+      slot = Pending{n, h};
+    }
+
+  private:
+    static constexpr size_t kAhead = 16;
+    struct Pending {
+      bdd_node* node;
+      uint64_t hash;
+    };
+    void Enter(const Pending& p) {
+      if (!p.node) return;
+      size_t i = table_.Home(p.hash);
+      while (table_.slots[i].word) i = (i + 1) & table_.mask;
+      table_.slots[i] = Slot::Of(p.hash, p.node);
+      ++table_.count;
+    }
+    bdd_unique_table& table_;
+    Pending pending_[kAhead] = {};
+    size_t given_ = 0;
+  };
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   // Counts n more nodes (fewer when n is negative) as in the table though
@@ -230,19 +269,19 @@ public:
   }
 
 private:
-  // Address bits of a slot: node addresses below 2^47, divided by 64.
-  static constexpr int kAddressBits = 41;
+  // Address bits of a slot: node addresses below 2^47, divided by 32.
+  static constexpr int kAddressBits = 42;
   // Top bits of the hash that a slot keeps.
   static constexpr int kFingerprintBits = 64 - kAddressBits;
   struct Slot {  // zero is the empty slot
     uint64_t word;
     static Slot Of(uint64_t hash, const bdd_node* n) {
       uint64_t address = reinterpret_cast<uintptr_t>(n);
-      if (address >> (kAddressBits + 6)) Address_out_of_range();
-      return Slot{(hash >> kAddressBits) << kAddressBits | address >> 6};
+      if (address >> (kAddressBits + 5)) Address_out_of_range();
+      return Slot{(hash >> kAddressBits) << kAddressBits | address >> 5};
     }
     bdd_node* Node() const {
-      return reinterpret_cast<bdd_node*>((word & ((uint64_t(1) << kAddressBits) - 1)) << 6);
+      return reinterpret_cast<bdd_node*>((word & ((uint64_t(1) << kAddressBits) - 1)) << 5);
     }
     uint64_t Fingerprint() const { return word >> kAddressBits; }
   };
@@ -297,6 +336,18 @@ void bddpp_manager::For_each_listed_node(F visit) {
   unique_table->For_each(visit);
   if (!var_nodes_in_slots)
     for (int32_t id = 0; id < nb_vars; ++id) visit(var_nodes[id]);
+}
+
+// The number of n's shared support, or bdd_support_ref::unknown while it
+// is not worked out (the constant node's and a default node's: 0, empty).
+inline uint32_t bdd_support_number(const bdd_node* n) {
+  if (n->var_id < 0) return 0;
+  const uint32_t* supports = bdd_node_block::Of(n)->supports;
+  uint32_t stored = supports ? supports[bdd_node_block::Place(n)] : 0;
+  return stored ? stored - 1 : bdd_support_ref::unknown;
+}
+inline void bdd_set_support_number(const bdd_node* n, uint32_t number) {
+  bdd_node_block::Of(n)->Supports()[bdd_node_block::Place(n)] = number + 1;
 }
 
 // The supports of the nodes of every manager, each set of variable ids
@@ -489,24 +540,37 @@ private:
   size_t count = 0;
 };
 
-// The memo of one walk over the nodes of a manager, kept in the nodes
-// themselves: a node met in this walk carries the walk's stamp, and its
-// local number is lent to the walk as the place of its value. The local
-// numbers are given back when the memo goes, so the walk leaves them as
-// it found them. Nothing else may stamp or number the nodes meanwhile.
+// The walk entry of a node (its block's table made if need be), and the
+// same without making it: null while its block has none.
+inline bdd_node_block::Walk& bdd_walk_of(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return bdd_loose_walk(n);
+  return bdd_node_block::Of(n)->Walks()[bdd_node_block::Place(n)];
+}
+inline const bdd_node_block::Walk* bdd_walk_if_any(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return &bdd_loose_walk(n);
+  const bdd_node_block::Walk* walks = bdd_node_block::Of(n)->walks;
+  return walks ? walks + bdd_node_block::Place(n) : nullptr;
+}
+
+// The memo of one walk over the nodes of a manager, kept in the nodes' walk
+// entries: a node met in this walk carries the walk's stamp, and its local
+// number is lent to the walk as the place of its value. The local numbers
+// are given back when the memo goes, so the walk leaves them as it found
+// them. Nothing else may stamp or number the nodes meanwhile.
 template <class V>
 class bdd_walk_memo {
 public:
-  // Room is made for `expected` nodes at once (growing the list copies it
-  // and maps fresh memory each time).
+  // Room is made for `expected` nodes at once.
   explicit bdd_walk_memo(bddpp_manager* m, size_t expected = 64) : stamp(m->New_walk_stamp()) {
-    entries.reserve(expected);
+    chunks.reserve(expected / kChunk + 1);
   }
   // Gives the local numbers back, last lent first (a node lent twice, by a
   // walk within this one, gets its first number back).
   ~bdd_walk_memo() {
-    for (size_t k = entries.size(); k-- > 0;)
-      entries[k].node->local_number = entries[k].saved_number;
+    for (size_t k = count; k-- > 0;) {
+      const Entry& x = At(k);
+      bdd_walk_of(x.node).local_number = x.saved_number;
+    }
   }
   bdd_walk_memo(const bdd_walk_memo&) = delete;
   bdd_walk_memo& operator=(const bdd_walk_memo&) = delete;
@@ -515,16 +579,26 @@ public:
   // checked too: a node of another manager may carry the same stamp.)
   V* Find(const bdd_node* n) {
     if (n->visit_stamp != stamp) return nullptr;
-    size_t i = static_cast<uint32_t>(n->local_number);
-    return i < entries.size() && entries[i].node == n ? &entries[i].value : nullptr;
+    const bdd_node_block::Walk* w = bdd_walk_if_any(n);
+    if (!w) return nullptr;
+    size_t i = static_cast<uint32_t>(w->local_number);
+    if (i >= count) return nullptr;
+    Entry& x = At(i);
+    return x.node == n ? &x.value : nullptr;
   }
   // The value of n, entered as V() when this walk has not met n.
   V& Find_or_insert(bdd_node* n) {
-    if (V* known = Find(n)) return *known;
-    entries.push_back(Entry{n, n->local_number, V()});
-    n->local_number = static_cast<int32_t>(entries.size() - 1);
+    bdd_node_block::Walk& w = bdd_walk_of(n);
+    if (n->visit_stamp == stamp) {
+      size_t i = static_cast<uint32_t>(w.local_number);
+      if (i < count && At(i).node == n) return At(i).value;
+    }
+    if (count == chunks.size() * kChunk) chunks.emplace_back(new Entry[kChunk]);
+    Entry& x = At(count);
+    x = Entry{n, w.local_number, V()};
+    w.local_number = static_cast<int32_t>(count++);
     n->visit_stamp = stamp;
-    return entries.back().value;
+    return x.value;
   }
   void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }
 
@@ -534,8 +608,12 @@ private:
     int32_t saved_number;  // its local number before the walk
     V value;
   };
+  // The entries lie in chunks that never move: a growing walk copies none.
+  static constexpr size_t kChunk = 4096;
+  Entry& At(size_t i) { return chunks[i / kChunk][i % kChunk]; }
   uint32_t stamp;
-  std::vector<Entry> entries;
+  std::vector<std::unique_ptr<Entry[]>> chunks;
+  size_t count = 0;
 };
 
 // The covers the printers have written, by function and mode, so that a

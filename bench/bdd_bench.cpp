@@ -1,12 +1,22 @@
 // BDD benchmark: runs the same workloads on our package and on BuDDy and
 // prints both processor times and the ratio ours / BuDDy.
 //
-//   bdd_bench [netlist.blif [largest n of the queens, 11 by default [runs, 5 by
-//   default [folder of netlists]]]]
+//   bdd_bench [--load N] [netlist.blif [largest n of the queens, 11 by
+//   default [runs, 5 by default [folder of netlists]]]]
 //
-// Workloads: the parse of a Boolean expression of one megabyte (ours alone;
-// the program exits with 1 when its median passes kParseBound), the n-queens
-// constraint for n = 8 to 11, substitution and renaming on it, one BDD per cover of a BLIF netlist (each cover built on
+// --load N runs N processes that stream through memory of their own beside
+// both sides for the whole measurement, as the other programs of a busy
+// machine do.
+//
+// Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
+// times BuDDy's processor time, and every row on the queens keeps its peak
+// memory within twice BuDDy's; the parse of the expression (ours alone)
+// takes at most kParseBound seconds. The benchmark exits 1 when one is
+// broken or when the two sides disagree on a result.
+//
+// Workloads: the parse of a Boolean expression of one megabyte, the n-queens
+// constraint for n = 8 to 11, substitution and renaming on it, one BDD per
+// cover of a BLIF netlist (each cover built on
 // its own from input variables), and for every netlist of the folder the
 // function of each latch input and output through the covers, then the
 // covers of those functions in modes 0 to 3 (ours alone: BuDDy has none).
@@ -33,6 +43,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -56,8 +67,12 @@ namespace {
 
 
 // Processor time of the running thread (each run is one process of one
-// thread), in seconds, as the BuDDy side measures: the process clock is
-// coarse once a processor-time limit is set.
+// thread), in seconds, as the BuDDy side measures: user and system time
+// together, so that the kernel's work for the run (page faults, finding it
+// memory) counts as much as its own. It is the kernel's exact sum of the
+// two, which getrusage splits in proportion to clock-tick samples: the sum
+// of getrusage's two fields stands still or jumps by whole ticks over the
+// few milliseconds of a short row.
 double now()
 {
     timespec t;
@@ -598,6 +613,10 @@ double median(std::vector<double> v)
 
 int runs = 5;  // runs of each side per workload
 
+constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
+constexpr double kMemoryBound = 2.0;   // ours / BuDDy, peak memory on the queens
+int broken = 0;                        // rows that broke a bound or disagreed
+
 struct Row {
     std::vector<double> ours, buddy;
     long ours_kb = 0, buddy_kb = 0;
@@ -611,11 +630,15 @@ void print_header()
     std::printf("%d alternating runs of each side, each in a process of its own; processor "
                 "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
                 runs);
-    std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s  %s\n", "workload", "ours (s)", "",
-                "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "note");
+    std::printf("bounds: time ratio at most %.2f on every row with BuDDy; peak memory at most "
+                "%.1f times BuDDy's on every queens row\n",
+                kTimeBound, kMemoryBound);
+    std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
+                "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
 }
 
-void print_row(const std::string& workload, const Row& row, const std::string& note)
+void print_row(const std::string& workload, const Row& row, const std::string& note,
+               bool memory_bound = false)
 {
     auto spread = [](const std::vector<double>& v) {
         if (v.empty()) return std::string("");
@@ -625,15 +648,23 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
         return std::string(text);
     };
     double mo = median(row.ours), mb = median(row.buddy);
-    char buddy_time[32] = "-", ratio[32] = "-", buddy_mb[32] = "-";
+    char buddy_time[32] = "-", ratio[32] = "-", buddy_mb[32] = "-", memory_ratio[32] = "-";
+    std::string broke;
     if (!row.buddy.empty()) {
+        double r = mb > 0 ? mo / mb : 0.0;
+        double m = row.buddy_kb > 0 ? static_cast<double>(row.ours_kb) / row.buddy_kb : 0.0;
         std::snprintf(buddy_time, sizeof buddy_time, "%.4f", mb);
-        std::snprintf(ratio, sizeof ratio, "%.2f", mb > 0 ? mo / mb : 0.0);
+        std::snprintf(ratio, sizeof ratio, "%.2f", r);
         std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", row.buddy_kb / 1024.0);
+        std::snprintf(memory_ratio, sizeof memory_ratio, "%.2f", m);
+        if (r > kTimeBound) broke += "  TIME BOUND BROKEN";
+        if (memory_bound && m > kMemoryBound) broke += "  MEMORY BOUND BROKEN";
     }
-    std::printf("%-24s %9.4f %-21s %9s %-21s %6s %9.1f %9s  %s%s\n", workload.c_str(), mo,
+    if (!row.same) broke += "  MISMATCH";
+    if (!broke.empty()) ++broken;
+    std::printf("%-24s %9.4f %-21s %9s %-21s %6s %9.1f %9s %6s  %s%s\n", workload.c_str(), mo,
                 spread(row.ours).c_str(), buddy_time, spread(row.buddy).c_str(), ratio,
-                row.ours_kb / 1024.0, buddy_mb, note.c_str(), row.same ? "" : "  MISMATCH");
+                row.ours_kb / 1024.0, buddy_mb, memory_ratio, note.c_str(), broke.c_str());
     std::fflush(stdout);
 }
 
@@ -669,6 +700,41 @@ Row measure(F ours, G buddy, bool with_buddy)
     return row;
 }
 
+// The processes of the loaded mode: each streams through 64 MB of its own,
+// reading and writing, until it is ended.
+class Load {
+public:
+    explicit Load(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            std::fflush(stdout);
+            pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                cpu_set_t any;  // free of the benchmark's pinning, if any
+                CPU_ZERO(&any);
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &any);
+                sched_setaffinity(0, sizeof any, &any);
+                const size_t words = (size_t(64) << 20) / sizeof(uint64_t);
+                std::vector<uint64_t> block(words, 1);
+                for (uint64_t pass = 1;; ++pass)
+                    for (size_t i = 0; i < words; i += 8) block[i] = block[i] * 3 + pass;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
+
 std::string base_name(const std::string& path)
 {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -679,34 +745,46 @@ std::string base_name(const std::string& path)
 
 }  // namespace
 
-// bdd_bench [netlist.blif [largest n of the queens [runs [netlist folder]]]]
+// bdd_bench [--load N] [netlist.blif [largest n of the queens [runs [netlist folder]]]]
 int main(int argc, char** argv)
 {
-    std::string path = argc > 1 && *argv[1] ? argv[1] : NETLIST_DEFAULT;
-    int largest = argc > 2 ? std::atoi(argv[2]) : 11;  // largest n of the queens
-    if (argc > 3) runs = std::max(1, std::atoi(argv[3]));
-    std::string folder = argc > 4 ? argv[4] : NETLIST_FOLDER;
+    std::vector<std::string> args;
+    int loaders = 0;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "--load" && k + 1 < argc)
+            loaders = std::max(0, std::atoi(argv[++k]));
+        else
+            args.push_back(argv[k]);
+    }
+    std::string path = args.size() > 0 && !args[0].empty() ? args[0] : NETLIST_DEFAULT;
+    int largest = args.size() > 1 ? std::atoi(args[1].c_str()) : 11;  // largest n of the queens
+    if (args.size() > 2) runs = std::max(1, std::atoi(args[2].c_str()));
+    std::string folder = args.size() > 3 ? args[3] : NETLIST_FOLDER;
+    if (loaders > 0)
+        std::printf("loaded: %d processes stream through 64 MB each beside both sides\n",
+                    loaders);
+    Load load(loaders);
     print_header();
 
     // Ours alone: BuDDy reads no expression text.
-    bool parse_bound_broken = false;
     {
         Row row = measure([](double& c) { return our_parse(c); }, [](double&) { return 0.0; },
                           false);
         const double seconds = median(row.ours);
-        parse_bound_broken = !row.same || row.ours_check == 0 || seconds > kParseBound;
+        const bool parse_bound_broken = row.ours_check == 0 || seconds > kParseBound;
         char note[96];
         std::snprintf(note, sizeof note, "solutions %ld, bound %.1f s%s",
                       static_cast<long>(row.ours_check), kParseBound,
                       parse_bound_broken ? "  BOUND BROKEN" : "");
         print_row("parse 1 MB expression", row, note);
+        if (parse_bound_broken && row.same) ++broken;  // print_row counts a mismatch
     }
 
     for (int n = 8; n <= largest; ++n) {
         Row row = measure([n](double& c) { return our_queens(n, c); },
                           [n](double& c) { return buddy_queens(n, &c); }, true);
         print_row("queens " + std::to_string(n), row,
-                  "solutions " + std::to_string(static_cast<long>(row.ours_check)));
+                  "solutions " + std::to_string(static_cast<long>(row.ours_check)), true);
     }
 
     for (int n = 8; n <= std::min(largest, 10); ++n) {
@@ -718,7 +796,7 @@ int main(int argc, char** argv)
                               true);
             print_row(std::string(compose ? "compose" : "replace") + " queens " +
                           std::to_string(n),
-                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)));
+                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true);
         }
     }
 
@@ -804,5 +882,10 @@ int main(int argc, char** argv)
                   std::to_string(packed / 65536) + " cubes of " + std::to_string(packed % 65536) +
                       " targets (no BuDDy counterpart)");
     }
-    return parse_bound_broken ? 1 : 0;
+    if (broken > 0) {
+        std::printf("%d row(s) broke a bound or disagreed\n", broken);
+        return 1;
+    }
+    std::printf("every bound holds\n");
+    return 0;
 }

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 /* Processor time of the running thread (each run is a one-thread process),
- * in seconds: unlike the wall clock, it does
- * not count the time other programs of a busy machine take. */
+ * in seconds: user and system time together (the kernel's exact sum; see
+ * now() in bdd_bench.cpp). Unlike the wall clock, it does not count the
+ * time other programs of a busy machine take. */
 static double now(void)
 {
     struct timespec t;

@@ -221,7 +221,7 @@ void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
 // The order indices that f reads, from the manager's support of f; a
 // handle of another manager goes through the manager's query (which warns).
 static void Read_indices(bddpp_manager* m, const bdd& f, index_set& reads) {
-  if (!(f.manager == m && f.top_node && f.top_node->manager == m)) {
+  if (!(f.manager == m && f.top_node && f.top_node->manager() == m)) {
     reads = m->set_of_index_depend_on(f);
     return;
   }

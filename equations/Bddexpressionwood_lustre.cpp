@@ -25,8 +25,8 @@ bool Own_node(const bddpp_manager* m, const bdd_node* n) {
 // the walk does not go below it (the constant under it is not defined).
 // Returns the count of nodes whose id lies past the table's length.
 int Defined_nodes(const bddpp_manager* m, bdd_node* n, int* table, int length) {
-  if (!n || n->mark) return 0;
-  n->mark = 1;
+  if (!n || n->mark()) return 0;
+  n->set_mark(1);
   int cut = 0;
   if (n->var_id >= 0 && !Own_node(m, n)) {
     cut += Defined_nodes(m, n->then_node, table, length);

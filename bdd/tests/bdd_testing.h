@@ -81,7 +81,7 @@ inline void Expect_canonical(const bddpp_manager& m, const bdd& f) {
     const bdd_node* n = todo.back();
     todo.pop_back();
     if (!visited.insert(n).second) continue;
-    EXPECT_EQ(n->manager, &m);
+    EXPECT_EQ(n->manager(), &m);
     if (n->var_id == -1) {
       EXPECT_EQ(n, m.constant_node);
       continue;

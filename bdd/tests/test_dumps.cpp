@@ -46,8 +46,8 @@ TEST_F(Dumps, StructureOfAFunction) {
   m.Print_bdd_structure(out, ab);
   EXPECT_EQ(out.str(), tree);
   EXPECT_EQ(File_text([&](FILE* f) { m.Print_bdd_structure(f, ab); }), tree);
-  EXPECT_EQ(ab.node()->local_number, 0);
-  EXPECT_EQ(b.node()->local_number, 1);
+  EXPECT_EQ(ab.node()->local_number(), 0);
+  EXPECT_EQ(b.node()->local_number(), 1);
   // a complemented function: "not(" at 0 and the root at 5
   std::ostringstream negated;
   m.Print_bdd_structure(negated, m.Bdd_not(ab));
@@ -62,7 +62,7 @@ TEST_F(Dumps, SharedNodesAndGlobalTree) {
   std::ostringstream out;
   m.Print_bdd_structure(out, f);
   const std::string text = out.str();
-  const int32_t shared = m.Bdd_then(f).node()->local_number;
+  const int32_t shared = m.Bdd_then(f).node()->local_number();
   EXPECT_NE(text.find("already found node: " + std::to_string(shared) + "\n"), std::string::npos)
       << text;
   // the global tree writes the shared node twice in full, by global id
@@ -103,7 +103,7 @@ TEST_F(Dumps, NodeLists) {
   EXPECT_EQ(two.str(),
             "bdd_vars: \na,b;\nbdd_nodes: \n0: 0:1:2,1\n1: -1:-3:-3,1\n2: 1:1:1,-1\n"
             "3: 0:2:1,-1\n");
-  EXPECT_EQ(ab.node()->local_number, 3);
+  EXPECT_EQ(ab.node()->local_number(), 3);
   std::ostringstream none;
   m.Print_bdds_list_by_nodes_list(none, std::list<bdd>{}, identity);
   EXPECT_EQ(none.str(), "0\n");

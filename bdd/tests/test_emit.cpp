@@ -115,7 +115,7 @@ TEST_F(Emit, SharingAndSpecialCases) {
   std::ostringstream var;
   m.Print_node_for_eval_VHDL("s", var, a.node());
   EXPECT_EQ(var.str(), "");
-  EXPECT_EQ(a.node()->mark, 1u);
+  EXPECT_EQ(a.node()->mark(), 1u);
   // the second function writes only its new nodes
   bdd g = m.Bdd_and(m.Bdd_xor(a, b), f);
   std::ostringstream first, second;
@@ -134,9 +134,9 @@ TEST_F(Emit, VhdlInputsAndNames) {
   m.Bdd_global_clear_marks();
   std::ostringstream out;
   m.Print_node_for_eval_VHDL_reset_input("s", out, "b");
-  EXPECT_EQ(b.node()->mark, 0u);
+  EXPECT_EQ(b.node()->mark(), 0u);
   m.Print_node_for_eval_VHDL_input("to_bit(", ")", "s", out, "b");
-  EXPECT_EQ(b.node()->mark, 1u);
+  EXPECT_EQ(b.node()->mark(), 1u);
   m.Print_node_for_eval_VHDL_input("", "", "s", out, "nothing");
   EXPECT_EQ(out.str(), "      s(3) <= '0';\n      s(3) <= to_bit(b);\n");
   EXPECT_EQ(f.vhdl_node_name("s"), "s(4)");
@@ -148,5 +148,5 @@ TEST_F(Emit, UsedNodes) {
   std::vector<int> used(m.Bdd_total_size(), 0);
   f.node()->Lustre_writing_node_used(used.data(), nullptr);
   EXPECT_EQ(used, (std::vector<int>{0, 1, 0, 1, 1}));
-  EXPECT_EQ(f.node()->mark, 1u);
+  EXPECT_EQ(f.node()->mark(), 1u);
 }

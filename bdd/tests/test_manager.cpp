@@ -2,6 +2,7 @@
 // names, reference counts, collection and the fatal paths of node creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -20,7 +21,7 @@ TEST(Manager, NewManagerHoldsOnlyTheConstantNode) {
   ASSERT_NE(m.constant_node, nullptr);
   EXPECT_EQ(m.constant_node->global_id, 1);
   EXPECT_EQ(m.constant_node->var_id, -1);
-  EXPECT_EQ(m.constant_node->signature, -1);
+  EXPECT_EQ(m.constant_node->signature(), -1);
   EXPECT_EQ(m.constant_node->ref_count, 1);
   EXPECT_EQ(m.Bdd_one(), bdd(&m, 1, m.constant_node));
   EXPECT_EQ(m.Bdd_zero(), bdd(&m, -1, m.constant_node));
@@ -37,8 +38,8 @@ TEST(Manager, VariableNodesAndSignatures) {
   EXPECT_EQ(n->else_node, m.constant_node);
   EXPECT_EQ(n->else_link, -1);
   // variable id 1 in bits 41.., then and else global id 1, else link -1
-  EXPECT_EQ(n->signature, (int64_t(1) << 41) | (int64_t(1) << 21) | (int64_t(1) << 1));
-  EXPECT_EQ(std::vector<int32_t>(n->support.begin(), n->support.end()),
+  EXPECT_EQ(n->signature(), (int64_t(1) << 41) | (int64_t(1) << 21) | (int64_t(1) << 1));
+  EXPECT_EQ(std::vector<int32_t>(n->support().begin(), n->support().end()),
             std::vector<int32_t>{1});
   EXPECT_EQ(m.var_nodes[0], x.node());
   EXPECT_EQ(m.assoc_nodes[1], n);
@@ -265,7 +266,7 @@ TEST(Handles, PrintedForm) {
   std::ostringstream out;
   out << x;
   EXPECT_NE(out.str().find(", link type =1, adr node= "), std::string::npos);
-  EXPECT_NE(out.str().find("node signature: " + std::to_string(x.node()->signature)),
+  EXPECT_NE(out.str().find("node signature: " + std::to_string(x.node()->signature())),
             std::string::npos);
   EXPECT_EQ(out.str().rfind("adr manager= ", 0), 0u);
   std::ostringstream empty;
@@ -402,9 +403,9 @@ TEST(Collection, VariableNodesCountInTheTable) {
   EXPECT_EQ(listed(m), 4);
   bddpp_manager copy(&m);
   EXPECT_EQ(copy.unique_table->Size(), 3u);
-  x.node()->mark = 1;
+  x.node()->set_mark(1);
   m.Bdd_global_clear_marks();
-  EXPECT_EQ(x.node()->mark, 0u);
+  EXPECT_EQ(x.node()->mark(), 0u);
   m.Bdd_gc();
   EXPECT_EQ(m.unique_table->Size(), 4u);
   m.Map_suppress(y.node());
@@ -479,14 +480,52 @@ TEST(Manager, SignatureOfABadChildIsFatal) {
   EXPECT_EQ(bdd_node_signature(-3, 1, nullptr, nullptr), -3);
 }
 
+// A node made where a collected node was starts with no mark, local number
+// 0 and its own support, whatever the collected node carried.
+TEST(Manager, ReusedPlacesStartClean) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a"), b = m.New_var_last("b"), c = m.New_var_last("c");
+  std::vector<bdd_node*> places;
+  {
+    bdd ab = m.Bdd_and(a, b), bc = m.Bdd_or(b, c);
+    for (bdd_node* n : {ab.node(), bc.node()}) {
+      n->set_mark(1);
+      n->set_local_number(7);
+      EXPECT_EQ(n->support().size(), 2u);
+      places.push_back(n);
+    }
+  }
+  m.Bdd_gc();
+  EXPECT_EQ(m.Bdd_total_size(), 7);
+  bdd abc = m.Bdd_and(m.Bdd_xor(a, c), b);
+  ASSERT_GE(m.Bdd_total_size(), 9);  // the new nodes take the freed places first
+  for (bdd_node* n : places) {
+    ASSERT_GE(n->global_id, 7);
+    EXPECT_EQ(n->mark(), 0u);
+    EXPECT_EQ(n->local_number(), 0);
+    std::set<int32_t> ids;  // the variables met below n
+    std::vector<const bdd_node*> todo{n};
+    while (!todo.empty()) {
+      const bdd_node* x = todo.back();
+      todo.pop_back();
+      if (x->var_id < 0) continue;
+      ids.insert(x->var_id);
+      todo.push_back(x->then_node);
+      todo.push_back(x->else_node);
+    }
+    EXPECT_EQ(std::vector<int32_t>(n->support().begin(), n->support().end()),
+              std::vector<int32_t>(ids.begin(), ids.end()));
+  }
+}
+
 TEST(Manager, DefaultNode) {
   bdd_node n;
-  EXPECT_EQ(n.manager, nullptr);
+  EXPECT_EQ(n.manager(), nullptr);
   EXPECT_EQ(n.var_id, -3);
-  EXPECT_EQ(n.signature, -3);
+  EXPECT_EQ(n.signature(), -3);
   EXPECT_EQ(n.else_link, 1);
   EXPECT_EQ(n.global_id, 0);
-  EXPECT_TRUE(n.support.empty());
+  EXPECT_TRUE(n.support().empty());
   EXPECT_EQ(n.is_correct(), 0);
 }
 
@@ -500,7 +539,7 @@ TEST(Manager, SignatureCollisionsDoNotMergeNodes) {
   m.next_global_id = (1 << 20) + 4;      // as if a million nodes came and went
   bdd n = m.Bdd_and(c, d);               // global id 2^20 + 4
   bdd p = m.Bdd_and(a, n);               // (a, then 2^20 + 4, else 1)
-  EXPECT_EQ(p.node()->signature, q.node()->signature);
+  EXPECT_EQ(p.node()->signature(), q.node()->signature());
   EXPECT_NE(p.node(), q.node());
   EXPECT_EQ(Truth(m, p, 4), 0xA000u);  // a, c and d: assignments 13 and 15
   EXPECT_EQ(Truth(m, q, 4), Truth(m, m.Bdd_and(b, c), 4));

@@ -160,32 +160,32 @@ TEST_F(ThreeVariables, SizesAndDepthFirstNumbering) {
   bdd f = m.Bdd_and(x, y);
   EXPECT_EQ(m.Bdd_size(f), 3);
   // preorder, then child first: the root 0, y's node 1, the constant 2
-  EXPECT_EQ(f.node()->local_number, 0);
-  EXPECT_EQ(y.node()->local_number, 1);
-  EXPECT_EQ(m.constant_node->local_number, 2);
-  EXPECT_EQ(f.node()->mark, 1u);
+  EXPECT_EQ(f.node()->local_number(), 0);
+  EXPECT_EQ(y.node()->local_number(), 1);
+  EXPECT_EQ(m.constant_node->local_number(), 2);
+  EXPECT_EQ(f.node()->mark(), 1u);
   // a node shared by both sides is numbered once
   bdd g = m.Bdd_ite(x, m.Bdd_and(y, z), m.Bdd_or(y, m.Bdd_and(y, z)));
   int32_t size = m.Bdd_size(g);
   m.Bdd_clear_marks(g);
-  EXPECT_EQ(g.node()->mark, 0u);
+  EXPECT_EQ(g.node()->mark(), 0u);
   EXPECT_EQ(m.Bdd_incremental_id(g.node(), 10), 10 + size);
   EXPECT_EQ(m.Bdd_incremental_id(g.node(), 50), 50);  // already marked
   std::string err = Captured([&] { EXPECT_EQ(m.Bdd_incremental_id(nullptr, 4), 4); });
   EXPECT_EQ(err, "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n");
   m.Bdd_global_clear_marks();
-  EXPECT_EQ(g.node()->mark, 0u);
-  EXPECT_EQ(m.constant_node->mark, 0u);
+  EXPECT_EQ(g.node()->mark(), 0u);
+  EXPECT_EQ(m.constant_node->mark(), 0u);
 }
 
 TEST_F(ThreeVariables, ClearingMarksReachesNodesBelowClearOnes) {
   bdd f = m.Bdd_and(x, m.Bdd_and(y, z));
   m.Bdd_size(f);  // marks the three nodes and the constant
-  f.node()->mark = 0;
+  f.node()->set_mark(0);
   m.Bdd_clear_marks(f);
-  EXPECT_EQ(f.node()->then_node->mark, 0u);
-  EXPECT_EQ(z.node()->mark, 0u);
-  EXPECT_EQ(m.constant_node->mark, 0u);
+  EXPECT_EQ(f.node()->then_node->mark(), 0u);
+  EXPECT_EQ(z.node()->mark(), 0u);
+  EXPECT_EQ(m.constant_node->mark(), 0u);
 }
 
 TEST_F(ThreeVariables, LiteralsOfCubes) {

@@ -266,7 +266,7 @@ TEST(Transfer, WalksKeepLocalNumbers) {
     bool seen = false;
     for (const auto& known : numbers) seen = seen || known.first == n;
     if (seen) continue;
-    numbers.emplace_back(n, n->local_number);
+    numbers.emplace_back(n, n->local_number());
     if (n->var_id >= 0) {
       stack.push_back(n->then_node);
       stack.push_back(n->else_node);
@@ -279,5 +279,5 @@ TEST(Transfer, WalksKeepLocalNumbers) {
   m.Bdd_replace_vars(f, swap.data());
   m.Bdd_keep_first_variables(f, 2);
   Bdd_isomorphe(&copy, &m, f, swap.data());
-  for (const auto& [n, number] : numbers) EXPECT_EQ(n->local_number, number);
+  for (const auto& [n, number] : numbers) EXPECT_EQ(n->local_number(), number);
 }
