@@ -497,6 +497,15 @@ void bddpp_manager::Bdd_gc() {
     if (collectable(n)) doom(n);
   });
   auto is_doomed = [](const bdd_node* n) { return n->ref_count <= kDoomedBelow; };
+  // A printed cover names its node: it goes with it. While collections run
+  // as the work goes (see Set_collection_threshold) the covers of the nodes
+  // that stay are kept, so that each target does not work them out again;
+  // otherwise the memo starts again, as working a cover out again then
+  // makes its nodes again.
+  if (collection_threshold > 0)
+    covers->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
+  else
+    covers->Clear();
   if (doomed == 0) {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
@@ -504,7 +513,13 @@ void bddpp_manager::Bdd_gc() {
     // survivors as the sweep meets them, no node read out of order. The
     // variable nodes kept out of the slots join them here for good, at the
     // cost of a few more entries in a table placed anew anyway.
-    unique_table->Restart(decision_nodes - doomed);
+    // While collections run as the work goes, the table is sized for the
+    // nodes made before the next one too, not grown again step by step.
+    const size_t kept = decision_nodes - doomed;
+    const size_t coming = collection_threshold > 0
+                              ? std::max(kept, static_cast<size_t>(collection_threshold))
+                              : 0;
+    unique_table->Restart(kept + coming);
     {
       bdd_unique_table::Refill refill(*unique_table);
       pool->Free_where(is_doomed, [&refill](bdd_node* n) {
@@ -522,7 +537,6 @@ void bddpp_manager::Bdd_gc() {
     pool->Free_where(is_doomed, [](bdd_node*) {});
   }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
-  covers->Clear();
   ++gc_count;
 }
 

@@ -660,6 +660,25 @@ public:
     store.insert(store.end(), cover.begin(), cover.end());
     return store.data() + entries.back().at;
   }
+  // Keeps only the covers of the nodes for which keep(node) holds, in the
+  // order stored.
+  template <class F>
+  void Keep_if(F keep) {
+    size_t kept = 0, at = 0;
+    for (const Entry& e : entries) {
+      if (!keep(e.node)) continue;
+      const size_t length = Length(store.data() + e.at);
+      std::copy(store.begin() + e.at, store.begin() + e.at + length, store.begin() + at);
+      entries[kept++] = Entry{e.node, e.tag, static_cast<uint32_t>(at)};
+      at += length;
+    }
+    if (kept == entries.size()) return;
+    entries.resize(kept);
+    store.resize(at);
+    std::fill(slots.begin(), slots.end(), 0u);
+    for (size_t e = 0; e < entries.size(); ++e) Place(e);
+    next = 0;
+  }
   void Clear() {
     if (entries.empty()) return;
     std::fill(slots.begin(), slots.end(), 0u);
@@ -679,14 +698,25 @@ private:
     uint64_t h = (reinterpret_cast<uintptr_t>(n) ^ static_cast<uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h >> 32) & mask;
   }
+  void Place(size_t e) {
+    size_t k = Home(entries[e].node, entries[e].tag);
+    while (slots[k] != 0) k = (k + 1) & mask;
+    slots[k] = static_cast<uint32_t>(e + 1);
+  }
   void Grow() {
     slots.assign(std::max<size_t>(1024, 2 * slots.size()), 0u);
     mask = slots.size() - 1;
-    for (size_t e = 0; e < entries.size(); ++e) {
-      size_t k = Home(entries[e].node, entries[e].tag);
-      while (slots[k] != 0) k = (k + 1) & mask;
-      slots[k] = static_cast<uint32_t>(e + 1);
+    for (size_t e = 0; e < entries.size(); ++e) Place(e);
+  }
+  // The entries a laid-out cover takes in the store.
+  static size_t Length(const int32_t* cover) {
+    const int32_t cubes = cover[0];
+    size_t length = 1;
+    for (int32_t c = 0; c < cubes; ++c) {
+      const int32_t count = cover[length];
+      length += 1 + static_cast<size_t>(std::max(count, 0));
     }
+    return length;
   }
   static constexpr size_t kLargest = size_t(1) << 24;  // entries before starting again
   std::vector<uint32_t> slots;  // entry number + 1, 0 when free

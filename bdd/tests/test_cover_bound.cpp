@@ -12,28 +12,31 @@
 
 namespace {
 
-// Random functions over `vars` variables, each the OR of `rows` random
-// cubes (every literal positive, negative or absent), with a fixed seed.
+// The OR of `rows` random cubes over the variables x (every literal
+// positive, negative or absent).
+bdd random_cover(bddpp_manager& m, const std::vector<bdd>& x, int rows, std::mt19937& random) {
+    bdd f = m.Bdd_zero();
+    for (int r = 0; r < rows; ++r) {
+        bdd cube = m.Bdd_one();
+        for (const bdd& v : x) {
+            const unsigned choice = random() % 3;
+            if (choice == 2) continue;
+            const bdd literal = choice ? v : m.Bdd_not(v);
+            cube = m.Bdd_and(cube, literal);
+        }
+        f = m.Bdd_or(f, cube);
+    }
+    return f;
+}
+
+// `count` such functions over `vars` new variables, with a fixed seed.
 std::vector<bdd> random_functions(bddpp_manager& m, int vars, int rows, int count,
                                   unsigned seed) {
     std::vector<bdd> x;
     for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
     std::mt19937 random(seed);
     std::vector<bdd> functions;
-    for (int k = 0; k < count; ++k) {
-        bdd f = m.Bdd_zero();
-        for (int r = 0; r < rows; ++r) {
-            bdd cube = m.Bdd_one();
-            for (int i = 0; i < vars; ++i) {
-                const unsigned choice = random() % 3;
-                if (choice == 2) continue;
-                const bdd literal = choice ? x[i] : m.Bdd_not(x[i]);
-                cube = m.Bdd_and(cube, literal);
-            }
-            f = m.Bdd_or(f, cube);
-        }
-        functions.push_back(f);
-    }
+    for (int k = 0; k < count; ++k) functions.push_back(random_cover(m, x, rows, random));
     return functions;
 }
 
@@ -156,3 +159,54 @@ TEST(CoverCollection, WideCubeKeepsFewNodes) {
 }
 
 }  // namespace
+
+// While collections run as the work goes, a collection keeps the covers of
+// the functions that survive it (printing one again makes no node) and
+// drops those of the nodes it frees: a function made later in a freed
+// node's place gets its own cover.
+TEST(CoverMemo, CollectionKeepsTheCoversOfSurvivorsOnly) {
+    for (int mode = 0; mode <= 2; ++mode) {
+        bddpp_manager m;
+        std::vector<bdd> functions = random_functions(m, 9, 7, 6, 23);
+        m.Set_collection_threshold(64);
+        const String kept_text = written(m, functions[0], mode);
+        for (size_t k = 1; k < functions.size(); ++k) written(m, functions[k], mode);
+        functions.resize(1);  // the others go at the next collection
+        m.Bdd_gc();
+        const int32_t made = m.Bdd_total_size();
+        EXPECT_EQ(written(m, functions[0], mode), kept_text) << "mode " << mode;
+        EXPECT_EQ(m.Bdd_total_size(), made) << "mode " << mode << ": worked out again";
+
+        // a node freed, then nodes made in freed places
+        std::vector<bdd> x;
+        for (const char* name : {"a", "b", "c", "d"}) x.push_back(m.New_var_last(name));
+        bdd g = m.Bdd_and(x[0], x[1]);
+        const bdd_node* place = g.node();
+        EXPECT_EQ(written(m, g, mode), "<a> & <b>");
+        g = bdd();
+        m.Bdd_gc();
+        std::vector<bdd> made_later;
+        for (size_t i = 0; i < x.size(); ++i)
+            for (size_t j = i + 1; j < x.size(); ++j)
+                for (int signs = 0; signs < 4; ++signs) {
+                    if (i == 0 && j == 1 && signs == 0) continue;  // g's function
+                    const bdd u = signs & 1 ? m.Bdd_not(x[i]) : x[i];
+                    const bdd v = signs & 2 ? m.Bdd_not(x[j]) : x[j];
+                    made_later.push_back(m.Bdd_and(u, v));
+                }
+        bool place_taken = false;
+        std::vector<String> texts;
+        for (const bdd& h : made_later) {
+            place_taken = place_taken || h.node() == place;
+            texts.push_back(written(m, h, mode));
+            texts.push_back(written(m, m.Bdd_not(h), mode));
+        }
+        m.Set_caches(false);  // and the memo emptied
+        for (size_t k = 0; k < made_later.size(); ++k) {
+            EXPECT_EQ(texts[2 * k], written(m, made_later[k], mode)) << "mode " << mode;
+            EXPECT_EQ(texts[2 * k + 1], written(m, m.Bdd_not(made_later[k]), mode))
+                << "mode " << mode;
+        }
+        EXPECT_TRUE(place_taken) << "the test expects the freed place to be taken again";
+    }
+}
