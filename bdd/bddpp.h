@@ -694,8 +694,14 @@ public:
   // bounds nothing. A cover that needs more steps is given up: Bdd_sop
   // leaves its list empty, the printers stop writing, and Cover_given_up()
   // holds until the next cover is asked for. The steps also serve as the
-  // covers' collection points (Collect_if_grown).
-  void Set_cover_bound(int64_t steps) { cover_bound = steps; }
+  // covers' collection points (Collect_if_grown). `kept_nodes` (0: none)
+  // bounds the nodes a cover may keep alive beyond those of the table when
+  // it began, as the collections that run while the work goes count them
+  // (see Set_collection_threshold): a cover past it is given up the same way.
+  void Set_cover_bound(int64_t steps, int64_t kept_nodes = 0) {
+    cover_bound = steps;
+    cover_node_bound = kept_nodes;
+  }
   int64_t Cover_bound() const { return cover_bound; }
   bool Cover_given_up() const { return cover_given_up; }
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
@@ -742,6 +748,8 @@ private:
   int64_t collection_threshold = 0;  // see Collect_if_grown
   int64_t cover_bound = 0;           // see Set_cover_bound
   int64_t cover_steps_left = 0;      // of the cover being worked out
+  int64_t cover_node_bound = 0;      // see Set_cover_bound
+  int64_t nodes_at_cover = 0;        // in the table when the cover began
   bool cover_given_up = false;
   bool in_cover = false;             // a cover is being worked out
   // Starts the count of a cover's steps unless one is under way; whether
@@ -753,6 +761,9 @@ private:
   // One step of a cover (and a collection point): false once the cover is
   // given up.
   bool Cover_step();
+  // A collection point inside a step: false once the cover is given up,
+  // for the nodes it keeps alive.
+  bool Cover_room();
   bdd Or_of_others(const std::vector<bdd>& v, size_t skip);
   // Ends the program unless f is a handle of this manager with a node.
   void Check_cover_handle(const bdd& f);

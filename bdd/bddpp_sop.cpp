@@ -7,6 +7,7 @@
 // step below is one named call, in the order the algorithm makes it.
 
 #include "bddpp.h"
+#include "bddpp_tables.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -53,15 +54,25 @@ bool bddpp_manager::Begin_cover()
     in_cover = true;
     cover_steps_left = cover_bound;
     cover_given_up = false;
+    nodes_at_cover = static_cast<int64_t>(unique_table->Size());
     return true;
 }
 
 bool bddpp_manager::Cover_step()
 {
-    Collect_if_grown();
+    if (!Cover_room()) return false;
     if (!in_cover || cover_bound <= 0) return true;
-    if (cover_given_up) return false;
     if (--cover_steps_left < 0) cover_given_up = true;
+    return !cover_given_up;
+}
+
+bool bddpp_manager::Cover_room()
+{
+    Collect_if_grown();
+    if (!in_cover) return true;
+    if (cover_node_bound > 0 && collection_threshold > 0 &&
+        kept_at_collection - nodes_at_cover > cover_node_bound)
+        cover_given_up = true;
     return !cover_given_up;
 }
 
@@ -379,6 +390,9 @@ void Tdd::Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants)
         return;
     }
     if (!then_tree || !else_tree || !consensus_tree) return;  // a tree cut short
+    // every path keeps its cube at each depth: on a deep tree they may fill
+    // the memory before any leaf is reached
+    if (!manager->Cover_room()) return;
     bdd with = manager->Bdd_and(c, node_function);
     then_tree->Bdd_implicants_loc(with, implicants);
     bdd complement = manager->Bdd_not(node_function);

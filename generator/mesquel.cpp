@@ -30,6 +30,10 @@ const char* const mesquel_version = "1.0.1";
 // few hundred megabytes at most: beyond, the target is refused rather than
 // left running for hours in ever more memory.
 const int64_t mesquel_cover_bound = int64_t(1) << 20;
+// The nodes one cover may keep alive besides the automaton's (2^22 nodes,
+// about 130 MB): the expansion tree of level 2 keeps a cube at each depth
+// of its paths, quadratic in the inputs of a wide cube.
+const int64_t mesquel_cover_nodes = int64_t(1) << 20;
 
 namespace {
 
@@ -269,7 +273,7 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  if (forest && forest->manager) forest->manager->Set_cover_bound(mesquel_cover_bound);
+  if (forest && forest->manager) forest->manager->Set_cover_bound(mesquel_cover_bound, mesquel_cover_nodes);
 
   // the automaton's tables, read once for every target
   const automaton_view a(*automaton);

@@ -210,3 +210,34 @@ TEST(CoverMemo, CollectionKeepsTheCoversOfSurvivorsOnly) {
         EXPECT_TRUE(place_taken) << "the test expects the freed place to be taken again";
     }
 }
+
+// The bound on the nodes a cover keeps alive: the expansion tree of level 2
+// keeps a cube at each depth of a path (quadratic in the width of a wide
+// cube) and is given up past it; the other levels keep few nodes and are
+// written whole under the same bound.
+TEST(CoverBound, NodesKeptAliveBoundTheWideCube) {
+    for (int mode = 0; mode <= 2; ++mode) {
+        bddpp_manager m;
+        bdd cube = m.Bdd_one();
+        String text;
+        for (int i = 0; i < 600; ++i) {
+            const String name = "x" + std::to_string(i);
+            const bdd x = m.New_var_last(name);
+            cube = m.Bdd_and(cube, x);
+            text += (i ? " & <" : "<") + name + ">";
+        }
+        m.Bdd_gc();  // the cube's own nodes are left, as a reader leaves them
+        m.Set_collection_threshold(1 << 12);
+        m.Set_cover_bound(int64_t(1) << 20, int64_t(1) << 14);
+        const String written_text = written(m, cube, mode);
+        if (mode == 2) {
+            EXPECT_TRUE(m.Cover_given_up());
+            m.Set_cover_bound(int64_t(1) << 20);  // steps alone
+            EXPECT_EQ(written(m, cube, mode), text);
+            EXPECT_FALSE(m.Cover_given_up());
+        } else {
+            EXPECT_FALSE(m.Cover_given_up()) << "mode " << mode;
+            EXPECT_EQ(written_text, text) << "mode " << mode;
+        }
+    }
+}

@@ -115,6 +115,29 @@ TEST(wide_netlists, one_row_cover_goes_through_every_target) {
     EXPECT_TRUE(harness::file_exists(work.file(file))) << file;
 }
 
+// The same cube at level 1 is written whole; at level 2 the expansion tree
+// would keep a cube at each of its 3,000 depths (some four and a half
+// million nodes): the target is refused, naming the equation, well within
+// the address space where it used to run out of memory.
+TEST(wide_netlists, one_row_cover_levels) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), one_row_cover(2000));
+  limited_run r = run_limited({"x", "-lustre", "-doc", "-O1"}, work.path(), rlim_t(400) << 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(harness::file_exists(work.file("x.lus")));
+
+  harness::write_file(work.file("x.blif"), one_row_cover(3000));
+  r = run_limited({"x", "-lustre", "-O2"}, work.path(), rlim_t(400) << 20);
+  EXPECT_EQ(r.status, 1);
+  const std::string refused =
+      "cannot write file x.lus: the sum of products of equation \"y\" is too large to print at "
+      "level 2\n";
+  ASSERT_GE(r.err.size(), refused.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - refused.size()), refused);
+  EXPECT_FALSE(harness::file_exists(work.file("x.lus")));
+}
+
 // 500 rows over 49 inputs: the disjoint cover is written; the covers of
 // levels 1 and 2 would take hours and are refused, naming the equation,
 // and the target's files are removed, an older one included.
