@@ -506,23 +506,26 @@ void bdd_computed_table::Clear() {
 // sub-problems no longer fit.
 void bdd_computed_table::Widen() {
   inserts = 0;
-  if (entries.size() >= kLargestWidened) return;
-  bdd_big_array<Entry> fresh(entries.size() * 2);
-  fresh.swap(entries);
-  mask = entries.size() - 1;
-  generation = 1;
+  if (mask + 1 >= kLargestWidened) return;
+  Use(2 * (mask + 1));
 }
 
 void bdd_computed_table::Reset(size_t nodes) {
   size_t n = kSmallestFitted;
   while (n < nodes && n < kLargestFitted) n *= 2;
-  if (n == entries.size()) {
-    Clear();
-    return;
-  }
-  bdd_big_array<Entry> fresh(n);
-  fresh.swap(entries);
-  mask = n - 1;
-  generation = 1;
+  Use(n);
   inserts = 0;
+}
+
+// Empties the table and uses its first n entries, in a larger array when
+// its own is too small.
+void bdd_computed_table::Use(size_t n) {
+  if (n > entries.size()) {
+    bdd_big_array<Entry> fresh(n);
+    fresh.swap(entries);
+    generation = 1;
+  } else {
+    Clear();
+  }
+  mask = n - 1;
 }

@@ -442,7 +442,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (entries.size() < kLargestFitted && nodes > entries.size()) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -462,7 +462,7 @@ private:
     x.r = r;
     x.stamp = generation << 3 | tag;
     x.link = link;
-    if (++inserts > kThrashFactor * entries.size()) Widen();
+    if (++inserts > kThrashFactor * (mask + 1)) Widen();
   }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
     uint64_t h = reinterpret_cast<uintptr_t>(f) * 0x9E3779B97F4A7C15ull;
@@ -472,14 +472,20 @@ private:
   }
   // An operation that inserts that many times the table's size revisits
   // pairs the table has already lost: its sub-problems are then computed
-  // again and again, exponentially in the depth of the diagrams.
-  static constexpr size_t kThrashFactor = 4;
+  // again and again, exponentially in the depth of the diagrams. Widening
+  // sooner costs more than it saves: a table out of the processor's caches
+  // misses on every lookup (the n-queens up to n = 10 run a tenth faster
+  // at 16 than at 4, and peak lower).
+  static constexpr size_t kThrashFactor = 16;
   // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
   // processor's caches does better than a large one, as most operations
   // seldom meet the same pair twice (measured on n-queens up to n = 10).
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
+  void Use(size_t n);
+  // The entries in use are the first mask + 1 of the array; a table that
+  // narrows keeps its array, so that widening again maps no page anew.
   bdd_big_array<Entry> entries;
   size_t mask;
   uint32_t generation = 1;
