@@ -104,8 +104,18 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
-  if (zero) std::memset(p, 0, bytes);
+  if (zero) {
+    bdd_map_now(p, bytes);
+    std::memset(p, 0, bytes);
+  }
   return p;
+}
+
+void bdd_map_now(void* p, size_t bytes) {
+  if (bytes < 4 * 4096) return;
+  uintptr_t first = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {

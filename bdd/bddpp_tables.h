@@ -19,6 +19,10 @@
 // to it when freed).
 void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
 void bdd_free_zeroed(void* p, size_t bytes);
+// Maps at once the whole pages within [p, p + bytes), contents unchanged:
+// one call instead of a fault per page, for memory about to be written in
+// full. A range of a few pages is left to the faults.
+void bdd_map_now(void* p, size_t bytes);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>
