@@ -64,11 +64,14 @@ public:
   bdd_node_pool(const bdd_node_pool&) = delete;
   bdd_node_pool& operator=(const bdd_node_pool&) = delete;
 
-  // Raw storage for one node.
+  // Raw storage for one node. The free place given next is fetched
+  // meanwhile: after a collection the free places lie between the nodes
+  // kept, each on a line of its own that is seldom in the caches.
   void* Allocate() {
     if (free_list) {
       Slot* s = free_list;
       free_list = s->free.next;
+      __builtin_prefetch(free_list, 1);
       return s;
     }
     if (used == mapped) Map_more();
