@@ -606,7 +606,7 @@ public:
       size_t i = static_cast<uint32_t>(w.local_number);
       if (i < count && At(i).node == n) return At(i).value;
     }
-    if (count == chunks.size() * kChunk) chunks.emplace_back(new Entry[kChunk]);
+    if (count == chunks.size() * kChunk) chunks.emplace_back(New_chunk());
     Entry& x = At(count);
     x = Entry{n, w.local_number, V()};
     w.local_number = static_cast<int32_t>(count++);
@@ -622,10 +622,24 @@ private:
     V value;
   };
   // The entries lie in chunks that never move: a growing walk copies none.
+  // A chunk's pages are mapped in one call before its entries are made (a
+  // chunk often lands on fresh pages of the heap).
   static constexpr size_t kChunk = 4096;
+  struct Chunk_deleter {
+    void operator()(Entry* p) const {
+      std::destroy_n(p, kChunk);
+      ::operator delete(static_cast<void*>(p));
+    }
+  };
+  using Chunk = std::unique_ptr<Entry[], Chunk_deleter>;
+  static Chunk New_chunk() {
+    void* raw = ::operator new(kChunk * sizeof(Entry));
+    bdd_map_now(raw, kChunk * sizeof(Entry));
+    return Chunk(std::uninitialized_default_construct_n(static_cast<Entry*>(raw), kChunk) - kChunk);
+  }
   Entry& At(size_t i) { return chunks[i / kChunk][i % kChunk]; }
   uint32_t stamp;
-  std::vector<std::unique_ptr<Entry[]>> chunks;
+  std::vector<Chunk> chunks;
   size_t count = 0;
 };
 
