@@ -187,7 +187,10 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
 // rounds, and shorter searches in the meantime), then in twice the slots.
 void bdd_name_map::Grow() {
   size_t factor = slots_.size() < (size_t(1) << 16) ? 4 : 2;
-  std::vector<Slot> old(slots_.size() * factor, Slot{0, 0});
+  std::vector<Slot> old;
+  old.reserve(slots_.size() * factor);
+  bdd_map_now(old.data(), slots_.size() * factor * sizeof(Slot));
+  old.assign(slots_.size() * factor, Slot{0, 0});
   old.swap(slots_);
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
   size_t mask = slots_.size() - 1;
@@ -271,6 +274,7 @@ void bddpp_manager::Set_caches(bool on) {
 template <class T>
 static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
   if (v.capacity() < size) v.reserve(8 * size);
+  bdd_map_now(v.data() + v.size(), (size - v.size()) * sizeof(T));
   v.resize(size, fill);
 }
 
@@ -280,6 +284,7 @@ void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
   if (names.capacity() < size) names.reserve(8 * size);
+  bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index, size, 0);
   Grow_to(index_to_id, size, 0);

@@ -104,8 +104,18 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
-  if (zero) std::memset(p, 0, bytes);
+  if (zero) {
+    bdd_map_now(p, bytes);
+    std::memset(p, 0, bytes);
+  }
   return p;
+}
+
+void bdd_map_now(void* p, size_t bytes) {
+  if (bytes < 4 * 4096) return;
+  uintptr_t first = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {
@@ -506,23 +516,26 @@ void bdd_computed_table::Clear() {
 // sub-problems no longer fit.
 void bdd_computed_table::Widen() {
   inserts = 0;
-  if (entries.size() >= kLargestWidened) return;
-  bdd_big_array<Entry> fresh(entries.size() * 2);
-  fresh.swap(entries);
-  mask = entries.size() - 1;
-  generation = 1;
+  if (mask + 1 >= kLargestWidened) return;
+  Use(2 * (mask + 1));
 }
 
 void bdd_computed_table::Reset(size_t nodes) {
   size_t n = kSmallestFitted;
   while (n < nodes && n < kLargestFitted) n *= 2;
-  if (n == entries.size()) {
-    Clear();
-    return;
-  }
-  bdd_big_array<Entry> fresh(n);
-  fresh.swap(entries);
-  mask = n - 1;
-  generation = 1;
+  Use(n);
   inserts = 0;
+}
+
+// Empties the table and uses its first n entries, in a larger array when
+// its own is too small.
+void bdd_computed_table::Use(size_t n) {
+  if (n > entries.size()) {
+    bdd_big_array<Entry> fresh(n);
+    fresh.swap(entries);
+    generation = 1;
+  } else {
+    Clear();
+  }
+  mask = n - 1;
 }

@@ -19,6 +19,10 @@
 // to it when freed).
 void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
 void bdd_free_zeroed(void* p, size_t bytes);
+// Maps at once the whole pages within [p, p + bytes), contents unchanged:
+// one call instead of a fault per page, for memory about to be written in
+// full. A range of a few pages is left to the faults.
+void bdd_map_now(void* p, size_t bytes);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>
@@ -60,11 +64,14 @@ public:
   bdd_node_pool(const bdd_node_pool&) = delete;
   bdd_node_pool& operator=(const bdd_node_pool&) = delete;
 
-  // Raw storage for one node.
+  // Raw storage for one node. The free place given next is fetched
+  // meanwhile: after a collection the free places lie between the nodes
+  // kept, each on a line of its own that is seldom in the caches.
   void* Allocate() {
     if (free_list) {
       Slot* s = free_list;
       free_list = s->free.next;
+      __builtin_prefetch(free_list, 1);
       return s;
     }
     if (used == mapped) Map_more();
@@ -442,7 +449,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (entries.size() < kLargestFitted && nodes > entries.size()) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -462,7 +469,7 @@ private:
     x.r = r;
     x.stamp = generation << 3 | tag;
     x.link = link;
-    if (++inserts > kThrashFactor * entries.size()) Widen();
+    if (++inserts > kThrashFactor * (mask + 1)) Widen();
   }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
     uint64_t h = reinterpret_cast<uintptr_t>(f) * 0x9E3779B97F4A7C15ull;
@@ -472,14 +479,20 @@ private:
   }
   // An operation that inserts that many times the table's size revisits
   // pairs the table has already lost: its sub-problems are then computed
-  // again and again, exponentially in the depth of the diagrams.
-  static constexpr size_t kThrashFactor = 4;
+  // again and again, exponentially in the depth of the diagrams. Widening
+  // sooner costs more than it saves: a table out of the processor's caches
+  // misses on every lookup (the n-queens up to n = 10 run a tenth faster
+  // at 16 than at 4, and peak lower).
+  static constexpr size_t kThrashFactor = 16;
   // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
   // processor's caches does better than a large one, as most operations
   // seldom meet the same pair twice (measured on n-queens up to n = 10).
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
+  void Use(size_t n);
+  // The entries in use are the first mask + 1 of the array; a table that
+  // narrows keeps its array, so that widening again maps no page anew.
   bdd_big_array<Entry> entries;
   size_t mask;
   uint32_t generation = 1;
@@ -593,7 +606,7 @@ public:
       size_t i = static_cast<uint32_t>(w.local_number);
       if (i < count && At(i).node == n) return At(i).value;
     }
-    if (count == chunks.size() * kChunk) chunks.emplace_back(new Entry[kChunk]);
+    if (count == chunks.size() * kChunk) chunks.emplace_back(New_chunk());
     Entry& x = At(count);
     x = Entry{n, w.local_number, V()};
     w.local_number = static_cast<int32_t>(count++);
@@ -609,10 +622,24 @@ private:
     V value;
   };
   // The entries lie in chunks that never move: a growing walk copies none.
+  // A chunk's pages are mapped in one call before its entries are made (a
+  // chunk often lands on fresh pages of the heap).
   static constexpr size_t kChunk = 4096;
+  struct Chunk_deleter {
+    void operator()(Entry* p) const {
+      std::destroy_n(p, kChunk);
+      ::operator delete(static_cast<void*>(p));
+    }
+  };
+  using Chunk = std::unique_ptr<Entry[], Chunk_deleter>;
+  static Chunk New_chunk() {
+    void* raw = ::operator new(kChunk * sizeof(Entry));
+    bdd_map_now(raw, kChunk * sizeof(Entry));
+    return Chunk(std::uninitialized_default_construct_n(static_cast<Entry*>(raw), kChunk) - kChunk);
+  }
   Entry& At(size_t i) { return chunks[i / kChunk][i % kChunk]; }
   uint32_t stamp;
-  std::vector<std::unique_ptr<Entry[]>> chunks;
+  std::vector<Chunk> chunks;
   size_t count = 0;
 };
 
