@@ -231,30 +231,69 @@ bool bddpp_manager::Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& 
       !g.top_node || !h.top_node || v->var_id < 0 || v->then_node != c || v->else_node != c ||
       v->else_link != -1)
     return false;
-  const int32_t index = id_to_index[v->var_id];
-  if (Node_index(this, g.top_node) <= index && g.top_node != c) return false;
-  if (Node_index(this, h.top_node) <= index && h.top_node != c) return false;
+  int32_t link = 1;
+  bdd_node* n = Variable_ite_node(id_to_index[v->var_id], g.link, g.top_node, h.link, h.top_node, link);
+  if (!n) return false;
+  r = bdd(this, link, n);
+  return true;
+}
+
+// Variable_ite on bare pairs, the variable given by its order index: the
+// result node, its link in link; null, with nothing done, when a branch is
+// not below the variable.
+bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g,
+                                           int32_t h_link, bdd_node* h, int32_t& link) {
+  bdd_node* const c = constant_node;
+  if (Node_index(this, g) <= index && g != c) return nullptr;
+  if (Node_index(this, h) <= index && h != c) return nullptr;
+  // The home slots of the three keys looked up below are fetched at once.
+  if (index >= 0 && index < nb_vars) {
+    const int32_t var_id = index_to_id[index];
+    if (g != c) unique_table->Prefetch(var_id, -g_link, g, c);
+    if (h != c) unique_table->Prefetch(var_id, h_link * -1, c, h);
+    if (g != c || h != c) unique_table->Prefetch(var_id, g_link * h_link, g, h);
+  }
   // f and g: g on the then side, zero on the else side
   int32_t left_link = 1;
-  bdd_node* left = Find_or_create_bdd_node(index, g.link, -1, g.top_node, c, left_link);
+  bdd_node* left = Find_or_create_bdd_node(index, g_link, -1, g, c, left_link);
   // not f and h: zero on the then side, h on the else side
   int32_t right_link = 1;
-  bdd_node* right = Find_or_create_bdd_node(index, -1, h.link, c, h.top_node, right_link);
+  bdd_node* right = Find_or_create_bdd_node(index, -1, h_link, c, h, right_link);
   // their disjunction
   if (left == c && left_link == -1) {
-    r = bdd(this, right_link, right);
-  } else if (right == c && right_link == -1) {
-    r = bdd(this, left_link, left);
-  } else if (left == right) {
-    r = left_link == right_link ? bdd(this, left_link, left) : Bdd_one();
-  } else if (g.top_node == h.top_node && g.link == h.link) {
-    r = g;
-  } else {
-    int32_t link = 1;
-    bdd_node* n = Find_or_create_bdd_node(index, g.link, h.link, g.top_node, h.top_node, link);
-    r = bdd(this, link, n);
+    link = right_link;
+    return right;
   }
-  return true;
+  if (right == c && right_link == -1) {
+    link = left_link;
+    return left;
+  }
+  if (left == right) {
+    link = left_link == right_link ? left_link : 1;
+    return left_link == right_link ? left : c;
+  }
+  if (g == h && g_link == h_link) {
+    link = g_link;
+    return g;
+  }
+  link = 1;
+  return Find_or_create_bdd_node(index, g_link, h_link, g, h, link);
+}
+
+bdd_node* bddpp_manager::Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
+                                 bdd_node* e, int32_t& link) {
+  if (index >= 0 && index < nb_vars && t && e) {
+    int32_t l = 1;
+    if (bdd_node* n = Variable_ite_node(index, t_link, t, e_link, e, l)) {
+      link = l;
+      return n;
+    }
+  }
+  bdd then_part(this, t_link, t);
+  bdd else_part(this, e_link, e);
+  bdd r = Bdd_ite(1, index, then_part, else_part);
+  link = r.link;
+  return r.top_node;
 }
 
 bdd bddpp_manager::Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h) {

@@ -244,6 +244,7 @@ bddpp_manager::~bddpp_manager() {
       uint32_t number = bdd_support_number(n);
       if (number != bdd_support_ref::unknown) supports.Release(number);
     });
+  delete memo_storage;
   delete covers;
   delete computed;
   delete unique_table;
