@@ -651,7 +651,10 @@ public:
   void Remember(bdd_node* n, int32_t link, const bdd_node* r, int32_t r_link) {
     uint32_t i = n->visit_stamp - first;
     if (i >= count) {
-      if (!on) return;
+      // A node with one reference has one parent at most in the walk (a
+      // node made meanwhile may refer to it, but is not walked): it is
+      // reached once by link.
+      if (!on || n->ref_count == 1) return;
       i = Enter(n);
     }
     words[2 * size_t(i) + (link < 0)] = reinterpret_cast<uintptr_t>(r) | 2u | (r_link < 0 ? 1u : 0u);
