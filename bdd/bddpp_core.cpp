@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "bddpp.h"
+#include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
 // ---------------------------------------------------------------------------

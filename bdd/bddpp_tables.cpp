@@ -93,19 +93,6 @@ static char* Map_aligned(size_t length) {
   return p;
 }
 
-// Maps the whole pages within bytes [from, to) of the region at p, in one
-// call (contents unchanged).
-static void Map_range(void* p, size_t from, size_t to) {
-  uintptr_t base = reinterpret_cast<uintptr_t>(p);
-  uintptr_t first = (base + from + 4095) & ~uintptr_t(4095);
-  uintptr_t last = (base + to + 4095) & ~uintptr_t(4095);
-  if (from == 0) first = base;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-}
-
-// Blocks from malloc from that size on have their pages mapped in one call.
-static const size_t kPopulatedBlock = size_t(1) << 16;
-
 void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   if (bytes >= kMappedBlock) {
     // Aligned on 2 MB, so that huge pages can back it.
@@ -118,16 +105,17 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
   if (zero) {
-    // The pages not mapped yet are mapped in one call before the fill: a
-    // fault per page costs several times more.
-    if (bytes >= kPopulatedBlock) {
-      uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(4095);
-      uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes + 4095) & ~uintptr_t(4095);
-      madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    }
+    bdd_map_now(p, bytes);
     std::memset(p, 0, bytes);
   }
   return p;
+}
+
+void bdd_map_now(void* p, size_t bytes) {
+  if (bytes < 4 * 4096) return;
+  uintptr_t first = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {
@@ -140,6 +128,16 @@ void bdd_free_zeroed(void* p, size_t bytes) {
 
 // ---------------------------------------------------------------------------
 // Node blocks and their side tables
+
+// Maps the whole pages within bytes [from, to) of the region at p, in one
+// call (contents unchanged).
+static void Map_range(void* p, size_t from, size_t to) {
+  uintptr_t base = reinterpret_cast<uintptr_t>(p);
+  uintptr_t first = (base + from + 4095) & ~uintptr_t(4095);
+  uintptr_t last = (base + to + 4095) & ~uintptr_t(4095);
+  if (from == 0) first = base;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
 
 // A side table of a block: zero pages from the system, those of the places
 // in use mapped at once (one call costs far less than a fault per page),
@@ -537,89 +535,4 @@ void bdd_computed_table::Reset(size_t nodes) {
   mask = n - 1;
   generation = 1;
   inserts = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Rebuild memos
-
-// Entries are two words; address space is reserved by whole powers of two.
-static const size_t kEntryBytes = 2 * sizeof(uint64_t);
-static const size_t kFirstEntries = size_t(1) << 12;  // 64 KB of address space
-static const size_t kFirstMapped = 256;               // one page
-static const size_t kLargestMapStep = size_t(1) << 15;  // 512 KB
-
-static size_t Reserved_entries(size_t entries) {
-  size_t n = kFirstEntries;
-  while (n < entries) n *= 2;
-  return n;
-}
-
-bdd_memo_storage::~bdd_memo_storage() {
-  if (words) munmap(words, reserved * kEntryBytes);
-}
-
-void bdd_memo_storage::Reserve(size_t entries) {
-  if (entries <= reserved) return;
-  if (words) munmap(words, reserved * kEntryBytes);
-  size_t n = Reserved_entries(entries);
-  void* p = mmap(nullptr, n * kEntryBytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  words = static_cast<uint64_t*>(p);
-  reserved = n;
-  mapped = 0;
-}
-
-uint64_t* bdd_memo_storage::Map(size_t entries) {
-  if (entries <= mapped) return words;
-  if (entries > reserved) {
-    if (!words) {
-      Reserve(entries);
-    } else {
-      size_t n = Reserved_entries(entries);
-      void* p = mremap(words, reserved * kEntryBytes, n * kEntryBytes, MREMAP_MAYMOVE);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-      words = static_cast<uint64_t*>(p);
-      reserved = n;
-    }
-  }
-  size_t step = std::min(std::max(mapped, kFirstMapped), kLargestMapStep);
-  size_t end = std::min(reserved, std::max(entries, mapped + step));
-  Map_range(words, mapped * kEntryBytes, end * kEntryBytes);
-  mapped = end;
-  return words;
-}
-
-bdd_rebuild_memo::bdd_rebuild_memo(bddpp_manager* m, bool on_) : manager(m), storage(nullptr), on(on_) {
-  if (!on) return;
-  if (!m->memo_storage) m->memo_storage = new bdd_memo_storage;
-  storage = m->memo_storage;
-  if (storage->busy) {
-    storage = new bdd_memo_storage;
-    own_storage = true;
-  }
-  storage->busy = true;
-  storage->Reserve(m->unique_table->Size() + 2);
-  words = storage->Words();
-}
-
-bdd_rebuild_memo::~bdd_rebuild_memo() {
-  if (own_storage)
-    delete storage;
-  else if (storage)
-    storage->busy = false;
-}
-
-uint32_t bdd_rebuild_memo::Enter(bdd_node* n) {
-  const uint32_t s = manager->New_walk_stamp();
-  // Another walk took stamps since, or they wrapped around: start afresh.
-  if (count == 0 || s != first + count || s < first) {
-    first = s;
-    count = 0;
-  }
-  if (count >= storage->Mapped()) words = storage->Map(size_t(count) + 1);
-  n->visit_stamp = s;
-  words[2 * size_t(count)] = 0;
-  words[2 * size_t(count) + 1] = 0;
-  return count++;
 }

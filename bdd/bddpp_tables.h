@@ -19,6 +19,10 @@
 // to it when freed).
 void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
 void bdd_free_zeroed(void* p, size_t bytes);
+// Maps at once the whole pages within [p, p + bytes), contents unchanged:
+// one call instead of a fault per page, for memory about to be written in
+// full. A range of a few pages is left to the faults.
+void bdd_map_now(void* p, size_t bytes);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>
@@ -618,82 +622,6 @@ private:
   uint32_t stamp;
   std::vector<std::unique_ptr<Entry[]>> chunks;
   size_t count = 0;
-};
-
-// The memo of a walk that rebuilds functions node by node (substitution,
-// renaming, copies): up to two results by node met, one per link of the
-// handle that reached it. Each node entered takes the manager's next walk
-// stamp, and the stamps a walk takes follow one another, so that the stamp
-// less the walk's first one is the place of the node's entry: no hash, no
-// probe, and only the nodes met take room. Another walk that takes a stamp
-// in between (or the stamps wrapping around) makes the memo start afresh:
-// a result forgotten is worked out again by the same operations on the
-// same operands, which find every node they make already in the unique
-// table, so the memo only saves work. The entries lie in the manager's
-// memo storage, kept from one walk to the next with its pages mapped.
-class bdd_rebuild_memo {
-public:
-  // A memo of m's walks; an idle one (on false) finds and keeps nothing.
-  bdd_rebuild_memo(bddpp_manager* m, bool on);
-  ~bdd_rebuild_memo();
-  bdd_rebuild_memo(const bdd_rebuild_memo&) = delete;
-  bdd_rebuild_memo& operator=(const bdd_rebuild_memo&) = delete;
-
-  // The result of (link, n), if known: the node, its link in r_link.
-  bdd_node* Find(const bdd_node* n, int32_t link, int32_t& r_link) const {
-    const uint32_t i = n->visit_stamp - first;
-    if (i >= count) return nullptr;
-    const uint64_t w = words[2 * size_t(i) + (link < 0)];
-    if (!w) return nullptr;
-    r_link = (w & 1) ? -1 : 1;
-    return reinterpret_cast<bdd_node*>(w & ~uint64_t(31));
-  }
-  void Remember(bdd_node* n, int32_t link, const bdd_node* r, int32_t r_link) {
-    uint32_t i = n->visit_stamp - first;
-    if (i >= count) {
-      // A node with one reference has one parent at most in the walk (a
-      // node made meanwhile may refer to it, but is not walked): it is
-      // reached once by link.
-      if (!on || n->ref_count == 1) return;
-      i = Enter(n);
-    }
-    words[2 * size_t(i) + (link < 0)] = reinterpret_cast<uintptr_t>(r) | 2u | (r_link < 0 ? 1u : 0u);
-  }
-
-private:
-  // Stamps n and gives it a place, both entries empty.
-  uint32_t Enter(bdd_node* n);
-  bddpp_manager* manager;
-  bdd_memo_storage* storage;  // null for an idle memo
-  bool on;
-  bool own_storage = false;   // a walk within a walk of the same manager
-  uint64_t* words = nullptr;  // two words by node entered
-  uint32_t first = 0;         // the stamp of the node at place 0
-  uint32_t count = 0;         // places given
-};
-
-// Room for the entries of a manager's rebuild memos: address space
-// reserved at once, its pages mapped in steps as walks need them (one call
-// for many pages rather than a fault per page) and kept for the next walk.
-class bdd_memo_storage {
-public:
-  bdd_memo_storage() = default;
-  ~bdd_memo_storage();
-  bdd_memo_storage(const bdd_memo_storage&) = delete;
-  bdd_memo_storage& operator=(const bdd_memo_storage&) = delete;
-  // Reserves room for that many entries (contents lost when it moves).
-  void Reserve(size_t entries);
-  // Makes room for `entries` entries mapped, keeping the first ones (the
-  // words may move); returns the words.
-  uint64_t* Map(size_t entries);
-  uint64_t* Words() const { return words; }
-  size_t Mapped() const { return mapped; }
-  bool busy = false;  // a walk uses it
-
-private:
-  uint64_t* words = nullptr;
-  size_t reserved = 0;  // entries of address space
-  size_t mapped = 0;    // entries whose pages are mapped
 };
 
 // The covers the printers have written, by function and mode, so that a

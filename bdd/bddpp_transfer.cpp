@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bddpp.h"
+#include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
 namespace {
