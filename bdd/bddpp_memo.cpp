@@ -9,7 +9,10 @@
 
 static const size_t kFirstSlots = 1024;
 
-bdd_memo_storage::~bdd_memo_storage() { std::free(slots); }
+bdd_memo_storage::~bdd_memo_storage() {
+  std::free(slots);
+  delete next;
+}
 
 void bdd_memo_storage::Grow() {
   const size_t size = slots ? 2 * (mask + 1) : kFirstSlots;
@@ -55,19 +58,15 @@ bdd_rebuild_memo::bdd_rebuild_memo(bddpp_manager* m, bool on) {
   if (!on) return;
   if (!m->memo_storage) m->memo_storage = new bdd_memo_storage;
   storage = m->memo_storage;
-  if (storage->busy) {
-    storage = new bdd_memo_storage;
-    own_storage = true;
+  while (storage->busy) {  // a walk within a walk takes the next one
+    if (!storage->next) storage->next = new bdd_memo_storage;
+    storage = storage->next;
   }
   storage->busy = true;
 }
 
 bdd_rebuild_memo::~bdd_rebuild_memo() {
   if (!storage) return;
-  if (own_storage) {
-    delete storage;
-    return;
-  }
   storage->Release();
   storage->busy = false;
 }

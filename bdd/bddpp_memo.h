@@ -34,7 +34,8 @@ public:
   Slot* slots = nullptr;
   size_t mask = 0;
   int shift = 64;
-  bool busy = false;  // a walk uses it
+  bool busy = false;                 // a walk uses it
+  bdd_memo_storage* next = nullptr;  // for a walk within a walk (owned)
 
 private:
   void Grow();
@@ -80,7 +81,6 @@ public:
 
 private:
   bdd_memo_storage* storage = nullptr;  // null for an idle memo
-  bool own_storage = false;             // a walk within a walk of the same manager
   bool entered = false;                 // a result is kept
 };
 
