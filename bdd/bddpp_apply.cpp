@@ -247,13 +247,6 @@ bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_no
   bdd_node* const c = constant_node;
   if (Node_index(this, g) <= index && g != c) return nullptr;
   if (Node_index(this, h) <= index && h != c) return nullptr;
-  // The home slots of the three keys looked up below are fetched at once.
-  if (index >= 0 && index < nb_vars) {
-    const int32_t var_id = index_to_id[index];
-    if (g != c) unique_table->Prefetch(var_id, -g_link, g, c);
-    if (h != c) unique_table->Prefetch(var_id, h_link * -1, c, h);
-    if (g != c || h != c) unique_table->Prefetch(var_id, g_link * h_link, g, h);
-  }
   // f and g: g on the then side, zero on the else side
   int32_t left_link = 1;
   bdd_node* left = Find_or_create_bdd_node(index, g_link, -1, g, c, left_link);

@@ -179,10 +179,6 @@ public:
       if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
     }
   }
-  // Starts fetching the home slot of that key, for a Find soon after.
-  void Prefetch(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) const {
-    __builtin_prefetch(&slots[Home(Hash(var_id, else_link, t, e))]);
-  }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
   // Enters n, whose key the last Find missed, in the free slot that Find

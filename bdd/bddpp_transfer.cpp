@@ -105,9 +105,6 @@ struct Composition {
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
-    // The first node of the rebuilding step is known: its slot is fetched
-    // while the else side is worked out.
-    if (t != m->constant_node) m->unique_table->Prefetch(f->var_id, -tl, t, m->constant_node);
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
     int32_t l = Index_of(m, f);
     bdd_node* r;
