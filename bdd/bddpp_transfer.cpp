@@ -4,11 +4,12 @@
 //
 // Every walk here rebuilds its result with the Boolean operations or with
 // Find_or_create_bdd_node, children first, then side before else side. A
-// per-call memo remembers the result of each (node, link) met once: a
-// second visit would repeat the same operations on the same operands and
-// find every node they make already in the unique table, so the memo only
-// saves the work and never changes which nodes are created or their order.
-// With the caches off (Set_caches) every path is walked again, as a check.
+// per-call memo (bddpp_memo.h) remembers the result of each (node, link)
+// met, for the nodes that more than one parent can reach: a second visit
+// would repeat the same operations on the same operands and find every
+// node they make already in the unique table, so the memo only saves the
+// work and never changes which nodes are created or their order. With the
+// caches off (Set_caches) every path is walked again, as a check.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
