@@ -36,6 +36,8 @@ template <class V>
 class bdd_node_memo;
 template <class V>
 class bdd_walk_memo;
+class bdd_rebuild_memo;
+class bdd_memo_storage;
 
 // The variable ids a node depends on: an ascending, immutable vector shared
 // by every node with the same support, in one table common to all managers.
@@ -389,6 +391,9 @@ public:
   // Recursive forms on (link, node) pairs: the result node, its link in link.
   bdd_node* Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  // Bdd_ite(1, index, (t_link, t), (e_link, e)): the walks' rebuilding step.
+  bdd_node* Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link, bdd_node* e,
+                    int32_t& link);
 
   // Top variable and cofactors.
   bdd Bdd_then(const bdd& f);  // f with its top variable true (fatal on constants)
@@ -738,10 +743,12 @@ private:
   friend class Tdd;
   template <class V>
   friend class bdd_walk_memo;
+  friend class bdd_rebuild_memo;
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
   bdd_cover_memo* covers;  // printed covers, emptied when nodes may leave the table
+  bdd_memo_storage* memo_storage = nullptr;  // the rebuild memos' table, made by the first
   uint32_t walk_stamp;
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
@@ -791,6 +798,8 @@ private:
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);
+  bdd_node* Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g, int32_t h_link,
+                              bdd_node* h, int32_t& link);
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "bddpp.h"
+#include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
 bdd bddpp_manager::Bdd_one() { return bdd(this, 1, constant_node); }
@@ -231,30 +232,140 @@ bool bddpp_manager::Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& 
       !g.top_node || !h.top_node || v->var_id < 0 || v->then_node != c || v->else_node != c ||
       v->else_link != -1)
     return false;
-  const int32_t index = id_to_index[v->var_id];
-  if (Node_index(this, g.top_node) <= index && g.top_node != c) return false;
-  if (Node_index(this, h.top_node) <= index && h.top_node != c) return false;
+  int32_t link = 1;
+  bdd_node* n = Variable_ite_node(id_to_index[v->var_id], g.link, g.top_node, h.link, h.top_node, link);
+  if (!n) return false;
+  r = bdd(this, link, n);
+  return true;
+}
+
+// Variable_ite on bare pairs, the variable given by its order index: the
+// result node, its link in link; null, with nothing done, when a branch is
+// not below the variable.
+bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g,
+                                           int32_t h_link, bdd_node* h, int32_t& link) {
+  bdd_node* const c = constant_node;
+  if (Node_index(this, g) <= index && g != c) return nullptr;
+  if (Node_index(this, h) <= index && h != c) return nullptr;
   // f and g: g on the then side, zero on the else side
   int32_t left_link = 1;
-  bdd_node* left = Find_or_create_bdd_node(index, g.link, -1, g.top_node, c, left_link);
+  bdd_node* left = Find_or_create_bdd_node(index, g_link, -1, g, c, left_link);
   // not f and h: zero on the then side, h on the else side
   int32_t right_link = 1;
-  bdd_node* right = Find_or_create_bdd_node(index, -1, h.link, c, h.top_node, right_link);
+  bdd_node* right = Find_or_create_bdd_node(index, -1, h_link, c, h, right_link);
   // their disjunction
   if (left == c && left_link == -1) {
-    r = bdd(this, right_link, right);
-  } else if (right == c && right_link == -1) {
-    r = bdd(this, left_link, left);
-  } else if (left == right) {
-    r = left_link == right_link ? bdd(this, left_link, left) : Bdd_one();
-  } else if (g.top_node == h.top_node && g.link == h.link) {
-    r = g;
-  } else {
-    int32_t link = 1;
-    bdd_node* n = Find_or_create_bdd_node(index, g.link, h.link, g.top_node, h.top_node, link);
-    r = bdd(this, link, n);
+    link = right_link;
+    return right;
   }
-  return true;
+  if (right == c && right_link == -1) {
+    link = left_link;
+    return left;
+  }
+  if (left == right) {
+    link = left_link == right_link ? left_link : 1;
+    return left_link == right_link ? left : c;
+  }
+  if (g == h && g_link == h_link) {
+    link = g_link;
+    return g;
+  }
+  link = 1;
+  return Find_or_create_bdd_node(index, g_link, h_link, g, h, link);
+}
+
+namespace {
+// The conjunction of the literal (s, v), v the node of the variable at
+// order index iv, with the pairs below it, as Apply_rec builds it: the
+// same terminal cases, the same recursion (then side first) and the same
+// node lookups in the same order, without the computed table (a walk
+// memo, for this conjunction only, keeps the shared nodes' results).
+struct Literal_conjunction {
+  bddpp_manager* m;
+  bdd_node* v;
+  int32_t s;
+  int32_t iv;
+  bdd_rebuild_memo& memo;
+
+  // The conjunction with (b, n); p gets the result's link.
+  bdd_node* Rec(int32_t b, bdd_node* n, int32_t& p) {
+    bdd_node* const c = m->constant_node;
+    if (n == c) {
+      p = b == 1 ? s : -1;
+      return b == 1 ? v : c;
+    }
+    if (n == v) {
+      p = b == s ? s : -1;
+      return b == s ? v : c;
+    }
+    const int32_t i = Node_index(m, n);
+    if (i > iv) {  // the literal's node over n
+      p = 1;
+      return s == 1 ? m->Find_or_create_bdd_node(iv, b, -1, n, c, p)
+                    : m->Find_or_create_bdd_node(iv, -1, b, c, n, p);
+    }
+    if (i == iv) {  // n's side that the literal keeps
+      bdd_node* kept = s == 1 ? n->then_node : n->else_node;
+      const int32_t kept_link = s == 1 ? b : b * n->else_link;
+      if (kept == c && kept_link == -1) {
+        p = -1;
+        return c;
+      }
+      p = 1;
+      return s == 1 ? m->Find_or_create_bdd_node(iv, kept_link, -1, kept, c, p)
+                    : m->Find_or_create_bdd_node(iv, -1, kept_link, c, kept, p);
+    }
+    if (bdd_node* known = memo.Find(n, b, p)) return known;
+    int32_t t = 1, e = 1;
+    bdd_node* tn = Rec(b, n->then_node, t);
+    bdd_node* en = Rec(b * n->else_link, n->else_node, e);
+    bdd_node* r;
+    if (tn == en && t == e) {
+      p = t;
+      r = tn;
+    } else {
+      p = 1;
+      r = m->Find_or_create_bdd_node(i, t, e, tn, en, p);
+    }
+    memo.Remember(n, b, r, p);
+    return r;
+  }
+};
+}  // namespace
+
+bdd_node* bddpp_manager::Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
+                                 bdd_node* e, int32_t& link) {
+  if (index >= 0 && index < nb_vars && t && e) {
+    int32_t l = 1;
+    if (bdd_node* n = Variable_ite_node(index, t_link, t, e_link, e, l)) {
+      link = l;
+      return n;
+    }
+    // (x and t) or (not x and e), the conjunctions worked out directly
+    bdd_node* x = var_nodes[index_to_id[index]];
+    int32_t left_link = 1, right_link = 1;
+    bdd_node* left;
+    bdd_node* right;
+    {
+      bdd_rebuild_memo memo(this, caches_on);
+      Literal_conjunction conjunction{this, x, 1, index, memo};
+      left = conjunction.Rec(t_link, t, left_link);
+    }
+    {
+      bdd_rebuild_memo memo(this, caches_on);
+      Literal_conjunction conjunction{this, x, -1, index, memo};
+      right = conjunction.Rec(e_link, e, right_link);
+    }
+    bdd left_part(this, left_link, left), right_part(this, right_link, right);
+    bdd r = Bdd_or(left_part, right_part);
+    link = r.link;
+    return r.top_node;
+  }
+  bdd then_part(this, t_link, t);
+  bdd else_part(this, e_link, e);
+  bdd r = Bdd_ite(1, index, then_part, else_part);
+  link = r.link;
+  return r.top_node;
 }
 
 bdd bddpp_manager::Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h) {

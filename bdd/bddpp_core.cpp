@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "bddpp.h"
+#include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
 // ---------------------------------------------------------------------------
@@ -247,6 +248,7 @@ bddpp_manager::~bddpp_manager() {
       uint32_t number = bdd_support_number(n);
       if (number != bdd_support_ref::unknown) supports.Release(number);
     });
+  delete memo_storage;
   delete covers;
   delete computed;
   delete unique_table;

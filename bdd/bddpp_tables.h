@@ -321,7 +321,7 @@ private:
   // nodes made next find it ready, but no more: a walk over the survivors
   // of a large computation looks its nodes up in a table that fits the
   // processor's caches.
-  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 8 * nodes < size; }
+  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 16 * nodes < size; }
   static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
   void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow();

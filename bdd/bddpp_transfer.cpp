@@ -4,59 +4,43 @@
 //
 // Every walk here rebuilds its result with the Boolean operations or with
 // Find_or_create_bdd_node, children first, then side before else side. A
-// per-call memo remembers the result of each (node, link) met once: a
-// second visit would repeat the same operations on the same operands and
-// find every node they make already in the unique table, so the memo only
-// saves the work and never changes which nodes are created or their order.
-// With the caches off (Set_caches) every path is walked again, as a check.
+// per-call memo (bddpp_memo.h) remembers the result of each (node, link)
+// met, for the nodes that more than one parent can reach: a second visit
+// would repeat the same operations on the same operands and find every
+// node they make already in the unique table, so the memo only saves the
+// work and never changes which nodes are created or their order. With the
+// caches off (Set_caches) every path is walked again, as a check.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
 
 #include "bddpp.h"
+#include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
 namespace {
 
-// Results of one walk for a node, one per link of the handle that reached
-// it. They are kept as bare (node, link) pairs: nothing frees a node during
-// a walk, and the handle the walk returns holds its own reference.
-struct Result_pair {
-  bdd_node* nodes[2] = {nullptr, nullptr};  // for the links +1 and -1
-  int32_t links[2] = {0, 0};
-};
-using Handle_memo = bdd_walk_memo<Result_pair>;
-
 // Whether f's result (a handle of m) is remembered; if so, sets r to it.
-bool Known(Handle_memo* memo, bddpp_manager* m, const bdd& f, bdd& r) {
-  if (!memo) return false;
-  Result_pair* known = memo->Find(f.top_node);
-  int side = f.link == 1 ? 0 : 1;
-  if (!known || !known->nodes[side]) return false;
-  r = bdd(m, known->links[side], known->nodes[side]);
+bool Known(const bdd_rebuild_memo& memo, bddpp_manager* m, const bdd& f, bdd& r) {
+  int32_t link = 1;
+  bdd_node* n = memo.Find(f.top_node, f.link, link);
+  if (!n) return false;
+  r = bdd(m, link, n);
   return true;
 }
 
-void Remember(Handle_memo* memo, const bdd& f, const bdd& r) {
-  if (!memo) return;
-  Result_pair& known = memo->Find_or_insert(f.top_node);
-  int side = f.link == 1 ? 0 : 1;
-  known.nodes[side] = r.top_node;
-  known.links[side] = r.link;
-}
-
-// The room a walk memo makes at once for a function of m: as many nodes as
-// m holds, up to a bound (a small function of a large manager would not
-// use it).
-size_t Expected_walk(const bddpp_manager* m) {
-  return std::min<size_t>(m->unique_table->Size() + 1, size_t(1) << 14);
+void Remember(bdd_rebuild_memo& memo, const bdd& f, const bdd& r) {
+  memo.Remember(f.top_node, f.link, r.top_node, r.link);
 }
 
 // Order index of a node's variable in its manager; -1 for the constant.
 int32_t Index_of(const bddpp_manager* m, const bdd_node* n) {
   return n->var_id < 0 ? -1 : m->id_to_index[n->var_id];
 }
+
+// The walks below work on bare (link, node) pairs: nothing frees a node
+// during a walk, and the handle a walk returns holds its own reference.
 
 }  // namespace
 
@@ -67,20 +51,26 @@ namespace {
 struct Keep_first {
   bddpp_manager* m;
   int32_t n;
-  Handle_memo* memo;
+  bdd_rebuild_memo& memo;
 
-  bdd Rec(const bdd& f) {
-    if (f.top_node == m->constant_node) return f;
-    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    int32_t c = Index_of(m, f.top_node);
-    if (c >= n) return m->Bdd_one();
-    if (bdd known; Known(memo, m, f, known)) return known;
-    bdd then_part = m->Bdd_then(f);
-    bdd t = Rec(then_part);
-    bdd else_part = m->Bdd_else(f);
-    bdd e = Rec(else_part);
-    bdd r = m->Bdd_ite(1, c, t, e);
-    Remember(memo, f, r);
+  // The result of (link, f); r_link gets its link.
+  bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (f == m->constant_node) {
+      r_link = link;
+      return f;
+    }
+    int32_t c = Index_of(m, f);
+    if (c >= n) {
+      r_link = 1;
+      return m->constant_node;
+    }
+    if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    __builtin_prefetch(f->else_node);  // read once the then side is done
+    int32_t tl = 1, el = 1;
+    bdd_node* t = Rec(link, f->then_node, tl);
+    bdd_node* e = Rec(link * f->else_link, f->else_node, el);
+    bdd_node* r = m->Bdd_ite(c, tl, t, el, e, r_link);
+    memo.Remember(f, link, r, r_link);
     return r;
   }
 };
@@ -89,9 +79,12 @@ struct Keep_first {
 // Returns f with every variable at order index n or more existentially
 // quantified: below that level, a non-constant function becomes one.
 bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
-  Handle_memo memo(this, Expected_walk(this));
-  Keep_first walk{this, n, caches_on ? &memo : nullptr};
-  return walk.Rec(f);
+  if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
+  bdd_rebuild_memo memo(this, caches_on);
+  Keep_first walk{this, n, memo};
+  int32_t link = 1;
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
+  return bdd(this, link, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -102,19 +95,29 @@ struct Composition {
   bddpp_manager* m;
   int32_t x_index;
   const bdd& g;
-  Handle_memo* memo;
+  bdd_rebuild_memo& memo;
 
-  bdd Rec(const bdd& f) {
-    if (f.top_node == m->constant_node) return f;
-    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (bdd known; Known(memo, m, f, known)) return known;
-    bdd then_part = m->Bdd_then(f);
-    bdd t = Rec(then_part);
-    bdd else_part = m->Bdd_else(f);
-    bdd e = Rec(else_part);
-    int32_t l = Index_of(m, f.top_node);
-    bdd r = l == x_index ? m->Bdd_ite(g, t, e) : m->Bdd_ite(1, l, t, e);
-    Remember(memo, f, r);
+  bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (f == m->constant_node) {
+      r_link = link;
+      return f;
+    }
+    if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    __builtin_prefetch(f->else_node);  // read once the then side is done
+    int32_t tl = 1, el = 1;
+    bdd_node* t = Rec(link, f->then_node, tl);
+    bdd_node* e = Rec(link * f->else_link, f->else_node, el);
+    int32_t l = Index_of(m, f);
+    bdd_node* r;
+    if (l == x_index) {
+      bdd then_part(m, tl, t), else_part(m, el, e);
+      bdd h = m->Bdd_ite(g, then_part, else_part);
+      r_link = h.link;
+      r = h.top_node;
+    } else {
+      r = m->Bdd_ite(l, tl, t, el, e, r_link);
+    }
+    memo.Remember(f, link, r, r_link);
     return r;
   }
 };
@@ -123,10 +126,13 @@ struct Composition {
 // Returns f with the variable x replaced by g. The walk rebuilds f down to
 // the constants on every path, below x's level too.
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
+  if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
   int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
-  Handle_memo memo(this, Expected_walk(this));
-  Composition walk{this, x_index, g, caches_on ? &memo : nullptr};
-  return walk.Rec(f);
+  bdd_rebuild_memo memo(this, caches_on);
+  Composition walk{this, x_index, g, memo};
+  int32_t link = 1;
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
+  return bdd(this, link, r);
 }
 
 // Returns f with the variable x replaced by g; zero and a warning when x is
@@ -146,20 +152,33 @@ namespace {
 struct Replacement {
   bddpp_manager* m;
   const int32_t* map;
-  Handle_memo* memo;
+  bdd_rebuild_memo& memo;
 
-  bdd Rec(const bdd& f) {
-    if (f.top_node == m->constant_node) return f;
-    if (!f.top_node) m->Bdd_then(f);  // a handle without node: fatal there
-    if (bdd known; Known(memo, m, f, known)) return known;
-    int32_t i = Index_of(m, f.top_node);
-    bdd v = m->Bdd_var_by_index(map[i]);
-    bdd else_part = m->Bdd_else(f);
-    bdd e = Rec(else_part);
-    bdd then_part = m->Bdd_then(f);
-    bdd t = Rec(then_part);
-    bdd r = m->Bdd_ite(v, t, e);
-    Remember(memo, f, r);
+  bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (f == m->constant_node) {
+      r_link = link;
+      return f;
+    }
+    if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    const int32_t to = map[Index_of(m, f)];
+    // An index out of range is reported here, before the walk goes on.
+    bdd v;
+    const bool in_range = to >= -1 && to < m->nb_vars;
+    if (!in_range) v = m->Bdd_var_by_index(to);
+    __builtin_prefetch(f->then_node);  // read once the else side is done
+    int32_t tl = 1, el = 1;
+    bdd_node* e = Rec(link * f->else_link, f->else_node, el);
+    bdd_node* t = Rec(link, f->then_node, tl);
+    bdd_node* r;
+    if (in_range) {
+      r = m->Bdd_ite(to, tl, t, el, e, r_link);
+    } else {
+      bdd then_part(m, tl, t), else_part(m, el, e);
+      bdd h = m->Bdd_ite(v, then_part, else_part);
+      r_link = h.link;
+      r = h.top_node;
+    }
+    memo.Remember(f, link, r, r_link);
     return r;
   }
 };
@@ -169,9 +188,12 @@ struct Replacement {
 // map[i] (-1: the constant one). The map need not be a permutation: the
 // result is rebuilt with if-then-else, else side first.
 bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
-  Handle_memo memo(this, Expected_walk(this));
-  Replacement walk{this, map, caches_on ? &memo : nullptr};
-  return walk.Rec(f);
+  if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
+  bdd_rebuild_memo memo(this, caches_on);
+  Replacement walk{this, map, memo};
+  int32_t link = 1;
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
+  return bdd(this, link, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -309,8 +331,6 @@ void bddpp_manager::Bdd_truth_table(const bdd& f, int32_t count, const bdd* vari
 
 namespace {
 
-using Node_memo = bdd_walk_memo<bdd_node*>;
-
 void Unexpected_complement(const char* message, int32_t link) {
   if (link != 1) std::cerr << message << "\n";
 }
@@ -334,7 +354,7 @@ struct Mapped_copy {
   bddpp_manager* target;
   bddpp_manager* source;
   const int32_t* map;
-  Handle_memo* memo;
+  bdd_rebuild_memo& memo;
 
   bdd Rec(const bdd& f) {
     if (f.top_node == source->constant_node)
@@ -361,12 +381,12 @@ struct Node_copy {
   bddpp_manager* target;
   bddpp_manager* source;
   const int32_t* map;
-  Node_memo* memo;
+  bdd_rebuild_memo& memo;
 
   bdd_node* Rec(bdd_node* n) {
     if (n == source->constant_node) return target->constant_node;
-    if (memo)
-      if (bdd_node** known = memo->Find(n)) return *known;
+    int32_t known_link = 1;
+    if (bdd_node* known = memo.Find(n, 1, known_link)) return known;
     int32_t v = 0;
     if (KIND == 2) {
       String name = source->names[n->var_id];
@@ -391,7 +411,7 @@ struct Node_copy {
     Unexpected_complement(KIND == 2 ? "erreur inattendue dans Bdd_isomorphe_by_name() !"
                                     : "erreur inattendue dans Bdd_isomorphe() avec correspondance!",
                           link);
-    if (memo) memo->Insert(n, r);
+    memo.Remember(n, 1, r, 1);
     return r;
   }
 };
@@ -401,8 +421,8 @@ bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                     const int32_t* map) {
   if (!target) return nullptr;
   if (!source || !n) return target->constant_node;
-  Node_memo memo(source);
-  Node_copy<KIND> walk{target, source, map, target->Caches_on() ? &memo : nullptr};
+  bdd_rebuild_memo memo(source, target->Caches_on());
+  Node_copy<KIND> walk{target, source, map, memo};
   return walk.Rec(n);
 }
 
@@ -426,8 +446,8 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
-  Handle_memo memo(source, Expected_walk(source));
-  Mapped_copy walk{target, source, map, target->Caches_on() ? &memo : nullptr};
+  bdd_rebuild_memo memo(source, target->Caches_on());
+  Mapped_copy walk{target, source, map, memo};
   return walk.Rec(f);
 }
 

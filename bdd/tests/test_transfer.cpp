@@ -2,6 +2,7 @@
 // tables and copies between managers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -280,4 +281,94 @@ TEST(Transfer, WalksKeepLocalNumbers) {
   m.Bdd_keep_first_variables(f, 2);
   Bdd_isomorphe(&copy, &m, f, swap.data());
   for (const auto& [n, number] : numbers) EXPECT_EQ(n->local_number(), number);
+}
+
+// The walks that rebuild a function make the very nodes, in the same order,
+// as the plain recursion with the handle operations that they stand for
+// (every path walked, each step an if-then-else of handles): the same
+// random sequence run both ways gives the same (link, global id) for every
+// result and the same total size.
+namespace {
+
+struct Plain_walks {
+  bddpp_manager& m;
+  int32_t Index(const bdd& f) { return m.Bdd_if_index(f); }
+  bdd Compose(const bdd& f, int32_t x, const bdd& g) {
+    if (m.Bdd_is_tautology(f)) return f;
+    bdd t = Compose(m.Bdd_then(f), x, g);
+    bdd e = Compose(m.Bdd_else(f), x, g);
+    return Index(f) == x ? m.Bdd_ite(g, t, e) : m.Bdd_ite(1, Index(f), t, e);
+  }
+  bdd Replace(const bdd& f, const std::vector<int32_t>& map) {
+    if (m.Bdd_is_tautology(f)) return f;
+    bdd v = m.Bdd_var_by_index(map[Index(f)]);
+    bdd e = Replace(m.Bdd_else(f), map);
+    bdd t = Replace(m.Bdd_then(f), map);
+    return m.Bdd_ite(v, t, e);
+  }
+  bdd Keep_first(const bdd& f, int32_t n) {
+    if (m.Bdd_is_tautology(f)) return f;
+    if (Index(f) >= n) return m.Bdd_one();
+    bdd t = Keep_first(m.Bdd_then(f), n);
+    bdd e = Keep_first(m.Bdd_else(f), n);
+    return m.Bdd_ite(1, Index(f), t, e);
+  }
+};
+
+std::vector<int64_t> Rebuild_sequence(bool plain, uint64_t seed) {
+  const int vars = 7;
+  bddpp_manager m;
+  for (int k = 0; k < vars; ++k) m.New_var_last("v" + std::to_string(k));
+  std::mt19937_64 rng(seed);
+  auto pick = [&](int n) { return static_cast<int32_t>(rng() % static_cast<uint64_t>(n)); };
+  Plain_walks walks{m};
+  std::vector<bdd> pool;
+  for (int k = 0; k < 6; ++k) pool.push_back(From_truth(m, rng(), 6));
+  std::vector<int64_t> trace;
+  for (int step = 0; step < 120; ++step) {
+    bdd f = pool[pick(6)];
+    if (pick(2)) f = m.Bdd_not(f);
+    bdd g = pool[pick(6)];
+    bdd r;
+    switch (pick(4)) {
+      case 0: {
+        int32_t x = pick(vars);
+        r = plain ? walks.Compose(f, x, g) : m.Bdd_compose(f, m.Bdd_var_by_index(x), g);
+        break;
+      }
+      case 1: {
+        // a permutation, a map that merges variables, or one with the constant
+        std::vector<int32_t> map(vars);
+        for (int k = 0; k < vars; ++k) map[k] = k;
+        if (pick(3) == 0)
+          for (int32_t& to : map) to = pick(vars);
+        else
+          std::shuffle(map.begin(), map.end(), rng);
+        if (pick(4) == 0) map[pick(vars)] = -1;
+        r = plain ? walks.Replace(f, map) : m.Bdd_replace_vars(f, map.data());
+        break;
+      }
+      case 2: {
+        int32_t n = pick(vars + 1);
+        r = plain ? walks.Keep_first(f, n) : m.Bdd_keep_first_variables(f, n);
+        break;
+      }
+      default:
+        r = m.Bdd_xor(f, g);
+        break;
+    }
+    trace.push_back(r.link);
+    trace.push_back(r.node()->global_id);
+    trace.push_back(m.Bdd_total_size());
+    pool[pick(6)] = r;
+    if (pick(16) == 0) m.Bdd_gc();
+  }
+  return trace;
+}
+
+}  // namespace
+
+TEST(Transfer, WalksMakeTheNodesOfThePlainRecursion) {
+  for (uint64_t seed = 1; seed <= 12; ++seed)
+    EXPECT_EQ(Rebuild_sequence(false, seed), Rebuild_sequence(true, seed)) << "seed " << seed;
 }
