@@ -214,6 +214,7 @@ bddpp_manager::bddpp_manager()
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
       known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
+  memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
@@ -227,6 +228,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
       known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
       assoc_held(source->capacity, 0) {
+  memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   for (int32_t i = 0; i < nb_vars; ++i) {
     bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
