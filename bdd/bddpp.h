@@ -747,7 +747,7 @@ private:
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
-  bdd_cover_memo* covers;  // printed covers, emptied when nodes may leave the table
+  bdd_cover_memo* covers;  // printed covers, of the nodes still in the table
   bdd_memo_storage* memo_storage = nullptr;  // the rebuild memos' table
   uint32_t walk_stamp;
   bool caches_on;

@@ -56,8 +56,7 @@ void bdd_memo_storage::Release() {
 
 bdd_rebuild_memo::bdd_rebuild_memo(bddpp_manager* m, bool on) {
   if (!on) return;
-  if (!m->memo_storage) m->memo_storage = new bdd_memo_storage;
-  storage = m->memo_storage;
+  storage = m->memo_storage;  // made with the manager
   while (storage->busy) {  // a walk within a walk takes the next one
     if (!storage->next) storage->next = new bdd_memo_storage;
     storage = storage->next;

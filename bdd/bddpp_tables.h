@@ -651,7 +651,9 @@ private:
 // negative: variable ids, so that a variable inserted in the order leaves
 // the entries right. Working a cover out again would create no node while
 // every node it made is still in the unique table, so the manager empties
-// the memo whenever nodes may have left the table.
+// the memo whenever nodes may have left the table, except while collections
+// run as the work goes: a collection then drops only the covers of the
+// nodes it frees (see bddpp_manager::Bdd_gc).
 class bdd_cover_memo {
 public:
   // The stored cover of (link, n) in that mode, or nullptr. The entry after
@@ -691,13 +693,15 @@ public:
   // order stored.
   template <class F>
   void Keep_if(F keep) {
+    // the covers lie in the store in the order of their entries
     size_t kept = 0, at = 0;
-    for (const Entry& e : entries) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const Entry e = entries[k];
       if (!keep(e.node)) continue;
-      const size_t length = Length(store.data() + e.at);
-      std::copy(store.begin() + e.at, store.begin() + e.at + length, store.begin() + at);
+      const size_t end = k + 1 < entries.size() ? entries[k + 1].at : store.size();
+      std::copy(store.begin() + e.at, store.begin() + end, store.begin() + at);
       entries[kept++] = Entry{e.node, e.tag, static_cast<uint32_t>(at)};
-      at += length;
+      at += end - e.at;
     }
     if (kept == entries.size()) return;
     entries.resize(kept);
@@ -734,16 +738,6 @@ private:
     slots.assign(std::max<size_t>(1024, 2 * slots.size()), 0u);
     mask = slots.size() - 1;
     for (size_t e = 0; e < entries.size(); ++e) Place(e);
-  }
-  // The entries a laid-out cover takes in the store.
-  static size_t Length(const int32_t* cover) {
-    const int32_t cubes = cover[0];
-    size_t length = 1;
-    for (int32_t c = 0; c < cubes; ++c) {
-      const int32_t count = cover[length];
-      length += 1 + static_cast<size_t>(std::max(count, 0));
-    }
-    return length;
   }
   static constexpr size_t kLargest = size_t(1) << 24;  // entries before starting again
   std::vector<uint32_t> slots;  // entry number + 1, 0 when free

@@ -42,6 +42,16 @@ int32_t Index_of(const bddpp_manager* m, const bdd_node* n) {
 // The walks below work on bare (link, node) pairs: nothing frees a node
 // during a walk, and the handle a walk returns holds its own reference.
 
+// Bdd_ite(g, (tl, t), (el, e)) on pairs: the result node, its link in
+// r_link.
+bdd_node* Ite_by_function(bddpp_manager* m, const bdd& g, int32_t tl, bdd_node* t, int32_t el,
+                          bdd_node* e, int32_t& r_link) {
+  bdd then_part(m, tl, t), else_part(m, el, e);
+  bdd h = m->Bdd_ite(g, then_part, else_part);
+  r_link = h.link;
+  return h.top_node;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,15 +118,8 @@ struct Composition {
     bdd_node* t = Rec(link, f->then_node, tl);
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
     int32_t l = Index_of(m, f);
-    bdd_node* r;
-    if (l == x_index) {
-      bdd then_part(m, tl, t), else_part(m, el, e);
-      bdd h = m->Bdd_ite(g, then_part, else_part);
-      r_link = h.link;
-      r = h.top_node;
-    } else {
-      r = m->Bdd_ite(l, tl, t, el, e, r_link);
-    }
+    bdd_node* r = l == x_index ? Ite_by_function(m, g, tl, t, el, e, r_link)
+                               : m->Bdd_ite(l, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
@@ -169,15 +172,8 @@ struct Replacement {
     int32_t tl = 1, el = 1;
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
     bdd_node* t = Rec(link, f->then_node, tl);
-    bdd_node* r;
-    if (in_range) {
-      r = m->Bdd_ite(to, tl, t, el, e, r_link);
-    } else {
-      bdd then_part(m, tl, t), else_part(m, el, e);
-      bdd h = m->Bdd_ite(v, then_part, else_part);
-      r_link = h.link;
-      r = h.top_node;
-    }
+    bdd_node* r = in_range ? m->Bdd_ite(to, tl, t, el, e, r_link)
+                           : Ite_by_function(m, v, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
