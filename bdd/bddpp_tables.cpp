@@ -2,16 +2,14 @@
 // table of the BDD manager.
 #include "bddpp_tables.h"
 
+#include "heap_pages.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 
 #include <sys/mman.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <unordered_map>
 
@@ -20,109 +18,6 @@ static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places o
 
 // ---------------------------------------------------------------------------
 // Memory from the system
-
-// What to ask of transparent huge pages. A huge page pays for a large table
-// read at random (fewer misses of the address translation cache: the
-// n-queens up to n = 10 run a tenth faster with them, more on a loaded
-// machine), but only when the kernel hands it out at once: where a fault in
-// a region may compact memory first ("defrag" set to "always", or to
-// "madvise" and "defer+madvise" for the regions that ask), a machine short
-// of free 2 MB blocks makes the program wait for it, far longer than the
-// misses it saves. There, a region asks for them (or leaves them be) only
-// while the kernel's free lists hold them: a fault then takes one as it is.
-enum class Huge_pages {
-  kLeave,         // the kernel gives them without stalls where it can: no request
-  kAsk,           // only regions that ask get them, and asking stalls no fault
-  kAskWhenFree,   // only regions that ask get them, and an asking fault may stall
-  kRefuseWhenShort  // every fault may stall: refuse them unless they are free
-};
-
-// The bracketed word of a setting file of the kernel ("" when unreadable).
-static std::string Kernel_choice(const char* path) {
-  int fd = open(path, O_RDONLY);
-  if (fd < 0) return "";
-  char text[256];
-  ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return "";
-  std::string line(text, static_cast<size_t>(n));
-  size_t open_at = line.find('['), close_at = line.find(']');
-  if (open_at == std::string::npos || close_at == std::string::npos || close_at < open_at)
-    return "";
-  return line.substr(open_at + 1, close_at - open_at - 1);
-}
-
-static Huge_pages Huge_page_policy() {
-  static const Huge_pages policy = [] {
-    const std::string enabled = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled");
-    const std::string defrag = Kernel_choice("/sys/kernel/mm/transparent_hugepage/defrag");
-    if (enabled == "always")
-      return defrag == "always" ? Huge_pages::kRefuseWhenShort : Huge_pages::kLeave;
-    if (enabled == "madvise")
-      return defrag == "defer" || defrag == "never" ? Huge_pages::kAsk : Huge_pages::kAskWhenFree;
-    return Huge_pages::kLeave;  // never
-  }();
-  return policy;
-}
-
-size_t bdd_free_huge_bytes(const std::string& buddyinfo) {
-  constexpr int kHugeOrder = 9;  // 2 MB in 4 KB pages
-  size_t free_bytes = 0;
-  for (size_t at = 0; at < buddyinfo.size();) {
-    size_t end = buddyinfo.find('\n', at);
-    if (end == std::string::npos) end = buddyinfo.size();
-    const std::string line = buddyinfo.substr(at, end - at);
-    at = end + 1;
-    char zone[32];
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "Node %*d, zone %31s%n", zone, &consumed) != 1 ||
-        std::string(zone) == "DMA")
-      continue;
-    const char* p = line.c_str() + consumed;
-    char* next = nullptr;
-    for (int order = 0;; ++order, p = next) {
-      const unsigned long long count = std::strtoull(p, &next, 10);
-      if (next == p) break;
-      if (order >= kHugeOrder) free_bytes += static_cast<size_t>(count) << (order + 12);
-    }
-  }
-  return free_bytes;
-}
-
-// Whether the kernel's free lists hold blocks of 2 MB and more for twice
-// `length` bytes and some room besides (its reserves, and what other
-// programs take meanwhile): one line per zone of /proc/buddyinfo, the count
-// of free blocks of each order from 4 KB up.
-static bool Huge_pages_free(size_t length) {
-  constexpr size_t kRoom = size_t(64) << 20;
-  int fd = open("/proc/buddyinfo", O_RDONLY);
-  if (fd < 0) return false;
-  std::string text;
-  char chunk[4096];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
-  close(fd);
-  return bdd_free_huge_bytes(text) >= 2 * length + kRoom;
-}
-
-// Whether a region that asks nothing may get huge pages.
-static bool Huge_pages_unasked() {
-  const Huge_pages policy = Huge_page_policy();
-  return policy == Huge_pages::kLeave || policy == Huge_pages::kRefuseWhenShort;
-}
-
-// Applies the policy to a region of whole huge pages that is read at random.
-static void Advise_random_region(void* p, size_t length) {
-  switch (Huge_page_policy()) {
-    case Huge_pages::kAsk: madvise(p, length, MADV_HUGEPAGE); break;
-    case Huge_pages::kAskWhenFree:
-      if (Huge_pages_free(length)) madvise(p, length, MADV_HUGEPAGE);
-      break;
-    case Huge_pages::kRefuseWhenShort:
-      if (!Huge_pages_free(length)) madvise(p, length, MADV_NOHUGEPAGE);
-      break;
-    case Huge_pages::kLeave: break;
-  }
-}
 
 // Blocks of 2 MB or more come straight from the system, zeroed by it, and
 // are given back to it when freed; the smaller ones from malloc, zeroed
@@ -155,7 +50,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool zero) {
     // Aligned on 2 MB, so that huge pages can back it.
     size_t length = Mapped_length(bytes);
     char* p = Map_aligned(length);
-    Advise_random_region(p, length);
+    Advise_huge_pages(p, length);
     if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
@@ -274,7 +169,7 @@ void bdd_node_pool::Map_more() {
     if (blocks.size() < 2) {
       if (Huge_pages_unasked()) madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
     } else {
-      Advise_random_region(p, bdd_node_block::kBytes);
+      Advise_huge_pages(p, bdd_node_block::kBytes);
     }
     bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
     b->manager = manager;  // the pages are zero: no side table yet

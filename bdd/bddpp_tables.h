@@ -23,9 +23,6 @@ void bdd_free_zeroed(void* p, size_t bytes);
 // one call instead of a fault per page, for memory about to be written in
 // full. A range of a few pages is left to the faults.
 void bdd_map_now(void* p, size_t bytes);
-// The bytes that the kernel's free lists hold in blocks of 2 MB and more,
-// read from the text of /proc/buddyinfo (the DMA zone left out).
-size_t bdd_free_huge_bytes(const std::string& buddyinfo);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>

@@ -1,15 +1,120 @@
-// heap_pages.cpp: the C library's heap on large pages.
+// heap_pages.cpp: transparent huge pages for large regions read at random,
+// and the C library's heap on them.
 #include "heap_pages.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
+// What to ask of transparent huge pages. A huge page pays for a large table
+// read at random (fewer misses of the address translation cache: the BDD
+// operations run a tenth faster on them, more on a loaded machine) and for a
+// heap filled with small blocks (a fault per 2 MB: mesquel writes its
+// targets a third faster), but only when the kernel hands it out at once: where a fault in
+// a region may compact memory first ("defrag" set to "always", or to
+// "madvise" and "defer+madvise" for the regions that ask), a machine short
+// of free 2 MB blocks makes the program wait for it, far longer than the
+// misses it saves. There, a region asks for them (or leaves them be) only
+// while the kernel's free lists hold them: a fault then takes one as it is.
+enum class Huge_pages {
+  kLeave,         // the kernel gives them without stalls where it can: no request
+  kAsk,           // only regions that ask get them, and asking stalls no fault
+  kAskWhenFree,   // only regions that ask get them, and an asking fault may stall
+  kRefuseWhenShort  // every fault may stall: refuse them unless they are free
+};
+
+// The bracketed word of a setting file of the kernel ("" when unreadable).
+static std::string Kernel_choice(const char* path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return "";
+  char text[256];
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return "";
+  std::string line(text, static_cast<std::size_t>(n));
+  size_t open_at = line.find('['), close_at = line.find(']');
+  if (open_at == std::string::npos || close_at == std::string::npos || close_at < open_at)
+    return "";
+  return line.substr(open_at + 1, close_at - open_at - 1);
+}
+
+static Huge_pages Huge_page_policy() {
+  static const Huge_pages policy = [] {
+    const std::string enabled = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string defrag = Kernel_choice("/sys/kernel/mm/transparent_hugepage/defrag");
+    if (enabled == "always")
+      return defrag == "always" ? Huge_pages::kRefuseWhenShort : Huge_pages::kLeave;
+    if (enabled == "madvise")
+      return defrag == "defer" || defrag == "never" ? Huge_pages::kAsk : Huge_pages::kAskWhenFree;
+    return Huge_pages::kLeave;  // never
+  }();
+  return policy;
+}
+
+std::size_t Free_huge_bytes(const std::string& buddyinfo) {
+  constexpr int kHugeOrder = 9;  // 2 MB in 4 KB pages
+  std::size_t free_bytes = 0;
+  for (std::size_t at = 0; at < buddyinfo.size();) {
+    std::size_t end = buddyinfo.find('\n', at);
+    if (end == std::string::npos) end = buddyinfo.size();
+    const std::string line = buddyinfo.substr(at, end - at);
+    at = end + 1;
+    char zone[32];
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "Node %*d, zone %31s%n", zone, &consumed) != 1 ||
+        std::string(zone) == "DMA")
+      continue;
+    const char* p = line.c_str() + consumed;
+    char* next = nullptr;
+    for (int order = 0;; ++order, p = next) {
+      const unsigned long long count = std::strtoull(p, &next, 10);
+      if (next == p) break;
+      if (order >= kHugeOrder) free_bytes += static_cast<std::size_t>(count) << (order + 12);
+    }
+  }
+  return free_bytes;
+}
+
+// Whether the kernel's free lists hold blocks of 2 MB and more for twice
+// `length` bytes and some room besides (its reserves, and what other
+// programs take meanwhile): one line per zone of /proc/buddyinfo, the count
+// of free blocks of each order from 4 KB up.
+static bool Huge_pages_free(std::size_t length) {
+  constexpr std::size_t kRoom = std::size_t(64) << 20;
+  int fd = open("/proc/buddyinfo", O_RDONLY);
+  if (fd < 0) return false;
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  close(fd);
+  return Free_huge_bytes(text) >= 2 * length + kRoom;
+}
+
+// Whether a region that asks nothing may get huge pages.
+bool Huge_pages_unasked() {
+  const Huge_pages policy = Huge_page_policy();
+  return policy == Huge_pages::kLeave || policy == Huge_pages::kRefuseWhenShort;
+}
+
+void Advise_huge_pages(void* p, std::size_t length) {
+  switch (Huge_page_policy()) {
+    case Huge_pages::kAsk: madvise(p, length, MADV_HUGEPAGE); break;
+    case Huge_pages::kAskWhenFree:
+      if (Huge_pages_free(length)) madvise(p, length, MADV_HUGEPAGE);
+      break;
+    case Huge_pages::kRefuseWhenShort:
+      if (!Huge_pages_free(length)) madvise(p, length, MADV_NOHUGEPAGE);
+      break;
+    case Huge_pages::kLeave: break;
+  }
+}
+
 void Prepare_heap_on_huge_pages(std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
   constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
   mallopt(M_TOP_PAD, static_cast<int>(bytes));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
@@ -21,9 +126,6 @@ void Prepare_heap_on_huge_pages(std::size_t bytes) {
   // Only when the block lies in the heap that sbrk grows (another allocator
   // may have served it from elsewhere).
   if (end > start && end - start <= bytes + (std::uintptr_t(2) << 20))
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    Advise_huge_pages(reinterpret_cast<void*>(start), end - start);
   std::free(probe);
-#else
-  static_cast<void>(bytes);
-#endif
 }

@@ -1,14 +1,30 @@
-// heap_pages.h: the C library's heap on large pages.
+// heap_pages.h: transparent huge pages for large regions read at random,
+// and the C library's heap on them.
 #ifndef HEAP_PAGES_H
 #define HEAP_PAGES_H
 
 #include <cstddef>
+#include <string>
+
+// Asks the kernel to back [p, p + length), whole 2 MB pages read at random,
+// with huge pages where it hands them out without making the program wait
+// (see heap_pages.cpp), or refuses them where a fault would wait instead.
+void Advise_huge_pages(void* p, std::size_t length);
+
+// Whether a region that asks nothing may get huge pages (they are "always"
+// on): a region that must not take a whole huge page then refuses them.
+bool Huge_pages_unasked();
+
+// The bytes that the kernel's free lists hold in blocks of 2 MB and more,
+// read from the text of /proc/buddyinfo (the DMA zone left out).
+std::size_t Free_huge_bytes(const std::string& buddyinfo);
 
 // Grows the heap by `bytes` at once and asks the kernel to back that part
-// with transparent huge pages, so that a run that fills tens of megabytes
-// with small blocks takes a page fault per 2 MiB instead of per 4 KiB.
-// Freed blocks then stay with the process (trimming is turned off up to
-// that size). Does nothing where the kernel or the allocator cannot.
+// with transparent huge pages, as Advise_huge_pages does, so that a run that
+// fills tens of megabytes with small blocks takes a page fault per 2 MiB
+// instead of per 4 KiB. Freed blocks then stay with the process (trimming
+// is turned off up to that size). Does nothing where the kernel or the
+// allocator cannot.
 void Prepare_heap_on_huge_pages(std::size_t bytes);
 
 #endif
