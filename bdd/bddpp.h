@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -188,8 +189,16 @@ private:
   // Find_or_create_bdd_node enters it where its search just missed (a
   // variable's own node is counted there without entering its slots).
   bdd_node(Unentered, int32_t gid, int32_t vid, int32_t elink, bdd_node* t, bdd_node* e)
-      : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(0), global_id(gid),
-        visit_stamp(0) {}
+      : then_node(t), else_node(e), ref_count(0), global_id(gid), visit_stamp(0) {
+    Set_variable_word(vid, elink);
+  }
+  // Writes the variable id and the else link in one store: setting the two
+  // fields one by one reads the word first, and a node made in a place that
+  // is not in the caches waits for it.
+  void Set_variable_word(int32_t vid, int32_t elink) {
+    const uint32_t word = (static_cast<uint32_t>(vid) & 0xFFFFFFu) | static_cast<uint32_t>(elink) << 24;
+    std::memcpy(reinterpret_cast<char*>(this) + 2 * sizeof(bdd_node*), &word, sizeof word);
+  }
 };
 
 // The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB;

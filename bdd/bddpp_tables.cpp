@@ -5,6 +5,7 @@
 #include "heap_pages.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -14,6 +15,8 @@
 #include <unordered_map>
 
 static_assert(sizeof(bdd_node) == 32, "a node takes 32 bytes");
+static_assert(offsetof(bdd_node, ref_count) == 2 * sizeof(bdd_node*) + 4,
+              "the variable id and the else link share the word after the children");
 static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places of two nodes");
 
 // ---------------------------------------------------------------------------
