@@ -22,17 +22,26 @@ static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places o
 // ---------------------------------------------------------------------------
 // Memory from the system
 
-// Blocks of 2 MB or more come straight from the system, zeroed by it, and
-// are given back to it when freed; the smaller ones from malloc, zeroed
-// here (malloc hands out again the memory that the tables of a growing
-// manager leave behind, whose pages are mapped already). A table (zero
-// asked) is read at random all over at once, so its pages are all mapped
-// in one call rather than fault by fault.
+// Blocks of 2 MB or more come straight from the system, zeroed by it,
+// aligned on 2 MB so that huge pages can back them, and are given back to
+// it when freed; so are blocks of 256 KB or more, in whole pages: a table
+// that grows can then give its old pages back while it moves to the new
+// ones (see bdd_unique_table::Resize), rather than hold both arrays whole.
+// The smaller ones come from malloc, zeroed here (malloc hands out again
+// the memory that the tables of a growing manager leave behind, whose pages
+// are mapped already). A table (zero asked) is read at random all over at
+// once, so its pages are all mapped in one call rather than fault by fault.
 static const size_t kMappedBlock = size_t(1) << 21;
 static const size_t kLargeBlock = kMappedBlock;
+static const size_t kOwnPagesBlock = size_t(1) << 18;
+static const size_t kPage = 4096;
 
-// The length of the mapping of a block: whole huge pages.
-static size_t Mapped_length(size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+// The length of the mapping of a block: whole huge pages from 2 MB on,
+// whole pages below.
+static size_t Mapped_length(size_t bytes) {
+  const size_t unit = bytes >= kMappedBlock ? kLargeBlock : kPage;
+  return (bytes + unit - 1) & ~(unit - 1);
+}
 
 // A mapping of that length (a multiple of 2 MB) aligned on 2 MB.
 static char* Map_aligned(size_t length) {
@@ -48,21 +57,30 @@ static char* Map_aligned(size_t length) {
   return p;
 }
 
-void* bdd_allocate_zeroed(size_t bytes, bool zero) {
-  if (bytes >= kMappedBlock) {
-    // Aligned on 2 MB, so that huge pages can back it.
-    size_t length = Mapped_length(bytes);
-    char* p = Map_aligned(length);
-    Advise_huge_pages(p, length);
-    if (zero) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
+bool bdd_owns_pages(size_t bytes) { return bytes >= kOwnPagesBlock; }
+
+void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
+  if (bdd_owns_pages(bytes)) {
+    const size_t length = Mapped_length(bytes);
+    char* p;
+    if (bytes >= kMappedBlock) {
+      p = Map_aligned(length);
+      // A table of one huge page takes it whole at its first fault, while
+      // the array it replaces is still held: it stays on small pages, which
+      // a growing table maps step by step (see bdd_unique_table::Resize).
+      if (length > kLargeBlock) Advise_huge_pages(p, length);
+    } else {
+      void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (raw == MAP_FAILED) throw std::bad_alloc();
+      p = static_cast<char*>(raw);
+    }
+    if (map_now) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
   void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
-  if (zero) {
-    bdd_map_now(p, bytes);
-    std::memset(p, 0, bytes);
-  }
+  bdd_map_now(p, bytes);
+  std::memset(p, 0, bytes);
   return p;
 }
 
@@ -75,7 +93,7 @@ void bdd_map_now(void* p, size_t bytes) {
 
 void bdd_free_zeroed(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes >= kMappedBlock)
+  if (bdd_owns_pages(bytes))
     munmap(p, Mapped_length(bytes));
   else
     std::free(p);
@@ -257,17 +275,22 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // the nodes it holds, a footprint that its probes pay for.
 void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
 
-// Places every node again in a slot array of that size. The old array's
-// pages go back to the system as soon as they are read (when it has pages
-// of its own), so that the two arrays are never both held whole.
+// Places every node again in a slot array of that size. A home slot is the
+// top bits of the hash: the old array, read in order, fills the new one in
+// order too. When the arrays have pages of their own, the new array's pages
+// are mapped as the move reaches them and the old array's go back to the
+// system as soon as they are read, so that the two arrays are never both
+// held whole.
 void bdd_unique_table::Resize(size_t size) {
-  bdd_big_array<Slot> old(size);
+  const bool own_pages = bdd_owns_pages(slots.size() * sizeof(Slot)) && bdd_owns_pages(size * sizeof(Slot));
+  bdd_big_array<Slot> old(size, !own_pages);
   old.swap(slots);
   Set_size(size);
-  constexpr size_t kStretch = (size_t(1) << 19) / sizeof(Slot);  // 512 KB of slots
-  const bool own_pages = old.size() * sizeof(Slot) >= (size_t(1) << 21);
+  constexpr size_t kStretch = (size_t(1) << 16) / sizeof(Slot);  // 64 KB of slots
   for (size_t first = 0; first < old.size(); first += kStretch) {
-    size_t last = std::min(old.size(), first + kStretch);
+    const size_t last = std::min(old.size(), first + kStretch);
+    if (own_pages)
+      bdd_map_now(&slots[first * size / old.size()], (last - first) * size / old.size() * sizeof(Slot));
     for (size_t k = first; k < last; ++k) {
       const Slot s = old[k];
       if (!s.word) continue;

@@ -14,11 +14,14 @@
 
 #include "bddpp.h"
 
-// Storage of that size, 64-byte aligned, zero-filled unless zero is false.
-// Large blocks come straight from the system (zero already, and given back
-// to it when freed).
-void* bdd_allocate_zeroed(size_t bytes, bool zero = true);
+// Storage of that size, 64-byte aligned, zero-filled. Large blocks come
+// straight from the system (zero already, and given back to it when freed);
+// their pages are mapped at once unless map_now is false (see bdd_map_now).
+void* bdd_allocate_zeroed(size_t bytes, bool map_now = true);
 void bdd_free_zeroed(void* p, size_t bytes);
+// Whether a block of that size has pages of its own (from the system, not
+// from malloc), which may be given back while the block is still held.
+bool bdd_owns_pages(size_t bytes);
 // Maps at once the whole pages within [p, p + bytes), contents unchanged:
 // one call instead of a fault per page, for memory about to be written in
 // full. A range of a few pages is left to the faults.
@@ -28,7 +31,8 @@ void bdd_map_now(void* p, size_t bytes);
 template <class T>
 class bdd_big_array {
 public:
-  explicit bdd_big_array(size_t n) : data_(static_cast<T*>(bdd_allocate_zeroed(n * sizeof(T)))), size_(n) {}
+  explicit bdd_big_array(size_t n, bool map_now = true)
+      : data_(static_cast<T*>(bdd_allocate_zeroed(n * sizeof(T), map_now))), size_(n) {}
   ~bdd_big_array() { bdd_free_zeroed(data_, size_ * sizeof(T)); }
   bdd_big_array(const bdd_big_array&) = delete;
   bdd_big_array& operator=(const bdd_big_array&) = delete;
