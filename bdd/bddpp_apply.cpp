@@ -91,8 +91,13 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     lb = -lb;
   }
   const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
-  bdd_computed_table::Place place{0, 0};  // set by the lookup
-  if (caches_on && computed->Find(lo, hi, tag, r, p, place)) {
+  // A pair of nodes that each have one reference is met again only
+  // through the pair of their parents, whose own entry answers first: such
+  // a pair is neither looked up nor entered, which leaves the table to the
+  // pairs that do come back.
+  const bdd_computed_table::Place place = computed->Locate(lo, hi, tag);
+  const bool cached = caches_on && (n1->ref_count != 1 || n2->ref_count != 1);
+  if (cached && computed->Find_at(place, lo, hi, tag, r, p)) {
     if (DISJUNCTION) p = -p;
     return r;
   }
@@ -149,7 +154,7 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     p = 1;
     r = Find_or_create_bdd_node(index, t, e, tn, en, p);
   }
-  if (caches_on) computed->Insert(place, lo, hi, tag, r, DISJUNCTION ? -p : p);
+  if (cached) computed->Insert(place, lo, hi, tag, r, DISJUNCTION ? -p : p);
   return r;
 }
 

@@ -416,21 +416,23 @@ public:
 
   // Looks the key up; on a hit sets r and link and returns true.
   bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link) const {
-    const Entry& x = entries[Slot(f, g, tag)];
-    if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
-    r = x.r;
-    link = x.link;
-    return true;
+    return Find_at(Place{Slot(f, g, tag), mask}, f, g, tag, r, link);
   }
-  // The same with the place of the key's entry kept between the two, for
-  // a recursive step that looks up, computes and inserts.
+  // The place of a key's entry, kept between the lookup and the insertion
+  // of a recursive step that looks up, computes and inserts.
   struct Place {
     size_t slot;
     size_t mask;
   };
-  bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link,
-            Place& place) const {
-    place = Place{Slot(f, g, tag), mask};
+  // The place of the key's entry, whose line is fetched meanwhile.
+  Place Locate(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
+    const Place place{Slot(f, g, tag), mask};
+    __builtin_prefetch(&entries[place.slot]);
+    return place;
+  }
+  // Find, at a place that Locate gave.
+  bool Find_at(const Place& place, const bdd_node* f, const bdd_node* g, uint32_t tag,
+               bdd_node*& r, int32_t& link) const {
     const Entry& x = entries[place.slot];
     if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
     r = x.r;
