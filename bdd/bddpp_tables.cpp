@@ -183,11 +183,15 @@ static const size_t kLargestStep = size_t(1) << 14;  // 512 KB
 void bdd_node_pool::Map_more() {
   if (blocks.empty() || used == bdd_node_block::kPlaces) {
     char* p = Map_aligned(bdd_node_block::kBytes);
-    // The first two blocks serve managers of every size: a huge page is
-    // resident whole from its first node on, which would add up to 2 MB to
-    // a manager of a few hundred thousand nodes. From the third block on,
-    // a manager that has filled 4 MB of nodes gets the policy of the tables.
-    if (blocks.size() < 2) {
+    // A huge page is resident whole from its first node on, and mapping
+    // small pages one by one costs far more (on a virtual machine, 20 times
+    // more per byte): the first block gets the policy of the tables, which
+    // costs a small manager 2 MB and saves a manager of tens of thousands of
+    // nodes milliseconds. The second stays on small pages, mapped step by
+    // step: a manager that outgrows its first block by a little would
+    // otherwise double its memory. From the third block on (4 MB of nodes),
+    // the policy of the tables again.
+    if (blocks.size() == 1) {
       if (Huge_pages_unasked()) madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
     } else {
       Advise_huge_pages(p, bdd_node_block::kBytes);
