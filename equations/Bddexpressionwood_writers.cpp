@@ -208,6 +208,33 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 // ---------------------------------------------------------------------------
 // The forest
 
+namespace {
+
+// How many equations ahead of the one being written the walk asks for.
+constexpr size_t fetch_distance = 8;
+
+// Calls write(e) for every equation in emission order while write returns
+// true. That order has nothing to do with where the equations lie in memory:
+// taking each when its turn comes would wait on memory once per equation and
+// target, so the fields the writers read (up to the right member) of the
+// equation some steps ahead are asked for while the current one is written.
+template <class Write>
+void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vector<int32_t>& order,
+                      Write write) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + fetch_distance < order.size()) {
+      const Bddexpression* ahead = table[size_t(order[k + fetch_distance])];
+      const char* first = reinterpret_cast<const char*>(ahead);
+      const char* last = reinterpret_cast<const char*>(&ahead->BddExp + 1) - 1;
+      for (const char* p = first; p < last; p += 64) __builtin_prefetch(p);
+      __builtin_prefetch(last);
+    }
+    if (!write(table[size_t(order[k])])) return;
+  }
+}
+
+}  // namespace
+
 // Whether the cover of the equation just written was given up; if so, its
 // name is kept in `given_up`.
 static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) {
@@ -218,45 +245,51 @@ static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) 
 
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
   cover_given_up_for.clear();
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_basic_doc(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_basic_doc(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << ";\n";
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
   cover_given_up_for.clear();
-  for (int32_t i : emission_order()) {
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "    ";
-    exp_table[i]->put_systemc(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_systemc(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << '\n';
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   cover_given_up_for.clear();
   out << "\\begin{itemize}\n";
-  for (int32_t i : emission_order()) {
+  bool whole = true;
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "\\item ";
-    exp_table[i]->put_latex(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_latex(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return whole = false;
     out << '\n';
-  }
+    return true;
+  });
+  if (!whole) return;
   out << "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   cover_given_up_for.clear();
   bool first = true;
-  for (int32_t i : emission_order()) {
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     if (!first) out << "  ||\n";
     first = false;
-    exp_table[i]->put_esterel(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_esterel(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << '\n';
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -264,10 +297,11 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_c(out, array, output_names, prefix, suffix);
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_c(out, array, output_names, prefix, suffix);
     out << "\n";
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
@@ -298,10 +332,11 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "end process;\n"
       << "\n"
       << "-- actualisation\n";
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_vhdl(out, array, output_names);
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_vhdl(out, array, output_names);
     out << '\n';
-  }
+    return true;
+  });
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
   // variable's signal (from its right member for an output, which the
