@@ -246,10 +246,15 @@ std::vector<int32_t> By_level(int32_t levels, const std::vector<int32_t>& index,
 }  // namespace
 
 std::vector<int32_t> Bddexpressionwood::emission_order() const {
+  constexpr int32_t ahead = 32;  // a step is short: a fetch takes many
   std::vector<int32_t> index, level;
   index.reserve(size_t(std::max(nb_bdd_vars, 0)));
   level.reserve(size_t(std::max(nb_bdd_vars, 0)));
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
+    // the equations lie apart in memory: the date of one some indices ahead
+    // is asked for while this one is read
+    if (i + ahead < nb_bdd_vars && exp_table[size_t(i + ahead)])
+      __builtin_prefetch(&exp_table[size_t(i + ahead)]->EarlyDate);
     Bddexpression* e = exp_table[i];
     if (e && e->EarlyDate >= 0 && e->EarlyDate <= nb_level) {
       index.push_back(i);
