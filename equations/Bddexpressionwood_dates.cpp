@@ -289,10 +289,34 @@ std::list<int32_t> Bddexpressionwood::latest_sort() const {
 std::list<String> Bddexpressionwood::cycle_names() {
   update_bdd_vars();
   const int32_t n = nb_bdd_vars;
+  // The edges to equations, gathered first into one array (those of v at
+  // reads[first[v]] to reads[first[v + 1]]): the walk goes from equation to
+  // equation all over memory, and would wait on each in turn, while the
+  // gathering goes through the table in order and asks for the equations
+  // and their read sets some indices ahead.
+  constexpr int32_t ahead = 32;
+  std::vector<int32_t> first(size_t(n) + 1, 0), reads;
+  for (int32_t v = 0; v < n; ++v) {
+    if (v + ahead < n && exp_table[size_t(v + ahead)])
+      __builtin_prefetch(&exp_table[size_t(v + ahead)]->dependances);
+    if (v + ahead / 2 < n && exp_table[size_t(v + ahead / 2)] &&
+        !exp_table[size_t(v + ahead / 2)]->dependances.empty())
+      __builtin_prefetch(exp_table[size_t(v + ahead / 2)]->dependances.data());
+    first[size_t(v)] = int32_t(reads.size());
+    if (!exp_table[size_t(v)]) continue;
+    for (int32_t d : exp_table[size_t(v)]->dependances)
+      if (d >= 0 && d < n && exp_table[size_t(d)]) reads.push_back(d);
+  }
+  first[size_t(n)] = int32_t(reads.size());
+
+  struct Step {
+    int32_t node;
+    int32_t next;  // position in reads of the next edge to follow
+  };
   std::vector<int32_t> number(n, -1), low(n, 0);
   std::vector<char> on_stack(n, 0), looping(n, 0);
   std::vector<int32_t> component;
-  std::vector<Frame> walk;
+  std::vector<Step> walk;
   int32_t counter = 0;
   for (int32_t root = 0; root < n; ++root) {
     if (!exp_table[root] || number[root] >= 0) continue;
@@ -300,15 +324,14 @@ std::list<String> Bddexpressionwood::cycle_names() {
       number[v] = low[v] = counter++;
       component.push_back(v);
       on_stack[v] = 1;
-      walk.push_back(Frame{v, 0, exp_table[v]->dependances.begin()});
+      walk.push_back(Step{v, first[size_t(v)]});
     };
     enter(root);
     while (!walk.empty()) {
-      Frame& f = walk.back();
+      Step& f = walk.back();
       int32_t v = f.node;
-      if (f.next != exp_table[v]->dependances.end()) {
-        int32_t d = *f.next++;
-        if (d < 0 || d >= n || !exp_table[d]) continue;
+      if (f.next != first[size_t(v) + 1]) {
+        int32_t d = reads[size_t(f.next++)];
         if (d == v) looping[v] = 1;
         if (number[d] < 0) {
           enter(d);
