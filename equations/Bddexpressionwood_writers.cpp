@@ -210,14 +210,17 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 
 namespace {
 
-// How many equations ahead of the one being written the walk asks for.
+// How many equations ahead of the one being written the walk asks for the
+// equation, and then for the top nodes of its two members.
 constexpr size_t fetch_distance = 8;
+constexpr size_t node_fetch_distance = 4;
 
 // Calls write(e) for every equation in emission order while write returns
 // true. That order has nothing to do with where the equations lie in memory:
 // taking each when its turn comes would wait on memory once per equation and
 // target, so the fields the writers read (up to the right member) of the
-// equation some steps ahead are asked for while the current one is written.
+// equation some steps ahead are asked for while the current one is written,
+// and, once they are there, the top nodes they point to.
 template <class Write>
 void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vector<int32_t>& order,
                       Write write) {
@@ -228,6 +231,11 @@ void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vecto
       const char* last = reinterpret_cast<const char*>(&ahead->BddExp + 1) - 1;
       for (const char* p = first; p < last; p += 64) __builtin_prefetch(p);
       __builtin_prefetch(last);
+    }
+    if (k + node_fetch_distance < order.size()) {
+      const Bddexpression* ahead = table[size_t(order[k + node_fetch_distance])];
+      if (ahead->BddVar.top_node) __builtin_prefetch(ahead->BddVar.top_node);
+      if (ahead->BddExp.top_node) __builtin_prefetch(ahead->BddExp.top_node);
     }
     if (!write(table[size_t(order[k])])) return;
   }
