@@ -214,6 +214,10 @@ namespace {
 // equation, and then for the top nodes of its two members.
 constexpr size_t fetch_distance = 8;
 constexpr size_t node_fetch_distance = 4;
+// The same for a scan of the whole table in index order, whose steps for
+// an equation are shorter.
+constexpr int32_t scan_distance = 16;
+constexpr int32_t scan_node_distance = 8;
 
 // Calls write(e) for every equation in emission order while write returns
 // true. That order has nothing to do with where the equations lie in memory:
@@ -221,22 +225,25 @@ constexpr size_t node_fetch_distance = 4;
 // target, so the fields the writers read (up to the right member) of the
 // equation some steps ahead are asked for while the current one is written,
 // and, once they are there, the top nodes they point to.
+void Fetch_equation(const Bddexpression* e) {
+  const char* first = reinterpret_cast<const char*>(e);
+  const char* last = reinterpret_cast<const char*>(&e->BddExp + 1) - 1;
+  for (const char* p = first; p < last; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(last);
+}
+
+void Fetch_top_nodes(const Bddexpression* e) {
+  if (e->BddVar.top_node) __builtin_prefetch(e->BddVar.top_node);
+  if (e->BddExp.top_node) __builtin_prefetch(e->BddExp.top_node);
+}
+
 template <class Write>
 void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vector<int32_t>& order,
                       Write write) {
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k + fetch_distance < order.size()) {
-      const Bddexpression* ahead = table[size_t(order[k + fetch_distance])];
-      const char* first = reinterpret_cast<const char*>(ahead);
-      const char* last = reinterpret_cast<const char*>(&ahead->BddExp + 1) - 1;
-      for (const char* p = first; p < last; p += 64) __builtin_prefetch(p);
-      __builtin_prefetch(last);
-    }
-    if (k + node_fetch_distance < order.size()) {
-      const Bddexpression* ahead = table[size_t(order[k + node_fetch_distance])];
-      if (ahead->BddVar.top_node) __builtin_prefetch(ahead->BddVar.top_node);
-      if (ahead->BddExp.top_node) __builtin_prefetch(ahead->BddExp.top_node);
-    }
+    if (k + fetch_distance < order.size()) Fetch_equation(table[size_t(order[k + fetch_distance])]);
+    if (k + node_fetch_distance < order.size())
+      Fetch_top_nodes(table[size_t(order[k + node_fetch_distance])]);
     if (!write(table[size_t(order[k])])) return;
   }
 }
@@ -330,6 +337,11 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     manager->Print_node_for_eval_VHDL_input("", "", array, out, i);
   out << "  elsif ( clk'event and clk='0') then \n";
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
+    // the scan goes through every equation: some ahead are asked for
+    if (v + scan_distance < nb_bdd_vars && exp_table[size_t(v + scan_distance)])
+      Fetch_equation(exp_table[size_t(v + scan_distance)]);
+    if (v + scan_node_distance < nb_bdd_vars && exp_table[size_t(v + scan_node_distance)])
+      Fetch_top_nodes(exp_table[size_t(v + scan_node_distance)]);
     Bddexpression* e = exp_table[v];
     if (!e || !e->Writable()) continue;
     String n = manager->Name_var_by_bdd(e->BddVar);
@@ -350,10 +362,16 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
   // variable's signal (from its right member for an output, which the
   // architecture cannot read back).
   std::vector<char> read(size_t(nb_bdd_vars), 0);
-  for (int32_t i : exp_ids)
+  const std::vector<int32_t> ids(exp_ids.begin(), exp_ids.end());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (k + scan_distance < ids.size() && ids[k + scan_distance] < nb_bdd_vars &&
+        exp_table[size_t(ids[k + scan_distance])])
+      Fetch_equation(exp_table[size_t(ids[k + scan_distance])]);
+    const int32_t i = ids[k];
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
       for (int32_t d : exp_table[i]->dependances)
         if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
+  }
   String lines;
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     if (!read[size_t(v)]) continue;
