@@ -362,12 +362,15 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
   // variable's signal (from its right member for an output, which the
   // architecture cannot read back).
   std::vector<char> read(size_t(nb_bdd_vars), 0);
-  const std::vector<int32_t> ids(exp_ids.begin(), exp_ids.end());
-  for (size_t k = 0; k < ids.size(); ++k) {
-    if (k + scan_distance < ids.size() && ids[k + scan_distance] < nb_bdd_vars &&
-        exp_table[size_t(ids[k + scan_distance])])
-      Fetch_equation(exp_table[size_t(ids[k + scan_distance])]);
-    const int32_t i = ids[k];
+  // a second walk through the indices runs some steps in front and asks
+  // for the equations it meets
+  auto ahead = exp_ids.begin();
+  for (int32_t s = 0; s < scan_distance && ahead != exp_ids.end(); ++s) ++ahead;
+  for (int32_t i : exp_ids) {
+    if (ahead != exp_ids.end()) {
+      if (*ahead < nb_bdd_vars && exp_table[size_t(*ahead)]) Fetch_equation(exp_table[size_t(*ahead)]);
+      ++ahead;
+    }
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
       for (int32_t d : exp_table[i]->dependances)
         if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
