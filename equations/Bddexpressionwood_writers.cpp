@@ -219,12 +219,8 @@ constexpr size_t node_fetch_distance = 4;
 constexpr int32_t scan_distance = 16;
 constexpr int32_t scan_node_distance = 8;
 
-// Calls write(e) for every equation in emission order while write returns
-// true. That order has nothing to do with where the equations lie in memory:
-// taking each when its turn comes would wait on memory once per equation and
-// target, so the fields the writers read (up to the right member) of the
-// equation some steps ahead are asked for while the current one is written,
-// and, once they are there, the top nodes they point to.
+// Asks the processor for the fields the writers read of an equation (up to
+// its right member), without waiting for them.
 void Fetch_equation(const Bddexpression* e) {
   const char* first = reinterpret_cast<const char*>(e);
   const char* last = reinterpret_cast<const char*>(&e->BddExp + 1) - 1;
@@ -232,11 +228,17 @@ void Fetch_equation(const Bddexpression* e) {
   __builtin_prefetch(last);
 }
 
+// The same for the top nodes of its two members.
 void Fetch_top_nodes(const Bddexpression* e) {
   if (e->BddVar.top_node) __builtin_prefetch(e->BddVar.top_node);
   if (e->BddExp.top_node) __builtin_prefetch(e->BddExp.top_node);
 }
 
+// Calls write(e) for every equation in emission order while write returns
+// true. That order has nothing to do with where the equations lie in memory:
+// taking each when its turn comes would wait on memory once per equation and
+// target, so the equation some steps ahead is asked for while the current
+// one is written, and, once it is there, the top nodes it points to.
 template <class Write>
 void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vector<int32_t>& order,
                       Write write) {
@@ -368,7 +370,8 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
   for (int32_t s = 0; s < scan_distance && ahead != exp_ids.end(); ++s) ++ahead;
   for (int32_t i : exp_ids) {
     if (ahead != exp_ids.end()) {
-      if (*ahead < nb_bdd_vars && exp_table[size_t(*ahead)]) Fetch_equation(exp_table[size_t(*ahead)]);
+      if (*ahead >= 0 && *ahead < nb_bdd_vars && exp_table[size_t(*ahead)])
+        Fetch_equation(exp_table[size_t(*ahead)]);
       ++ahead;
     }
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
