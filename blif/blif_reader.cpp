@@ -324,6 +324,9 @@ int class_blif_parser::preparse(const char* path) {
     texts_.push_back(file_text(path));
     const String& text = texts_.back();
     signals_.reserve(text.size() / 32);
+    // a name of a netlist takes some ten to twelve bytes of its text: the
+    // list of names met is made once instead of being grown and copied
+    names_met_.reserve(text.size() / 10);
 
     std::vector<latch_names> latches;
     static const word keywords[] = {".model", ".inputs", ".outputs", ".names", ".latch", ".end"};

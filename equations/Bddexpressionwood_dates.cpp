@@ -105,6 +105,59 @@ void Bddexpressionwood::Date_step(int32_t i, bool incremental) {
 }
 
 // ---------------------------------------------------------------------------
+// Read sets gathered
+
+namespace {
+
+// Index sets of the indices below n in one array: those of v at
+// lists[first[v]] to lists[first[v + 1]]. The walks over the forest go from
+// equation to equation all over memory and would wait on each set in turn;
+// the gathering goes through the indices in order and asks for the sets
+// some indices ahead, and the walks then read the array.
+struct Index_lists {
+  std::vector<int32_t> first, lists;
+  const int32_t* begin(int32_t v) const { return lists.data() + first[size_t(v)]; }
+  const int32_t* end(int32_t v) const { return lists.data() + first[size_t(v) + 1]; }
+  bool empty(int32_t v) const { return first[size_t(v)] == first[size_t(v) + 1]; }
+};
+
+// set_of(v) gives the set of v or null; keep(i) whether an element goes in.
+template <class Set_of, class Keep>
+Index_lists Gather(int32_t n, Set_of set_of, Keep keep) {
+  constexpr int32_t ahead = 32;  // a step is short: a fetch takes many
+  Index_lists gathered;
+  gathered.first.assign(size_t(n) + 1, 0);
+  for (int32_t v = 0; v < n; ++v) {
+    if (v + ahead < n)
+      if (const index_set* set = set_of(v + ahead)) __builtin_prefetch(set);
+    if (v + ahead / 2 < n)
+      if (const index_set* set = set_of(v + ahead / 2))
+        if (!set->empty()) __builtin_prefetch(set->data());
+    gathered.first[size_t(v)] = int32_t(gathered.lists.size());
+    if (const index_set* set = set_of(v))
+      for (int32_t i : *set)
+        if (keep(i)) gathered.lists.push_back(i);
+  }
+  gathered.first[size_t(n)] = int32_t(gathered.lists.size());
+  return gathered;
+}
+
+// What the equations read, only the indices from 0 to n - 1.
+Index_lists Gather_reads(const std::vector<Bddexpression*>& table, int32_t n) {
+  return Gather(
+      n, [&](int32_t v) { return table[size_t(v)] ? &table[size_t(v)]->dependances : nullptr; },
+      [n](int32_t d) { return d >= 0 && d < n; });
+}
+
+// Who reads each index, every element.
+Index_lists Gather_users(const std::vector<index_set>& users, int32_t n) {
+  return Gather(
+      n, [&](int32_t v) { return &users[size_t(v)]; }, [](int32_t) { return true; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // One pass in topological order
 
 // The dates of an acyclic forest: every early date is the largest of its
@@ -116,17 +169,24 @@ void Bddexpressionwood::Date_step(int32_t i, bool incremental) {
 // bound at which the propagations stop.
 bool Bddexpressionwood::Date_in_topological_order() {
   const int32_t n = nb_bdd_vars;
+  constexpr int32_t ahead = 32;  // how far the scans of the table ask ahead
   std::vector<int32_t> early(n, 0), pending(n, 0), order;
   order.reserve(n);
   int32_t equations = 0;
-  for (int32_t i = 0; i < n; ++i)
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + ahead < n && exp_table[size_t(i + ahead)])
+      __builtin_prefetch(&exp_table[size_t(i + ahead)]->EarlyDate);
     if (exp_table[i]) {
       early[i] = exp_table[i]->EarlyDate;
       ++equations;
     }
+  }
+  const std::vector<int32_t> given = early;  // the early dates as they stand
+  const Index_lists readers = Gather_users(users, n);
   // Early dates: edges from a variable to its readers that have equations.
   for (int32_t i = 0; i < n; ++i)
-    for (int32_t u : users[i]) {
+    for (const int32_t* r = readers.begin(i); r != readers.end(i); ++r) {
+      const int32_t u = *r;
       if (u >= n || !exp_table[u]) continue;
       if (exp_table[i]) {
         ++pending[u];
@@ -139,7 +199,8 @@ bool Bddexpressionwood::Date_in_topological_order() {
   for (size_t k = 0; k < order.size(); ++k) {
     int32_t i = order[k];
     int64_t s = int64_t(early[i]) + 1;
-    for (int32_t u : users[i]) {
+    for (const int32_t* r = readers.begin(i); r != readers.end(i); ++r) {
+      const int32_t u = *r;
       if (u >= n || !exp_table[u]) continue;
       if (early[u] < s) early[u] = static_cast<int32_t>(s);
       if (--pending[u] == 0) order.push_back(u);
@@ -147,19 +208,18 @@ bool Bddexpressionwood::Date_in_topological_order() {
   }
   if (static_cast<int32_t>(order.size()) != equations) return false;
   // Late dates: edges from an equation to what it reads.
+  const Index_lists reads = Gather_reads(exp_table, n);
   std::vector<int32_t> late(n, 0);
   order.clear();
-  for (int32_t i = 0; i < n; ++i)
-    if (exp_table[i])
-      for (int32_t d : exp_table[i]->dependances)
-        if (d >= 0 && d < n && exp_table[d]) ++pending[d];
+  for (int32_t d : reads.lists)
+    if (exp_table[d]) ++pending[d];
   for (int32_t i = 0; i < n; ++i)
     if (exp_table[i] && pending[i] == 0) order.push_back(i);
   for (size_t k = 0; k < order.size(); ++k) {
     int32_t i = order[k];
     int32_t s = late[i] + 1;
-    for (int32_t d : exp_table[i]->dependances) {
-      if (d < 0 || d >= n) continue;
+    for (const int32_t* r = reads.begin(i); r != reads.end(i); ++r) {
+      const int32_t d = *r;
       if (late[d] < s) late[d] = s;
       if (exp_table[d] && --pending[d] == 0) order.push_back(d);
     }
@@ -168,17 +228,19 @@ bool Bddexpressionwood::Date_in_topological_order() {
   // The levels.
   int64_t levels = nb_level;
   for (int32_t i = 0; i < n; ++i) {
-    if (Bddexpression* e = exp_table[i])
-      if (early[i] > e->EarlyDate || users[i].empty())
+    if (exp_table[i])
+      if (early[i] > given[i] || readers.empty(i))
         levels = std::max<int64_t>(levels, int64_t(early[i]) + 1);
     if (late[i] > 0) levels = std::max<int64_t>(levels, int64_t(late[i]) + 1);
   }
   if (levels > 2 * int64_t(n)) return false;
   for (int32_t i = 0; i < n; ++i) {
-    for (int32_t u : users[i])
-      if (u >= n)
-        std::cerr << "ERREUR dans compute_date(): nombre de variables trop grand :" << u
+    for (const int32_t* r = readers.begin(i); r != readers.end(i); ++r)
+      if (*r >= n)
+        std::cerr << "ERREUR dans compute_date(): nombre de variables trop grand :" << *r
                   << ">= " << n << "\n";
+    if (i + ahead < n && exp_table[size_t(i + ahead)])
+      __builtin_prefetch(&exp_table[size_t(i + ahead)]->EarlyDate, 1);
     if (exp_table[i]) exp_table[i]->EarlyDate = early[i];
     LateDate[i] = late[i];
   }
@@ -246,10 +308,15 @@ std::vector<int32_t> By_level(int32_t levels, const std::vector<int32_t>& index,
 }  // namespace
 
 std::vector<int32_t> Bddexpressionwood::emission_order() const {
+  constexpr int32_t ahead = 32;  // a step is short: a fetch takes many
   std::vector<int32_t> index, level;
   index.reserve(size_t(std::max(nb_bdd_vars, 0)));
   level.reserve(size_t(std::max(nb_bdd_vars, 0)));
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
+    // the equations lie apart in memory: the date of one some indices ahead
+    // is asked for while this one is read
+    if (i + ahead < nb_bdd_vars && exp_table[size_t(i + ahead)])
+      __builtin_prefetch(&exp_table[size_t(i + ahead)]->EarlyDate);
     Bddexpression* e = exp_table[i];
     if (e && e->EarlyDate >= 0 && e->EarlyDate <= nb_level) {
       index.push_back(i);
@@ -284,10 +351,17 @@ std::list<int32_t> Bddexpressionwood::latest_sort() const {
 std::list<String> Bddexpressionwood::cycle_names() {
   update_bdd_vars();
   const int32_t n = nb_bdd_vars;
+  // the walk reads the edges gathered in one array
+  const Index_lists reads = Gather_reads(exp_table, n);
+
+  struct Step {
+    int32_t node;
+    int32_t next;  // position in reads of the next edge to follow
+  };
   std::vector<int32_t> number(n, -1), low(n, 0);
   std::vector<char> on_stack(n, 0), looping(n, 0);
   std::vector<int32_t> component;
-  std::vector<Frame> walk;
+  std::vector<Step> walk;
   int32_t counter = 0;
   for (int32_t root = 0; root < n; ++root) {
     if (!exp_table[root] || number[root] >= 0) continue;
@@ -295,15 +369,15 @@ std::list<String> Bddexpressionwood::cycle_names() {
       number[v] = low[v] = counter++;
       component.push_back(v);
       on_stack[v] = 1;
-      walk.push_back(Frame{v, 0, exp_table[v]->dependances.begin()});
+      walk.push_back(Step{v, reads.first[size_t(v)]});
     };
     enter(root);
     while (!walk.empty()) {
-      Frame& f = walk.back();
+      Step& f = walk.back();
       int32_t v = f.node;
-      if (f.next != exp_table[v]->dependances.end()) {
-        int32_t d = *f.next++;
-        if (d < 0 || d >= n || !exp_table[d]) continue;
+      if (f.next != reads.first[size_t(v) + 1]) {
+        int32_t d = reads.lists[size_t(f.next++)];
+        if (!exp_table[d]) continue;
         if (d == v) looping[v] = 1;
         if (number[d] < 0) {
           enter(d);

@@ -208,6 +208,50 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 // ---------------------------------------------------------------------------
 // The forest
 
+namespace {
+
+// How many equations ahead of the one being written the walk asks for the
+// equation, and then for the top nodes of its two members.
+constexpr size_t fetch_distance = 8;
+constexpr size_t node_fetch_distance = 4;
+// The same for a scan of the whole table in index order, whose steps for
+// an equation are shorter.
+constexpr int32_t scan_distance = 16;
+constexpr int32_t scan_node_distance = 8;
+
+// Asks the processor for the fields the writers read of an equation (up to
+// its right member), without waiting for them.
+void Fetch_equation(const Bddexpression* e) {
+  const char* first = reinterpret_cast<const char*>(e);
+  const char* last = reinterpret_cast<const char*>(&e->BddExp + 1) - 1;
+  for (const char* p = first; p < last; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(last);
+}
+
+// The same for the top nodes of its two members.
+void Fetch_top_nodes(const Bddexpression* e) {
+  if (e->BddVar.top_node) __builtin_prefetch(e->BddVar.top_node);
+  if (e->BddExp.top_node) __builtin_prefetch(e->BddExp.top_node);
+}
+
+// Calls write(e) for every equation in emission order while write returns
+// true. That order has nothing to do with where the equations lie in memory:
+// taking each when its turn comes would wait on memory once per equation and
+// target, so the equation some steps ahead is asked for while the current
+// one is written, and, once it is there, the top nodes it points to.
+template <class Write>
+void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vector<int32_t>& order,
+                      Write write) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + fetch_distance < order.size()) Fetch_equation(table[size_t(order[k + fetch_distance])]);
+    if (k + node_fetch_distance < order.size())
+      Fetch_top_nodes(table[size_t(order[k + node_fetch_distance])]);
+    if (!write(table[size_t(order[k])])) return;
+  }
+}
+
+}  // namespace
+
 // Whether the cover of the equation just written was given up; if so, its
 // name is kept in `given_up`.
 static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) {
@@ -218,45 +262,51 @@ static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) 
 
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
   cover_given_up_for.clear();
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_basic_doc(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_basic_doc(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << ";\n";
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
   cover_given_up_for.clear();
-  for (int32_t i : emission_order()) {
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "    ";
-    exp_table[i]->put_systemc(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_systemc(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << '\n';
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   cover_given_up_for.clear();
   out << "\\begin{itemize}\n";
-  for (int32_t i : emission_order()) {
+  bool whole = true;
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "\\item ";
-    exp_table[i]->put_latex(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_latex(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return whole = false;
     out << '\n';
-  }
+    return true;
+  });
+  if (!whole) return;
   out << "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   cover_given_up_for.clear();
   bool first = true;
-  for (int32_t i : emission_order()) {
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     if (!first) out << "  ||\n";
     first = false;
-    exp_table[i]->put_esterel(out, level);
-    if (Gave_up(exp_table[i], manager, cover_given_up_for)) return;
+    e->put_esterel(out, level);
+    if (Gave_up(e, manager, cover_given_up_for)) return false;
     out << '\n';
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -264,10 +314,11 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_c(out, array, output_names, prefix, suffix);
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_c(out, array, output_names, prefix, suffix);
     out << "\n";
-  }
+    return true;
+  });
 }
 
 void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
@@ -288,6 +339,11 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
     manager->Print_node_for_eval_VHDL_input("", "", array, out, i);
   out << "  elsif ( clk'event and clk='0') then \n";
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
+    // the scan goes through every equation: some ahead are asked for
+    if (v + scan_distance < nb_bdd_vars && exp_table[size_t(v + scan_distance)])
+      Fetch_equation(exp_table[size_t(v + scan_distance)]);
+    if (v + scan_node_distance < nb_bdd_vars && exp_table[size_t(v + scan_node_distance)])
+      Fetch_top_nodes(exp_table[size_t(v + scan_node_distance)]);
     Bddexpression* e = exp_table[v];
     if (!e || !e->Writable()) continue;
     String n = manager->Name_var_by_bdd(e->BddVar);
@@ -298,19 +354,30 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "end process;\n"
       << "\n"
       << "-- actualisation\n";
-  for (int32_t i : emission_order()) {
-    exp_table[i]->put_vhdl(out, array, output_names);
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    e->put_vhdl(out, array, output_names);
     out << '\n';
-  }
+    return true;
+  });
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
   // variable's signal (from its right member for an output, which the
   // architecture cannot read back).
   std::vector<char> read(size_t(nb_bdd_vars), 0);
-  for (int32_t i : exp_ids)
+  // a second walk through the indices runs some steps in front and asks
+  // for the equations it meets
+  auto ahead = exp_ids.begin();
+  for (int32_t s = 0; s < scan_distance && ahead != exp_ids.end(); ++s) ++ahead;
+  for (int32_t i : exp_ids) {
+    if (ahead != exp_ids.end()) {
+      if (*ahead >= 0 && *ahead < nb_bdd_vars && exp_table[size_t(*ahead)])
+        Fetch_equation(exp_table[size_t(*ahead)]);
+      ++ahead;
+    }
     if (i < nb_bdd_vars && exp_table[i] && exp_table[i]->Writable())
       for (int32_t d : exp_table[i]->dependances)
         if (d >= 0 && d < nb_bdd_vars) read[size_t(d)] = 1;
+  }
   String lines;
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     if (!read[size_t(v)]) continue;

@@ -36,6 +36,7 @@ public:
 
   const_iterator begin() const { return items_.begin(); }
   const_iterator end() const { return items_.end(); }
+  const int32_t* data() const { return items_.data(); }  // the elements, ascending
   size_type size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   void clear() { items_.clear(); }

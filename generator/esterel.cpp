@@ -35,6 +35,7 @@ void ESTEREL_put(const automaton_view& v, std::ostream& s, int level, const Stri
   s << "\n";
 
   unique_names declared;
+  declared.reserve(in.size() + out.size() + st.size() + nx.size() + lo.size());
   declared.add_all(in);
   declared.add_all(out);
   std::vector<String> signals;

@@ -54,6 +54,7 @@ void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const Strin
   // the node's variables: locals, states that are not outputs, next states
   std::vector<String> vars;
   unique_names declared;
+  declared.reserve(in.size() + out.size() + lo.size() + st.size() + nx.size());
   declared.add_all(in);
   declared.add_all(out);
   for (const std::vector<String>* group : {&lo, &st, &nx})

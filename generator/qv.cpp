@@ -19,6 +19,7 @@ void QV_put(const automaton_view& v, std::ostream& s, int level, const String& B
   if (!out.empty()) s << "Output: " << join(out, ", ") << ";\n";
   s << "\n";
   unique_names declared;
+  declared.reserve(in.size() + out.size() + st.size() + lo.size() + nx.size());
   declared.add_all(in);
   declared.add_all(out);
   declared.add_all(st);

@@ -54,6 +54,7 @@ void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int
   for (const String& o : out) h << "    sc_out<bool> " << o << ";\n";
   h << "\n   // Data Members\n";
   unique_names declared;
+  declared.reserve(in.size() + out.size() + st.size() + lo.size() + nx.size());
   declared.add_all(in);
   declared.add_all(out);
   for (const String& x : st)

@@ -31,6 +31,9 @@ inline std::vector<String> ids_of(const target_identifiers& ids, const std::vect
 class unique_names {
 public:
   unique_names() = default;
+  // Room for n names: a writer that adds names one by one and knows how many
+  // may come takes its storage once instead of growing it step by step.
+  void reserve(std::size_t n) { names_.reserve(n); }
   // Adds the name unless it is there; whether it was added.
   bool add(const String& name) { return names_.insert(name); }
   void add_all(const std::vector<String>& names) {

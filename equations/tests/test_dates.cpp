@@ -201,6 +201,59 @@ TEST(Dates, SameDatesAsThePropagations) {
   }
 }
 
+// The equations on a cycle by plain reachability: v is on one when a walk
+// along the reads of equations leads from v back to v.
+std::list<String> Reference_cycle_names(Bddexpressionwood& w) {
+  const int32_t n = w.nb_bdd_vars;
+  std::list<String> names;
+  for (int32_t v = 0; v < n; ++v) {
+    if (!w.exp_table[v]) continue;
+    std::vector<char> seen(n, 0);
+    std::vector<int32_t> todo{v};
+    bool back = false;
+    while (!todo.empty() && !back) {
+      const int32_t i = todo.back();
+      todo.pop_back();
+      for (int32_t d : w.exp_table[i]->dependances) {
+        if (d < 0 || d >= n || !w.exp_table[d]) continue;
+        if (d == v) back = true;
+        if (!seen[d]) {
+          seen[d] = 1;
+          todo.push_back(d);
+        }
+      }
+    }
+    if (back) names.push_back(w.exp_table[v]->name);
+  }
+  return names;
+}
+
+// Forests of some hundreds of equations, larger than the distance at which
+// the scans of the forest ask for the equations ahead.
+TEST(Dates, LargeForestsDateAndFindCyclesAsTheReferences) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; ++round) {
+    const int vars = 100 + rng() % 200;
+    const int inputs = rng() % 20;
+    const bool cyclic = round % 2 == 0, start = round % 3 == 1;
+    std::mt19937 copy = rng;
+    Bddexpressionwood fast, plain;
+    Build(fast, rng, vars, inputs, cyclic, start);
+    Build(plain, copy, vars, inputs, cyclic, start);
+    fast.update_nb_level(0);
+    plain.update_nb_level(0);
+    EXPECT_EQ(fast.cycle_names(), Reference_cycle_names(plain)) << round;
+    Reference ref{plain, 0};
+    ASSERT_EQ(fast.compute_dates(), ref.dates()) << round;
+    for (int32_t i = 0; i < vars; ++i) {
+      ASSERT_EQ(fast.LateDate[i], plain.LateDate[i]) << round << " " << i;
+      if (fast.exp_table[i]) {
+        ASSERT_EQ(fast.exp_table[i]->EarlyDate, plain.exp_table[i]->EarlyDate) << round;
+      }
+    }
+  }
+}
+
 TEST(Dates, IncrementalDatingFromSomeIndices) {
   Example e;
   EXPECT_EQ(e.w.compute_dates(), 4);
