@@ -168,39 +168,6 @@ void Build(Bddexpressionwood& w, std::mt19937& rng, int vars, int inputs, bool c
   }
 }
 
-TEST(Dates, SameDatesAsThePropagations) {
-  std::mt19937 rng(7);
-  for (int round = 0; round < 300; ++round) {
-    int vars = 2 + rng() % 30;
-    int inputs = rng() % vars;
-    bool cyclic = round % 3 == 0, start = round % 4 == 1;
-    std::mt19937 copy = rng;
-    Bddexpressionwood fast, plain;
-    Build(fast, rng, vars, inputs, cyclic, start);
-    Build(plain, copy, vars, inputs, cyclic, start);
-    fast.update_nb_level(0);
-    plain.update_nb_level(0);
-    Reference ref{plain, 0};
-    ASSERT_EQ(fast.compute_dates(), ref.dates()) << round;
-    for (int32_t i = 0; i < vars; ++i) {
-      ASSERT_EQ(fast.LateDate[i], plain.LateDate[i]) << round << " " << i;
-      if (fast.exp_table[i]) {
-        ASSERT_EQ(fast.exp_table[i]->EarlyDate, plain.exp_table[i]->EarlyDate) << round;
-      }
-    }
-    EXPECT_EQ(fast.loop_detection(), plain.loop_detection());
-    // The orders by level, ties by index.
-    std::list<int32_t> order = fast.earliest_sort();
-    int32_t last_date = -1, last_index = -1;
-    for (int32_t i : order) {
-      int32_t d = fast.exp_table[i]->EarlyDate;
-      ASSERT_TRUE(d > last_date || (d == last_date && i > last_index));
-      last_date = d;
-      last_index = i;
-    }
-  }
-}
-
 // The equations on a cycle by plain reachability: v is on one when a walk
 // along the reads of equations leads from v back to v.
 std::list<String> Reference_cycle_names(Bddexpressionwood& w) {
@@ -228,6 +195,49 @@ std::list<String> Reference_cycle_names(Bddexpressionwood& w) {
   return names;
 }
 
+// Builds the same random forest twice, dates one with the forest's walk and
+// the other with the plain propagations, and compares every date; with
+// `cycles`, the equations named on cycles too.
+void Check_dates_as_the_references(std::mt19937& rng, int vars, int inputs, bool cyclic,
+                                   bool start, bool cycles, int round) {
+  std::mt19937 copy = rng;
+  Bddexpressionwood fast, plain;
+  Build(fast, rng, vars, inputs, cyclic, start);
+  Build(plain, copy, vars, inputs, cyclic, start);
+  fast.update_nb_level(0);
+  plain.update_nb_level(0);
+  if (cycles) {
+    EXPECT_EQ(fast.cycle_names(), Reference_cycle_names(plain)) << round;
+  }
+  Reference ref{plain, 0};
+  ASSERT_EQ(fast.compute_dates(), ref.dates()) << round;
+  for (int32_t i = 0; i < vars; ++i) {
+    ASSERT_EQ(fast.LateDate[i], plain.LateDate[i]) << round << " " << i;
+    if (fast.exp_table[i]) {
+      ASSERT_EQ(fast.exp_table[i]->EarlyDate, plain.exp_table[i]->EarlyDate) << round;
+    }
+  }
+  EXPECT_EQ(fast.loop_detection(), plain.loop_detection());
+  // The orders by level, ties by index.
+  std::list<int32_t> order = fast.earliest_sort();
+  int32_t last_date = -1, last_index = -1;
+  for (int32_t i : order) {
+    int32_t d = fast.exp_table[i]->EarlyDate;
+    ASSERT_TRUE(d > last_date || (d == last_date && i > last_index));
+    last_date = d;
+    last_index = i;
+  }
+}
+
+TEST(Dates, SameDatesAsThePropagations) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    int vars = 2 + rng() % 30;
+    int inputs = rng() % vars;
+    Check_dates_as_the_references(rng, vars, inputs, round % 3 == 0, round % 4 == 1, false, round);
+  }
+}
+
 // Forests of some hundreds of equations, larger than the distance at which
 // the scans of the forest ask for the equations ahead.
 TEST(Dates, LargeForestsDateAndFindCyclesAsTheReferences) {
@@ -235,22 +245,7 @@ TEST(Dates, LargeForestsDateAndFindCyclesAsTheReferences) {
   for (int round = 0; round < 12; ++round) {
     const int vars = 100 + rng() % 200;
     const int inputs = rng() % 20;
-    const bool cyclic = round % 2 == 0, start = round % 3 == 1;
-    std::mt19937 copy = rng;
-    Bddexpressionwood fast, plain;
-    Build(fast, rng, vars, inputs, cyclic, start);
-    Build(plain, copy, vars, inputs, cyclic, start);
-    fast.update_nb_level(0);
-    plain.update_nb_level(0);
-    EXPECT_EQ(fast.cycle_names(), Reference_cycle_names(plain)) << round;
-    Reference ref{plain, 0};
-    ASSERT_EQ(fast.compute_dates(), ref.dates()) << round;
-    for (int32_t i = 0; i < vars; ++i) {
-      ASSERT_EQ(fast.LateDate[i], plain.LateDate[i]) << round << " " << i;
-      if (fast.exp_table[i]) {
-        ASSERT_EQ(fast.exp_table[i]->EarlyDate, plain.exp_table[i]->EarlyDate) << round;
-      }
-    }
+    Check_dates_as_the_references(rng, vars, inputs, round % 2 == 0, round % 3 == 1, true, round);
   }
 }
 
