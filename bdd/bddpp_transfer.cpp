@@ -42,6 +42,17 @@ int32_t Index_of(const bddpp_manager* m, const bdd_node* n) {
 // The walks below work on bare (link, node) pairs: nothing frees a node
 // during a walk, and the handle a walk returns holds its own reference.
 
+// The result of (link, f) that a walk has without a step: the constant node
+// itself, or what the memo remembers (r_link gets its link); null otherwise.
+bdd_node* Known_pair(const bddpp_manager* m, const bdd_rebuild_memo& memo, int32_t link,
+                     bdd_node* f, int32_t& r_link) {
+  if (f == m->constant_node) {
+    r_link = link;
+    return f;
+  }
+  return memo.Find(f, link, r_link);
+}
+
 // Bdd_ite(g, (tl, t), (el, e)) on pairs: the result node, its link in
 // r_link.
 bdd_node* Ite_by_function(bddpp_manager* m, const bdd& g, int32_t tl, bdd_node* t, int32_t el,
@@ -108,11 +119,7 @@ struct Composition {
   bdd_rebuild_memo& memo;
 
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
-    if (f == m->constant_node) {
-      r_link = link;
-      return f;
-    }
-    if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
@@ -158,11 +165,7 @@ struct Replacement {
   bdd_rebuild_memo& memo;
 
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
-    if (f == m->constant_node) {
-      r_link = link;
-      return f;
-    }
-    if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
     const int32_t to = map[Index_of(m, f)];
     // An index out of range is reported here, before the walk goes on.
     bdd v;

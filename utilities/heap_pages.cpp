@@ -15,12 +15,13 @@
 // read at random (fewer misses of the address translation cache: the BDD
 // operations run a tenth faster on them, more on a loaded machine) and for a
 // heap filled with small blocks (a fault per 2 MB: mesquel writes its
-// targets a third faster), but only when the kernel hands it out at once: where a fault in
-// a region may compact memory first ("defrag" set to "always", or to
-// "madvise" and "defer+madvise" for the regions that ask), a machine short
-// of free 2 MB blocks makes the program wait for it, far longer than the
-// misses it saves. There, a region asks for them (or leaves them be) only
-// while the kernel's free lists hold them: a fault then takes one as it is.
+// targets a third faster), but only when the kernel hands it out at once:
+// where a fault in a region may compact memory first ("defrag" set to
+// "always", or to "madvise" and "defer+madvise" for the regions that ask), a
+// machine short of free 2 MB blocks makes the program wait for it, far
+// longer than the misses it saves. There, a region asks for them (or leaves
+// them be) only while the kernel's free lists hold them: a fault then takes
+// one as it is.
 enum class Huge_pages {
   kLeave,         // the kernel gives them without stalls where it can: no request
   kAsk,           // only regions that ask get them, and asking stalls no fault
