@@ -125,7 +125,20 @@ public:
 // Writes "adr manager= ..., link type =..., adr node= ..., node signature: ...".
 std::ostream& operator<<(std::ostream& out, const bdd& f);
 
-// One decision node in 32 bytes: the fields that every operation reads,
+// A child link in 32 bits: the number of the pool block that holds the
+// child (see bdd_node_block) and the child's place in it; 0 is no node. It
+// reads as the child's address.
+class bdd_node_ref {
+public:
+  bdd_node_ref() = default;
+  explicit bdd_node_ref(const bdd_node* n);
+  bdd_node_ref& operator=(const bdd_node* n) { return *this = bdd_node_ref(n); }
+  operator bdd_node*() const;
+  bdd_node* operator->() const { return *this; }
+  uint32_t bits = 0;
+};
+
+// One decision node in 24 bytes: the fields that every operation reads,
 // and the stamp of the manager's walks, read by every walk that keeps a
 // memo. The fields read seldom (manager, signature, support, mark, local
 // number) are reached through the functions below: the manager and the side tables
@@ -134,8 +147,8 @@ std::ostream& operator<<(std::ostream& out, const bdd& f);
 // signature follows from the node's key.
 class bdd_node {
 public:
-  bdd_node* then_node;
-  bdd_node* else_node;
+  bdd_node_ref then_node;
+  bdd_node_ref else_node;
   // The variable id and the else link share a word: variable ids stay
   // below kMaxVariables (see bddpp_manager).
   int32_t var_id : 24;      // -1 constant node, -3 default-constructed node
@@ -170,8 +183,8 @@ public:
   void set_local_number(int32_t value);
 
   bool operator==(const bdd_node& o) const {
-    return var_id == o.var_id && else_link == o.else_link && then_node == o.then_node &&
-           else_node == o.else_node;
+    return var_id == o.var_id && else_link == o.else_link &&
+           then_node.bits == o.then_node.bits && else_node.bits == o.else_node.bits;
   }
   bool operator!=(const bdd_node& o) const { return !(*this == o); }
 
@@ -197,19 +210,28 @@ private:
   // is not in the caches waits for it.
   void Set_variable_word(int32_t vid, int32_t elink) {
     const uint32_t word = (static_cast<uint32_t>(vid) & 0xFFFFFFu) | static_cast<uint32_t>(elink) << 24;
-    std::memcpy(reinterpret_cast<char*>(this) + 2 * sizeof(bdd_node*), &word, sizeof word);
+    std::memcpy(reinterpret_cast<char*>(this) + 2 * sizeof(bdd_node_ref), &word, sizeof word);
   }
 };
 
-// The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB;
-// the first 64 bytes of a block tell whose nodes it holds and where the
-// side tables of its nodes are, each made the first time a node of the
+// The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB,
+// numbered across the process; the first places of a block tell whose
+// nodes it holds, its number and where the side tables of its nodes are, each made the first time a node of the
 // block needs it, with one entry by place of node in the block (zero: the
 // value of a new node). A default-constructed node is in no block: its
 // fields of side tables are kept apart (see bdd_loose_walk).
 struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
-  static constexpr size_t kPlaces = kBytes / 32;  // the first two hold the header
+  static constexpr size_t kPlaceBytes = 24;  // a node
+  static constexpr size_t kPlaces = kBytes / kPlaceBytes;
+  static constexpr size_t kHeaderPlaces = 3;  // the first places hold the header
+  // A child link keeps the place in its low bits, the block number above.
+  static constexpr int kPlaceBits = 17;
+  static_assert(kPlaces <= (size_t(1) << kPlaceBits), "a place fits its bits");
+  static constexpr size_t kMaxBlocks = size_t(1) << (32 - kPlaceBits);
+  // The address of each numbered block; number 0 stands for no block, so
+  // that link 0 reads as no node.
+  static uintptr_t bases[kMaxBlocks];
   struct Walk {
     int32_t local_number;
   };
@@ -218,12 +240,21 @@ struct bdd_node_block {
   Walk* walks;
   uint32_t* marks;
   uint32_t* supports;  // number of the shared support plus one; 0 not known yet
+  uint32_t number;     // in bases
 
   static bdd_node_block* Of(const bdd_node* n) {
     return reinterpret_cast<bdd_node_block*>(reinterpret_cast<uintptr_t>(n) & ~(kBytes - 1));
   }
   static size_t Place(const bdd_node* n) {
-    return (reinterpret_cast<uintptr_t>(n) & (kBytes - 1)) >> 5;
+    return (reinterpret_cast<uintptr_t>(n) & (kBytes - 1)) / kPlaceBytes;
+  }
+  // The link of a node of a pool, and the node of a link.
+  static uint32_t Link(const bdd_node* n) {
+    return Of(n)->number << kPlaceBits | static_cast<uint32_t>(Place(n));
+  }
+  static bdd_node* Node(uint32_t link) {
+    return reinterpret_cast<bdd_node*>(bases[link >> kPlaceBits] +
+                                       (link & ((uint32_t(1) << kPlaceBits) - 1)) * kPlaceBytes);
   }
   static bool Loose(const bdd_node* n) { return n->var_id == -3; }
   // The side tables, made if need be.
@@ -247,6 +278,9 @@ private:
 bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n);
 uint32_t& bdd_loose_mark(const bdd_node* n);
 void bdd_loose_forget(const bdd_node* n);
+
+inline bdd_node_ref::bdd_node_ref(const bdd_node* n) : bits(n ? bdd_node_block::Link(n) : 0) {}
+inline bdd_node_ref::operator bdd_node*() const { return bdd_node_block::Node(bits); }
 
 inline bddpp_manager* bdd_node::manager() const {
   return bdd_node_block::Loose(this) ? nullptr : bdd_node_block::Of(this)->manager;

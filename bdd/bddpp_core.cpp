@@ -487,9 +487,9 @@ void bddpp_manager::Bdd_gc() {
     while (!letting_go.empty()) {
       bdd_node* n = letting_go.back();
       letting_go.pop_back();
-      for (bdd_node** child : {&n->then_node, &n->else_node}) {
+      for (bdd_node_ref* child : {&n->then_node, &n->else_node}) {
         bdd_node* c = *child;
-        *child = nullptr;  // its destructor must not count it again
+        *child = bdd_node_ref();  // its destructor must not count it again
         if (!c) continue;
         --c->ref_count;
         if (collectable(c)) {

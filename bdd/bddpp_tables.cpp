@@ -8,16 +8,18 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <new>
 
 #include <sys/mman.h>
 
 #include <unordered_map>
 
-static_assert(sizeof(bdd_node) == 32, "a node takes 32 bytes");
-static_assert(offsetof(bdd_node, ref_count) == 2 * sizeof(bdd_node*) + 4,
+static_assert(sizeof(bdd_node) == bdd_node_block::kPlaceBytes, "a node takes 24 bytes");
+static_assert(offsetof(bdd_node, ref_count) == 2 * sizeof(bdd_node_ref) + 4,
               "the variable id and the else link share the word after the children");
-static_assert(sizeof(bdd_node_block) <= 64, "a block's header takes the places of two nodes");
+static_assert(sizeof(bdd_node_block) <= bdd_node_block::kHeaderPlaces * bdd_node_block::kPlaceBytes,
+              "a block's header fits its places");
 
 // ---------------------------------------------------------------------------
 // Memory from the system
@@ -168,9 +170,42 @@ void bdd_loose_forget(const bdd_node* n) { Loose_sides().erase(n); }
 // ---------------------------------------------------------------------------
 // Node pool
 
+uintptr_t bdd_node_block::bases[bdd_node_block::kMaxBlocks];
+
+// Block numbers are shared by every manager of the process; a freed
+// block's number is given again.
+static std::mutex block_numbers_lock;
+static std::vector<uint32_t>& Free_block_numbers() {
+  static auto* numbers = new std::vector<uint32_t>;
+  return *numbers;
+}
+static uint32_t next_block_number = 1;
+
+static void Number_block(bdd_node_block* b) {
+  std::lock_guard<std::mutex> hold(block_numbers_lock);
+  std::vector<uint32_t>& free_numbers = Free_block_numbers();
+  if (!free_numbers.empty()) {
+    b->number = free_numbers.back();
+    free_numbers.pop_back();
+  } else if (next_block_number < bdd_node_block::kMaxBlocks) {
+    b->number = next_block_number++;
+  } else {
+    std::cerr << "FATAL ERROR: bdd_node_pool: no room left for nodes\n";
+    std::exit(1);
+  }
+  bdd_node_block::bases[b->number] = reinterpret_cast<uintptr_t>(b);
+}
+
+static void Unnumber_block(const bdd_node_block* b) {
+  std::lock_guard<std::mutex> hold(block_numbers_lock);
+  bdd_node_block::bases[b->number] = 0;
+  Free_block_numbers().push_back(b->number);
+}
+
 bdd_node_pool::~bdd_node_pool() {
   for (bdd_node_block* b : blocks) {
     b->Free_side_tables();
+    Unnumber_block(b);
     munmap(b, bdd_node_block::kBytes);
   }
 }
@@ -199,8 +234,9 @@ void bdd_node_pool::Map_more() {
     bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
     b->manager = manager;  // the pages are zero: no side table yet
     b->pool = this;
+    Number_block(b);
     blocks.push_back(b);
-    used = 2;  // the header
+    used = bdd_node_block::kHeaderPlaces;
     mapped = 0;
   }
   size_t step = blocks.size() == 1 ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
@@ -223,11 +259,6 @@ bdd_unique_table::bdd_unique_table() : slots(2048) { Set_size(2048); }
 void bdd_unique_table::Set_size(size_t size) {
   mask = size - 1;
   shift = 64 - __builtin_ctzll(size);
-}
-
-void bdd_unique_table::Address_out_of_range() {
-  std::cerr << "FATAL ERROR: bdd_unique_table: node address out of range\n";
-  std::exit(1);
 }
 
 void bdd_unique_table::Insert(bdd_node* n) {

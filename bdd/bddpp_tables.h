@@ -94,7 +94,7 @@ public:
   template <class F>
   void For_each(F visit) {
     for (size_t c = 0; c < blocks.size(); ++c) {
-      Slot* first = Base(c) + 2;
+      Slot* first = Base(c) + bdd_node_block::kHeaderPlaces;
       Slot* last = Base(c) + End(c);
       for (Slot* s = first; s != last; ++s)
         if (s->free.tag != kFreeTag) visit(reinterpret_cast<bdd_node*>(s->storage));
@@ -107,7 +107,7 @@ public:
   void Free_where(F doomed, G kept) {
     free_list = nullptr;
     for (size_t c = blocks.size(); c-- > 0;) {
-      Slot* first = Base(c) + 2;
+      Slot* first = Base(c) + bdd_node_block::kHeaderPlaces;
       for (Slot* s = Base(c) + End(c); s-- != first;) {
         if (s->free.tag != kFreeTag) {
           bdd_node* n = reinterpret_cast<bdd_node*>(s->storage);
@@ -135,15 +135,14 @@ private:
   static constexpr int32_t kFreeTag = INT32_MIN;
   union Slot;
   struct Free_slot {
-    Slot* next;
-    int64_t unused;  // where a node keeps its else child
-    int32_t tag;     // where a node keeps its variable id and else link
+    Slot* next;   // where a node keeps its children
+    int32_t tag;  // where a node keeps its variable id and else link
   };
   union Slot {
     Free_slot free;
     unsigned char storage[sizeof(bdd_node)];
   };
-  static_assert(sizeof(Slot) == 32, "a place holds one node");
+  static_assert(sizeof(Slot) == bdd_node_block::kPlaceBytes, "a place holds one node");
   static_assert(offsetof(Free_slot, tag) + sizeof(int32_t) == offsetof(bdd_node, ref_count),
                 "a free place's tag lies where a node keeps its variable id and else link");
   Slot* Base(size_t c) const { return reinterpret_cast<Slot*>(blocks[c]); }
@@ -159,9 +158,9 @@ private:
 };
 
 // The unique table: an open-addressing hash table keyed on (variable id,
-// then node, else node, else link). A slot is one word: the node's address
-// (nodes are 32-byte aligned) below the top bits of the key's hash, so a
-// search touches a node only when those bits agree. A key's home slot is
+// then node, else node, else link). A slot is one word: the node's link
+// (see bdd_node_ref) below the top bits of the key's hash, so a search
+// touches a node only when those bits agree. A key's home slot is
 // given by the top bits of its hash too, so the slot array can be placed
 // again without reading the nodes.
 class bdd_unique_table {
@@ -280,23 +279,18 @@ public:
   }
 
 private:
-  // Address bits of a slot: node addresses below 2^47, divided by 32.
-  static constexpr int kAddressBits = 42;
+  // Bits of a slot that hold the node's link (never 0).
+  static constexpr int kAddressBits = 32;
   // Top bits of the hash that a slot keeps.
   static constexpr int kFingerprintBits = 64 - kAddressBits;
   struct Slot {  // zero is the empty slot
     uint64_t word;
     static Slot Of(uint64_t hash, const bdd_node* n) {
-      uint64_t address = reinterpret_cast<uintptr_t>(n);
-      if (address >> (kAddressBits + 5)) Address_out_of_range();
-      return Slot{(hash >> kAddressBits) << kAddressBits | address >> 5};
+      return Slot{(hash >> kAddressBits) << kAddressBits | bdd_node_block::Link(n)};
     }
-    bdd_node* Node() const {
-      return reinterpret_cast<bdd_node*>((word & ((uint64_t(1) << kAddressBits) - 1)) << 5);
-    }
+    bdd_node* Node() const { return bdd_node_block::Node(static_cast<uint32_t>(word)); }
     uint64_t Fingerprint() const { return word >> kAddressBits; }
   };
-  [[noreturn]] static void Address_out_of_range();
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
     uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
     h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
