@@ -138,13 +138,12 @@ public:
   uint32_t bits = 0;
 };
 
-// One decision node in 24 bytes: the fields that every operation reads,
-// and the stamp of the manager's walks, read by every walk that keeps a
-// memo. The fields read seldom (manager, signature, support, mark, local
-// number) are reached through the functions below: the manager and the side tables
-// of marks, local numbers and supports belong to the 2 MB block of the
-// manager's pool that holds the node (see bdd_node_block), and the
-// signature follows from the node's key.
+// One decision node in 20 bytes: the fields that every operation reads.
+// The fields read seldom (manager, signature, support, mark, and the local
+// number and stamp of the manager's walks) are reached through the
+// functions below: the manager and the side tables of marks, walks and
+// supports belong to the 2 MB block of the manager's pool that holds the
+// node (see bdd_node_block), and the signature follows from the node's key.
 class bdd_node {
 public:
   bdd_node_ref then_node;
@@ -155,7 +154,6 @@ public:
   int32_t else_link : 8;    // +1 or -1
   int32_t ref_count;
   int32_t global_id;
-  uint32_t visit_stamp;     // the manager's walk that met the node last
 
   bdd_node();
   bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
@@ -181,6 +179,9 @@ public:
   void set_mark(uint32_t value);
   int32_t local_number() const;
   void set_local_number(int32_t value);
+  // The manager's walk that met the node last (0: none yet).
+  uint32_t visit_stamp() const;
+  void set_visit_stamp(uint32_t stamp);
 
   bool operator==(const bdd_node& o) const {
     return var_id == o.var_id && else_link == o.else_link &&
@@ -202,7 +203,7 @@ private:
   // Find_or_create_bdd_node enters it where its search just missed (a
   // variable's own node is counted there without entering its slots).
   bdd_node(Unentered, int32_t gid, int32_t vid, int32_t elink, bdd_node* t, bdd_node* e)
-      : then_node(t), else_node(e), ref_count(0), global_id(gid), visit_stamp(0) {
+      : then_node(t), else_node(e), ref_count(0), global_id(gid) {
     Set_variable_word(vid, elink);
   }
   // Writes the variable id and the else link in one store: setting the two
@@ -222,7 +223,7 @@ private:
 // fields of side tables are kept apart (see bdd_loose_walk).
 struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
-  static constexpr size_t kPlaceBytes = 24;  // a node
+  static constexpr size_t kPlaceBytes = 20;  // a node
   static constexpr size_t kPlaces = kBytes / kPlaceBytes;
   static constexpr size_t kHeaderPlaces = 3;  // the first places hold the header
   // A child link keeps the place in its low bits, the block number above.
@@ -234,6 +235,7 @@ struct bdd_node_block {
   static uintptr_t bases[kMaxBlocks];
   struct Walk {
     int32_t local_number;
+    uint32_t stamp;  // see bdd_node::visit_stamp
   };
   bddpp_manager* manager;
   bdd_node_pool* pool;
@@ -312,6 +314,19 @@ inline void bdd_node::set_local_number(int32_t value) {
   bdd_node_block* b = bdd_node_block::Of(this);
   if (!b->walks && value == 0) return;
   b->Walks()[bdd_node_block::Place(this)].local_number = value;
+}
+
+inline uint32_t bdd_node::visit_stamp() const {
+  if (bdd_node_block::Loose(this)) return bdd_loose_walk(this).stamp;
+  const bdd_node_block::Walk* walks = bdd_node_block::Of(this)->walks;
+  return walks ? walks[bdd_node_block::Place(this)].stamp : 0;
+}
+inline void bdd_node::set_visit_stamp(uint32_t stamp) {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_walk(this).stamp = stamp;
+    return;
+  }
+  bdd_node_block::Of(this)->Walks()[bdd_node_block::Place(this)].stamp = stamp;
 }
 
 inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {

@@ -81,14 +81,13 @@ int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
 
 bdd_node::bdd_node()
     : then_node(nullptr), else_node(nullptr), var_id(-3), else_link(1), ref_count(0),
-      global_id(0), visit_stamp(0) {}
+      global_id(0) {}
 
 // A node made in m's pool (the constant node), entered in m's table when
 // it is a decision node.
 bdd_node::bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
                    bdd_node* t, bdd_node* e)
-    : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(refs), global_id(gid),
-      visit_stamp(0) {
+    : then_node(t), else_node(e), var_id(vid), else_link(elink), ref_count(refs), global_id(gid) {
   if (vid < 0) return;  // the constant node: signature -1, not in the table
   bdd_node_signature(vid, elink, t, e);  // checks the children's global ids
   if (m) m->Map_integrate(this);

@@ -134,7 +134,7 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   }
   const uint32_t stamp = New_walk_stamp();
   std::vector<bdd_node*> stack{top};
-  top->visit_stamp = stamp;
+  top->set_visit_stamp(stamp);
   while (!stack.empty()) {
     bdd_node* n = stack.back();
     stack.pop_back();
@@ -147,8 +147,8 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
     if (n->var_id < 0) continue;
     ids.push_back(n->var_id);
     for (bdd_node* c : {n->then_node, n->else_node})
-      if (c && c->visit_stamp != stamp) {
-        c->visit_stamp = stamp;
+      if (c && c->visit_stamp() != stamp) {
+        c->set_visit_stamp(stamp);
         stack.push_back(c);
       }
   }
@@ -259,8 +259,9 @@ int bddpp_manager::Bdd_is_cube(const bdd& f) {
 // Clears the marks below n, visiting each node once (stamp).
 void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
   while (n) {
-    if (n->visit_stamp == stamp) return;
-    n->visit_stamp = stamp;
+    bdd_node_block::Walk& walk = bdd_walk_of(n);
+    if (walk.stamp == stamp) return;
+    walk.stamp = stamp;
     n->set_mark(0);
     const bddpp_manager* m = n->manager();
     if (!m || n->var_id < 0 || n->var_id >= m->nb_vars) return;

@@ -15,7 +15,7 @@
 
 #include <unordered_map>
 
-static_assert(sizeof(bdd_node) == bdd_node_block::kPlaceBytes, "a node takes 24 bytes");
+static_assert(sizeof(bdd_node) == bdd_node_block::kPlaceBytes, "a node takes 20 bytes");
 static_assert(offsetof(bdd_node, ref_count) == 2 * sizeof(bdd_node_ref) + 4,
               "the variable id and the else link share the word after the children");
 static_assert(sizeof(bdd_node_block) <= bdd_node_block::kHeaderPlaces * bdd_node_block::kPlaceBytes,
@@ -143,7 +143,7 @@ void bdd_node_block::Map_side_tables(size_t from, size_t to) {
 }
 
 void bdd_node_block::Clear_place(size_t place) {
-  if (walks) walks[place] = Walk{0};
+  if (walks) walks[place] = Walk{0, 0};
   if (marks) marks[place] = 0;
   if (supports) supports[place] = 0;
 }
@@ -156,7 +156,7 @@ void bdd_node_block::Free_side_tables() {
 
 // The side fields of default-constructed nodes (test and error paths only).
 struct Loose_side {
-  bdd_node_block::Walk walk{0};
+  bdd_node_block::Walk walk{0, 0};
   uint32_t mark = 0;
 };
 static std::unordered_map<const bdd_node*, Loose_side>& Loose_sides() {
@@ -248,7 +248,9 @@ void bdd_node_pool::Map_more() {
 }
 
 void bdd_node_pool::Clear_walk_stamps() {
-  For_each([](bdd_node* n) { n->visit_stamp = 0; });
+  for (bdd_node_block* b : blocks)
+    if (b->walks)
+      for (size_t place = 0, end = Mapped_places(b); place < end; ++place) b->walks[place].stamp = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,7 @@ public:
   void* Allocate() {
     if (free_list) {
       Slot* s = free_list;
-      free_list = s->free.next;
+      free_list = Slot::At(s->free.next);
       __builtin_prefetch(free_list, 1);
       return s;
     }
@@ -84,7 +84,7 @@ public:
   // Gives back the storage of a node already destroyed.
   void Release(void* p) {
     Slot* s = static_cast<Slot*>(p);
-    s->free.next = free_list;
+    s->free.next = Slot::Link(free_list);
     s->free.tag = kFreeTag;
     free_list = s;
   }
@@ -118,7 +118,7 @@ public:
           n->~bdd_node();
           s->free.tag = kFreeTag;
         }
-        s->free.next = free_list;
+        s->free.next = Slot::Link(free_list);
         free_list = s;
       }
     }
@@ -135,12 +135,17 @@ private:
   static constexpr int32_t kFreeTag = INT32_MIN;
   union Slot;
   struct Free_slot {
-    Slot* next;   // where a node keeps its children
-    int32_t tag;  // where a node keeps its variable id and else link
+    uint32_t next;    // the link of the next free place (0: none)
+    uint32_t unused;  // where a node keeps its else child
+    int32_t tag;      // where a node keeps its variable id and else link
   };
   union Slot {
     Free_slot free;
     unsigned char storage[sizeof(bdd_node)];
+    static uint32_t Link(const Slot* s) {
+      return s ? bdd_node_block::Link(reinterpret_cast<const bdd_node*>(s)) : 0;
+    }
+    static Slot* At(uint32_t link) { return reinterpret_cast<Slot*>(bdd_node_block::Node(link)); }
   };
   static_assert(sizeof(Slot) == bdd_node_block::kPlaceBytes, "a place holds one node");
   static_assert(offsetof(Free_slot, tag) + sizeof(int32_t) == offsetof(bdd_node, ref_count),
@@ -591,9 +596,8 @@ public:
   // The value of n, or null when this walk has not met n. (The entry is
   // checked too: a node of another manager may carry the same stamp.)
   V* Find(const bdd_node* n) {
-    if (n->visit_stamp != stamp) return nullptr;
     const bdd_node_block::Walk* w = bdd_walk_if_any(n);
-    if (!w) return nullptr;
+    if (!w || w->stamp != stamp) return nullptr;
     size_t i = static_cast<uint32_t>(w->local_number);
     if (i >= count) return nullptr;
     Entry& x = At(i);
@@ -602,7 +606,7 @@ public:
   // The value of n, entered as V() when this walk has not met n.
   V& Find_or_insert(bdd_node* n) {
     bdd_node_block::Walk& w = bdd_walk_of(n);
-    if (n->visit_stamp == stamp) {
+    if (w.stamp == stamp) {
       size_t i = static_cast<uint32_t>(w.local_number);
       if (i < count && At(i).node == n) return At(i).value;
     }
@@ -610,7 +614,7 @@ public:
     Entry& x = At(count);
     x = Entry{n, w.local_number, V()};
     w.local_number = static_cast<int32_t>(count++);
-    n->visit_stamp = stamp;
+    w.stamp = stamp;
     return x.value;
   }
   void Insert(bdd_node* n, const V& v) { Find_or_insert(n) = v; }

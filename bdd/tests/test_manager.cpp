@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <sstream>
 
 #include "bdd_testing.h"
@@ -516,6 +517,59 @@ TEST(Manager, ReusedPlacesStartClean) {
     EXPECT_EQ(std::vector<int32_t>(n->support().begin(), n->support().end()),
               std::vector<int32_t>(ids.begin(), ids.end()));
   }
+}
+
+// A child is kept as a 32-bit link (block number and place): it reads back
+// as the node given in blocks past the first, in managers that grow side by
+// side (their block numbers interleave), and in a manager whose blocks take
+// the numbers of another's freed blocks.
+TEST(Manager, ChildLinksReadBackAcrossBlocksAndManagers) {
+  struct Made {
+    bddpp_manager* m;
+    bdd_node *n, *t, *e;
+  };
+  std::vector<Made> made;
+  std::mt19937 random(7);
+  // Distinct nodes at index 0 over pairs of the nodes at index 1.
+  auto grow = [&](bddpp_manager& m, int count) {
+    if (m.nb_vars == 0)
+      for (int i = 0; i < 42; ++i) m.New_var_last("v" + std::to_string(i));
+    std::vector<bdd_node*> low;
+    for (int j = 2; j < 42; ++j)
+      for (int k = 2; k < 42; ++k) {
+        int32_t p = 1;
+        if (j != k) low.push_back(m.Find_or_create_bdd_node(1, 1, 1, m.var_nodes[j], m.var_nodes[k], p));
+      }
+    std::uniform_int_distribution<size_t> pick(0, low.size() - 1);
+    for (int i = 0; i < count; ++i) {
+      bdd_node *t = low[pick(random)], *e = low[pick(random)];
+      int32_t p = 1;
+      if (t != e) made.push_back({&m, m.Find_or_create_bdd_node(0, 1, i % 2 ? 1 : -1, t, e, p), t, e});
+    }
+  };
+  auto check = [&] {
+    for (const Made& x : made) {
+      ASSERT_EQ(x.n->then_node, x.t);
+      ASSERT_EQ(x.n->else_node, x.e);
+      ASSERT_EQ(x.n->manager(), x.m);
+      ASSERT_EQ(x.n->then_node->manager(), x.m);
+    }
+  };
+  const int kBlock = static_cast<int>(bdd_node_block::kPlaces);
+  bddpp_manager a;
+  grow(a, kBlock / 2);
+  {
+    bddpp_manager b;
+    grow(b, kBlock + kBlock / 2);
+    grow(a, kBlock);
+    check();
+    made.erase(std::remove_if(made.begin(), made.end(), [&](const Made& x) { return x.m == &b; }),
+               made.end());
+  }
+  bddpp_manager c;
+  grow(c, 2 * kBlock);
+  grow(a, kBlock / 2);
+  check();
 }
 
 TEST(Manager, DefaultNode) {
