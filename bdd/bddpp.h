@@ -217,9 +217,9 @@ private:
 
 // The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB,
 // numbered across the process; the first places of a block tell whose
-// nodes it holds, its number and where the side tables of its nodes are, each made the first time a node of the
-// block needs it, with one entry by place of node in the block (zero: the
-// value of a new node). A default-constructed node is in no block: its
+// nodes it holds, its number and where the side tables of its nodes are,
+// each made the first time a node of the block needs it, with one entry by
+// place of node in the block (zero: the value of a new node). A default-constructed node is in no block: its
 // fields of side tables are kept apart (see bdd_loose_walk).
 struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
