@@ -67,10 +67,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
     char* p;
     if (bytes >= kMappedBlock) {
       p = Map_aligned(length);
-      // A table of one huge page takes it whole at its first fault, while
-      // the array it replaces is still held: it stays on small pages, which
-      // a growing table maps step by step (see bdd_unique_table::Resize).
-      if (length > kLargeBlock) Advise_huge_pages(p, length);
+      Advise_huge_pages(p, length);
     } else {
       void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -211,26 +208,19 @@ bdd_node_pool::~bdd_node_pool() {
 }
 
 // The places whose pages are mapped at once at the start of a manager's
-// first block (8 KB), doubling with each step up to kLargestStep.
+// first block (5 KB), doubling with each step up to kLargestStep.
 static const size_t kFirstStep = 256;
-static const size_t kLargestStep = size_t(1) << 14;  // 512 KB
+static const size_t kLargestStep = size_t(1) << 14;  // 320 KB
 
 void bdd_node_pool::Map_more() {
   if (blocks.empty() || used == bdd_node_block::kPlaces) {
     char* p = Map_aligned(bdd_node_block::kBytes);
     // A huge page is resident whole from its first node on, and mapping
     // small pages one by one costs far more (on a virtual machine, 20 times
-    // more per byte): the first block gets the policy of the tables, which
-    // costs a small manager 2 MB and saves a manager of tens of thousands of
-    // nodes milliseconds. The second stays on small pages, mapped step by
-    // step: a manager that outgrows its first block by a little would
-    // otherwise double its memory. From the third block on (4 MB of nodes),
-    // the policy of the tables again.
-    if (blocks.size() == 1) {
-      if (Huge_pages_unasked()) madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
-    } else {
-      Advise_huge_pages(p, bdd_node_block::kBytes);
-    }
+    // more per byte): every block gets the policy of the tables, which
+    // costs a manager up to 2 MB beyond its nodes and saves a manager of
+    // tens of thousands of nodes milliseconds.
+    Advise_huge_pages(p, bdd_node_block::kBytes);
     bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
     b->manager = manager;  // the pages are zero: no side table yet
     b->pool = this;
