@@ -97,7 +97,7 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
   // pairs that do come back.
   const bdd_computed_table::Place place = computed->Locate(lo, hi, tag);
   const bool cached = caches_on && (n1->ref_count != 1 || n2->ref_count != 1);
-  if (cached && computed->Find_at(place, lo, hi, tag, r, p)) {
+  if (cached && computed->Find_at(place, tag, r, p)) {
     if (DISJUNCTION) p = -p;
     return r;
   }

@@ -404,7 +404,7 @@ private:
 
 // The computed table: a direct-mapped cache of results of the recursive
 // operations, keyed on two nodes and a tag (operation and links). It holds
-// raw node pointers, so it is emptied whenever nodes are freed.
+// node links (see bdd_node_ref), so it is emptied whenever nodes are freed.
 class bdd_computed_table {
 public:
   enum : uint32_t { CONJUNCTION = 0, LITERAL_COFACTOR = 4 };
@@ -415,36 +415,37 @@ public:
 
   // Looks the key up; on a hit sets r and link and returns true.
   bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link) const {
-    return Find_at(Place{Slot(f, g, tag), mask}, f, g, tag, r, link);
+    return Find_at(Place{Slot(f, g, tag), mask, Link(f), Link(g)}, tag, r, link);
   }
-  // The place of a key's entry, kept between the lookup and the insertion
-  // of a recursive step that looks up, computes and inserts.
+  // The place of a key's entry and the key's links, kept between the
+  // lookup and the insertion of a recursive step that looks up, computes
+  // and inserts.
   struct Place {
     size_t slot;
     size_t mask;
+    uint32_t f, g;
   };
   // The place of the key's entry, whose line is fetched meanwhile.
   Place Locate(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
-    const Place place{Slot(f, g, tag), mask};
+    const Place place{Slot(f, g, tag), mask, Link(f), Link(g)};
     __builtin_prefetch(&entries[place.slot]);
     return place;
   }
   // Find, at a place that Locate gave.
-  bool Find_at(const Place& place, const bdd_node* f, const bdd_node* g, uint32_t tag,
-               bdd_node*& r, int32_t& link) const {
+  bool Find_at(const Place& place, uint32_t tag, bdd_node*& r, int32_t& link) const {
     const Entry& x = entries[place.slot];
-    if (x.f != f || x.g != g || x.stamp != (generation << 3 | tag)) return false;
-    r = x.r;
-    link = x.link;
+    if (x.f != place.f || x.g != place.g || x.stamp >> 1 != (generation << 3 | tag)) return false;
+    r = bdd_node_block::Node(x.r);
+    link = x.stamp & 1 ? -1 : 1;
     return true;
   }
   void Insert(const Place& place, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r,
               int32_t link) {
     // The table may have widened in between: the place is then worked out again.
-    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), f, g, tag, r, link);
+    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), place.f, place.g, tag, r, link);
   }
   void Insert(bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
-    Insert_at(Slot(f, g, tag), f, g, tag, r, link);
+    Insert_at(Slot(f, g, tag), Link(f), Link(g), tag, r, link);
   }
   // Starts a new top-level operation: the count of insertions that tells a
   // table too small for the operation starts again.
@@ -461,19 +462,16 @@ public:
 
 private:
   struct Entry {  // all-zero is the empty entry
-    const bdd_node* f;
-    const bdd_node* g;
-    bdd_node* r;
-    uint32_t stamp;  // generation and operation tag (3 bits)
-    int32_t link;
+    uint32_t f, g, r;  // links
+    uint32_t stamp;    // generation, operation tag (3 bits), 1 for the result's link -1
   };
-  void Insert_at(size_t slot, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
+  static uint32_t Link(const bdd_node* n) { return bdd_node_block::Link(n); }
+  void Insert_at(size_t slot, uint32_t f, uint32_t g, uint32_t tag, bdd_node* r, int32_t link) {
     Entry& x = entries[slot];
     x.f = f;
     x.g = g;
-    x.r = r;
-    x.stamp = generation << 3 | tag;
-    x.link = link;
+    x.r = Link(r);
+    x.stamp = (generation << 3 | tag) << 1 | (link < 0 ? 1u : 0u);
     if (++inserts > kThrashFactor * (mask + 1)) Widen();
   }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
