@@ -307,13 +307,19 @@ void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTabl
 // order too. When the arrays have pages of their own, the new array's pages
 // are mapped as the move reaches them and the old array's go back to the
 // system as soon as they are read, so that the two arrays are never both
-// held whole.
+// held whole. The old array goes back in four stretches or fewer, each a
+// whole number of huge pages when it lies on them: every call that gives
+// pages back flushes the processor's address cache, which costs a virtual
+// machine tens of microseconds, and a piece of a huge page would split it.
 void bdd_unique_table::Resize(size_t size) {
   const bool own_pages = bdd_owns_pages(slots.size() * sizeof(Slot)) && bdd_owns_pages(size * sizeof(Slot));
   bdd_big_array<Slot> old(size, !own_pages);
   old.swap(slots);
   Set_size(size);
-  constexpr size_t kStretch = (size_t(1) << 16) / sizeof(Slot);  // 64 KB of slots
+  const size_t old_bytes = old.size() * sizeof(Slot);
+  size_t stretch_bytes = std::max(old_bytes / 4, size_t(1) << 16);
+  if (old_bytes >= kMappedBlock) stretch_bytes = (stretch_bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  const size_t kStretch = stretch_bytes / sizeof(Slot);
   for (size_t first = 0; first < old.size(); first += kStretch) {
     const size_t last = std::min(old.size(), first + kStretch);
     if (own_pages)
