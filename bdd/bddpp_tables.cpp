@@ -331,7 +331,8 @@ void bdd_unique_table::Resize(size_t size) {
       while (slots[i].word) i = (i + 1) & mask;
       slots[i] = s;
     }
-    if (own_pages) madvise(&old[first], (last - first) * sizeof(Slot), MADV_DONTNEED);
+    // (the last stretch goes with the array)
+    if (own_pages && last < old.size()) madvise(&old[first], (last - first) * sizeof(Slot), MADV_DONTNEED);
   }
   ++generation;
 }
