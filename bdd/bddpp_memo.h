@@ -23,7 +23,7 @@ public:
 
   struct Slot {
     const bdd_node* key;  // null: a free slot
-    uint64_t results[2];  // for the links +1 and -1: node's link << 2 | 2 | (1 for link -1); 0 unknown
+    uint64_t results[2];  // for the links +1 and -1: node's address << 2 | 2 | (1 for link -1); 0 unknown
   };
   static size_t Home(const bdd_node* n, int shift) {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(n) * 0x9E3779B97F4A7C15ull) >> shift);
@@ -69,7 +69,7 @@ public:
         const uint64_t w = x.results[link < 0];
         if (!w) return nullptr;
         r_link = (w & 1) ? -1 : 1;
-        return bdd_node_block::Node(static_cast<uint32_t>(w >> 2));
+        return reinterpret_cast<bdd_node*>(w >> 2);
       }
       if (!x.key) return nullptr;
     }
@@ -77,7 +77,7 @@ public:
   void Remember(const bdd_node* n, int32_t link, const bdd_node* r, int32_t r_link) {
     if (!storage || n->ref_count == 1) return;
     storage->Take(n).results[link < 0] =
-        uint64_t(bdd_node_block::Link(r)) << 2 | 2u | (r_link < 0 ? 1u : 0u);
+        uint64_t(reinterpret_cast<uintptr_t>(r)) << 2 | 2u | (r_link < 0 ? 1u : 0u);
     entered = true;
   }
 
