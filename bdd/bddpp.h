@@ -219,8 +219,9 @@ private:
 // numbered across the process; the first places of a block tell whose
 // nodes it holds, its number and where the side tables of its nodes are,
 // each made the first time a node of the block needs it, with one entry by
-// place of node in the block (zero: the value of a new node). A default-constructed node is in no block: its
-// fields of side tables are kept apart (see bdd_loose_walk).
+// place of node in the block (zero: the value of a new node). A
+// default-constructed node is in no block: its fields of side tables are
+// kept apart (see bdd_loose_walk).
 struct bdd_node_block {
   static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
   static constexpr size_t kPlaceBytes = 20;  // a node
@@ -281,6 +282,18 @@ bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n);
 uint32_t& bdd_loose_mark(const bdd_node* n);
 void bdd_loose_forget(const bdd_node* n);
 
+// The walk entry of a node (its block's table made if need be), and the
+// same without making it: null while its block has none.
+inline bdd_node_block::Walk& bdd_walk_of(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return bdd_loose_walk(n);
+  return bdd_node_block::Of(n)->Walks()[bdd_node_block::Place(n)];
+}
+inline const bdd_node_block::Walk* bdd_walk_if_any(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return &bdd_loose_walk(n);
+  const bdd_node_block::Walk* walks = bdd_node_block::Of(n)->walks;
+  return walks ? walks + bdd_node_block::Place(n) : nullptr;
+}
+
 inline bdd_node_ref::bdd_node_ref(const bdd_node* n) : bits(n ? bdd_node_block::Link(n) : 0) {}
 inline bdd_node_ref::operator bdd_node*() const { return bdd_node_block::Node(bits); }
 
@@ -302,9 +315,8 @@ inline void bdd_node::set_mark(uint32_t value) {
   b->Marks()[bdd_node_block::Place(this)] = value;
 }
 inline int32_t bdd_node::local_number() const {
-  if (bdd_node_block::Loose(this)) return bdd_loose_walk(this).local_number;
-  const bdd_node_block::Walk* walks = bdd_node_block::Of(this)->walks;
-  return walks ? walks[bdd_node_block::Place(this)].local_number : 0;
+  const bdd_node_block::Walk* w = bdd_walk_if_any(this);
+  return w ? w->local_number : 0;
 }
 inline void bdd_node::set_local_number(int32_t value) {
   if (bdd_node_block::Loose(this)) {
@@ -317,17 +329,10 @@ inline void bdd_node::set_local_number(int32_t value) {
 }
 
 inline uint32_t bdd_node::visit_stamp() const {
-  if (bdd_node_block::Loose(this)) return bdd_loose_walk(this).stamp;
-  const bdd_node_block::Walk* walks = bdd_node_block::Of(this)->walks;
-  return walks ? walks[bdd_node_block::Place(this)].stamp : 0;
+  const bdd_node_block::Walk* w = bdd_walk_if_any(this);
+  return w ? w->stamp : 0;
 }
-inline void bdd_node::set_visit_stamp(uint32_t stamp) {
-  if (bdd_node_block::Loose(this)) {
-    bdd_loose_walk(this).stamp = stamp;
-    return;
-  }
-  bdd_node_block::Of(this)->Walks()[bdd_node_block::Place(this)].stamp = stamp;
-}
+inline void bdd_node::set_visit_stamp(uint32_t stamp) { bdd_walk_of(this).stamp = stamp; }
 
 inline bdd::bdd(bddpp_manager* m, int32_t l, bdd_node* n) : manager(m), link(l), top_node(n) {
   if (n) ++n->ref_count;

@@ -255,7 +255,7 @@ void bdd_unique_table::Set_size(size_t size) {
 
 void bdd_unique_table::Insert(bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  uint64_t print = h >> kAddressBits;
+  uint64_t print = h >> kLinkBits;
   size_t i = Home(h);
   for (; slots[i].word; i = (i + 1) & mask) {
     bdd_node* old = slots[i].Node();
@@ -275,7 +275,7 @@ void bdd_unique_table::Insert(bdd_node* n) {
 // no search stops early at the freed slot.
 void bdd_unique_table::Remove(const bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  uint64_t print = h >> kAddressBits;
+  uint64_t print = h >> kLinkBits;
   size_t i = Home(h);
   for (;; i = (i + 1) & mask) {
     if (!slots[i].word) return;
@@ -319,9 +319,9 @@ void bdd_unique_table::Resize(size_t size) {
   const size_t old_bytes = old.size() * sizeof(Slot);
   size_t stretch_bytes = std::max(old_bytes / 4, size_t(1) << 16);
   if (old_bytes >= kMappedBlock) stretch_bytes = (stretch_bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
-  const size_t kStretch = stretch_bytes / sizeof(Slot);
-  for (size_t first = 0; first < old.size(); first += kStretch) {
-    const size_t last = std::min(old.size(), first + kStretch);
+  const size_t stretch = stretch_bytes / sizeof(Slot);
+  for (size_t first = 0; first < old.size(); first += stretch) {
+    const size_t last = std::min(old.size(), first + stretch);
     if (own_pages)
       bdd_map_now(&slots[first * size / old.size()], (last - first) * size / old.size() * sizeof(Slot));
     for (size_t k = first; k < last; ++k) {

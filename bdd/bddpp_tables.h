@@ -142,9 +142,7 @@ private:
   union Slot {
     Free_slot free;
     unsigned char storage[sizeof(bdd_node)];
-    static uint32_t Link(const Slot* s) {
-      return s ? bdd_node_block::Link(reinterpret_cast<const bdd_node*>(s)) : 0;
-    }
+    static uint32_t Link(const Slot* s) { return bdd_node_ref(reinterpret_cast<const bdd_node*>(s)).bits; }
     static Slot* At(uint32_t link) { return reinterpret_cast<Slot*>(bdd_node_block::Node(link)); }
   };
   static_assert(sizeof(Slot) == bdd_node_block::kPlaceBytes, "a place holds one node");
@@ -178,7 +176,7 @@ public:
   // the Insert_missed that follows costs no second search.
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
     uint64_t h = Hash(var_id, else_link, t, e);
-    uint64_t print = h >> kAddressBits;
+    uint64_t print = h >> kLinkBits;
     for (size_t i = Home(h);; i = (i + 1) & mask) {
       const Slot s = slots[i];
       if (!s.word) {
@@ -285,16 +283,16 @@ public:
 
 private:
   // Bits of a slot that hold the node's link (never 0).
-  static constexpr int kAddressBits = 32;
+  static constexpr int kLinkBits = 32;
   // Top bits of the hash that a slot keeps.
-  static constexpr int kFingerprintBits = 64 - kAddressBits;
+  static constexpr int kFingerprintBits = 64 - kLinkBits;
   struct Slot {  // zero is the empty slot
     uint64_t word;
     static Slot Of(uint64_t hash, const bdd_node* n) {
-      return Slot{(hash >> kAddressBits) << kAddressBits | bdd_node_block::Link(n)};
+      return Slot{(hash >> kLinkBits) << kLinkBits | bdd_node_block::Link(n)};
     }
     bdd_node* Node() const { return bdd_node_block::Node(static_cast<uint32_t>(word)); }
-    uint64_t Fingerprint() const { return word >> kAddressBits; }
+    uint64_t Fingerprint() const { return word >> kLinkBits; }
   };
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
     uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
@@ -315,7 +313,7 @@ private:
   // most 2^kFingerprintBits slots, else from its node's key.
   size_t Home(Slot s) const {
     if (64 - shift <= kFingerprintBits)
-      return static_cast<size_t>(s.Fingerprint() >> (shift - kAddressBits));
+      return static_cast<size_t>(s.Fingerprint() >> (shift - kLinkBits));
     const bdd_node* n = s.Node();
     return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
   }
@@ -555,18 +553,6 @@ private:
   size_t mask;
   size_t count = 0;
 };
-
-// The walk entry of a node (its block's table made if need be), and the
-// same without making it: null while its block has none.
-inline bdd_node_block::Walk& bdd_walk_of(const bdd_node* n) {
-  if (bdd_node_block::Loose(n)) return bdd_loose_walk(n);
-  return bdd_node_block::Of(n)->Walks()[bdd_node_block::Place(n)];
-}
-inline const bdd_node_block::Walk* bdd_walk_if_any(const bdd_node* n) {
-  if (bdd_node_block::Loose(n)) return &bdd_loose_walk(n);
-  const bdd_node_block::Walk* walks = bdd_node_block::Of(n)->walks;
-  return walks ? walks + bdd_node_block::Place(n) : nullptr;
-}
 
 // The memo of one walk over the nodes of a manager, kept in the nodes' walk
 // entries: a node met in this walk carries the walk's stamp, and its local
