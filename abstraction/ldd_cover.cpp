@@ -21,7 +21,8 @@
 // held by a handle. The covers of the other modes are the BDD manager's.
 #include <cstdint>
 #include <list>
-#include <queue>
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,23 +43,33 @@ bdd cube_of_literals(bddpp_manager& m, const std::vector<std::pair<int32_t, int>
   return cube;
 }
 
-// The literals of the first satisfying path of f (not zero), the then side
-// tried first, in ascending order index.
-std::vector<std::pair<int32_t, int>> first_path(bddpp_manager& m, const bdd& f) {
-  std::vector<std::pair<int32_t, int>> literals;
-  bdd at = f;
-  while (!m.Bdd_is_one_tautologic(at)) {
-    const int32_t index = m.Bdd_if_index(at);
-    bdd then_side = m.Bdd_then(at);
-    if (!m.Bdd_is_zero_tautologic(then_side)) {
-      literals.emplace_back(index, 1);
-      at = then_side;
-    } else {
-      literals.emplace_back(index, 0);
-      at = m.Bdd_else(at);
-    }
-  }
-  return literals;
+// Signatures of functions: the sum over their minterms of the product of
+// the weights of their literals (w for v, 1 - w for not v), modulo the prime
+// 2^61 - 1, each variable's weight drawn from its order index. Equal
+// functions have equal signatures; unequal ones almost never do.
+constexpr uint64_t signature_prime = (uint64_t(1) << 61) - 1;
+
+uint64_t signature_mul(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  uint64_t r = static_cast<uint64_t>(product & signature_prime) +
+               static_cast<uint64_t>(product >> 61);
+  return r >= signature_prime ? r - signature_prime : r;
+}
+
+uint64_t signature_add(uint64_t a, uint64_t b) {
+  const uint64_t r = a + b;
+  return r >= signature_prime ? r - signature_prime : r;
+}
+
+uint64_t signature_sub(uint64_t a, uint64_t b) {
+  return a >= b ? a - b : a + signature_prime - b;
+}
+
+uint64_t variable_weight(int32_t index) {
+  uint64_t z = static_cast<uint64_t>(index) + 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return (z ^ (z >> 31)) % signature_prime;
 }
 
 // The functions of a diagram, each once: its top order index and its two
@@ -73,8 +84,28 @@ class function_table {
     int32_t else_side;
   };
 
-  function_table(bddpp_manager& m, const bdd& f) : m_(m) { root_ = enter(f); }
+  function_table(bddpp_manager& m, const bdd& f) : m_(m) {
+    root_ = enter(f);
+    // the cofactors of a function come before it
+    signatures_.reserve(entries_.size());
+    weights_.reserve(entries_.size());
+    for (const entry& e : entries_) {
+      const uint64_t w = variable_weight(e.index);
+      weights_.push_back(w);
+      signatures_.push_back(signature_add(signature_mul(w, signature(e.then_side)),
+                                          signature_mul(signature_sub(1, w),
+                                                        signature(e.else_side))));
+    }
+  }
   int32_t root() const { return root_; }
+  // The signature of function k (or of a constant).
+  uint64_t signature(int32_t k) const {
+    if (k == one) return 1;
+    if (k == zero) return 0;
+    return signatures_[static_cast<size_t>(k)];
+  }
+  // The weight of the top variable of function k.
+  uint64_t weight(int32_t k) const { return weights_[static_cast<size_t>(k)]; }
   size_t size() const { return entries_.size(); }
   const entry& operator[](int32_t k) const { return entries_[static_cast<size_t>(k)]; }
 
@@ -99,6 +130,8 @@ class function_table {
   bddpp_manager& m_;
   std::vector<entry> entries_;
   std::unordered_map<uintptr_t, int32_t> numbers_;
+  std::vector<uint64_t> signatures_;
+  std::vector<uint64_t> weights_;
   int32_t root_ = zero;
 };
 
@@ -123,21 +156,25 @@ class cube_widener {
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
     // implies f; those at the literal's index decide whether it goes.
-    std::priority_queue<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>,
-                        std::greater<>>
-        reached;
+    // a heap of (top index, function), smallest index first; its storage
+    // serves every cube
+    std::vector<std::pair<int32_t, int32_t>>& reached = reached_;
+    reached.clear();
     auto reach = [&](int32_t k) {
       if (k < 0 || queued_stamp_[static_cast<size_t>(k)] == stamp_) return;
       queued_stamp_[static_cast<size_t>(k)] = stamp_;
-      reached.emplace(table_[k].index, k);
+      reached.emplace_back(table_[k].index, k);
+      std::push_heap(reached.begin(), reached.end(), std::greater<>());
     };
     reach(table_.root());
     for (auto& literal : literals) {
       const int32_t index = literal.first;
-      std::vector<int32_t> at_index;
-      while (!reached.empty() && reached.top().first <= index) {
-        const int32_t k = reached.top().second;
-        reached.pop();
+      std::vector<int32_t>& at_index = at_index_;
+      at_index.clear();
+      while (!reached.empty() && reached.front().first <= index) {
+        const int32_t k = reached.front().second;
+        std::pop_heap(reached.begin(), reached.end(), std::greater<>());
+        reached.pop_back();
         const function_table::entry& e = table_[k];
         if (e.index == index) {
           at_index.push_back(k);
@@ -170,7 +207,8 @@ class cube_widener {
         }
       }
     }
-    std::vector<std::pair<int32_t, int>> kept;
+    std::vector<std::pair<int32_t, int>>& kept = kept_;
+    kept.clear();
     for (const auto& literal : literals) {
       if (value(literal.first) != free) kept.push_back(literal);
       value(literal.first) = absent;
@@ -200,6 +238,9 @@ class cube_widener {
   }
 
   const function_table& table_;
+  std::vector<std::pair<int32_t, int32_t>> reached_;
+  std::vector<int32_t> at_index_;
+  std::vector<std::pair<int32_t, int>> kept_;
   uint32_t stamp_ = 0;
   std::vector<uint32_t> implies_stamp_;
   std::vector<uint8_t> implies_;
@@ -211,76 +252,288 @@ class cube_widener {
   std::vector<int8_t> values_;
 };
 
-}  // namespace
 
-// Mode 0: disjoint cubes, each the first satisfying path of what remains of
-// f, which is then removed from it. One gives [one], zero the empty list.
-void lddpp_manager::Disjoint_cover(const bdd& f, std::list<bdd>& cubes) {
-  cubes.clear();
-  if (bdd_manager.Bdd_is_one_tautologic(f)) {
-    cubes.push_back(f);
-    return;
+// The disjoint cubes of f as the mode-0 process gives them: each the first
+// satisfying path (then side first) of what remains of f, which the cube is
+// then taken from. No diagram of what remains is made: what remains of the
+// function of a node g = v ? g1 : g0 is read off the state of the process
+// on g, one frame per node on the current path:
+// - while the process runs in g1, what remains is v ? r1 : g0, r1 being
+//   what remains of g1, and each cube gets the literal v;
+// - once r1 is zero, what remains is not v and r0, r0 what remains of the
+//   process on g0, and each cube gets the literal not v;
+// - once r1 equals g0, the test of v goes (the two sides are one function)
+//   and the process goes on, fresh, on g0, without the literal.
+// r1 equals g0 only when their signatures (a weighted count of minterms,
+// which a cube lowers by its own weight) agree, and that is then checked on
+// the structure of both, so the cubes are exactly those of the diagrams.
+class disjoint_cubes {
+ public:
+  disjoint_cubes(const function_table& table, cover_step_budget& budget)
+      : table_(table), budget_(budget) {
+    if (table.root() != function_table::zero) frames_.push_back(fresh(table.root()));
   }
-  bdd rest = f;
-  while (!bdd_manager.Bdd_is_zero_tautologic(rest)) {
-    bdd path = cube_of_literals(bdd_manager, first_path(bdd_manager, rest));
-    bdd outside = bdd_manager.Bdd_not(path);
-    rest = bdd_manager.Bdd_and(rest, outside);
-    cubes.push_back(path);
-    Collect_if_grown();
+
+  // The literals (order index, value) of the next cube, in ascending order
+  // index; false when there is none left.
+  bool next(std::vector<std::pair<int32_t, int>>& literals) {
+    if (frames_.empty()) return false;
+    while (frames_.back().node != function_table::one) {
+      const function_table::entry& e = table_[frames_.back().node];
+      const bool then_side = e.then_side != function_table::zero;
+      frames_.back().at = then_side ? in_then : in_else;
+      frames_.push_back(fresh(then_side ? e.then_side : e.else_side));
+    }
+    budget_.Spend(static_cast<int64_t>(frames_.size()));
+    literals.clear();
+    for (size_t i = 0; i + 1 < frames_.size(); ++i)
+      literals.emplace_back(table_[frames_[i].node].index, frames_[i].at == in_then ? 1 : 0);
+
+    // The cube leaves every frame on its path; the weight of its part at
+    // and below each frame comes off that frame's signature.
+    frames_.back().at = done;
+    frames_.back().remains = 0;
+    uint64_t weight = 1;
+    for (size_t i = frames_.size() - 1; i-- > 0;) {
+      frame& f = frames_[i];
+      const uint64_t w = table_.weight(f.node);
+      weight = signature_mul(weight, f.at == in_then ? w : signature_sub(1, w));
+      f.remains = signature_sub(f.remains, weight);
+    }
+    // The frames then follow what remains below them, from the bottom up.
+    for (size_t i = frames_.size() - 1; i-- > 0;) {
+      const function_table::entry& e = table_[frames_[i].node];
+      const frame& below = frames_[i + 1];
+      if (below.at == done) {
+        if (frames_[i].at == in_then && e.else_side != function_table::zero) {
+          frames_[i].at = in_else;
+          frames_.resize(i + 1);
+          frames_.push_back(fresh(e.else_side));
+        } else {
+          frames_[i].at = done;
+        }
+      } else if (frames_[i].at == in_then && e.else_side != function_table::zero &&
+                 below.remains == table_.signature(e.else_side) &&
+                 remains_equal(i + 1, e.else_side)) {
+        frames_.resize(i);
+        frames_.push_back(fresh(e.else_side));
+      }
+    }
+    if (frames_.front().at == done) frames_.clear();
+    return true;
   }
-}
+
+ private:
+  enum phase : uint8_t { untouched, in_then, in_else, done };
+  struct frame {
+    int32_t node;
+    phase at;
+    uint64_t remains;  // the signature of what remains of the node's function
+  };
+  frame fresh(int32_t node) const { return frame{node, untouched, table_.signature(node)}; }
+
+  // Whether what remains at frame i is the function h of the table.
+  bool remains_equal(size_t i, int32_t h) {
+    for (;; ++i) {
+      budget_.Spend(1);
+      const frame& f = frames_[i];
+      if (f.at == untouched) return f.node == h;
+      if (f.at == done) return h == function_table::zero;
+      if (h < 0) return false;
+      const function_table::entry& e = table_[f.node];
+      const function_table::entry& other = table_[h];
+      if (e.index != other.index) return false;
+      if (f.at == in_then) {
+        if (other.else_side != e.else_side) return false;
+        h = other.then_side;
+      } else {
+        if (other.then_side != function_table::zero) return false;
+        h = other.else_side;
+      }
+    }
+  }
+
+  const function_table& table_;
+  cover_step_budget& budget_;
+  std::vector<frame> frames_;
+};
+
+// Whether the union of cubes is the constant one, by the unate reduction
+// (a cube with a literal whose variable appears with one sign only cannot
+// help make one) and splits on the most frequent variable of both signs.
+class tautology_check {
+ public:
+  using literal = std::pair<int32_t, int>;
+  // A list of cubes: each cube's literals in one array, after its start.
+  struct cube_list {
+    std::vector<literal> literals;
+    std::vector<uint32_t> starts;
+    size_t size() const { return starts.size(); }
+    void add(const literal* first, const literal* last) {
+      starts.push_back(static_cast<uint32_t>(literals.size()));
+      literals.insert(literals.end(), first, last);
+    }
+    const literal* begin(size_t k) const { return literals.data() + starts[k]; }
+    const literal* end(size_t k) const {
+      return literals.data() + (k + 1 < starts.size() ? starts[k + 1] : literals.size());
+    }
+  };
+
+  tautology_check(int32_t variables, cover_step_budget& budget)
+      : positive_(static_cast<size_t>(variables), 0),
+        negative_(static_cast<size_t>(variables), 0),
+        budget_(budget) {}
+
+  bool is_one(cube_list cubes) {
+    for (;;) {
+      if (cubes.size() == 0) return false;
+      budget_.Spend(static_cast<int64_t>(cubes.size() + cubes.literals.size()));
+      for (size_t k = 0; k < cubes.size(); ++k)
+        if (cubes.begin(k) == cubes.end(k)) return true;
+      for (const literal& l : cubes.literals) {
+        if (positive_[l.first] == 0 && negative_[l.first] == 0) touched_.push_back(l.first);
+        ++(l.second ? positive_ : negative_)[l.first];
+      }
+      int32_t split = -1;
+      uint32_t best = 0;
+      for (int32_t v : touched_) {
+        if (positive_[v] == 0 || negative_[v] == 0) continue;
+        if (positive_[v] + negative_[v] > best) {
+          best = positive_[v] + negative_[v];
+          split = v;
+        }
+      }
+      cube_list kept;
+      bool removed = false;
+      for (size_t k = 0; k < cubes.size(); ++k) {
+        bool unate = false;
+        for (const literal* l = cubes.begin(k); l != cubes.end(k) && !unate; ++l)
+          unate = positive_[l->first] == 0 || negative_[l->first] == 0;
+        if (unate) removed = true;
+        else kept.add(cubes.begin(k), cubes.end(k));
+      }
+      for (int32_t v : touched_) positive_[v] = negative_[v] = 0;
+      touched_.clear();
+      if (removed) {
+        cubes = std::move(kept);
+        continue;
+      }
+      return is_one(cofactor(cubes, split, 1)) && is_one(cofactor(cubes, split, 0));
+    }
+  }
+
+  // The cubes of a list that do not contradict variable v = value, without
+  // their literal of v.
+  static cube_list cofactor(const cube_list& cubes, int32_t v, int value) {
+    cube_list result;
+    for (size_t k = 0; k < cubes.size(); ++k) {
+      bool contradicts = false;
+      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
+        if (l->first == v && l->second != value) contradicts = true;
+      if (contradicts) continue;
+      result.starts.push_back(static_cast<uint32_t>(result.literals.size()));
+      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
+        if (l->first != v) result.literals.push_back(*l);
+    }
+    return result;
+  }
+
+ private:
+  std::vector<uint32_t> positive_, negative_;  // by order index
+  std::vector<int32_t> touched_;
+  cover_step_budget& budget_;
+};
+
+}  // namespace
 
 // Mode 1: the mode-0 cubes, each widened by dropping its literals in
 // ascending order index while it still implies f, then the cubes covered by
-// the others dropped, earlier positions first. A constant gives itself.
+// the others (those kept before and every one after) dropped, earlier
+// positions first. Makes no node.
+void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes) {
+  cubes.clear();
+  cover_step_budget budget(cover_step_bound_);
+  const function_table table(bdd_manager, f);
+  // Each widened cube is kept once, with the position of its last copy: a
+  // cube that comes again later is covered by that later copy, so only the
+  // last copy of each cube can stay. What the distinct cubes hold is
+  // bounded, which ends a cover of too many cubes early, in bounded memory.
+  std::vector<cover_cube> widened;
+  std::vector<size_t> last_position;
+  {
+    cover_step_budget kept_literals(cover_literal_bound_);
+    std::unordered_map<size_t, std::vector<size_t>> distinct_by_hash;
+    disjoint_cubes disjoint(table, budget);
+    cube_widener widener(table, bdd_manager.nb_vars);
+    cover_cube literals;
+    for (size_t position = 0; disjoint.next(literals); ++position) {
+      budget.Spend(static_cast<int64_t>(literals.size()));
+      widener.widen(literals);
+      size_t hash = literals.size();
+      for (const auto& l : literals)
+        hash = hash * 1000003u + static_cast<size_t>(l.first) * 2 + static_cast<size_t>(l.second);
+      std::vector<size_t>& same_hash = distinct_by_hash[hash];
+      bool known = false;
+      for (size_t d : same_hash)
+        if (widened[d] == literals) {
+          last_position[d] = position;
+          known = true;
+          break;
+        }
+      if (known) continue;
+      kept_literals.Spend(static_cast<int64_t>(literals.size()) + 1);
+      same_hash.push_back(widened.size());
+      widened.push_back(literals);
+      last_position.push_back(position);
+    }
+  }
+
+  // Cube k goes when the others cover it: when their cofactors by cube k
+  // (those that do not contradict it, without its literals) make one. The
+  // others of a last copy are the last copies before it that were kept and
+  // every last copy after it.
+  const size_t n = widened.size();
+  std::vector<size_t> last_copies(n);
+  for (size_t d = 0; d < n; ++d) last_copies[d] = d;
+  std::sort(last_copies.begin(), last_copies.end(),
+            [&](size_t a, size_t b) { return last_position[a] < last_position[b]; });
+  std::vector<char> kept(n, 1);
+  std::vector<int8_t> value(static_cast<size_t>(bdd_manager.nb_vars), -1);
+  tautology_check tautology(bdd_manager.nb_vars, budget);
+  for (size_t k : last_copies) {
+    for (const auto& l : widened[k]) value[l.first] = static_cast<int8_t>(l.second);
+    tautology_check::cube_list others;
+    bool covered = false;
+    for (size_t j : last_copies) {
+      if (covered) break;
+      if (j == k || !kept[j]) continue;
+      budget.Spend(static_cast<int64_t>(widened[j].size()) + 1);
+      bool contradicts = false;
+      for (const auto& l : widened[j])
+        if (value[l.first] >= 0 && value[l.first] != l.second) contradicts = true;
+      if (contradicts) continue;
+      others.starts.push_back(static_cast<uint32_t>(others.literals.size()));
+      for (const auto& l : widened[j])
+        if (value[l.first] < 0) others.literals.push_back(l);
+      covered = others.begin(others.size() - 1) == others.end(others.size() - 1);
+    }
+    for (const auto& l : widened[k]) value[l.first] = -1;
+    if (covered || tautology.is_one(std::move(others))) kept[k] = 0;
+  }
+  for (size_t k : last_copies)
+    if (kept[k]) cubes.push_back(std::move(widened[k]));
+}
+
+// The list of Expanded_cover_literals as cubes; a constant gives itself.
 void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
   cubes.clear();
   if (f.node() == bdd_manager.Bdd_node_one()) {
     cubes.push_back(f);
     return;
   }
-  std::list<bdd> disjoint;
-  Disjoint_cover(f, disjoint);
-
-  std::vector<bdd> widened;
-  widened.reserve(disjoint.size());
-  {
-    const function_table table(bdd_manager, f);
-    cube_widener widener(table, bdd_manager.nb_vars);
-    // Each disjoint cube is let go once widened: its nodes need not outlive it.
-    while (!disjoint.empty()) {
-      bdd cube = disjoint.front();
-      disjoint.pop_front();
-      // a cube's only path to one holds its literals
-      std::vector<std::pair<int32_t, int>> literals = first_path(bdd_manager, cube);
-      const size_t before = literals.size();
-      widener.widen(literals);
-      if (literals.size() != before) cube = cube_of_literals(bdd_manager, literals);
-      widened.push_back(cube);
-    }
-  }
-  Collect_if_grown();
-
-  // Position k is covered by the others when the OR of the cubes kept
-  // before it and of every cube after it is f.
-  const size_t n = widened.size();
-  std::vector<bdd> after(n + 1, bdd_manager.Bdd_zero());
-  for (size_t k = n; k-- > 1;) {
-    after[k] = bdd_manager.Bdd_or(widened[k], after[k + 1]);
-    Collect_if_grown();
-  }
-  bdd before = bdd_manager.Bdd_zero();
-  for (size_t k = 0; k < n; ++k) {
-    bdd others = bdd_manager.Bdd_or(before, after[k + 1]);
-    // equal functions have equal handles
-    if (others == f) widened[k] = bdd_manager.Bdd_zero();
-    else before = bdd_manager.Bdd_or(before, widened[k]);
-    after[k + 1] = bdd_manager.Bdd_zero();
-    Collect_if_grown();
-  }
-  for (const bdd& cube : widened)
-    if (!bdd_manager.Bdd_is_zero_tautologic(cube)) cubes.push_back(cube);
+  std::vector<cover_cube> literals;
+  Expanded_cover_literals(f, literals);
+  for (const cover_cube& cube : literals) cubes.push_back(cube_of_literals(bdd_manager, cube));
 }
 
 void lddpp_manager::Cover(const bdd& f, std::list<bdd>& cubes, int mode) {

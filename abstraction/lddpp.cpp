@@ -400,20 +400,38 @@ void lddpp_manager::Bdd_print_sop(const char* or_text, const char* and_text,
 
 // The text of Print_sop_to_String of the BDD manager, over the cover that
 // Cover gives: the product texts of the cubes joined by or_text, "0" for an
-// empty cover.
+// empty cover. The mode-1 cover is printed from its literals: no node is
+// made for its cubes.
 String lddpp_manager::Bdd_print_sop_to_String(const char* or_text, const char* and_text,
                                               const char* not_prefix, const char* not_suffix,
                                               const ldd& d, int mode) {
-  std::list<bdd> cubes;
-  Cover(d.as_bdd(), cubes, mode);
-  if (cubes.empty()) return "0";
-  // the products first, so that the text is allocated once at its size
+  const bdd& f = d.as_bdd();
   std::vector<String> products;
-  size_t size = 0;
-  for (const bdd& cube : cubes) {
-    products.push_back(bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, cube));
-    size += products.back().size() + std::strlen(or_text);
+  if (mode == 1 && f.manager_ref() == &bdd_manager && f.node() != nullptr &&
+      f.node() != bdd_manager.Bdd_node_one()) {
+    std::vector<cover_cube> cubes;
+    Expanded_cover_literals(f, cubes);
+    for (const cover_cube& cube : cubes) {
+      String product;
+      for (const auto& [index, value] : cube) {
+        if (!product.empty()) product += and_text;
+        if (value == 0) product += not_prefix;
+        product += bdd_manager.Name_var_by_index(index);
+        if (value == 0) product += not_suffix;
+      }
+      products.push_back(cube.empty() ? String("1") : product);
+    }
+  } else {
+    std::list<bdd> cubes;
+    Cover(f, cubes, mode);
+    for (const bdd& cube : cubes)
+      products.push_back(
+          bdd_manager.Print_product_to_String(and_text, not_prefix, not_suffix, cube));
   }
+  if (products.empty()) return "0";
+  // the products first, so that the text is allocated once at its size
+  size_t size = 0;
+  for (const String& product : products) size += product.size() + std::strlen(or_text);
   String text;
   text.reserve(size);
   for (size_t k = 0; k < products.size(); ++k) {

@@ -14,7 +14,9 @@
 #include <deque>
 #include <list>
 #include <ostream>
+#include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Stringpp.h"
@@ -22,6 +24,27 @@
 #include "g_rationnel.h"
 
 class lddpp_manager;
+
+// Thrown by the mode-1 cover of a diagram when working it out would take
+// more steps than the manager's cover step bound.
+class cover_too_large : public std::runtime_error {
+ public:
+  cover_too_large() : std::runtime_error("the cover of the diagram is too large") {}
+};
+
+// Counts the steps of one cover against a bound; Spend throws
+// cover_too_large once they pass it.
+class cover_step_budget {
+ public:
+  explicit cover_step_budget(int64_t bound) : left_(bound) {}
+  void Spend(int64_t steps) {
+    left_ -= steps;
+    if (left_ < 0) throw cover_too_large();
+  }
+
+ private:
+  int64_t left_;
+};
 
 // Ids by a 64-bit hash of what they stand for, in one array with linear
 // probing (at most half full): a lookup reads one or two neighbouring slots
@@ -248,9 +271,22 @@ class lddpp_manager {
   int64_t Collection_threshold() const { return collection_threshold_; }
   void Collect_if_grown();
   // The cover of f in that mode, as Bdd_sop of the BDD manager gives it
-  // (the list is cleared first); the mode-1 cover is computed here, with
-  // collection points between its steps.
+  // (the list is cleared first); the mode-1 cover is computed here, on
+  // lists of literals, and throws cover_too_large when it would take more
+  // than Cover_step_bound steps (a step is about one literal read or
+  // written: the bound keeps a cover within seconds and memory of the order
+  // of the bound).
   void Cover(const bdd& f, std::list<bdd>& cubes, int mode);
+  // It also throws it when its distinct cubes would hold more than
+  // Cover_literal_bound literals (some 8 bytes each).
+  static constexpr int64_t default_cover_step_bound = int64_t(1) << 30;
+  static constexpr int64_t default_cover_literal_bound = int64_t(1) << 24;
+  void Set_cover_bounds(int64_t steps, int64_t literals) {
+    cover_step_bound_ = steps;
+    cover_literal_bound_ = literals;
+  }
+  int64_t Cover_step_bound() const { return cover_step_bound_; }
+  int64_t Cover_literal_bound() const { return cover_literal_bound_; }
 
   // Bounds and simplifications along the paths of a diagram (ldd_simplify.cpp).
   // Bounds of rational variable `index` over the values where f is true,
@@ -324,9 +360,13 @@ class lddpp_manager {
   // place of a new constraint is found by a walk instead of a binary search.
   bool unordered_table_ = false;
 
-  // Steps of the mode-1 cover with their collection points (ldd_cover.cpp).
-  void Disjoint_cover(const bdd& f, std::list<bdd>& cubes);
+  // The mode-1 cover (ldd_cover.cpp): as cubes, and as the literals
+  // (order index, value 1 or 0) of each cube in ascending order index.
+  using cover_cube = std::vector<std::pair<int32_t, int>>;
   void Expanded_cover(const bdd& f, std::list<bdd>& cubes);
+  void Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes);
+  int64_t cover_step_bound_ = default_cover_step_bound;
+  int64_t cover_literal_bound_ = default_cover_literal_bound;
 
   // Collection: the threshold, the total size of the BDD manager after the
   // last collection and the nodes that collection kept.

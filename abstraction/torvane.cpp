@@ -1,5 +1,7 @@
 // torvane.cpp: command line and flow of the guard abstraction tool.
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -103,6 +105,53 @@ void rebuild_inputs(qel_tpen_fichier& automaton, lddpp_manager& manager) {
   }
 }
 
+// The line (from 1) at which each transition of a qel file begins: the
+// "From:" words after the "Transition:" word, strings skipped as the
+// reader's scanner skips them. Empty when the file cannot be read.
+std::vector<int> transition_lines(const String& file_name) {
+  std::vector<int> lines;
+  std::ifstream in(file_name, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word_char = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  auto word_at = [&](size_t i, const char* word) {
+    return text.compare(i, std::char_traits<char>::length(word), word) == 0 &&
+           (i == 0 || !word_char(text[i - 1]));
+  };
+  bool in_transitions = false;
+  int line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '"') {
+      const size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) continue;
+      for (size_t k = i + 1; k < close; ++k) line += text[k] == '\n' ? 1 : 0;
+      i = close;
+    } else if (!in_transitions && word_at(i, "Transition:")) {
+      in_transitions = true;
+    } else if (in_transitions && word_at(i, "From:")) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The transition as a message names it: its states and its line.
+String transition_text(qel_tpen_fichier& automaton, int t, const std::vector<int>& lines) {
+  const qel_tpen_transition& transition = automaton.ma_table_transitions()[t];
+  auto state_name = [&](int s) -> String {
+    if (s < 0 || s >= automaton.nbr_etats()) return "(initial)";
+    return "\"" + automaton.ma_table_etats()[s].mon_nom() + "\"";
+  };
+  String text = "the transition from " + state_name(transition.mon_ident_etat_amont()) +
+                " to " + state_name(transition.mon_ident_etat_aval());
+  if (t < static_cast<int>(lines.size())) text += " (line " + longlong2S(lines[t]) + ")";
+  return text;
+}
+
 }  // namespace
 
 int abstract_transition(lddpp_manager& manager, int t, qel_tpen_transition* transitions) {
@@ -149,7 +198,15 @@ int torvane_main(int argc, char** argv) {
 
   qel_tpen_transition* transitions = automaton->ma_table_transitions();
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
-    if (abstract_transition(*manager, t, transitions) != 0) return 1;
+    try {
+      if (abstract_transition(*manager, t, transitions) != 0) return 1;
+    } catch (const cover_too_large&) {
+      // a cover that would take minutes and gigabytes is refused at once
+      std::cerr << "torvane: the guard of "
+                << transition_text(*automaton, t, transition_lines(String(argv[1]) + ".qel"))
+                << " has a sum of products too large to write" << std::endl;
+      return 1;
+    }
     // the diagrams of the guards done are text now: their nodes can go
     manager->Collect_if_grown();
   }
