@@ -1,4 +1,5 @@
 // ldd_constraint.cpp: elementary linear constraints, their order and text.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -18,50 +19,45 @@ bool managers_differ(const ldd_constraint& a, const ldd_constraint& b) {
   return true;
 }
 
+// Calls visit(a.coeff(i), b.coeff(i)) for each variable i that either
+// constraint names, in ascending order, while it returns true; the others
+// read zero in both. True when every call did.
+template <class Visit>
+bool each_named_pair(const ldd_constraint& a, const ldd_constraint& b, Visit visit) {
+  const auto& x = a.named_coefficients();
+  const auto& y = b.named_coefficients();
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    if (j == y.size() || (i < x.size() && x[i].first < y[j].first)) {
+      if (!visit(x[i].second, zero_rational())) return false;
+      ++i;
+    } else if (i == x.size() || y[j].first < x[i].first) {
+      if (!visit(zero_rational(), y[j].second)) return false;
+      ++j;
+    } else {
+      if (!visit(x[i].second, y[j].second)) return false;
+      ++i;
+      ++j;
+    }
+  }
+  return true;
+}
+
 // True when a and b have equal coefficients over the variables of a's manager.
 bool same_coefficients(const ldd_constraint& a, const ldd_constraint& b) {
-  const int32_t n = a.ldd_manager() ? a.ldd_manager()->nb_variables() : 0;
-  for (int32_t i = 0; i < n; ++i)
-    if (a.coeff(i) != b.coeff(i)) return false;
-  return true;
+  return each_named_pair(a, b, [](const g_rationnel& x, const g_rationnel& y) { return !(x != y); });
 }
 
 }  // namespace
 
 ldd_constraint::ldd_constraint() = default;
 
-ldd_constraint::ldd_constraint(lddpp_manager& m)
-    : manager_(&m), coeffs_(static_cast<size_t>(m.variables_capacity())) {}
+ldd_constraint::ldd_constraint(lddpp_manager& m) : manager_(&m) {}
 
 ldd_constraint::ldd_constraint(lddpp_manager& m, const g_rationnel* c, const g_rationnel& k)
-    : manager_(&m), coeffs_(static_cast<size_t>(m.variables_capacity())), constant_(k) {
-  for (int32_t i = 0; i < m.nb_variables(); ++i) coeffs_[i] = c[i];
-}
-
-ldd_constraint::ldd_constraint(const ldd_constraint& other)
-    : manager_(other.manager_), constant_(other.constant_), id_(other.id_) {
-  copy_coefficients(other);
-}
-
-ldd_constraint& ldd_constraint::operator=(const ldd_constraint& other) {
-  if (this == &other) return *this;
-  manager_ = other.manager_;
-  constant_ = other.constant_;
-  id_ = other.id_;
-  copy_coefficients(other);
-  return *this;
-}
-
-void ldd_constraint::copy_coefficients(const ldd_constraint& other) {
-  if (!manager_) {
-    coeffs_.clear();
-    return;
-  }
-  std::vector<g_rationnel> fresh(static_cast<size_t>(manager_->variables_capacity()));
-  const int32_t n = manager_->nb_variables();
-  for (int32_t i = 0; i < n && i < static_cast<int32_t>(other.coeffs_.size()); ++i)
-    fresh[i] = other.coeffs_[i];
-  coeffs_.swap(fresh);
+    : manager_(&m), constant_(k) {
+  for (int32_t i = 0; i < m.nb_variables(); ++i)
+    if (c[i] != zero_rational()) coeffs_.emplace_back(i, c[i]);
 }
 
 int32_t ldd_constraint::attached_variables() const {
@@ -69,8 +65,11 @@ int32_t ldd_constraint::attached_variables() const {
 }
 
 const g_rationnel& ldd_constraint::coeff(int i) const {
-  if (i < 0 || i >= static_cast<int>(coeffs_.size())) return zero_rational();
-  return coeffs_[i];
+  const auto found = std::lower_bound(
+      coeffs_.begin(), coeffs_.end(), i,
+      [](const std::pair<int32_t, g_rationnel>& entry, int index) { return entry.first < index; });
+  if (found == coeffs_.end() || found->first != i) return zero_rational();
+  return found->second;
 }
 
 void ldd_constraint::define_ldd_manager(lddpp_manager& m) {
@@ -80,35 +79,21 @@ void ldd_constraint::define_ldd_manager(lddpp_manager& m) {
   }
   manager_ = &m;
   if (is_linear()) {
-    coeffs_.assign(static_cast<size_t>(m.variables_capacity()), g_rationnel());
+    coeffs_.clear();
     constant_ = g_rationnel();
   }
 }
 
-void ldd_constraint::update(int n) {
-  if (!is_linear() || !manager_) return;
-  const int32_t known = manager_->nb_variables();
-  if (static_cast<int>(coeffs_.size()) < n) {
-    std::vector<g_rationnel> fresh(static_cast<size_t>(manager_->variables_capacity()));
-    for (int i = 0; i < n && i < known && i < static_cast<int>(coeffs_.size()); ++i)
-      fresh[i] = coeffs_[i];
-    coeffs_.swap(fresh);
-  } else {
-    for (int i = known; i < n; ++i) coeffs_[i] = g_rationnel();
-  }
-}
+// A variable added to the manager reads zero in every constraint: the
+// coefficients kept are those of the variables the constraint names.
+void ldd_constraint::update(int) {}
 
 int32_t ldd_constraint::coeff_number() const {
-  int32_t count = 0;
-  for (int32_t i = 0; i < attached_variables(); ++i)
-    if (coeff(i) != zero_rational()) ++count;
-  return count;
+  return manager_ ? static_cast<int32_t>(coeffs_.size()) : 0;
 }
 
 int32_t ldd_constraint::first_coeff_id() const {
-  for (int32_t i = 0; i < attached_variables(); ++i)
-    if (coeff(i) != zero_rational()) return i;
-  return -1;
+  return manager_ && !coeffs_.empty() ? coeffs_.front().first : -1;
 }
 
 bool ldd_constraint::alone_variable(int v) const {
@@ -118,10 +103,7 @@ bool ldd_constraint::alone_variable(int v) const {
               << std::endl;
     return false;
   }
-  if (coeff(v) == zero_rational()) return false;
-  for (int32_t i = 0; i < attached_variables(); ++i)
-    if (i != v && coeff(i) != zero_rational()) return false;
-  return true;
+  return coeffs_.size() == 1 && coeffs_.front().first == v;
 }
 
 String ldd_constraint::str() const {
@@ -129,9 +111,7 @@ String ldd_constraint::str() const {
   if (!is_linear()) return id_ >= 0 ? manager_->bdd_manager.Name_var_by_index(id_) : "TRUE";
   const g_rationnel one(1), minus_one(-1);
   String text;
-  for (int32_t i = 0; i < attached_variables(); ++i) {
-    const g_rationnel& c = coeff(i);
-    if (c == zero_rational()) continue;
+  for (const auto& [i, c] : coeffs_) {
     const String name = manager_->Name_variable_by_id(i);
     if (c == one) {
       text += text.empty() ? name : " + " + name;
@@ -189,9 +169,9 @@ bool generalized_greater(const ldd_constraint& a, const ldd_constraint& b) {
 bool opposite_constraints(const ldd_constraint& a, const ldd_constraint& b) {
   if (!a.ldd_manager() || a.ldd_manager() != b.ldd_manager()) return false;
   if (!a.is_linear() || !b.is_linear()) return false;
-  for (int32_t i = 0; i < a.ldd_manager()->nb_variables(); ++i)
-    if (a.coeff(i) != b.coeff(i) * -1) return false;
-  return true;
+  return each_named_pair(a, b, [](const g_rationnel& x, const g_rationnel& y) {
+    return !(x != y * -1);
+  });
 }
 
 String Ldd_version() { return "V 1.1.0"; }

@@ -55,8 +55,17 @@ uint64_t constraint_hash(const g_rationnel* coeffs, int32_t n, const g_rationnel
 bool same_constraint(const ldd_constraint& c, const g_rationnel* coeffs, int32_t n,
                      const g_rationnel& k) {
   if (!c.is_linear() || c.constant() != k) return false;
-  for (int32_t i = 0; i < n; ++i)
-    if (c.coeff(i) != coeffs[i]) return false;
+  // the coefficients c names, then the zeros of the others, in one pass
+  const auto& named = c.named_coefficients();
+  const g_rationnel zero;
+  size_t next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (next < named.size() && named[next].first == i) {
+      if (named[next++].second != coeffs[i]) return false;
+    } else if (zero != coeffs[i]) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -119,7 +128,6 @@ int lddpp_manager::New_var_last(const String& name) {
   }
   variable_names_[nb_variables_] = name;
   variable_index_.emplace(name, nb_variables_);
-  for (ldd_constraint& c : constraint_by_variable_) c.update(nb_variables_ + 1);
   table_copy_valid_ = false;
   return nb_variables_++;
 }

@@ -75,23 +75,25 @@ class hash_to_id_index {
 };
 
 // One elementary constraint: sum of coeffs[i] * x_i < constant (id -3), or an
-// abstracted Boolean atom (id >= 0). A default-constructed constraint is
-// detached: no manager and no coefficient vector.
+// abstracted Boolean atom (id >= 0). Only the coefficients of the variables
+// it names (the nonzero ones) are kept, so that its size does not grow with
+// the manager's variables. A default-constructed constraint is detached: no
+// manager and no coefficient.
 class ldd_constraint {
  public:
   ldd_constraint();
   explicit ldd_constraint(lddpp_manager& m);
   ldd_constraint(lddpp_manager& m, const g_rationnel* c, const g_rationnel& k);
-  ldd_constraint(const ldd_constraint& other);
-  ldd_constraint& operator=(const ldd_constraint& other);
-  // Moves take the coefficient vector over.
+  ldd_constraint(const ldd_constraint& other) = default;
+  ldd_constraint& operator=(const ldd_constraint& other) = default;
   ldd_constraint(ldd_constraint&& other) noexcept = default;
   ldd_constraint& operator=(ldd_constraint&& other) noexcept = default;
   ~ldd_constraint() = default;
 
   // Attaches a detached constraint to m; a second attachment is fatal.
   void define_ldd_manager(lddpp_manager& m);
-  // Gives a linear constraint room for n variables (new ones read zero).
+  // Kept for the callers that give a constraint room for n variables: new
+  // variables read zero without it.
   void update(int n);
 
   int32_t coeff_number() const;    // count of nonzero coefficients
@@ -101,20 +103,22 @@ class ldd_constraint {
 
   lddpp_manager* ldd_manager() const { return manager_; }
   bool is_linear() const { return id_ == -3; }
-  // Coefficient of variable i (zero for a detached constraint or beyond its room).
+  // Coefficient of variable i (zero for a detached constraint or a variable
+  // it does not name).
   const g_rationnel& coeff(int i) const;
+  // The nonzero coefficients, by ascending variable index.
+  const std::vector<std::pair<int32_t, g_rationnel>>& named_coefficients() const {
+    return coeffs_;
+  }
   const g_rationnel& constant() const { return constant_; }
   int32_t id() const { return id_; }
   void set_id(int32_t id) { id_ = id; }
 
  private:
-  // Copies the first nb_variables coefficients of other into a new vector of
-  // the manager's capacity.
-  void copy_coefficients(const ldd_constraint& other);
   int32_t attached_variables() const;  // the manager's variable count, 0 if detached
 
   lddpp_manager* manager_ = nullptr;
-  std::vector<g_rationnel> coeffs_;
+  std::vector<std::pair<int32_t, g_rationnel>> coeffs_;
   g_rationnel constant_;
   int32_t id_ = -3;
 };
