@@ -96,14 +96,15 @@ TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
               keeping.bdd_manager.Print_sop_to_String(" or ", " and ", "not ", "",
                                                       held_keeping[k].as_bdd(), 0));
   }
-  // one manager collected many times, the other never
-  EXPECT_GT(collecting.bdd_manager.gc_count, 100);
+  // one manager collected many times (while parsing), the other never
+  EXPECT_GT(collecting.bdd_manager.gc_count, 50);
   EXPECT_EQ(keeping.bdd_manager.gc_count, 0);
 }
 
-// A long disjunction of comparisons on one input: the cover makes a number
-// of temporary nodes that grows with the square of its length, and the
-// collections keep the nodes alive at a time far below that.
+// A long disjunction of comparisons on one input: the parse makes a number
+// of temporary nodes that grows with the square of its length, which the
+// collections keep far below that; the cover, worked out on literals, makes
+// no node at all.
 TEST(LddCollection, LongGuardStaysSmall) {
   const int comparisons = 120;
   String text, expected;
@@ -115,9 +116,11 @@ TEST(LddCollection, LongGuardStaysSmall) {
   m.New_var_last("x");
   m.Set_collection_threshold(1024);
   const ldd d = parse(m, text);
+  const auto made = m.bdd_manager.Bdd_total_size();
+  EXPECT_GT(made, 7000);  // nodes ever made
+  EXPECT_GT(m.bdd_manager.gc_count, 5);
   EXPECT_EQ(m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1), expected);
-  EXPECT_GT(m.bdd_manager.Bdd_total_size(), 20000);  // nodes ever made
-  EXPECT_GT(m.bdd_manager.gc_count, 10);
+  EXPECT_EQ(m.bdd_manager.Bdd_total_size(), made);
   m.Collect_if_grown();
   m.bdd_manager.Bdd_gc();
   // what is left: the variables and the diagram held
@@ -126,7 +129,7 @@ TEST(LddCollection, LongGuardStaysSmall) {
 
 // The mode-1 cover computed here is the BDD manager's own list, cube for
 // cube, on functions of many cubes over plain variables (sums of random
-// products, some of them XORed), with a collection at every point.
+// products, some of them XORed).
 TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
   lddpp_manager m;
   m.Set_collection_threshold(1);
@@ -156,7 +159,6 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
     EXPECT_TRUE(ours == expected) << "function " << k << ": " << ours.size() << " cubes, "
                                   << expected.size() << " expected";
   }
-  EXPECT_GT(b.gc_count, 100);
 }
 
 }  // namespace

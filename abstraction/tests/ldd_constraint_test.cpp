@@ -182,4 +182,51 @@ TEST(ConstraintGrowth, CoefficientsSurviveCapacityDoubling) {
   EXPECT_EQ(Ldd_version(), "V 1.1.0");
 }
 
+// A constraint over two of a thousand variables: it reads as the dense
+// form did (text, counts, comparisons, lookups), and its copies and the
+// variables added later leave it alone.
+TEST(ConstraintSparse, FewOfManyVariables) {
+  lddpp_manager m;
+  for (int i = 0; i < 1000; ++i) m.New_var_last("v" + std::to_string(i));
+  std::vector<g_rationnel> form(static_cast<size_t>(m.variables_capacity()));
+  form[417] = q(-3);
+  form[998] = q(2);
+  const int index = m.Find_index_or_create_ldd_constraint(form.data(), q(7));
+  const ldd_constraint c = m.Constraint_by_index(index);
+  EXPECT_EQ(c.coeff_number(), 2);
+  EXPECT_EQ(c.first_coeff_id(), 417);
+  EXPECT_EQ(c.coeff(417), q(-1));  // divided by |-3|
+  EXPECT_EQ(c.coeff(998), g_rationnel(2, 3));
+  EXPECT_EQ(c.coeff(0), g_rationnel());
+  EXPECT_EQ(c.coeff(999), g_rationnel());
+  EXPECT_EQ(c.named_coefficients().size(), 2u);
+  EXPECT_EQ(c.str(), " - v417 + (2/3)*v998 < (7/3)");
+  EXPECT_FALSE(c.alone_variable(417));
+
+  // the same form again, and its multiples, are the same constraint
+  EXPECT_EQ(m.Find_index_or_create_ldd_constraint(form.data(), q(7)), index);
+  std::vector<g_rationnel> twice(form.size());
+  twice[417] = q(-6);
+  twice[998] = q(4);
+  EXPECT_EQ(m.Find_index_or_create_ldd_constraint(twice.data(), q(14)), index);
+  // one more coefficient or another constant makes another
+  std::vector<g_rationnel> more = form;
+  more[500] = q(1);
+  EXPECT_NE(m.Find_index_or_create_ldd_constraint(more.data(), q(7)), index);
+  EXPECT_EQ(m.ldd_constraint_number(), 2);
+
+  std::vector<g_rationnel> negated(form.size());
+  negated[417] = q(1);
+  negated[998] = g_rationnel(-2, 3);
+  const ldd_constraint opposite(m, negated.data(), q(0));
+  EXPECT_TRUE(opposite_constraints(c, opposite));
+  EXPECT_FALSE(opposite_constraints(c, m.Constraint_by_index(index == 0 ? 1 : 0)));
+
+  EXPECT_EQ(m.New_var_last("late"), 1000);
+  const ldd_constraint copy = c;
+  EXPECT_TRUE(copy == c);
+  EXPECT_EQ(copy.coeff(1000), g_rationnel());
+  EXPECT_EQ(m.Constraint_by_index(index).str(), " - v417 + (2/3)*v998 < (7/3)");
+}
+
 }  // namespace

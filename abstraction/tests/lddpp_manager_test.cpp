@@ -306,3 +306,27 @@ TEST(HashToIdIndex, FindsEveryIdOfAHash) {
   EXPECT_EQ(index.Find(5 * 1024, [](int32_t k) { return k == 6; }), -1);
   EXPECT_EQ(index.Find(100 * 1024, [](int32_t) { return true; }), -1);
 }
+
+// Constraints that each go first (x < k, k falling) and each go last (k
+// rising) give the same table: ordered by constant, every constraint named
+// by its creation.
+TEST(ManagerOrder, FallingAndRisingInsertionsGiveOneOrder) {
+  const int n = 2000;
+  for (const bool falling : {true, false}) {
+    lddpp_manager m;
+    m.New_var_last("x");
+    std::vector<g_rationnel> form(static_cast<size_t>(m.variables_capacity()));
+    form[0] = g_rationnel(1);
+    for (int i = 0; i < n; ++i) {
+      const int k = falling ? n - 1 - i : i;
+      ASSERT_EQ(m.Find_index_or_create_ldd_constraint(form.data(), g_rationnel(k)),
+                falling ? 0 : i);
+    }
+    ASSERT_EQ(m.ldd_constraint_number(), n);
+    for (int p = 0; p < n; ++p) {
+      EXPECT_EQ(m.Constraint_at(p).constant(), g_rationnel(p));
+      const int created = falling ? n - 1 - p : p;
+      EXPECT_EQ(m.bdd_manager.Name_var_by_index(p), "constrainT_" + std::to_string(created));
+    }
+  }
+}

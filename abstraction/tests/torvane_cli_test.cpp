@@ -301,9 +301,8 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
-// A guard of 300 comparisons on one input: its cover makes millions of
-// temporary nodes (about 450 MB when none is freed), which are collected as
-// they go; the run fits in an address space of 200 MB. Where even that
+// A guard of 300 comparisons on one input: its cover goes through 45,000
+// literals of disjoint cubes; the run fits in an address space of 200 MB. Where even that
 // memory is not there, the run ends with a message and status 1.
 TEST_F(Torvane, LongGuardInBoundedMemory) {
   const int comparisons = 300;
@@ -329,12 +328,12 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   GTEST_SKIP() << "no address space limit under the address sanitizer";
 #else
   fs::remove(dir / "out.qel");
-  // the same automaton with a guard of 2,000 comparisons, more than the
-  // limit holds
+  // the same automaton with a guard whose cover takes more than the limit
+  // holds before its bound refuses it (the xor of 200 comparisons)
   String text = read_file(dir / "long_guard.qel");
   const size_t guard_start = text.find('"', text.find("By:")) + 1;
   String longer;
-  for (int i = 0; i < 2000; ++i) longer += String(i ? " or " : "") + "x < " + std::to_string(i);
+  for (int i = 0; i < 200; ++i) longer += String(i ? " xor " : "") + "x < " + std::to_string(i);
   text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
   std::ofstream(dir / "long_guard.qel") << text;
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
@@ -410,3 +409,73 @@ TEST_F(Torvane, TargetsReadBack) {
 }
 
 }  // namespace
+
+// An automaton of one state over the int inputs x0 .. x<inputs - 1>, whose
+// transitions have these guards, one a line from line 29 on.
+static String guard_automaton(int inputs, const std::vector<String>& guards) {
+  String text = "Name: guards : basic_model:;\nType:\n;\nInput:\n";
+  for (int i = 0; i < inputs; ++i)
+    text += "x" + std::to_string(i) + ": int" + (i + 1 < inputs ? ",\n" : "\n");
+  text += ";\nSensor:\n;\nOutput:\n;\nLocal:\n;\nVariable:\n;\nRun:\n;\nFunction:\n;\n"
+          "Constant:\n;\nPre:\n;\nAction:\n;\nStar:\nNS: \"S\" 10 10 : -1 :\n;\nTransition:\n";
+  for (size_t t = 0; t < guards.size(); ++t)
+    text += String(t ? ",\n" : "") + "From: 0 To: 0 By: : 5 5 0 \"" + guards[t] + "\" / ";
+  return text + "\n;\n";
+}
+
+// The guard written for the first transition of the target out.qel.
+static String written_guard(const fs::path& target) {
+  const String text = read_file(target);
+  const size_t start = text.find("By: : 5 5 0 \"");
+  if (start == String::npos) return "<none>";
+  const size_t from = start + 13;
+  return text.substr(from, text.find('"', from) - from);
+}
+
+// Guards whose cover is small although the process that gives it makes
+// many cubes (90,000 disjoint cubes for 60 written ones when nested 120
+// levels deep; a quadratic count of literals for the flat or): each is
+// written as it always was.
+TEST_F(Torvane, SmallCoversOfDeepAndWideGuards) {
+  String nested;
+  for (int i = 119; i >= 0; --i) {
+    const String comparison = "x" + std::to_string(i % 10) + " < " + std::to_string(i);
+    nested = nested.empty() ? comparison
+                            : "( " + comparison + (i % 2 ? " or " : " and ") + nested + " )";
+  }
+  String flat, flat_cover;
+  for (int i = 0; i < 10000; ++i) {
+    flat += String(i ? " or " : "") + "x0 < " + std::to_string(i);
+    flat_cover += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
+  }
+  String nested_cover = read_file(fs::path(TEST_DATA_DIR) / "abstraction" / "nested_guard_cover.txt");
+  while (!nested_cover.empty() && nested_cover.back() == '\n') nested_cover.pop_back();
+  const struct {
+    int inputs;
+    String guard;
+    String cover;
+  } cases[] = {{10, nested, nested_cover}, {1, flat, flat_cover}};
+  for (const auto& c : cases) {
+    std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
+    const Result r = run({"guards", "-t", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(written_guard(dir / "out.qel"), c.cover);
+    fs::remove(dir / "out.qel");
+  }
+}
+
+// A guard whose cover has more cubes than any run can write (the xor of 200
+// comparisons has 2^199 disjoint cubes) is refused at once, naming its
+// transition; nothing is written.
+TEST_F(Torvane, CoverTooLargeIsRefused) {
+  String xor_guard;
+  for (int i = 0; i < 200; ++i) xor_guard += String(i ? " xor " : "") + "x0 < " + std::to_string(i);
+  std::ofstream(dir / "guards.qel") << guard_automaton(1, {"x0 < 3", xor_guard});
+  const Result r = run({"guards", "-t", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvane: the guard of the transition from \"S\" to \"S\" (line 30) has a sum of "
+            "products too large to write\n");
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+}
