@@ -140,12 +140,22 @@ class function_table {
 // the constant one). Makes no node.
 class cube_widener {
  public:
-  cube_widener(const function_table& table, int32_t variables)
+  // values: by order index, absent everywhere (and so again on return)
+  cube_widener(const function_table& table, std::vector<int8_t>& values)
       : table_(table),
         implies_stamp_(table.size(), 0),
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
-        values_(static_cast<size_t>(variables), absent) {}
+        values_(values),
+        rank_(table.size()),
+        by_rank_(table.size()),
+        reached_bits_((table.size() + 63) / 64, 0) {
+    // the functions by ascending top index
+    for (size_t k = 0; k < by_rank_.size(); ++k) by_rank_[k] = static_cast<int32_t>(k);
+    std::stable_sort(by_rank_.begin(), by_rank_.end(),
+                     [&](int32_t a, int32_t b) { return table_[a].index < table_[b].index; });
+    for (size_t r = 0; r < by_rank_.size(); ++r) rank_[static_cast<size_t>(by_rank_[r])] = r;
+  }
 
   // The literals (order index, value) of the cube, in ascending order
   // index, widened in place. The cube must imply f.
@@ -156,26 +166,39 @@ class cube_widener {
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
     // implies f; those at the literal's index decide whether it goes.
-    // a heap of (top index, function), smallest index first; its storage
-    // serves every cube
-    std::vector<std::pair<int32_t, int32_t>>& reached = reached_;
-    reached.clear();
+    // The functions reached are marked in a bitmap by their rank in
+    // ascending top index, read forward from the last one taken: a function
+    // reached from another has a larger top index, so it lies ahead.
+    size_t cursor = 0, last_word = 0;
     auto reach = [&](int32_t k) {
       if (k < 0 || queued_stamp_[static_cast<size_t>(k)] == stamp_) return;
       queued_stamp_[static_cast<size_t>(k)] = stamp_;
-      reached.emplace_back(table_[k].index, k);
-      std::push_heap(reached.begin(), reached.end(), std::greater<>());
+      const size_t r = rank_[static_cast<size_t>(k)];
+      reached_bits_[r / 64] |= uint64_t(1) << (r % 64);
+      last_word = std::max(last_word, r / 64);
+    };
+    // The first function reached from rank `from` on; -1 when none.
+    auto next_reached = [&](size_t from) -> int64_t {
+      size_t w = from / 64;
+      if (w > last_word || reached_bits_.empty()) return -1;
+      uint64_t bits = reached_bits_[w] & (~uint64_t(0) << (from % 64));
+      while (bits == 0) {
+        if (++w > last_word) return -1;
+        bits = reached_bits_[w];
+      }
+      return static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     };
     reach(table_.root());
     for (auto& literal : literals) {
       const int32_t index = literal.first;
       std::vector<int32_t>& at_index = at_index_;
       at_index.clear();
-      while (!reached.empty() && reached.front().first <= index) {
-        const int32_t k = reached.front().second;
-        std::pop_heap(reached.begin(), reached.end(), std::greater<>());
-        reached.pop_back();
+      for (int64_t r; (r = next_reached(cursor)) >= 0;) {
+        const int32_t k = by_rank_[static_cast<size_t>(r)];
         const function_table::entry& e = table_[k];
+        if (e.index > index) break;
+        reached_bits_[static_cast<size_t>(r) / 64] &= ~(uint64_t(1) << (r % 64));
+        cursor = static_cast<size_t>(r) + 1;
         if (e.index == index) {
           at_index.push_back(k);
           continue;
@@ -207,6 +230,8 @@ class cube_widener {
         }
       }
     }
+    for (size_t w = cursor / 64; w <= last_word && w < reached_bits_.size(); ++w)
+      reached_bits_[w] = 0;
     std::vector<std::pair<int32_t, int>>& kept = kept_;
     kept.clear();
     for (const auto& literal : literals) {
@@ -238,7 +263,6 @@ class cube_widener {
   }
 
   const function_table& table_;
-  std::vector<std::pair<int32_t, int32_t>> reached_;
   std::vector<int32_t> at_index_;
   std::vector<std::pair<int32_t, int>> kept_;
   uint32_t stamp_ = 0;
@@ -249,7 +273,10 @@ class cube_widener {
   // once dropped; absent elsewhere. Only the literals of the cube change,
   // in ascending order index, so a function below the literal tried reads
   // the cube's own values.
-  std::vector<int8_t> values_;
+  std::vector<int8_t>& values_;
+  std::vector<size_t> rank_;      // by function
+  std::vector<int32_t> by_rank_;  // the functions by ascending top index
+  std::vector<uint64_t> reached_bits_;
 };
 
 
@@ -379,9 +406,12 @@ class tautology_check {
     }
   };
 
-  tautology_check(int32_t variables, cover_step_budget& budget)
-      : positive_(static_cast<size_t>(variables), 0),
-        negative_(static_cast<size_t>(variables), 0),
+  // positive, negative: by order index, zero everywhere (and so again on
+  // return)
+  tautology_check(std::vector<uint32_t>& positive, std::vector<uint32_t>& negative,
+                  cover_step_budget& budget)
+      : positive_(positive),
+        negative_(negative),
         budget_(budget) {}
 
   bool is_one(cube_list cubes) {
@@ -439,7 +469,8 @@ class tautology_check {
   }
 
  private:
-  std::vector<uint32_t> positive_, negative_;  // by order index
+  std::vector<uint32_t>& positive_;  // by order index
+  std::vector<uint32_t>& negative_;
   std::vector<int32_t> touched_;
   cover_step_budget& budget_;
 };
@@ -453,6 +484,14 @@ class tautology_check {
 void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes) {
   cubes.clear();
   cover_step_budget budget(cover_step_bound_);
+  // the scratch arrays by order index grow with the variables, once
+  const size_t variables = static_cast<size_t>(bdd_manager.nb_vars);
+  if (scratch_values_.size() < variables) {
+    scratch_values_.resize(variables, 3);  // the widener's "absent"
+    scratch_cube_.resize(variables, -1);
+    scratch_positive_.resize(variables, 0);
+    scratch_negative_.resize(variables, 0);
+  }
   const function_table table(bdd_manager, f);
   // Each widened cube is kept once, with the position of its last copy: a
   // cube that comes again later is covered by that later copy, so only the
@@ -464,7 +503,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     cover_step_budget kept_literals(cover_literal_bound_);
     std::unordered_map<size_t, std::vector<size_t>> distinct_by_hash;
     disjoint_cubes disjoint(table, budget);
-    cube_widener widener(table, bdd_manager.nb_vars);
+    cube_widener widener(table, scratch_values_);
     cover_cube literals;
     for (size_t position = 0; disjoint.next(literals); ++position) {
       budget.Spend(static_cast<int64_t>(literals.size()));
@@ -498,16 +537,17 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   std::sort(last_copies.begin(), last_copies.end(),
             [&](size_t a, size_t b) { return last_position[a] < last_position[b]; });
   std::vector<char> kept(n, 1);
-  std::vector<int8_t> value(static_cast<size_t>(bdd_manager.nb_vars), -1);
-  tautology_check tautology(bdd_manager.nb_vars, budget);
+  std::vector<int8_t>& value = scratch_cube_;
+  tautology_check tautology(scratch_positive_, scratch_negative_, budget);
   for (size_t k : last_copies) {
     for (const auto& l : widened[k]) value[l.first] = static_cast<int8_t>(l.second);
     tautology_check::cube_list others;
     bool covered = false;
+    int64_t steps = 0;
     for (size_t j : last_copies) {
       if (covered) break;
       if (j == k || !kept[j]) continue;
-      budget.Spend(static_cast<int64_t>(widened[j].size()) + 1);
+      steps += static_cast<int64_t>(widened[j].size()) + 1;
       bool contradicts = false;
       for (const auto& l : widened[j])
         if (value[l.first] >= 0 && value[l.first] != l.second) contradicts = true;
@@ -518,6 +558,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
       covered = others.begin(others.size() - 1) == others.end(others.size() - 1);
     }
     for (const auto& l : widened[k]) value[l.first] = -1;
+    budget.Spend(steps);
     if (covered || tautology.is_one(std::move(others))) kept[k] = 0;
   }
   for (size_t k : last_copies)

@@ -371,6 +371,13 @@ class lddpp_manager {
   void Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes);
   int64_t cover_step_bound_ = default_cover_step_bound;
   int64_t cover_literal_bound_ = default_cover_literal_bound;
+  // Scratch arrays of the cover by order index, kept between covers so that
+  // a cover costs nothing per variable of the manager: they are back to
+  // their neutral value (absent, -1, 0) after each use.
+  std::vector<int8_t> scratch_values_;
+  std::vector<int8_t> scratch_cube_;
+  std::vector<uint32_t> scratch_positive_;
+  std::vector<uint32_t> scratch_negative_;
 
   // Collection: the threshold, the total size of the BDD manager after the
   // last collection and the nodes that collection kept.
