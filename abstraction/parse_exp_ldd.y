@@ -59,6 +59,23 @@ bool both_literals(const g_rationnel* form, const g_rationnel& k, ldd*& below, l
 
 ldd* boolean(const bdd& f) { return new ldd(f); }
 
+// The disjunction of the terms, paired off round by round: a long "or" of
+// comparisons whose constraints each go last in the order costs n log n
+// nodes this way, where adding them one by one to the disjunction so far
+// rebuilds it each time. The terms left are held between rounds, which are
+// collection points.
+bdd disjunction(std::vector<bdd>& terms) {
+  bddpp_manager& m = manager().bdd_manager;
+  while (terms.size() > 1) {
+    size_t kept = 0;
+    for (size_t k = 0; k < terms.size(); k += 2)
+      terms[kept++] = k + 1 < terms.size() ? m.Bdd_or(terms[k], terms[k + 1]) : terms[k];
+    terms.resize(kept);
+    manager().Collect_if_grown();
+  }
+  return terms.front();
+}
+
 }  // namespace
 
 /* End the parse when a number or a coefficient leaves the 64-bit range:
@@ -86,6 +103,7 @@ ldd* boolean(const bdd& f) { return new ldd(f); }
 
 %union {
   ldd* boolean;
+  std::vector<bdd>* terms;
   g_rationnel* form;
   g_rationnel* constant;
 }
@@ -115,10 +133,12 @@ ldd* boolean(const bdd& f) { return new ldd(f); }
 %token TOKEN_DECDOUBLE 280
 
 %type <boolean> bool_sum bool_product bool_factor bool_atom
+%type <terms> or_terms
 %type <form> linear_form linear_monomial linear_atom
 %type <constant> numeric_constant
 
 %destructor { delete $$; } <boolean>
+%destructor { delete $$; } <terms>
 %destructor { delete[] $$; } <form>
 %destructor { delete $$; } <constant>
 
@@ -131,15 +151,29 @@ guard
   ;
 
 bool_sum
-  : bool_sum TOKEN_OR bool_product
-      { $$ = boolean(manager().bdd_manager.Bdd_or($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
-  | bool_sum TOKEN_PLUS bool_product
-      { $$ = boolean(manager().bdd_manager.Bdd_or($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
-  | bool_sum TOKEN_XOR bool_product
-      { $$ = boolean(manager().bdd_manager.Bdd_xor($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
-  | bool_sum TOKEN_XNOR bool_product
-      { $$ = boolean(manager().bdd_manager.Bdd_xnor($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
-  | bool_product
+  : or_terms { $$ = boolean(disjunction(*$1)); delete $1; }
+  ;
+
+/* The terms whose disjunction the sum so far is: "or" and "+" add one, "xor"
+ * and "xnor" (left-associative with them) make the sum so far one term. */
+or_terms
+  : or_terms TOKEN_OR bool_product { $1->push_back($3->as_bdd()); delete $3; $$ = $1; }
+  | or_terms TOKEN_PLUS bool_product { $1->push_back($3->as_bdd()); delete $3; $$ = $1; }
+  | or_terms TOKEN_XOR bool_product
+      {
+        const bdd sum = disjunction(*$1);
+        $1->assign(1, manager().bdd_manager.Bdd_xor(sum, $3->as_bdd()));
+        delete $3;
+        $$ = $1;
+      }
+  | or_terms TOKEN_XNOR bool_product
+      {
+        const bdd sum = disjunction(*$1);
+        $1->assign(1, manager().bdd_manager.Bdd_xnor(sum, $3->as_bdd()));
+        delete $3;
+        $$ = $1;
+      }
+  | bool_product { $$ = new std::vector<bdd>{$1->as_bdd()}; delete $1; }
   ;
 
 bool_product

@@ -101,10 +101,9 @@ TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
   EXPECT_EQ(keeping.bdd_manager.gc_count, 0);
 }
 
-// A long disjunction of comparisons on one input: the parse makes a number
-// of temporary nodes that grows with the square of its length, which the
-// collections keep far below that; the cover, worked out on literals, makes
-// no node at all.
+// A long disjunction of comparisons on one input: the cover, worked out on
+// literals, makes no node at all, and a collection leaves the variables and
+// the diagram held.
 TEST(LddCollection, LongGuardStaysSmall) {
   const int comparisons = 120;
   String text, expected;
@@ -117,8 +116,6 @@ TEST(LddCollection, LongGuardStaysSmall) {
   m.Set_collection_threshold(1024);
   const ldd d = parse(m, text);
   const auto made = m.bdd_manager.Bdd_total_size();
-  EXPECT_GT(made, 7000);  // nodes ever made
-  EXPECT_GT(m.bdd_manager.gc_count, 5);
   EXPECT_EQ(m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1), expected);
   EXPECT_EQ(m.bdd_manager.Bdd_total_size(), made);
   m.Collect_if_grown();
