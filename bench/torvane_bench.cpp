@@ -17,6 +17,12 @@
 // growth from one size to the next and the peak resident memory of the runs
 // (getrusage of the child); 1,000 comparisons must take less than 5 s and
 // at most 12 times the time of 300.
+// A fourth series gives the rows of inputs whose cost once grew far beyond
+// their size, each against its bounds (only at the default largest size):
+// a guard nested 120 levels deep over 10 inputs and a flat or of 10,000
+// comparisons, each below 10 s and 200 MB; 100,000 two-input constraints
+// over 500 inputs, below 300 MB; 400,000 guards "x0 < k" with k falling,
+// at most 1.5 times the time with k rising.
 //
 // Usage: torvane_bench [torvane binary] [largest size] [runs]
 #include <spawn.h>
@@ -144,6 +150,63 @@ void write_long_guard_automaton(const fs::path& path, int comparisons) {
   for (int i = 0; i < comparisons; ++i) out << (i ? " or " : "") << "x < " << i;
   out << "\" / \n;\n";
 }
+
+// The head of a basic-model automaton of one state "S" over the int inputs
+// x0 .. x<inputs - 1>, up to its transitions.
+std::string scale_head(int inputs) {
+  std::string text = "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
+  for (int i = 0; i < inputs; ++i)
+    text += "x" + std::to_string(i) + ": int" + (i + 1 < inputs ? ",\n" : "\n");
+  return text +
+         ";\n\nSensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
+         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
+         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+}
+
+// One guard "( x0 < 0 and ( x1 < 1 or ( x2 < 2 and ... x<(n-1) % 10> < n - 1
+// ) ... )" nested n levels over 10 inputs.
+void write_nested_automaton(const fs::path& path, int levels) {
+  std::string guard;
+  for (int i = levels - 1; i >= 0; --i) {
+    const std::string comparison = "x" + std::to_string(i % 10) + " < " + std::to_string(i);
+    guard = guard.empty() ? comparison
+                          : "( " + comparison + (i % 2 ? " or " : " and ") + guard + " )";
+  }
+  std::ofstream(path) << scale_head(10) << "From: 0 To: 0 By: : 5 5 0 \"" << guard
+                      << "\" / \n;\n";
+}
+
+// One guard "x0 < 0 or x0 < 1 or ... or x0 < n - 1".
+void write_flat_or_automaton(const fs::path& path, int comparisons) {
+  std::ofstream out(path);
+  out << scale_head(1) << "From: 0 To: 0 By: : 5 5 0 \"";
+  for (int i = 0; i < comparisons; ++i) out << (i ? " or " : "") << "x0 < " << i;
+  out << "\" / \n;\n";
+}
+
+// n guards "a * xi + xj < k" over 500 inputs, each its own constraint.
+void write_wide_automaton(const fs::path& path, int constraints) {
+  Generator g(4242);
+  std::ofstream out(path);
+  out << scale_head(500);
+  for (int t = 0; t < constraints; ++t)
+    out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"" << 1 + g.below(8) << " * x"
+        << g.below(500) << " + x" << g.below(500) << " < " << g.below(100000) << "\" / ";
+  out << "\n;\n";
+}
+
+// n guards "x0 < k", k falling from n (each new constraint goes first in
+// the table) or rising from 1 (each goes last).
+void write_ordered_automaton(const fs::path& path, int constraints, bool falling) {
+  std::ofstream out(path);
+  out << scale_head(1);
+  for (int t = 0; t < constraints; ++t)
+    out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x0 < "
+        << (falling ? constraints - t : t + 1) << "\" / ";
+  out << "\n;\n";
+}
+void write_falling_automaton(const fs::path& path, int n) { write_ordered_automaton(path, n, true); }
+void write_rising_automaton(const fs::path& path, int n) { write_ordered_automaton(path, n, false); }
 
 // The peak resident size of the last run of time_torvane, in kilobytes.
 long last_peak_kilobytes = 0;
@@ -322,6 +385,48 @@ int main(int argc, char** argv) {
     broken |= !holds;
     broken |= !check_growth("from 300 to 1,000 comparisons", seconds / long_guards[0].median(),
                             long_guard_growth_bound, false);
+  }
+  if (!failed && largest >= 100000) {
+    struct scale_row {
+      const char* what;
+      int n;
+      void (*write)(const fs::path&, int);
+      double seconds_bound;  // below; 0 for none
+      double megabytes_bound;
+    };
+    const scale_row rows[] = {
+        {"guard nested 120 levels", 120, write_nested_automaton, 10, 200},
+        {"flat or of 10,000", 10000, write_flat_or_automaton, 10, 200},
+        {"100,000 constraints, 500 inputs", 100000, write_wide_automaton, 0, 300},
+        {"400,000 constraints falling", 400000, write_falling_automaton, 0, 0},
+        {"400,000 constraints rising", 400000, write_rising_automaton, 0, 0},
+    };
+    std::vector<timed_size> scale;
+    for (const scale_row& row : rows)
+      scale.push_back(
+          prepared_size(folder, "scale" + std::to_string(scale.size()), row.n, row.write));
+    failed = !time_series(torvane, scale, std::min(runs, 3));
+    if (!failed) std::printf("\n%-34s %10s %14s  bounds\n", "input", "seconds", "peak memory MB");
+    for (size_t k = 0; !failed && k < scale.size(); ++k) {
+      const double seconds = scale[k].median(), megabytes = scale[k].peak_kilobytes / 1024.0;
+      std::printf("%-34s %10.3f %14.1f ", rows[k].what, seconds, megabytes);
+      bool holds = true;
+      if (rows[k].seconds_bound > 0) {
+        std::printf(" below %g s", rows[k].seconds_bound);
+        holds &= seconds < rows[k].seconds_bound;
+      }
+      if (rows[k].megabytes_bound > 0) {
+        std::printf(" below %g MB", rows[k].megabytes_bound);
+        holds &= megabytes < rows[k].megabytes_bound;
+      }
+      if (rows[k].seconds_bound > 0 || rows[k].megabytes_bound > 0)
+        std::printf(" %s", holds ? "ok" : "BROKEN");
+      std::printf("\n");
+      broken |= !holds;
+    }
+    if (!failed)
+      broken |= !check_growth("of falling over rising order, 400,000 constraints",
+                              scale[3].median() / scale[4].median(), 1.5, false);
   }
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;
