@@ -113,17 +113,43 @@ class function_table {
   static uintptr_t key(const bdd& h) {
     return reinterpret_cast<uintptr_t>(h.node()) | (h.link_type() < 0 ? 1 : 0);
   }
-  // The number of h, its cofactors entered first (then side first).
+  // The number of h when it is a constant or already entered.
+  bool known(const bdd& h, int32_t& number) const {
+    if (m_.Bdd_is_one_tautologic(h)) number = one;
+    else if (m_.Bdd_is_zero_tautologic(h)) number = zero;
+    else if (const auto found = numbers_.find(key(h)); found != numbers_.end())
+      number = found->second;
+    else return false;
+    return true;
+  }
+  // The number of h, its cofactors entered first (then side first), with a
+  // stack of its own: a diagram may be deeper than the call stack.
   int32_t enter(const bdd& h) {
-    if (m_.Bdd_is_one_tautologic(h)) return one;
-    if (m_.Bdd_is_zero_tautologic(h)) return zero;
-    const auto found = numbers_.find(key(h));
-    if (found != numbers_.end()) return found->second;
-    const int32_t then_side = enter(m_.Bdd_then(h));
-    const int32_t else_side = enter(m_.Bdd_else(h));
-    const int32_t number = static_cast<int32_t>(entries_.size());
-    entries_.push_back(entry{m_.Bdd_if_index(h), then_side, else_side});
-    numbers_.emplace(key(h), number);
+    int32_t number = zero;
+    if (known(h, number)) return number;
+    struct pending {
+      bdd function;
+      int sides_done;
+    };
+    std::vector<pending> stack{pending{h, 0}};
+    while (!stack.empty()) {
+      if (stack.back().sides_done < 2) {
+        const int side = stack.back().sides_done++;
+        const bdd& at = stack.back().function;
+        bdd cofactor = side == 0 ? m_.Bdd_then(at) : m_.Bdd_else(at);
+        int32_t ignored;
+        if (!known(cofactor, ignored)) stack.push_back(pending{cofactor, 0});
+        continue;
+      }
+      const bdd& at = stack.back().function;
+      int32_t then_side = zero, else_side = zero;
+      known(m_.Bdd_then(at), then_side);
+      known(m_.Bdd_else(at), else_side);
+      number = static_cast<int32_t>(entries_.size());
+      entries_.push_back(entry{m_.Bdd_if_index(at), then_side, else_side});
+      numbers_.emplace(key(at), number);
+      stack.pop_back();
+    }
     return number;
   }
 
@@ -246,24 +272,50 @@ class cube_widener {
   static constexpr int8_t absent = 3;
   int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
 
-  // Whether function k, under the cube's own values, is the constant one.
+  // Whether function k, under the cube's own values, is the constant one;
+  // with a stack of its own, as a diagram may be deeper than the call stack.
   bool implies(int32_t k) {
-    if (k == function_table::one) return true;
-    if (k == function_table::zero) return false;
-    const size_t slot = static_cast<size_t>(k);
-    if (implies_stamp_[slot] == stamp_) return implies_[slot] != 0;
-    const function_table::entry& e = table_[k];
-    const int8_t v = value(e.index);
-    bool result;
-    if (v == absent) result = implies(e.then_side) && implies(e.else_side);
-    else result = implies(v ? e.then_side : e.else_side);
-    implies_stamp_[slot] = stamp_;
-    implies_[slot] = result ? 1 : 0;
-    return result;
+    std::vector<std::pair<int32_t, uint8_t>>& stack = implies_stack_;
+    stack.clear();
+    stack.emplace_back(k, 0);
+    bool last = false;  // the result of the call that ended last
+    while (!stack.empty()) {
+      const int32_t at = stack.back().first;
+      const uint8_t stage = stack.back().second;
+      if (at < 0) {
+        last = at == function_table::one;
+        stack.pop_back();
+        continue;
+      }
+      const size_t slot = static_cast<size_t>(at);
+      if (stage == 0 && implies_stamp_[slot] == stamp_) {
+        last = implies_[slot] != 0;
+        stack.pop_back();
+        continue;
+      }
+      const function_table::entry& e = table_[at];
+      const int8_t v = value(e.index);
+      if (stage == 0) {
+        stack.back().second = 1;
+        stack.emplace_back(v == absent ? e.then_side : (v ? e.then_side : e.else_side), 0);
+        continue;
+      }
+      if (stage == 1 && v == absent && last) {
+        stack.back().second = 2;
+        stack.emplace_back(e.else_side, 0);
+        continue;
+      }
+      implies_stamp_[slot] = stamp_;
+      implies_[slot] = last ? 1 : 0;
+      stack.pop_back();
+    }
+    return last;
   }
+
 
   const function_table& table_;
   std::vector<int32_t> at_index_;
+  std::vector<std::pair<int32_t, uint8_t>> implies_stack_;
   std::vector<std::pair<int32_t, int>> kept_;
   uint32_t stamp_ = 0;
   std::vector<uint32_t> implies_stamp_;
