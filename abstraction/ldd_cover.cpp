@@ -84,17 +84,35 @@ class function_table {
     int32_t else_side;
   };
 
+  // The functions are numbered by ascending top index (then as entered):
+  // a function's cofactors come after it.
   function_table(bddpp_manager& m, const bdd& f) : m_(m) {
     root_ = enter(f);
-    // the cofactors of a function come before it
-    signatures_.reserve(entries_.size());
-    weights_.reserve(entries_.size());
-    for (const entry& e : entries_) {
+    numbers_.clear();
+    const size_t n = entries_.size();
+    std::vector<int32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return entries_[static_cast<size_t>(a)].index < entries_[static_cast<size_t>(b)].index;
+    });
+    std::vector<int32_t> renumbered(n);
+    for (size_t r = 0; r < n; ++r) renumbered[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
+    auto renumber = [&](int32_t k) { return k < 0 ? k : renumbered[static_cast<size_t>(k)]; };
+    std::vector<entry> sorted(n);
+    for (size_t r = 0; r < n; ++r) {
+      const entry& e = entries_[static_cast<size_t>(order[r])];
+      sorted[r] = entry{e.index, renumber(e.then_side), renumber(e.else_side)};
+    }
+    entries_.swap(sorted);
+    root_ = renumber(root_);
+    signatures_.assign(n, 0);
+    weights_.assign(n, 0);
+    for (size_t k = n; k-- > 0;) {
+      const entry& e = entries_[k];
       const uint64_t w = variable_weight(e.index);
-      weights_.push_back(w);
-      signatures_.push_back(signature_add(signature_mul(w, signature(e.then_side)),
-                                          signature_mul(signature_sub(1, w),
-                                                        signature(e.else_side))));
+      weights_[k] = w;
+      signatures_[k] = signature_add(signature_mul(w, signature(e.then_side)),
+                                     signature_mul(signature_sub(1, w), signature(e.else_side)));
     }
   }
   int32_t root() const { return root_; }
@@ -173,15 +191,7 @@ class cube_widener {
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
         values_(values),
-        rank_(table.size()),
-        by_rank_(table.size()),
-        reached_bits_((table.size() + 63) / 64, 0) {
-    // the functions by ascending top index
-    for (size_t k = 0; k < by_rank_.size(); ++k) by_rank_[k] = static_cast<int32_t>(k);
-    std::stable_sort(by_rank_.begin(), by_rank_.end(),
-                     [&](int32_t a, int32_t b) { return table_[a].index < table_[b].index; });
-    for (size_t r = 0; r < by_rank_.size(); ++r) rank_[static_cast<size_t>(by_rank_[r])] = r;
-  }
+        reached_bits_((table.size() + 63) / 64, 0) {}
 
   // The literals (order index, value) of the cube, in ascending order
   // index, widened in place. The cube must imply f.
@@ -199,7 +209,7 @@ class cube_widener {
     auto reach = [&](int32_t k) {
       if (k < 0 || queued_stamp_[static_cast<size_t>(k)] == stamp_) return;
       queued_stamp_[static_cast<size_t>(k)] = stamp_;
-      const size_t r = rank_[static_cast<size_t>(k)];
+      const size_t r = static_cast<size_t>(k);  // the functions are in rank order
       reached_bits_[r / 64] |= uint64_t(1) << (r % 64);
       last_word = std::max(last_word, r / 64);
     };
@@ -220,7 +230,7 @@ class cube_widener {
       std::vector<int32_t>& at_index = at_index_;
       at_index.clear();
       for (int64_t r; (r = next_reached(cursor)) >= 0;) {
-        const int32_t k = by_rank_[static_cast<size_t>(r)];
+        const int32_t k = static_cast<int32_t>(r);
         const function_table::entry& e = table_[k];
         if (e.index > index) break;
         reached_bits_[static_cast<size_t>(r) / 64] &= ~(uint64_t(1) << (r % 64));
@@ -326,8 +336,6 @@ class cube_widener {
   // in ascending order index, so a function below the literal tried reads
   // the cube's own values.
   std::vector<int8_t>& values_;
-  std::vector<size_t> rank_;      // by function
-  std::vector<int32_t> by_rank_;  // the functions by ascending top index
   std::vector<uint64_t> reached_bits_;
 };
 
