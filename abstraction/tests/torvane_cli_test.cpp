@@ -432,31 +432,67 @@ static String written_guard(const fs::path& target) {
   return text.substr(from, text.find('"', from) - from);
 }
 
-// Guards whose cover is small although the process that gives it makes
-// many cubes (90,000 disjoint cubes for 60 written ones when nested 120
-// levels deep; a quadratic count of literals for the flat or): each is
-// written as it always was.
-TEST_F(Torvane, SmallCoversOfDeepAndWideGuards) {
-  String nested;
-  for (int i = 119; i >= 0; --i) {
+// The guard "( x0 < 0 and ( x1 < 1 or ( x2 < 2 and ... ) ) )" nested that
+// many levels over the inputs x0 .. x9.
+static String nested_guard(int levels) {
+  String guard;
+  for (int i = levels - 1; i >= 0; --i) {
     const String comparison = "x" + std::to_string(i % 10) + " < " + std::to_string(i);
-    nested = nested.empty() ? comparison
-                            : "( " + comparison + (i % 2 ? " or " : " and ") + nested + " )";
+    guard = guard.empty() ? comparison
+                          : "( " + comparison + (i % 2 ? " or " : " and ") + guard + " )";
   }
-  String flat, flat_cover;
-  for (int i = 0; i < 10000; ++i) {
-    flat += String(i ? " or " : "") + "x0 < " + std::to_string(i);
-    flat_cover += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
+  return guard;
+}
+
+// Guards whose cover is small although the process that gives it makes
+// many cubes: each is written as it always was. Nested 120 levels deep, the
+// guard has 327,000 disjoint cubes for 60 written ones (60 levels under the
+// address sanitizer, whose checks make that many cubes take a minute).
+TEST_F(Torvane, SmallCoverOfADeeplyNestedGuard) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int levels = 60;
+  const String expected_file = "nested_guard_cover_60.txt";
+#else
+  const int levels = 120;
+  const String expected_file = "nested_guard_cover.txt";
+#endif
+  String cover = read_file(fs::path(TEST_DATA_DIR) / "abstraction" / expected_file);
+  while (!cover.empty() && cover.back() == '\n') cover.pop_back();
+  std::ofstream(dir / "guards.qel") << guard_automaton(10, {nested_guard(levels)});
+  const Result r = run({"guards", "-t", "out"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(written_guard(dir / "out.qel"), cover);
+}
+
+// A flat or of 10,000 comparisons of one input, whose disjoint cubes hold
+// 50 million literals, each comparison written alone (3,000 of them under
+// the address sanitizer, where that many literals take a minute); and a
+// conjunction of 10,000, whose diagram is a chain deeper than the call
+// stack, written as its one cube in table order. Both as they always were.
+TEST_F(Torvane, SmallCoversOfFlatGuards) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int disjunction = 3000;
+#else
+  const int disjunction = 10000;
+#endif
+  const int conjunction = 10000;
+  String flat_or, or_cover, flat_and, and_cover;
+  for (int i = 0; i < disjunction; ++i) {
+    flat_or += String(i ? " or " : "") + "x0 < " + std::to_string(i);
+    or_cover += String(i ? " or " : "") + "constrainT_" + std::to_string(i);
   }
-  String nested_cover = read_file(fs::path(TEST_DATA_DIR) / "abstraction" / "nested_guard_cover.txt");
-  while (!nested_cover.empty() && nested_cover.back() == '\n') nested_cover.pop_back();
+  // each comparison sorts first: constrainT_0 is x0 < 9999, the last one
+  for (int i = 0; i < conjunction; ++i) {
+    flat_and += String(i ? " and " : "") + "x0 < " + std::to_string(conjunction - 1 - i);
+    and_cover += String(i ? " and " : "") + "constrainT_" + std::to_string(conjunction - 1 - i);
+  }
   const struct {
-    int inputs;
     String guard;
     String cover;
-  } cases[] = {{10, nested, nested_cover}, {1, flat, flat_cover}};
+  } cases[] = {{flat_or, or_cover}, {flat_and, and_cover}};
   for (const auto& c : cases) {
-    std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
+    std::ofstream(dir / "guards.qel") << guard_automaton(1, {c.guard});
     const Result r = run({"guards", "-t", "out"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
