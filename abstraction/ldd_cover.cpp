@@ -1,28 +1,27 @@
 // ldd_cover.cpp: the sum-of-products covers of linear decision diagrams.
 //
 // The expanded irredundant cover (mode 1) is the list that Bdd_sop of the
-// BDD manager gives, computed here in time that grows with the square of
-// the number of cubes instead of its cube, so that a long guard ("x < 0 or
-// x < 1 or ... or x < 999") stays fast:
-// - a disjoint cube is the first satisfying path of what remains of f, read
-//   by a walk that makes no node, and built from its lowest literal up (a
-//   literal above a cube costs one node);
-// - whether a cube without one of its literals still implies f is read on a
-//   table of f's functions without making a node: the literals are tried in
-//   ascending order index, so the functions below the literal tried still
-//   see the disjoint cube's own values, and the functions above it see
-//   values that are final; one walk per cube serves every literal;
-// - the redundancy pass ORs the cubes kept before position k (a running OR)
-//   with those after it (computed once, from the last cube up).
-// The functions compared are the same as those of the BDD manager's steps,
-// so the list and its order are the same; only the temporary nodes made on
-// the way differ, and torvane prints no node number.
-// Collect_if_grown runs between steps, where every diagram still needed is
-// held by a handle. The covers of the other modes are the BDD manager's.
+// BDD manager gives, worked out here on lists of literals over a table of
+// f's functions, without making a node, in time and memory that follow the
+// cubes it goes through rather than the diagrams the BDD manager's steps
+// build:
+// - the disjoint cubes (each the first satisfying path of what remains of
+//   f) are read off the state of that process on f's functions, one frame
+//   per node of the current path (see disjoint_cubes);
+// - whether a cube without one of its literals still implies f is read on
+//   the table: the literals are tried in ascending order index, so the
+//   functions below the literal tried still see the disjoint cube's own
+//   values, and the functions above it see values that are final; one walk
+//   per cube serves every literal;
+// - a widened cube that comes again is kept once, with its last position
+//   (an earlier copy is covered by the later one), and a cube is dropped
+//   when the others cover it, read by a tautology check of their cofactors.
+// A cover that would take more steps or keep more literals than the
+// manager's bounds throws cover_too_large. The covers of the other modes
+// are the BDD manager's.
+#include <algorithm>
 #include <cstdint>
 #include <list>
-#include <algorithm>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
