@@ -412,6 +412,9 @@ struct Over_budget {};
 
 // Processor seconds past which a run is given up (ended by the system).
 constexpr rlim_t kSecondsBudget = 30;
+// The same for the multipliers, whose largest takes near a minute a side.
+constexpr rlim_t kProductSecondsBudget = 240;
+rlim_t seconds_budget = kSecondsBudget;  // of the runs under way
 
 const bdd& global_function(bddpp_manager& m, const Netlist& net, const Flattening& flat,
                            std::vector<bdd>& fn, std::vector<char>& state, int s)
@@ -741,7 +744,7 @@ Sample run_apart(F job)
     if (pid < 0) return Sample{-1, 0, 0};
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // no run outlives the benchmark
-        rlimit cpu{kSecondsBudget, kSecondsBudget + 10};
+        rlimit cpu{seconds_budget, seconds_budget + 10};
         setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
         close(fds[0]);
         double out[2];
@@ -982,8 +985,17 @@ int main(int argc, char** argv)
 
     for (int n = 10; n <= largest_product; ++n) {
         if (!wanted("multiplier " + std::to_string(n) + "x" + std::to_string(n))) continue;
+        seconds_budget = kProductSecondsBudget;
         Row row = measure([n](double& c) { return our_multiplier(n, c); },
                           [n](double& c) { return buddy_multiplier(n, &c); }, true);
+        seconds_budget = kSecondsBudget;
+        if (row.over_budget) {
+            std::printf("%-24s left out: a side went past %ld s  BOUND BROKEN\n",
+                        ("multiplier " + std::to_string(n) + "x" + std::to_string(n)).c_str(),
+                        static_cast<long>(kProductSecondsBudget));
+            ++broken;
+            continue;
+        }
         print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row,
                   "output bits " + std::to_string(2 * n), true);
     }
