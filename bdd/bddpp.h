@@ -10,7 +10,10 @@
 // Nodes are numbered by their global id in creation order (temporaries
 // included); the number appears in generated code, so every operation
 // creates its nodes in a fixed order. Handles keep reference counts on their
-// nodes, but nodes are only freed by `Bdd_gc` or with their manager.
+// nodes; the nodes that no handle holds are freed by collections: those the
+// manager runs on its own as the nodes made pile up (see
+// Set_collection_threshold), those a caller asks for (`Bdd_gc`), and with
+// the manager.
 #ifndef BDDPP_H
 #define BDDPP_H
 
@@ -409,16 +412,35 @@ public:
   // Frees the nodes no handle or parent refers to (variable nodes and the
   // constant node stay) and empties the operation cache; counts the call.
   void Bdd_gc();
-  // Collection at safe points. A caller that holds every function it still
-  // needs in handles may call Collect_if_grown: once the nodes made since
-  // the last collection outnumber both the threshold and the nodes that
-  // collection kept, Bdd_gc runs. The cover operations call it between
-  // their steps. A threshold of 0 (the default) never collects; setting one
-  // starts the count afresh.
+  // Collections that follow the live work. Unless its caller chooses
+  // otherwise, a manager collects on its own: at the entry of an operation
+  // that its caller called (a conjunction, disjunction, if-then-else,
+  // quantification, substitution, copy ..., not one that an operation runs
+  // inside itself), where every node still needed is held by a handle or
+  // lies below one, once the nodes made since the last collection outnumber
+  // both the floor (kCollectionFloor unless set) and the nodes that
+  // collection kept. A node that
+  // survives keeps its number; a freed one that is needed again is made
+  // again under a new number, and the covers of the nodes that survive stay
+  // in the cover memo. Whoever holds bare nodes made by the node forms
+  // across such an entry must hold them by handles instead.
+  static constexpr int64_t kCollectionFloor = int64_t(1) << 16;
+  void Set_collection_floor(int64_t nodes) { collection_floor = nodes; }
+  // Collections at the caller's points instead. Setting a threshold (0
+  // included) ends the manager's own collections; a caller that holds every
+  // function it still needs in handles may then call Collect_if_grown: once
+  // the nodes made since the last collection outnumber both the threshold
+  // and the nodes that collection kept, Bdd_gc runs. The cover operations
+  // call it between their steps. A threshold of 0 never collects; setting
+  // one starts the count afresh.
   void Set_collection_threshold(int64_t nodes);
   int64_t Collection_threshold() const { return collection_threshold; }
+  bool Collects_on_its_own() const { return own_collections; }
+  // Under the manager's own collections, the cover operations' steps (and
+  // the callers' calls of it) are collection points of those too.
   void Collect_if_grown() {
-    if (collection_threshold > 0 && Collection_due()) Collect_now();
+    if (collection_threshold > 0 ? Collection_due() : own_collections && Own_collection_due())
+      Collect_now();
   }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
@@ -796,7 +818,10 @@ public:
 
   // Switches the operation caches (computed table and per-call memos) on or
   // off. Results and node numbering are the same either way; off only
-  // serves to check exactly that.
+  // serves to check exactly that. One exception: a cover printed again
+  // after a collection that ran as the work goes (the manager's own, or at
+  // the caller's points) is read back from the cover memo with the caches
+  // on, but worked out again, its freed nodes made anew, with them off.
   void Set_caches(bool on);
   bool Caches_on() const { return caches_on; }
 
@@ -843,7 +868,18 @@ private:
     const int64_t made = int64_t(next_global_id) - made_at_collection;
     return made >= collection_threshold && made >= kept_at_collection;
   }
+  bool Own_collection_due() const {
+    const int64_t made = int64_t(next_global_id) - made_at_collection;
+    return made >= collection_floor && made >= kept_at_collection;
+  }
   void Collect_now();
+  // The manager's own collections (see kCollectionFloor): whether they run,
+  // and the operations under way (only the outermost one collects).
+  bool own_collections = true;
+  int64_t collection_floor = kCollectionFloor;
+  bool in_own_collection = false;  // Bdd_gc runs as one of them
+  int32_t operations_under_way = 0;
+  friend class bdd_operation_scope;
 
   // The variables' own nodes are counted in the unique table's size but
   // kept out of its slots: no search looks them up (Find_or_create_bdd_node

@@ -169,6 +169,7 @@ bdd_node* bddpp_manager::Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2
 }
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
+  bdd_operation_scope scope(this);
   computed->Fit(unique_table->Size());
   computed->Start_operation();
   int32_t p = 1;
@@ -177,6 +178,7 @@ bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
 }
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
+  bdd_operation_scope scope(this);
   computed->Fit(unique_table->Size());
   computed->Start_operation();
   int32_t p = 1;
@@ -340,6 +342,7 @@ struct Literal_conjunction {
 
 bdd_node* bddpp_manager::Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
                                  bdd_node* e, int32_t& link) {
+  bdd_operation_scope scope(this, false);
   if (index >= 0 && index < nb_vars && t && e) {
     int32_t l = 1;
     if (bdd_node* n = Variable_ite_node(index, t_link, t, e_link, e, l)) {

@@ -506,11 +506,12 @@ void bddpp_manager::Bdd_gc() {
   });
   auto is_doomed = [](const bdd_node* n) { return n->ref_count <= kDoomedBelow; };
   // A printed cover names its node: it goes with it. While collections run
-  // as the work goes (see Set_collection_threshold) the covers of the nodes
-  // that stay are kept, so that each target does not work them out again;
-  // otherwise the memo starts again, as working a cover out again then
-  // makes its nodes again.
-  if (collection_threshold > 0)
+  // as the work goes (the manager's own or at the caller's points, see
+  // Set_collection_threshold) the covers of the nodes that stay are kept,
+  // so that each target does not work them out again; otherwise the memo
+  // starts again, as working a cover out again then makes its nodes again.
+  const bool as_work_goes = collection_threshold > 0 || in_own_collection;
+  if (as_work_goes)
     covers->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
   else
     covers->Clear();
@@ -524,9 +525,8 @@ void bddpp_manager::Bdd_gc() {
     // While collections run as the work goes, the table is sized for the
     // nodes made before the next one too, not grown again step by step.
     const size_t kept = decision_nodes - doomed;
-    const size_t coming = collection_threshold > 0
-                              ? std::max(kept, static_cast<size_t>(collection_threshold))
-                              : 0;
+    const int64_t step = own_collections ? collection_floor : collection_threshold;
+    const size_t coming = as_work_goes ? std::max(kept, static_cast<size_t>(step)) : 0;
     unique_table->Restart(kept + coming);
     {
       bdd_unique_table::Refill refill(*unique_table);
@@ -546,16 +546,23 @@ void bddpp_manager::Bdd_gc() {
   }
   computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;
+  if (own_collections) {  // the count of the nodes made starts again
+    made_at_collection = next_global_id;
+    kept_at_collection = static_cast<int64_t>(unique_table->Size());
+  }
 }
 
 void bddpp_manager::Set_collection_threshold(int64_t nodes) {
+  own_collections = false;
   collection_threshold = nodes;
   made_at_collection = next_global_id;
   kept_at_collection = 0;
 }
 
 void bddpp_manager::Collect_now() {
+  in_own_collection = own_collections;
   Bdd_gc();
+  in_own_collection = false;
   made_at_collection = next_global_id;
   kept_at_collection = static_cast<int64_t>(unique_table->Size());
 }

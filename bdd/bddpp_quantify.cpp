@@ -60,6 +60,7 @@ bdd_node* bddpp_manager::Cube_reduce_rec(int32_t a, bdd_node* n, const int* arra
 
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
                                          int32_t& link) {
+  bdd_operation_scope scope(this, false);
   if (!caches_on) return Cube_reduce_rec(f_link, f_node, array, link, nullptr);
   Cofactor_memo memo(this);
   return Cube_reduce_rec(f_link, f_node, array, link, &memo);
@@ -67,6 +68,7 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const
 
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,
                                          bdd_node* cube_node, int32_t& link) {
+  bdd_operation_scope scope(this, false);
   if (!f_node) {
     std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!\n";
     std::exit(1);
@@ -104,6 +106,7 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32
 }
 
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube) {
+  bdd_operation_scope scope(this);
   int32_t link = 1;
   bdd_node* r = Bdd_cube_reduce(f.link, f.top_node, cube.link, cube.top_node, link);
   return bdd(this, link, r);

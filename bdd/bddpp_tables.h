@@ -744,4 +744,25 @@ bool bdd_cube_literals(bddpp_manager* m, int32_t link, const bdd_node* n, int* a
 bool bdd_cube_literal_list(bddpp_manager* m, int32_t link, const bdd_node* n,
                            std::vector<std::pair<int32_t, int>>& literals);
 
+// The span of one operation of a manager. The outermost one, the operation
+// its caller called, is a point of the manager's own collections (see
+// bddpp_manager::kCollectionFloor): its operands are handles and none of
+// its own nodes exists yet. The operations it runs inside itself hold bare
+// nodes of their own and are no such point; nor are the node forms, whose
+// caller holds bare nodes (`collection_point` false).
+class bdd_operation_scope {
+public:
+  explicit bdd_operation_scope(bddpp_manager* m, bool collection_point = true) : m_(m) {
+    if (m->operations_under_way++ == 0 && collection_point && m->own_collections &&
+        m->Own_collection_due())
+      m->Collect_now();
+  }
+  ~bdd_operation_scope() { --m_->operations_under_way; }
+  bdd_operation_scope(const bdd_operation_scope&) = delete;
+  bdd_operation_scope& operator=(const bdd_operation_scope&) = delete;
+
+private:
+  bddpp_manager* m_;
+};
+
 #endif

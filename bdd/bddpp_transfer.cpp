@@ -101,6 +101,7 @@ struct Keep_first {
 // quantified: below that level, a non-constant function becomes one.
 bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
   if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
+  bdd_operation_scope scope(this);
   bdd_rebuild_memo memo(this, caches_on);
   Keep_first walk{this, n, memo};
   int32_t link = 1;
@@ -137,6 +138,7 @@ struct Composition {
 // the constants on every path, below x's level too.
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
+  bdd_operation_scope scope(this);
   int32_t x_index = x.top_node && x.top_node->var_id >= 0 ? id_to_index[x.top_node->var_id] : -1;
   bdd_rebuild_memo memo(this, caches_on);
   Composition walk{this, x_index, g, memo};
@@ -188,6 +190,7 @@ struct Replacement {
 // result is rebuilt with if-then-else, else side first.
 bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
   if (!f.top_node) Bdd_then(f);  // a handle without node: fatal there
+  bdd_operation_scope scope(this);
   bdd_rebuild_memo memo(this, caches_on);
   Replacement walk{this, map, memo};
   int32_t link = 1;
@@ -420,6 +423,7 @@ bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                     const int32_t* map) {
   if (!target) return nullptr;
   if (!source || !n) return target->constant_node;
+  bdd_operation_scope scope(target, false);
   bdd_rebuild_memo memo(source, target->Caches_on());
   Node_copy<KIND> walk{target, source, map, memo};
   return walk.Rec(n);
@@ -433,6 +437,7 @@ bdd Copy_handle(bddpp_manager* target, bddpp_manager* source, const bdd& f) {
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
+  bdd_operation_scope scope(target);
   bdd_node* n = Copy_node<KIND>(target, source, f.top_node, nullptr);
   return bdd(target, f.link, n);
 }
@@ -445,6 +450,7 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
     std::cerr << "ERROR: Bad call of Bdd_isomorphe() !\n";
     return target ? target->Bdd_zero() : bdd();
   }
+  bdd_operation_scope scope(target);
   bdd_rebuild_memo memo(source, target->Caches_on());
   Mapped_copy walk{target, source, map, memo};
   return walk.Rec(f);

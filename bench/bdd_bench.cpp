@@ -1,21 +1,24 @@
 // BDD benchmark: runs the same workloads on our package and on BuDDy and
 // prints both processor times and the ratio ours / BuDDy.
 //
-//   bdd_bench [--load N] [netlist.blif [largest n of the queens, 11 by
-//   default [runs, 5 by default [folder of netlists]]]]
+//   bdd_bench [--load N] [--only WORD] [netlist.blif [largest n of the
+//   queens, 11 by default [runs, 5 by default [folder of netlists [largest
+//   n of the multipliers, two more than the queens' by default]]]]]
 //
 // --load N runs N processes that stream through memory of their own beside
 // both sides for the whole measurement, as the other programs of a busy
-// machine do.
+// machine do. --only WORD runs the rows whose name holds WORD alone.
 //
 // Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
-// times BuDDy's processor time, and every row on the queens keeps its peak
-// memory within twice BuDDy's; the parse of the expression (ours alone)
+// times BuDDy's processor time, and every row on the queens and on the
+// multipliers keeps its peak memory within twice BuDDy's; the parse of the expression (ours alone)
 // takes at most kParseBound seconds. The benchmark exits 1 when one is
 // broken or when the two sides disagree on a result.
 //
 // Workloads: the parse of a Boolean expression of one megabyte, the n-queens
-// constraint for n = 8 to 11, substitution and renaming on it, one BDD per
+// constraint for n = 8 to 11, substitution and renaming on it, the n-bit
+// multipliers for n = 10 to 13 (every product bit kept), four managers
+// taking random steps (ours alone; its peak memory printed), one BDD per
 // cover of a BLIF netlist (each cover built on
 // its own from input variables), and for every netlist of the folder the
 // function of each latch input and output through the covers, then the
@@ -36,6 +39,7 @@
 #include <iostream>
 #include <list>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -61,6 +65,7 @@ double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int
                        const int* vars, const int* first_row, const int* first_char,
                        const char* patterns, const char* negated, long budget,
                        double* check);
+double buddy_multiplier(int n, double* check);
 }
 
 namespace {
@@ -407,6 +412,9 @@ struct Over_budget {};
 
 // Processor seconds past which a run is given up (ended by the system).
 constexpr rlim_t kSecondsBudget = 30;
+// The same for the multipliers, whose largest takes near a minute a side.
+constexpr rlim_t kProductSecondsBudget = 240;
+rlim_t seconds_budget = kSecondsBudget;  // of the runs under way
 
 const bdd& global_function(bddpp_manager& m, const Netlist& net, const Flattening& flat,
                            std::vector<bdd>& fn, std::vector<char>& state, int s)
@@ -546,6 +554,169 @@ __attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
     }
 }
 
+// The value of f (0 or 1) under values[order index].
+int value_of(bddpp_manager& m, const bdd& f, const std::vector<char>& values)
+{
+    int32_t link = f.link_type();
+    for (bdd_node* n = f.node(); n->var_id >= 0;) {
+        if (values[m.id_to_index[n->var_id]]) {
+            n = n->then_node;
+        } else {
+            link *= n->else_link;
+            n = n->else_node;
+        }
+    }
+    return link > 0 ? 1 : 0;
+}
+
+// The generator of the products' sample inputs, the same on both sides.
+uint64_t next_random(uint64_t& seed)
+{
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 33;
+}
+
+// Inputs on which both sides read the product back (their product values
+// summed make the check).
+constexpr int kProductSamples = 256;
+
+// The n-bit by n-bit product, variables interleaved a0 b0 a1 b1 ...: the
+// rows of partial products a_j and b_i added in turn to the running sum by
+// ripple-carry full adders, every bit of the product kept to the end, with
+// the very sequence of operations of the BuDDy side. The caller never
+// collects: the manager's own collections are what keep its memory down.
+// Returns the seconds spent, and in `check` the sum of the product's values on
+// sample inputs (the BuDDy side reads its own back on the same ones).
+__attribute__((noinline)) double our_multiplier(int n, double& check)
+{
+    double start = now();
+    bddpp_manager m;
+    std::vector<bdd> a(n), b(n);
+    for (int i = 0; i < n; ++i) {
+        a[i] = m.New_var_last("a" + std::to_string(i));
+        b[i] = m.New_var_last("b" + std::to_string(i));
+    }
+    std::vector<bdd> sum(2 * n, m.Bdd_zero());
+    for (int i = 0; i < n; ++i) {
+        bdd carry = m.Bdd_zero();
+        for (int j = 0; j < n; ++j) {
+            const int k = i + j;
+            bdd p = m.Bdd_and(a[j], b[i]);
+            bdd half = m.Bdd_xor(sum[k], p);
+            bdd both = m.Bdd_and(sum[k], p);
+            bdd through = m.Bdd_and(carry, half);
+            sum[k] = m.Bdd_xor(half, carry);
+            carry = m.Bdd_or(both, through);
+        }
+        sum[i + n] = carry;
+    }
+    double elapsed = now() - start;
+    check = 0;
+    std::vector<char> values(2 * n);
+    uint64_t seed = 12345;
+    for (int sample = 0; sample < kProductSamples; ++sample) {
+        for (char& v : values) v = static_cast<char>(next_random(seed) & 1);
+        double product = 0;
+        for (int k = 2 * n - 1; k >= 0; --k) product = 2 * product + value_of(m, sum[k], values);
+        check += product;
+    }
+    return elapsed;
+}
+
+// Results of the random workload past this many nodes are dropped.
+constexpr int32_t kLargestKept = 800000;
+
+// Steps of the random workload (over its four managers).
+constexpr int kRandomSteps = 4000;
+
+// Four managers, each with its own variables and pool of functions (at
+// first clauses of three literals), take random steps in turn: and, or,
+// xor, if-then-else, quantification of a variable, composition,
+// restriction to a cube and renaming that swaps neighbouring variables,
+// each result replacing a function of its pool unless it is past
+// kLargestKept nodes (a constant one gives its place to a new clause). Nobody calls Bdd_gc: the managers'
+// own collections keep their memory. Returns the seconds spent, and in
+// `check` a figure of the final pools.
+__attribute__((noinline)) double our_random_managers(int steps, double& check)
+{
+    double start = now();
+    constexpr int kManagers = 4, kVars = 40, kPool = 12;
+    std::vector<std::unique_ptr<bddpp_manager>> managers;
+    std::vector<std::vector<bdd>> pools(kManagers), vars(kManagers);
+    for (int k = 0; k < kManagers; ++k) {
+        managers.push_back(std::make_unique<bddpp_manager>());
+        for (int v = 0; v < kVars; ++v)
+            vars[k].push_back(managers[k]->New_var_last("v" + std::to_string(v)));
+    }
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto pick = [&seed](uint32_t bound) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<uint32_t>(seed % bound);
+    };
+    // A clause of three random literals of manager k.
+    auto clause = [&](int k) {
+        bddpp_manager& m = *managers[k];
+        bdd c = m.Bdd_zero();
+        for (int l = 0; l < 3; ++l) {
+            const bdd& y = vars[k][pick(kVars)];
+            bdd literal = pick(2) ? y : m.Bdd_not(y);
+            c = m.Bdd_or(c, literal);
+        }
+        return c;
+    };
+    for (int k = 0; k < kManagers; ++k)
+        for (int f = 0; f < kPool; ++f) pools[k].push_back(clause(k));
+    std::vector<int32_t> map(kVars);
+    for (int step = 0; step < steps; ++step) {
+        const int k = static_cast<int>(pick(kManagers));
+        bddpp_manager& m = *managers[k];
+        std::vector<bdd>& pool = pools[k];
+        const bdd f = pool[pick(kPool)], g = pool[pick(kPool)], h = pool[pick(kPool)];
+        const bdd& x = vars[k][pick(kVars)];
+        bdd r;
+        switch (pick(9)) {
+        case 0: r = m.Bdd_and(f, g); break;
+        case 1: r = m.Bdd_or(f, g); break;
+        case 2: r = m.Bdd_xor(f, g); break;
+        case 3: r = m.Bdd_ite(f, g, h); break;
+        case 4: r = m.Bdd_exist(f, x); break;
+        case 5: r = m.Bdd_forall(f, x); break;
+        case 6: r = m.Bdd_compose(f, x, g); break;
+        case 7: {
+            bdd cube = m.Bdd_one();
+            for (int l = 0; l < 3; ++l) {
+                const bdd& y = vars[k][pick(kVars)];
+                bdd literal = pick(2) ? y : m.Bdd_not(y);
+                cube = m.Bdd_and(cube, literal);
+            }
+            r = m.Bdd_cube_reduce(f, cube);
+            break;
+        }
+        default: {
+            for (int v = 0; v < kVars; ++v) map[v] = v;
+            const int i = static_cast<int>(pick(kVars - 1));
+            std::swap(map[i], map[i + 1]);
+            r = m.Bdd_replace_vars(f, map.data());
+            break;
+        }
+        }
+        // a constant result gives its place to a new clause
+        if (r.node() == m.constant_node) r = clause(k);
+        if (m.Bdd_size(r) <= kLargestKept) pool[pick(kPool)] = r;
+    }
+    double elapsed = now() - start;
+    check = 0;
+    std::vector<char> values(kVars);
+    for (int sample = 0; sample < 64; ++sample) {
+        for (char& v : values) v = static_cast<char>(pick(2));
+        for (int k = 0; k < kManagers; ++k)
+            for (const bdd& f : pools[k]) check += value_of(*managers[k], f, values);
+    }
+    return elapsed;
+}
+
 // One timed run: its seconds, the figure that checks its result, and the
 // peak resident memory of the process that ran it, in kilobytes.
 struct Sample {
@@ -573,7 +744,7 @@ Sample run_apart(F job)
     if (pid < 0) return Sample{-1, 0, 0};
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // no run outlives the benchmark
-        rlimit cpu{kSecondsBudget, kSecondsBudget + 10};
+        rlimit cpu{seconds_budget, seconds_budget + 10};
         setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
         close(fds[0]);
         double out[2];
@@ -612,6 +783,9 @@ double median(std::vector<double> v)
 }
 
 int runs = 5;  // runs of each side per workload
+std::string only;  // see --only
+
+bool wanted(const std::string& row) { return row.find(only) != std::string::npos; }
 
 constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
 constexpr double kMemoryBound = 2.0;   // ours / BuDDy, peak memory on the queens
@@ -631,7 +805,7 @@ void print_header()
                 "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy; peak memory at most "
-                "%.1f times BuDDy's on every queens row\n",
+                "%.1f times BuDDy's on every queens and multiplier row\n",
                 kTimeBound, kMemoryBound);
     std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
                 "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
@@ -745,7 +919,8 @@ std::string base_name(const std::string& path)
 
 }  // namespace
 
-// bdd_bench [--load N] [netlist.blif [largest n of the queens [runs [netlist folder]]]]
+// bdd_bench [--load N] [--only WORD] [netlist.blif [largest n of the queens [runs
+// [netlist folder [largest n of the multipliers]]]]]
 int main(int argc, char** argv)
 {
     std::vector<std::string> args;
@@ -753,11 +928,15 @@ int main(int argc, char** argv)
     for (int k = 1; k < argc; ++k) {
         if (std::string(argv[k]) == "--load" && k + 1 < argc)
             loaders = std::max(0, std::atoi(argv[++k]));
+        else if (std::string(argv[k]) == "--only" && k + 1 < argc)
+            only = argv[++k];
         else
             args.push_back(argv[k]);
     }
     std::string path = args.size() > 0 && !args[0].empty() ? args[0] : NETLIST_DEFAULT;
     int largest = args.size() > 1 ? std::atoi(args[1].c_str()) : 11;  // largest n of the queens
+    // largest n of the multipliers: two more than the queens' by default
+    int largest_product = args.size() > 4 ? std::atoi(args[4].c_str()) : largest + 2;
     if (args.size() > 2) runs = std::max(1, std::atoi(args[2].c_str()));
     std::string folder = args.size() > 3 ? args[3] : NETLIST_FOLDER;
     if (loaders > 0)
@@ -767,7 +946,7 @@ int main(int argc, char** argv)
     print_header();
 
     // Ours alone: BuDDy reads no expression text.
-    {
+    if (wanted("parse 1 MB expression")) {
         Row row = measure([](double& c) { return our_parse(c); }, [](double&) { return 0.0; },
                           false);
         const double seconds = median(row.ours);
@@ -781,6 +960,7 @@ int main(int argc, char** argv)
     }
 
     for (int n = 8; n <= largest; ++n) {
+        if (!wanted("queens " + std::to_string(n))) continue;
         Row row = measure([n](double& c) { return our_queens(n, c); },
                           [n](double& c) { return buddy_queens(n, &c); }, true);
         print_row("queens " + std::to_string(n), row,
@@ -789,6 +969,9 @@ int main(int argc, char** argv)
 
     for (int n = 8; n <= std::min(largest, 10); ++n) {
         for (bool compose : {true, false}) {
+            if (!wanted(std::string(compose ? "compose" : "replace") + " queens " +
+                        std::to_string(n)))
+                continue;
             Row row = measure([n, compose](double& c) { return our_substitution(n, compose, c); },
                               [n, compose](double& c) {
                                   return buddy_substitution(n, compose ? 1 : 0, &c);
@@ -800,12 +983,43 @@ int main(int argc, char** argv)
         }
     }
 
+    for (int n = 10; n <= largest_product; ++n) {
+        if (!wanted("multiplier " + std::to_string(n) + "x" + std::to_string(n))) continue;
+        seconds_budget = kProductSecondsBudget;
+        Row row = measure([n](double& c) { return our_multiplier(n, c); },
+                          [n](double& c) { return buddy_multiplier(n, &c); }, true);
+        seconds_budget = kSecondsBudget;
+        if (row.over_budget) {
+            std::printf("%-24s left out: a side went past %ld s  BOUND BROKEN\n",
+                        ("multiplier " + std::to_string(n) + "x" + std::to_string(n)).c_str(),
+                        static_cast<long>(kProductSecondsBudget));
+            ++broken;
+            continue;
+        }
+        print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row,
+                  "output bits " + std::to_string(2 * n), true);
+    }
+
+    if (wanted("4 managers, random")) {
+        // one run: it takes some twenty seconds
+        const int all_runs = runs;
+        runs = 1;
+        Row row = measure([](double& c) { return our_random_managers(kRandomSteps, c); },
+                          [](double&) { return 0.0; }, false);
+        runs = all_runs;
+        print_row("4 managers, random", row,
+                  std::to_string(kRandomSteps) + " steps, peak " +
+                      std::to_string(row.ours_kb / 1024) + " MB, no collection asked" +
+                      (row.ours.empty() || median(row.ours) < 0 ? "  FAILED" : ""));
+        if (row.same && (row.ours.empty() || median(row.ours) < 0)) ++broken;
+    }
+
     Netlist net;
     if (!read_blif(path, net)) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 1;
     }
-    {
+    if (wanted("covers of " + base_name(path))) {
         Row row = measure(
             [&net](double& c) {
                 long nodes = 0;
@@ -846,6 +1060,8 @@ int main(int argc, char** argv)
     for (const std::string& p : paths) {
         Netlist one;
         if (!read_blif(p, one)) continue;
+        if (!wanted("functions " + base_name(p)) && !wanted("sop 0-3 " + base_name(p)))
+            continue;
         Flattening flat = flatten(one);
         std::vector<int> targets = flat.targets;
         Row row = measure([&](double& c) { return our_functions(one, flat, c); },

@@ -256,3 +256,59 @@ double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int
     bdd_done();
     return elapsed;
 }
+
+/* The n-bit by n-bit product, variables interleaved a0 b0 a1 b1 ...: the
+ * rows of partial products a_j and b_i added in turn to the running sum by
+ * ripple-carry full adders (sum: (s xor p) xor c, carry: (s and p) or
+ * (c and (s xor p))), every bit of the product kept to the end, with the
+ * very sequence of operations of our side. Returns the seconds spent and in
+ * *check the sum of the product's values on sample inputs. */
+double buddy_multiplier(int n, double* check)
+{
+    double start = now();
+    start_buddy();
+    bdd_setvarnum(2 * n);
+    BDD* sum = malloc(sizeof(BDD) * (size_t)(2 * n));
+    for (int k = 0; k < 2 * n; ++k) sum[k] = bdd_addref(bdd_false());
+    for (int i = 0; i < n; ++i) {
+        BDD carry = bdd_addref(bdd_false());
+        for (int j = 0; j < n; ++j) {
+            int k = i + j;
+            BDD p = bdd_addref(bdd_and(bdd_ithvar(2 * j), bdd_ithvar(2 * i + 1)));
+            BDD half = bdd_addref(bdd_xor(sum[k], p));
+            BDD both = bdd_addref(bdd_and(sum[k], p));
+            BDD through = bdd_addref(bdd_and(carry, half));
+            keep(&sum[k], bdd_xor(half, carry));
+            keep(&carry, bdd_or(both, through));
+            bdd_delref(through);
+            bdd_delref(both);
+            bdd_delref(half);
+            bdd_delref(p);
+        }
+        keep(&sum[i + n], carry);
+        bdd_delref(carry);
+    }
+    double elapsed = now() - start;
+    /* the product read back on sample inputs (see our side) */
+    char* values = malloc((size_t)(2 * n));
+    unsigned long long seed = 12345;
+    *check = 0;
+    for (int sample = 0; sample < 256; ++sample) {
+        for (int v = 0; v < 2 * n; ++v) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            values[v] = (char)((seed >> 33) & 1);
+        }
+        double product = 0;
+        for (int k = 2 * n - 1; k >= 0; --k) {
+            BDD f = sum[k];
+            while (f != bddtrue && f != bddfalse) f = values[bdd_var(f)] ? bdd_high(f) : bdd_low(f);
+            product = 2 * product + (f == bddtrue ? 1 : 0);
+        }
+        *check += product;
+    }
+    free(values);
+    for (int k = 0; k < 2 * n; ++k) bdd_delref(sum[k]);
+    free(sum);
+    bdd_done();
+    return elapsed;
+}

@@ -123,30 +123,32 @@ TEST(CoverBound, GivesUpOnlyBeyondTheBound) {
 }
 
 // A wide cube conjoined literal by literal, each literal below the others,
-// makes n (n + 1) / 2 nodes; with collection the table keeps a bounded
-// number of them, and the cube (its number too) and its cover text are
-// those made without.
+// makes n (n + 1) / 2 nodes; with collection (at the caller's points or the
+// manager's own) the table keeps a bounded number of them, and the cube
+// (its number too) and its cover text are those made without.
 TEST(CoverCollection, WideCubeKeepsFewNodes) {
     const int n = 1500;
-    String texts[2];
-    int32_t cube_id[2] = {0, 0};
-    for (int collect = 0; collect < 2; ++collect) {
+    enum Policy { none, callers, own };
+    String texts[3];
+    int32_t cube_id[3] = {0, 0, 0};
+    for (Policy policy : {none, callers, own}) {
         bddpp_manager m;
         std::vector<bdd> x;
         for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
-        const int64_t threshold = 4096;
-        if (collect) m.Set_collection_threshold(threshold);
+        const int64_t threshold = policy == own ? bddpp_manager::kCollectionFloor : 4096;
+        if (policy != own) m.Set_collection_threshold(policy == none ? 0 : threshold);
+        EXPECT_EQ(m.Collects_on_its_own(), policy == own);
         bdd cube = m.Bdd_one();
         size_t largest = 0;
         for (int i = 0; i < n; ++i) {
             cube = m.Bdd_and(cube, x[i]);
-            m.Collect_if_grown();
+            if (policy == callers) m.Collect_if_grown();
             largest = std::max(largest, m.unique_table->Size());
         }
-        cube_id[collect] = cube.top_node->global_id;
+        cube_id[policy] = cube.top_node->global_id;
         // Bdd_satisfy conjoins the same chains again, collected as they come
-        texts[collect] = written(m, cube, 0);
-        if (collect) {
+        texts[policy] = written(m, cube, 0);
+        if (policy != none) {
             EXPECT_GT(m.gc_count, 0);
             EXPECT_LT(largest, size_t(3 * threshold + 2 * n));
             EXPECT_LT(m.unique_table->Size(), size_t(3 * threshold + 2 * n));
@@ -154,8 +156,11 @@ TEST(CoverCollection, WideCubeKeepsFewNodes) {
             EXPECT_GT(largest, size_t(n) * n / 2);
         }
     }
-    EXPECT_EQ(texts[1], texts[0]);
-    EXPECT_EQ(cube_id[1], cube_id[0]) << "the cube keeps the number it has without collection";
+    for (Policy policy : {callers, own}) {
+        EXPECT_EQ(texts[policy], texts[none]);
+        EXPECT_EQ(cube_id[policy], cube_id[none])
+            << "the cube keeps the number it has without collection";
+    }
 }
 
 }  // namespace

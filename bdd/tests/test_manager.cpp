@@ -300,6 +300,83 @@ TEST(Collection, FreesUnreferencedNodesOnly) {
   EXPECT_EQ(Truth(m, again, 2), 0x8u);
 }
 
+// A caller that never collects: 24 variables, its last 8 results kept, each
+// the OR of 12 random cubes of 5 literals. The manager's own collections
+// keep its table within a small multiple of what is alive (or of their
+// floor) while it makes a hundred times more nodes than that (with a low
+// floor; with the default one, sixteen times the floor, so that the test
+// stays short), and every result, read when it is let go, is still the OR
+// of its cubes.
+TEST(Collection, FollowsTheLiveWorkWithoutBeingAsked) {
+  for (int64_t floor : {int64_t(1) << 10, bddpp_manager::kCollectionFloor}) {
+    bddpp_manager m;
+    if (floor != bddpp_manager::kCollectionFloor) m.Set_collection_floor(floor);
+    const int vars = 24, cube_count = 12, literal_count = 5;
+    std::vector<bdd> x;
+    for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    std::mt19937 random(37);
+    struct Result {
+      bdd f;
+      std::vector<std::pair<int, bool>> literals;  // the cubes' (order index, value)
+    };
+    std::vector<Result> kept;
+    auto still_the_or = [&](const Result& r) {
+      for (int sample = 0; sample < 8; ++sample) {
+        const uint32_t a = random() & ((1u << vars) - 1);
+        bool value = false;
+        for (size_t c = 0; c < r.literals.size() && !value; c += literal_count) {
+          bool cube = true;
+          for (int l = 0; l < literal_count; ++l)
+            cube = cube && (((a >> r.literals[c + l].first) & 1u) != 0) == r.literals[c + l].second;
+          value = cube;
+        }
+        if (Value(m, r.f.link, r.f.node(), a) != (value ? 1 : 0)) return false;
+      }
+      return true;
+    };
+    const int64_t first = m.Bdd_total_size();
+    size_t largest_table = 0;
+    int64_t largest_live = 0;
+    int64_t made = 0;
+    int rounds = 0;
+    for (; rounds < 40000; ++rounds) {
+      Result r{m.Bdd_zero(), {}};
+      for (int c = 0; c < cube_count; ++c) {
+        bdd cube = m.Bdd_one();
+        for (int l = 0; l < literal_count; ++l) {
+          const int index = static_cast<int>(random() % vars);
+          const bool value = random() & 1u;
+          r.literals.emplace_back(index, value);
+          cube = m.Bdd_and(cube, value ? x[index] : m.Bdd_not(x[index]));
+          largest_table = std::max(largest_table, m.unique_table->Size());
+        }
+        r.f = m.Bdd_or(r.f, cube);
+        largest_table = std::max(largest_table, m.unique_table->Size());
+      }
+      kept.push_back(std::move(r));
+      if (kept.size() > 8) {
+        ASSERT_TRUE(still_the_or(kept.front())) << "round " << rounds;
+        kept.erase(kept.begin());
+      }
+      int64_t live = vars;
+      for (const Result& k : kept) live += m.Bdd_size(k.f);
+      largest_live = std::max(largest_live, live);
+      made = m.Bdd_total_size() - first;
+      if (floor == bddpp_manager::kCollectionFloor ? made >= 16 * floor
+                                                   : made >= 100 * static_cast<int64_t>(largest_table))
+        break;
+    }
+    for (const Result& k : kept) EXPECT_TRUE(still_the_or(k));
+    EXPECT_GT(m.gc_count, 0);
+    if (floor != bddpp_manager::kCollectionFloor) {
+      EXPECT_GE(made, 100 * static_cast<int64_t>(largest_table));
+    }
+    EXPECT_GE(made, 16 * floor);
+    EXPECT_LE(largest_table, static_cast<size_t>(3 * std::max(floor, largest_live)))
+        << "floor " << floor << ", live " << largest_live << " after " << rounds << " rounds";
+  }
+}
+
 TEST(Collection, KeepsNodesHeldByParents) {
   bddpp_manager m;
   bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");

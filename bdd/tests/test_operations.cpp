@@ -157,12 +157,15 @@ TEST(Operations, InternalErrorReportsAndExits) {
 // ---------------------------------------------------------------------------
 // The caches change no node: the same random sequence of operations, run
 // with the caches on and off, gives the same (link, global id) for every
-// result and the same total size.
+// result and the same total size, with the manager's own collections
+// running at nearly every operation the sequence calls too; and those
+// collections change no function.
 
 namespace {
 
 struct Trace {
   std::vector<int64_t> values;
+  std::vector<uint64_t> functions;  // a hash of each result's truth table
   void Add(const bdd& f) {
     values.push_back(f.link);
     values.push_back(f.node() ? f.node()->global_id : 0);
@@ -170,9 +173,14 @@ struct Trace {
   void Add(int64_t v) { values.push_back(v); }
 };
 
-Trace Run_sequence(bool caches, uint64_t seed) {
+// Collections: 0 none, else the floor of the manager's own collections.
+Trace Run_sequence(bool caches, uint64_t seed, int64_t collection_floor = 0) {
   bddpp_manager m;
   m.Set_caches(caches);
+  if (collection_floor > 0)
+    m.Set_collection_floor(collection_floor);
+  else
+    m.Set_collection_threshold(0);
   std::mt19937_64 rng(seed);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   for (int k = 0; k < 6; ++k) m.New_var_last("v" + std::to_string(k));
@@ -253,6 +261,13 @@ Trace Run_sequence(bool caches, uint64_t seed) {
     }
     trace.Add(r);
     trace.Add(m.Bdd_total_size());
+    if (r.node()) {
+      Expect_canonical(m, r);
+      uint64_t hash = 0;
+      for (uint32_t a = 0; a < (1u << m.nb_vars); ++a)
+        hash = hash * 1000003u + static_cast<uint64_t>(Value(m, r.link, r.node(), a));
+      trace.functions.push_back(hash);
+    }
     pool[pick(static_cast<int>(pool.size()))] = r;
     if (pool.size() < 16) pool.push_back(r);
   }
@@ -262,11 +277,17 @@ Trace Run_sequence(bool caches, uint64_t seed) {
 }  // namespace
 
 TEST(Caches, ChangeNoNode) {
-  for (uint64_t seed = 1; seed <= 12; ++seed) {
-    Trace with = Run_sequence(true, seed);
-    Trace without = Run_sequence(false, seed);
-    ASSERT_EQ(with.values.size(), without.values.size());
-    for (size_t i = 0; i < with.values.size(); ++i)
-      ASSERT_EQ(with.values[i], without.values[i]) << "seed " << seed << ", entry " << i;
+  for (uint64_t seed = 1; seed <= 12; ++seed)
+    for (int64_t floor : {0, 1, 24}) {
+      Trace with = Run_sequence(true, seed, floor);
+      Trace without = Run_sequence(false, seed, floor);
+      ASSERT_EQ(with.values.size(), without.values.size());
+      for (size_t i = 0; i < with.values.size(); ++i)
+        ASSERT_EQ(with.values[i], without.values[i])
+            << "seed " << seed << ", floor " << floor << ", entry " << i;
+      if (floor > 0) {
+        EXPECT_EQ(with.functions, Run_sequence(true, seed).functions)
+            << "seed " << seed << ", floor " << floor;
+      }
   }
 }
