@@ -52,10 +52,11 @@ void csharp_line(std::string_view line, String& out) {
   }
 }
 
-// Past these, the step is written in parts: half the node lines with a
-// branch that overflow mono's compiler, a step four times that of the
-// largest ISCAS'89 netlist, and locals well within the 65,535 of one
-// method.
+// Past these, the step is written in parts: under half the branching node
+// lines on which mono's compiler overflows (some 45,000 on a stack of
+// 8 MB), four times the statements of the largest ISCAS'89 step, and
+// locals well within the 65,535 of one method. The bodies are counted by a
+// first pass of the node writer, which makes no node.
 constexpr std::size_t most_branches_in_one_step = 20000;
 constexpr std::size_t most_statements_in_one_step = 200000;
 constexpr std::size_t most_locals_in_one_step = 50000;
