@@ -6,6 +6,15 @@
 // copies named like the C variables, and the outputs are computed into locals
 // and then stored into their fields. Next copies every next state into its
 // register.
+//
+// A runtime takes only so much in one method: .NET at most 65,535 locals,
+// and mono's compiler overflows its stack on a method of some 45,000 node
+// lines (each a branch). A step past either bound is written in parts:
+// the copies of the inputs, the locals and the node array become fields,
+// and the copies, the bodies and the stores of the outputs go, in their
+// order, into methods React_1, React_2 ... of at most 500 statements
+// each (mono compiles a method in a time that grows faster than its
+// length), which React calls in turn.
 
 #include "Bddexpression.h"
 #include "target_writers.h"
@@ -42,6 +51,51 @@ void csharp_line(std::string_view line, String& out) {
     out.append(line);
   }
 }
+
+// Past these, the step is written in parts: under half the branching node
+// lines on which mono's compiler overflows (some 45,000 on a stack of
+// 8 MB), four times the statements of the largest ISCAS'89 step, and
+// locals well within the 65,535 of one method. The bodies are counted by a
+// first pass of the node writer, which makes no node.
+constexpr std::size_t most_branches_in_one_step = 20000;
+constexpr std::size_t most_statements_in_one_step = 200000;
+constexpr std::size_t most_locals_in_one_step = 50000;
+// The lines of one part of a step written in parts.
+constexpr std::size_t lines_in_one_part = 500;
+
+// The parts of a step: the lines given in order, cut into methods
+// React_1, React_2 ... at statement ends, each taking at most
+// lines_in_one_part lines that are statements.
+class step_parts {
+public:
+  // Appends the line (with no end) to the text, opening a part before it
+  // when none is open and closing the part after it when full.
+  void line(std::string_view text, String& out) {
+    if (!open_) {
+      out += "private void React_" + long2S(static_cast<long>(++parts_)) + "()\n {\n\n";
+      open_ = true;
+      lines_ = 0;
+    }
+    out.append(text);
+    if (text.empty() || text.back() != ';') return;
+    if (++lines_ >= lines_in_one_part) {
+      out += "\n }\n";
+      open_ = false;
+    }
+  }
+  // Closes the last part; the text that ends it.
+  String finish() {
+    if (!open_) return "";
+    open_ = false;
+    return " }\n\n";
+  }
+  std::size_t count() const { return parts_; }
+
+private:
+  std::size_t parts_ = 0;
+  std::size_t lines_ = 0;
+  bool open_ = false;
+};
 
 }  // namespace
 
@@ -107,36 +161,91 @@ void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) 
   s << "// FSM Transition methods:\n\npublic void Automaton()\n {\n\n";
   s << "  React();\n  Next();\n  Reset_Inputs();\n\n }\n\n";
 
-  s << "// Next state method computing:\n\nprivate void  React()\n {\n\n";
   // the bodies read the inputs and write the outputs and locals under the
   // prefixed names
-  for (std::size_t i = 0; i < in.size(); ++i) s << "  bool " << P << in[i] << " = " << in[i] << ";\n";
   unique_names locals;
   locals.add_all(lo);
   for (std::size_t o = 0; o < v.outputs.size(); ++o)
     if (v.has_equation(v.output_index[o]) && !apart[o]) locals.add(ids.var[v.output_index[o]]);
-  for (const String& l : locals.list()) s << "  bool " << P << l << ";\n";
   const String node_array = P + "def_node";
-  s << "  bool[] " << node_array << " = new bool[" << v.manager->Bdd_total_size() << "];\n";
+  const std::size_t nodes = static_cast<std::size_t>(v.manager->Bdd_total_size());
+  std::list<String> no_pointers;
+  // the statements of the bodies, and those of them that branch
+  std::size_t statements = 0, branches = 0;
   if (v.has_equations()) {
-    s << "// internal definitions \n";
-    std::list<String> no_pointers;
-    {
+    std::ostream nowhere(nullptr);
+    auto count = [&](std::string_view line, String&) {
+      if (!line.empty() && line.back() == ';') ++statements;
+      if (line.find("||") != std::string_view::npos) ++branches;
+    };
+    line_map_sink<decltype(count)> counted(nowhere, count);
+    v.forest->Put_c(counted, node_array, no_pointers, P, "");
+    counted.finish();
+  }
+  statements += in.size() + v.outputs.size();
+  // what each output gets once the bodies have run
+  auto output_store = [&](std::size_t o) {
+    const int32_t idx = v.output_index[o];
+    return "  " + out[o] + " = " + (apart[o] || v.has_equation(idx) ? P + ids.var[idx] : String("false")) + ";";
+  };
+
+  if (branches > most_branches_in_one_step || statements > most_statements_in_one_step ||
+      in.size() + locals.list().size() > most_locals_in_one_step) {
+    s << "// Next state method computing:\n\n";
+    s << "// the values that the parts of the step share:\n\n";
+    for (const String& x : in) s << "private bool " << P << x << ";\n";
+    for (const String& l : locals.list()) s << "private bool " << P << l << ";\n";
+    s << "private bool[] " << node_array << " = new bool[" << nodes << "];\n\n";
+    step_parts parts;
+    String text;
+    auto put = [&](std::string_view line) {
+      parts.line(line, text);
+      text += '\n';
+      if (text.size() >= (1u << 16)) {
+        s << text;
+        text.clear();
+      }
+    };
+    for (const String& x : in) put("  " + P + x + " = " + x + ";");
+    s << text;
+    text.clear();
+    if (v.has_equations()) {
+      put("// internal definitions ");
+      s << text;
+      text.clear();
       scoped_renaming renaming(v.manager, ids.var);
-      line_map_sink body_out(s, csharp_line);
+      auto body_line = [&parts](std::string_view line, String& mapped) {
+        String statement;
+        csharp_line(line, statement);
+        parts.line(statement, mapped);
+      };
+      line_map_sink<decltype(body_line)> body_out(s, body_line);
       v.forest->Put_c(body_out, node_array, no_pointers, P, "");
       body_out.finish();
     }
-    s << "\n";
+    for (std::size_t o = 0; o < v.outputs.size(); ++o) put(output_store(o));
+    s << text << parts.finish();
+    s << "private void  React()\n {\n\n";
+    for (std::size_t k = 1; k <= parts.count(); ++k) s << "  React_" << k << "();\n";
+    s << " }\n\n";
+  } else {
+    s << "// Next state method computing:\n\nprivate void  React()\n {\n\n";
+    for (std::size_t i = 0; i < in.size(); ++i) s << "  bool " << P << in[i] << " = " << in[i] << ";\n";
+    for (const String& l : locals.list()) s << "  bool " << P << l << ";\n";
+    s << "  bool[] " << node_array << " = new bool[" << nodes << "];\n";
+    if (v.has_equations()) {
+      s << "// internal definitions \n";
+      {
+        scoped_renaming renaming(v.manager, ids.var);
+        line_map_sink body_out(s, csharp_line);
+        v.forest->Put_c(body_out, node_array, no_pointers, P, "");
+        body_out.finish();
+      }
+      s << "\n";
+    }
+    for (std::size_t o = 0; o < v.outputs.size(); ++o) s << output_store(o) << "\n";
+    s << " }\n\n";
   }
-  for (std::size_t o = 0; o < v.outputs.size(); ++o) {
-    const int32_t idx = v.output_index[o];
-    s << "  " << out[o] << " = ";
-    if (apart[o] || v.has_equation(idx)) s << P << ids.var[idx];
-    else s << "false";
-    s << ";\n";
-  }
-  s << " }\n\n";
   s << "// Changing method X=Xnext\n\nprivate void Next()\n {\n\n";
   for (std::size_t r = 0; r < st.size(); ++r) s << "  " << P << st[r] << " = " << P << nx[r] << ";\n";
   s << " }\n\n";

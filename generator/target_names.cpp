@@ -40,10 +40,14 @@ const char* const cpp_keywords[] = {
 #include "systemc_macro_names.inc"
     nullptr};
 
-// Macros that a composed C identifier (base name, "_", signal) must not
-// spell: a driver includes the standard headers before the generated one.
+// Macros, types, functions and objects that a composed C identifier (base
+// name, "_", signal) must not spell: a driver includes the standard headers
+// before the generated files, or compiles the C file in one unit with them.
 const char* const c_macro_names[] = {
 #include "c_macro_names.inc"
+    nullptr};
+const char* const c_header_names[] = {
+#include "c_header_names.inc"
     nullptr};
 
 const char* const csharp_keywords[] = {
@@ -59,8 +63,10 @@ const char* const csharp_keywords[] = {
     "Equals", "GetHashCode", "ToString", "GetType", "Finalize", "MemberwiseClone",
     "ReferenceEquals", "Reset_Automaton", "Reset_Inputs", "Reset_Outputs",
     "Reset_Registers", "Automaton", "React", "Next",
-    // keywords of the C# compilers that the language's word list leaves out
-    "__arglist", "__makeref", "__reftype", "__refvalue", nullptr};
+    // keywords of the C# compilers that the language's word list leaves out;
+    // of the contextual keywords, mcs takes only await as one where these
+    // names stand (a field, an operand, a class)
+    "__arglist", "__makeref", "__reftype", "__refvalue", "await", nullptr};
 
 // VHDL-93 and VHDL-2008 reserved words, and the names the framing uses.
 const char* const vhdl_keywords[] = {
@@ -249,17 +255,36 @@ void fold_into(String& folded, const String& text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
+// Whether the text has the form of a name that the language or the framing
+// keeps: in C, a name ending in "_t" (POSIX reserves them for the types of
+// its headers); in C#, the parts of a step written in parts (React_1 ...).
+bool kept_form(target_language language, const String& text) {
+  switch (language) {
+    case target_language::c:
+      return text.size() >= 2 && text.compare(text.size() - 2, 2, "_t") == 0;
+    case target_language::csharp: {
+      const std::size_t n = std::char_traits<char>::length("React_");
+      if (text.size() <= n || text.compare(0, n, "React_") != 0) return false;
+      for (std::size_t k = n; k < text.size(); ++k)
+        if (!is_digit(static_cast<unsigned char>(text[k]))) return false;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 class allocator {
 public:
   explicit allocator(target_language language) : language_(language) {}
   // Room for n texts.
   void expect(std::size_t n) { used_.reserve(n); }
   void reserve(const String& text) { used_.insert(compared(text)); }
-  bool taken(const String& text) { return used_.contains(compared(text)); }
+  bool taken(const String& text) { return kept_form(language_, text) || used_.contains(compared(text)); }
   // Takes the texts when none of them is taken yet; whether it did.
   bool claim(const emitted_texts& texts) {
     for (const String& t : texts)
-      if (t.size() > identifier_limit(language_)) return false;
+      if (t.size() > identifier_limit(language_) || kept_form(language_, t)) return false;
     if (texts.count == 1) return used_.insert(compared(texts.text[0]));
     for (const String& t : texts)
       if (used_.contains(compared(t))) return false;
@@ -328,8 +353,10 @@ target_identifiers make_identifiers(target_language language, const String& base
   allocator names(language);
   for (const char* const* k = keywords_of(language); *k; ++k) names.reserve(*k);
 
-  if (language == target_language::c)
+  if (language == target_language::c) {
     for (const char* const* k = c_macro_names; *k; ++k) names.reserve(*k);
+    for (const char* const* k = c_header_names; *k; ++k) names.reserve(*k);
+  }
 
   // The base name first: it prefixes or frames everything else. It takes
   // at most half of the language's length, leaving the other half to the
@@ -355,6 +382,9 @@ target_identifiers make_identifiers(target_language language, const String& base
     if (b.size() > base_room || !legal_identifier(language, b) ||
         (language == target_language::c && !is_letter(static_cast<unsigned char>(b[0]))))
       return false;
+    // a C# step written in parts keeps the copies of the inputs and the
+    // outputs in fields b_x, which must not be the properties P_x and GS_x
+    if (language == target_language::csharp && (b == "P" || b == "GS")) return false;
     for (const String& f : framing(b))
       if (names.taken(f)) return false;
     return true;

@@ -1,9 +1,12 @@
 // Netlists whose names no target takes as they are because of their length
-// (1,100 characters, or two names alike in their first 1,000), and base
-// names that, with a signal after them, spell a macro of the C standard
-// headers (INT and MAX give INT_MAX). Every target still compiles with its
-// real tool, the C one after a driver that includes every standard header,
-// and computes what the netlist computes.
+// (1,100 characters, or two names alike in their first 1,000), base names
+// that, with a signal after them, spell a macro, a type, a function or an
+// enumeration constant of the C standard headers (INT and MAX give INT_MAX,
+// uint8 and t give uint8_t, a global that a unit including <stdint.h>
+// refuses) or a name ending in "_t", and signals named by C#'s contextual
+// keywords. Every target still compiles with its real tool, the C file in
+// one unit after every standard header, and computes what the netlist
+// computes.
 #include <gtest/gtest.h>
 
 #include "end_to_end.h"
@@ -41,6 +44,13 @@ std::vector<named_netlist> cases() {
        "FAST8_MIN", "PTR_MAX"},
       {"macros of iso646.h", "and", {"eq", "not"}, {"or"}, "xor", "eq_1"},
       {"macros of signal.h", "SIG", {"ERR", "DFL"}, {"IGN"}, "HOLD", "BLOCK"},
+      {"types of stdint.h, names ending in _t", "uint8", {"a", "b"}, {"fast_t"}, "t",
+       "least_t"},
+      {"types of setjmp.h and stdio.h", "jmp", {"x", "y"}, {"fpos_t"}, "buf", "t"},
+      {"enumeration of stdatomic.h, function of stdlib.h", "memory", {"a", "b"}, {"await"},
+       "order", "order_relaxed"},
+      {"functions of stdlib.h, contextual keywords of C#", "on",
+       {"await", "async", "x"}, {"yield", "nameof"}, "exit", "var"},
       {"names of 1,100 characters",
        std::string(200, 'B'),
        {common + std::string(100, 'x'), common + std::string(100, 'y'), std::string(1100, 'i')},

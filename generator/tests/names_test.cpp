@@ -153,13 +153,17 @@ TEST(target_names, long_names_are_cut_apart) {
 
 // A C name is written after the base name and "_": the pair may not spell a
 // macro of the standard headers, nor may the base name and the framing.
-TEST(target_names, c_names_never_spell_a_macro) {
+TEST(target_names, names_never_spell_a_header_name_or_a_framing_form) {
   const struct {
     const char* base;
     const char* signal;
   } macros[] = {{"INT", "MAX"},      {"EXIT", "SUCCESS"}, {"SIG", "ERR"},    {"M", "PI"},
                 {"and", "eq"},       {"UINT8", "C"},      {"FLT", "EPSILON"}, {"RAND", "MAX"},
-                {"INT_LEAST8", "MAX"}, {"SEEK", "SET"}};
+                {"INT_LEAST8", "MAX"}, {"SEEK", "SET"},
+                // types, functions and enumeration constants of the headers,
+                // and names ending in _t, which POSIX reserves
+                {"uint8", "t"},      {"jmp", "buf"},     {"va", "list"},      {"on", "exit"},
+                {"memory", "order_relaxed"}, {"thrd", "success"}, {"x", "t"}, {"a", "b_t"}};
   for (const auto& m : macros) {
     const netlist_signals s = signals({m.signal}, {signal_role::input});
     const target_identifiers ids = make_identifiers(target_language::c, m.base, s);
@@ -168,6 +172,16 @@ TEST(target_names, c_names_never_spell_a_macro) {
     // the other languages write the signal alone
     EXPECT_EQ(make_identifiers(target_language::lustre, m.base, s).var[0], m.signal);
   }
+  // the names of a C# step written in parts, and await, are kept
+  const netlist_signals parts = signals({"React_1", "React_12x", "await"},
+                                        {signal_role::input, signal_role::input, signal_role::output});
+  const target_identifiers cs = make_identifiers(target_language::csharp, "m", parts);
+  EXPECT_NE(cs.var[0], "React_1");
+  EXPECT_EQ(cs.var[1], "React_12x");
+  EXPECT_NE(cs.var[2], "await");
+  // nor may a C# base name be P or GS, whose copies would be the properties
+  EXPECT_NE(make_identifiers(target_language::csharp, "P", parts).base, "P");
+  EXPECT_NE(make_identifiers(target_language::csharp, "GS", parts).base, "GS");
   // a C global may not begin with an underscore
   const netlist_signals s = signals({"x"}, {signal_role::input});
   EXPECT_EQ(make_identifiers(target_language::c, "_IO", s).base, "n_IO");

@@ -94,10 +94,14 @@ trace run_c(const std::string& dir, const std::string& B, std::size_t ni, std::s
   for (std::size_t i = 0; i < ni; ++i) args += (args.empty() ? "" : ", ") + ("in[" + std::to_string(i) + "]");
   for (std::size_t o = 0; o < no; ++o) args += (args.empty() ? "" : ", ") + ("&out[" + std::to_string(o) + "]");
   std::ostringstream driver;
-  // the header under a plain name: the driver's include cannot name every file
+  // the header and the C file under plain names: the driver's include
+  // cannot name every file
   harness::write_file(dir + "/driver_c.h", header);
-  // every standard header before the generated one, with the GNU extensions
-  // on: none of their macros may meet a generated name
+  harness::write_file(dir + "/driver_c_dut.c", harness::read_file(dir + "/" + B + ".c"));
+  // every standard header before the generated files, with the GNU
+  // extensions on, and the C file in the same unit (as a unity build or a
+  // user's own include has it): none of the headers' macros, types,
+  // functions or objects may meet a generated name
   driver << "#define _GNU_SOURCE\n";
   for (const char* h : {"assert", "complex", "ctype", "errno", "fenv", "float", "inttypes",
                         "iso646", "limits", "locale", "math", "setjmp", "signal", "stdalign",
@@ -106,6 +110,7 @@ trace run_c(const std::string& dir, const std::string& B, std::size_t ni, std::s
                         "wctype"})
     driver << "#include <" << h << ".h>\n";
   driver << "#include \"driver_c.h\"\n"
+         << "#include \"driver_c_dut.c\"\n"
          << "static int in[" << ni + 1 << "], out[" << no + 1 << "];\n"
          << "static char line[" << ni + 16 << "];\n"
          << "int main(void) {\n  " << prefix << "(" << args << ");\n"
@@ -115,7 +120,7 @@ trace run_c(const std::string& dir, const std::string& B, std::size_t ni, std::s
          << "    for (int o = 0; o < " << no << "; ++o) putchar(out[o] ? '1' : '0');\n"
          << "    putchar('\\n');\n  }\n  return 0;\n}\n";
   harness::write_file(dir + "/driver_c.c", driver.str());
-  const run_result cc = run({"gcc", "-std=c99", "-O0", "-o", "driver_c", "driver_c.c", B + ".c"}, dir);
+  const run_result cc = run({"gcc", "-std=c99", "-O0", "-o", "driver_c", "driver_c.c"}, dir);
   if (cc.status != 0) {
     *error = failure("gcc", cc);
     return {};
