@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Stringpp.h"
+#include "deep_stack.h"
 
 class bddpp_manager;
 class bdd_node;
@@ -920,6 +921,14 @@ private:
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,
                                         bdd_node* n2, int32_t p, bdd_node* r);
 };
+
+// Runs f(), a walk that may go down one level per variable of m, where the
+// stack holds that many levels: in place (one comparison) or on a thread of
+// its own (see deep_stack.h).
+template <class F>
+inline auto bdd_deep_walk(const bddpp_manager* m, F&& f) -> decltype(f()) {
+  return Run_deep(static_cast<size_t>(m ? m->nb_vars : 0) + 2, std::forward<F>(f));
+}
 
 // Copies between managers. The mapped forms turn the variable at source
 // order index i into the target's at map[i]; the identity forms need the

@@ -18,7 +18,9 @@
 const bdd_support* bdd_support_ref::get() const {
   bdd_support_table& table = bdd_support_table::Shared();
   uint32_t number = bdd_support_number(node_);
-  return table.Get(number == unknown ? table.Of_node(node_) : number);
+  if (number == unknown)
+    number = bdd_deep_walk(node_->manager(), [&] { return table.Of_node(node_); });
+  return table.Get(number);
 }
 
 const int32_t* bdd_support_ref::begin() const {

@@ -103,7 +103,7 @@ void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, b
     line += '\n';
     Put_line(out, line);
   };
-  Walk(m, n, write);
+  bdd_deep_walk(m, [&] { Walk(m, n, write); });
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -207,7 +207,7 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
     }
     out << ";" << std::endl;
   };
-  Walk(this, n, write);
+  bdd_deep_walk(this, [&] { Walk(this, n, write); });
 }
 
 // Signal assignments s(g) <= ...; a variable's own node is assigned by
@@ -236,7 +236,7 @@ void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out,
     }
     Put_line(out, line);
   };
-  Walk(this, n, write);
+  bdd_deep_walk(this, [&] { Walk(this, n, write); });
 }
 
 // One ".names" block per node, each followed by an empty line.
@@ -260,7 +260,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const String& var_prefix, const Str
     }
     out << std::endl;
   };
-  Walk(this, n, write);
+  bdd_deep_walk(this, [&] { Walk(this, n, write); });
 }
 
 // The input lines act on the own node of every variable whose name is the

@@ -61,9 +61,10 @@ bdd_node* bddpp_manager::Cube_reduce_rec(int32_t a, bdd_node* n, const int* arra
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
                                          int32_t& link) {
   bdd_operation_scope scope(this, false);
-  if (!caches_on) return Cube_reduce_rec(f_link, f_node, array, link, nullptr);
+  if (!caches_on)
+    return bdd_deep_walk(this, [&] { return Cube_reduce_rec(f_link, f_node, array, link, nullptr); });
   Cofactor_memo memo(this);
-  return Cube_reduce_rec(f_link, f_node, array, link, &memo);
+  return bdd_deep_walk(this, [&] { return Cube_reduce_rec(f_link, f_node, array, link, &memo); });
 }
 
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,

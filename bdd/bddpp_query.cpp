@@ -273,7 +273,9 @@ void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
 }
 
 void bddpp_manager::Bdd_clear_marks(bdd_node* n) {
-  if (n) Clear_marks_below(n, New_walk_stamp());
+  if (!n) return;
+  const uint32_t stamp = New_walk_stamp();
+  bdd_deep_walk(this, [&] { Clear_marks_below(n, stamp); });
 }
 
 void bddpp_manager::Bdd_clear_marks(const bdd& f) { Bdd_clear_marks(f.top_node); }
@@ -283,7 +285,8 @@ void bddpp_manager::Bdd_global_clear_marks() {
   For_each_listed_node([](bdd_node* n) { n->set_mark(0); });
 }
 
-int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
+// The step of Bdd_incremental_id.
+static int32_t Number_unmarked(bdd_node* n, int32_t first) {
   if (!n) {
     std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n";
     return first;
@@ -292,8 +295,12 @@ int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
   n->set_mark(1);
   n->set_local_number(first);
   if (n->var_id == -1) return first + 1;
-  int32_t next = Bdd_incremental_id(n->then_node, first + 1);
-  return Bdd_incremental_id(n->else_node, next);
+  int32_t next = Number_unmarked(n->then_node, first + 1);
+  return Number_unmarked(n->else_node, next);
+}
+
+int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
+  return bdd_deep_walk(this, [&] { return Number_unmarked(n, first); });
 }
 
 int32_t bddpp_manager::Bdd_node_size(bdd_node* n) {
@@ -409,17 +416,22 @@ bdd bddpp_manager::Minterm(int32_t code, int32_t count, const bdd* variables) {
   return product;
 }
 
-int bddpp_manager::Bdd_OneSat(bdd_node* n, int32_t link, int* array) {
+// The step of Bdd_OneSat.
+static int One_sat(bddpp_manager* m, bdd_node* n, int32_t link, int* array) {
   if (!n) {
     std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
     std::exit(1);
   }
-  if (n == constant_node) return link == 1 ? 1 : 0;
-  int32_t i = id_to_index[n->var_id];
+  if (n == m->constant_node) return link == 1 ? 1 : 0;
+  int32_t i = m->id_to_index[n->var_id];
   array[i] = 1;
-  if (Bdd_OneSat(n->then_node, link, array)) return 1;
+  if (One_sat(m, n->then_node, link, array)) return 1;
   array[i] = 0;
-  return Bdd_OneSat(n->else_node, link * n->else_link, array);
+  return One_sat(m, n->else_node, link * n->else_link, array);
+}
+
+int bddpp_manager::Bdd_OneSat(bdd_node* n, int32_t link, int* array) {
+  return bdd_deep_walk(this, [&] { return One_sat(this, n, link, array); });
 }
 
 namespace {
@@ -452,7 +464,7 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
   std::vector<int32_t>& written = satisfy_written;  // kept between calls: no allocation
   written.clear();
-  One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
+  bdd_deep_walk(this, [&] { One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written); });
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());
   bdd cube = Bdd_one();

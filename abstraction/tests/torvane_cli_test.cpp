@@ -92,8 +92,8 @@ class Torvane : public ::testing::Test {
   }
 
   // Runs torvane with these arguments in the folder, without DISPLAY, its
-  // address space limited to that many bytes.
-  Result run_limited(const std::vector<String>& args, rlim_t bytes) {
+  // address space (or the other resource given) limited to that many bytes.
+  Result run_limited(const std::vector<String>& args, rlim_t bytes, int resource = RLIMIT_AS) {
     const command_line command(args);
     char* const* argv = command.argv.data();
     char* const* env = command.env.data();
@@ -105,7 +105,7 @@ class Torvane : public ::testing::Test {
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
-          setrlimit(RLIMIT_AS, &limit) != 0)
+          setrlimit(resource, &limit) != 0)
         _exit(126);
       execve(TORVANE_PATH, argv, env);
       _exit(127);
@@ -514,4 +514,37 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
             "torvane: the guard of the transition from \"S\" to \"S\" (line 30) has a sum of "
             "products too large to write\n");
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
+}
+
+// Guards whose comparisons each add a level below all the others: the
+// conjunction and the disjunction that read them go down one level per
+// comparison before they come back. Run with a main stack of 256 KB, which
+// holds some 1,500 such levels, the runs go through as with any stack.
+TEST_F(Torvane, GuardsDeeperThanTheStack) {
+  struct Case {
+    const char* connective;
+    int comparisons;
+  };
+  for (const Case c : {Case{"and", 3000}, Case{"or", 1500}}) {
+    SCOPED_TRACE(c.connective);
+    String inputs, guard;
+    for (int k = 0; k < 50; ++k) inputs += String(k ? ",\n" : "") + "x" + std::to_string(k) + ": int";
+    for (int k = 0; k < c.comparisons; ++k)
+      guard += String(k ? " " + String(c.connective) + " " : "") + "x" + std::to_string(k % 50) +
+               " < " + std::to_string(k);
+    std::ofstream(dir / "deep.qel")
+        << "Name: deep : basic_model:;\nType:\n;\nInput:\n" << inputs
+        << "\n;\nSensor:\n;\nOutput:\n;\nLocal:\n;\nVariable:\n;\nRun:\n;\n"
+           "Function:\n;\nConstant:\n;\nPre:\n;\nAction:\n;\nStar:\n"
+           "NS: \"S\" 10 10 : -1 :\n;\nTransition:\nFrom: 0 To: 0 By: : 5 5 0 \""
+        << guard << "\" / \n;\n";
+    const Result r = run_limited({"deep", "-t", "out"}, rlim_t(256) << 10, RLIMIT_STACK);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const String written = read_file(dir / "out.qel");
+    EXPECT_NE(written.find("From: 0 To: 0 By: : 5 5 0 \"constrainT_0 " + String(c.connective)),
+              String::npos)
+        << written.substr(0, 2000);
+    fs::remove(dir / "out.qel");
+  }
 }

@@ -1,7 +1,11 @@
 // The mesquel program.
 #include <malloc.h>
 
+#include <filesystem>
 #include <new>
+#include <string>
+
+#include "deep_stack.h"
 
 #include "heap_pages.h"
 #include "mesquel.h"
@@ -9,6 +13,17 @@
 namespace {
 
 void out_of_memory() { mesquel_out_of_memory(); }
+
+// Levels that the walks of a run may go down: no more than the bytes of
+// its input (a name, a literal or an operator takes one at least), so the
+// run gets that much stack (see deep_stack.h). Under an address-space
+// limit it keeps the thread's own, and its walks take what they need.
+std::size_t Input_levels(int argc, char** argv) {
+  if (argc <= 1) return 0;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(std::string(argv[1]) + ".blif", error);
+  return error ? 0 : static_cast<std::size_t>(bytes);
+}
 
 }  // namespace
 
@@ -23,7 +38,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   Prepare_heap_on_huge_pages(std::size_t(128) << 20);
   try {
-    return mesquel_main(argc, argv);
+    return Run_deep_if_free(Input_levels(argc, argv), [&] { return mesquel_main(argc, argv); });
   } catch (const std::bad_alloc&) {
     mesquel_out_of_memory();
   }

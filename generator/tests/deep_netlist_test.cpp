@@ -1,0 +1,91 @@
+// Netlists whose functions are deeper than the stack: a cover of thousands
+// of inputs is a cube of as many levels, which the conjunctions that read it
+// and the walks that write it go down one level at a time. The runs go in a
+// child process whose main stack is limited to 256 KB, which holds some
+// 1,500 such levels.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct stack_run {
+  int status = -1;
+  std::string err;
+};
+
+// Runs mesquel with the arguments in dir, without display, its main stack
+// limited to `bytes`.
+stack_run run_with_stack(const std::vector<std::string>& args, const std::string& dir,
+                         rlim_t bytes) {
+  std::vector<std::string> words = {MESQUEL_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  const std::string err_path = dir + "/.stderr";
+  stack_run result;
+  const pid_t pid = fork();
+  if (pid == 0) {  // only calls that are safe after a fork
+    const struct rlimit limit = {bytes, bytes};
+    const int null = open("/dev/null", O_WRONLY);
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
+        setrlimit(RLIMIT_STACK, &limit) != 0)
+      _exit(126);
+    execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid)
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                           : 128 + WTERMSIG(wait_status);
+  result.err = harness::read_file(err_path);
+  return result;
+}
+
+}  // namespace
+
+// A single row over 2,500 inputs whose names sort in cover order, each
+// literal landing below the cube read so far: through every target with the
+// disjoint cover, and through C with the widened one (every target at that
+// level takes long under the sanitizers). Each run ends with
+// status 0 and the cube in full.
+TEST(deep_netlists, cover_deeper_than_the_stack_goes_through_every_target) {
+  const int n = 2500;
+  std::string names;
+  for (int i = 0; i < n; ++i) {
+    std::string number = std::to_string(i);
+    names += " x" + std::string(5 - number.size(), '0') + number;
+  }
+  harness::scratch work("deep");
+  harness::write_file(work.file("x.blif"), ".model deep\n.inputs" + names +
+                                               "\n.outputs y\n.names" + names + " y\n" +
+                                               std::string(n, '1') + " 1\n.end\n");
+  std::string lustre = "y = x00000";
+  for (int i = 1; i < n; ++i) {
+    std::string number = std::to_string(i);
+    lustre += " and x" + std::string(5 - number.size(), '0') + number;
+  }
+  stack_run r = run_with_stack({"x", "-lustre", "-esterel", "-qv", "-c", "-cs", "-vhdl",
+                                "-systemc", "-doc", "-latex", "-O0"},
+                               work.path(), rlim_t(256) << 10);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(harness::read_file(work.file("x.lus")).find(lustre + ";"), std::string::npos);
+  r = run_with_stack({"x", "-c", "-O1"}, work.path(), rlim_t(256) << 10);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // one statement per node of the cube, the last input's at the bottom
+  EXPECT_NE(harness::read_file(work.file("x.c")).find("= x_x02498 && x_def_node["), std::string::npos);
+}
