@@ -1,9 +1,13 @@
 // torvane.cpp: command line and flow of the guard abstraction tool.
+#include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "formspp.h"
+#include "memory_room.h"
 #include "parse_qel.h"
 #include "torvane.h"
 
@@ -103,6 +107,26 @@ void rebuild_inputs(qel_tpen_fichier& automaton, lddpp_manager& manager) {
   }
 }
 
+// The line (from 1) where the t-th transition (from 0) of the qel file
+// begins: its "From:" counted from the Transition section, quoted texts
+// skipped; 0 when the file does not say.
+size_t transition_line(const String& path, int t) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t section = text.find("Transition:");
+  if (section == std::string::npos) return 0;
+  size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + section, '\n'));
+  int seen = -1;
+  bool quoted = false;
+  for (size_t k = section; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\n') ++line;
+    if (c == '"') quoted = !quoted;
+    if (!quoted && text.compare(k, 5, "From:") == 0 && ++seen == t) return line;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int abstract_transition(lddpp_manager& manager, int t, qel_tpen_transition* transitions) {
@@ -148,8 +172,28 @@ int torvane_main(int argc, char** argv) {
   if (automaton->nbr_etats() <= 0) return 0;
 
   qel_tpen_transition* transitions = automaton->ma_table_transitions();
+  // A guard whose diagram would keep more nodes than the memory can hold
+  // stops the run here, named, rather than the process later, unnamed.
+  const int64_t node_bound = Function_node_bound();
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
-    if (abstract_transition(*manager, t, transitions) != 0) return 1;
+    manager->bdd_manager.Node_limit_for_function(node_bound);
+    try {
+      if (abstract_transition(*manager, t, transitions) != 0) return 1;
+    } catch (const bdd_node_limit_reached&) {
+      const int from = transitions[t].mon_ident_etat_amont();
+      const int to = transitions[t].mon_ident_etat_aval();
+      String text = "the guard of the transition from state " +
+                    (from < 0 ? String("(initial)") : "\"" + automaton->nom_etat(from) + "\"") +
+                    " to state \"" + automaton->nom_etat(to) + "\"";
+      const size_t line = transition_line(String(argv[1]) + ".qel", t);
+      if (line > 0) text += " (line " + std::to_string(line) + ")";
+      text += " needs more than " + std::to_string(node_bound) +
+              " BDD nodes, more than the memory can hold: run stopped!";
+      std::cout.flush();
+      std::cerr << text << std::endl;
+      return 1;
+    }
+    manager->bdd_manager.Set_node_limit(0);
     // the diagrams of the guards done are text now: their nodes can go
     manager->Collect_if_grown();
   }
