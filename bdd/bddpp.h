@@ -882,7 +882,9 @@ private:
   // Starts the count of a cover's steps unless one is under way; whether
   // it did (the caller then ends it with End_cover).
   bool Begin_cover();
-  void End_cover(bool began);
+  void End_cover(bool began) {
+    if (began) in_cover = false;
+  }
   // One step of a cover (and a collection point): false once the cover is
   // given up.
   bool Cover_step();

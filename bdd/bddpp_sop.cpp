@@ -59,11 +59,6 @@ bool bddpp_manager::Begin_cover()
     return true;
 }
 
-void bddpp_manager::End_cover(bool began)
-{
-    if (began) in_cover = false;
-}
-
 bool bddpp_manager::Cover_step()
 {
     if (!Cover_room()) return false;
