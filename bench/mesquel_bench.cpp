@@ -125,6 +125,7 @@ std::string random_cover(int n, int rows, unsigned seed) {
 // The bounds of the rows on covers and large functions.
 constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
+constexpr double wide_cover_mb = 1024.0;
 constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 1024.0;
 
@@ -169,9 +170,11 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     const char* outcome = status != 0 ? "refused"
                           : text.find("written at level") != std::string::npos ? "stepped down"
                                                                                : "written";
-    const bool row_ok = status >= 0 && seconds <= wide_cover_seconds;
-    std::printf("500 rows over 49 inputs, -lustre %s: %s, %.3f s (bound %.1f s), peak %.1f MB %s\n",
-                level, outcome, seconds, wide_cover_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    const bool row_ok = status >= 0 && seconds <= wide_cover_seconds && kb / 1024.0 <= wide_cover_mb;
+    std::printf("500 rows over 49 inputs, -lustre %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
+                "(bound %.0f MB) %s\n",
+                level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
+                row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 
@@ -247,7 +250,7 @@ int main(int argc, char** argv) {
   char cover_pattern[] = "/tmp/mesquel_bench_XXXXXX";
   const char* cover_dir = mkdtemp(cover_pattern);
   if (!cover_dir) return 1;
-  const bool covers_ok = cover_rows(mesquel, cover_dir, netlist.parent_path());
+  const bool covers_ok = cover_rows(mesquel, cover_dir, fs::absolute(netlist).parent_path());
   fs::remove_all(cover_dir, ignored);
   return ratio <= ratio_bound && covers_ok ? 0 : 1;
 }

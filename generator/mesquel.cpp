@@ -27,15 +27,16 @@ const char* const mesquel_version = "1.0.1";
 // bddpp_manager::Set_cover_level_bounds); a unit takes some 0.1 to 0.3 us.
 // A cover of level 2 or 1 past its bound steps down to the level below;
 // only a disjoint cover past its bound refuses the target.
-// - Level 2 (2^23, a second or two): the expansion tree grows
-//   exponentially with the inputs; every random cover of 12 inputs and 10
+// - Level 2 (2^22, about a second): the expansion tree grows exponentially
+//   with the inputs, each of its nodes a step and some 100 bytes of heap
+//   (some 500 MB at the bound); every random cover of 12 inputs and 10
 //   rows measured needs under 3 million.
 // - Level 1 (2^23): quadratic in the cubes of the disjoint cover (each
 //   widened cube is checked against the OR of all the others), which puts
 //   its reach at some 3,000 cubes.
 // - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
 //   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
-const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 23, int64_t(1) << 23};
+const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 23, int64_t(1) << 22};
 // The nodes one cover may keep alive besides the automaton's (2^22 nodes,
 // about 130 MB): the expansion tree of level 2 keeps a cube at each depth
 // of its paths, quadratic in the inputs of a wide cube.
