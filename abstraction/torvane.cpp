@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formspp.h"
+#include "memory_room.h"
 #include "parse_qel.h"
 #include "torvane.h"
 
@@ -197,7 +198,11 @@ int torvane_main(int argc, char** argv) {
   if (automaton->nbr_etats() <= 0) return 0;
 
   qel_tpen_transition* transitions = automaton->ma_table_transitions();
+  // A guard whose diagram would keep more nodes than the memory can hold
+  // stops the run here, named, rather than the process later, unnamed.
+  const int64_t node_bound = Function_node_bound();
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
+    manager->bdd_manager.Node_limit_for_function(node_bound);
     try {
       if (abstract_transition(*manager, t, transitions) != 0) return 1;
     } catch (const cover_too_large&) {
@@ -206,7 +211,15 @@ int torvane_main(int argc, char** argv) {
                 << transition_text(*automaton, t, transition_lines(String(argv[1]) + ".qel"))
                 << " has a sum of products too large to write" << std::endl;
       return 1;
+    } catch (const bdd_node_limit_reached&) {
+      std::cout.flush();
+      std::cerr << "the guard of "
+                << transition_text(*automaton, t, transition_lines(String(argv[1]) + ".qel"))
+                << " needs more than " << node_bound
+                << " BDD nodes, more than the memory can hold: run stopped!" << std::endl;
+      return 1;
     }
+    manager->bdd_manager.Set_node_limit(0);
     // the diagrams of the guards done are text now: their nodes can go
     manager->Collect_if_grown();
   }

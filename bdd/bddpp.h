@@ -76,6 +76,17 @@ private:
 
 // The creation names of a manager's variables, from name to variable id
 // (ids are given in creation order: 0, 1, 2 ...).
+// Thrown by an operation that would make a manager's table pass its node
+// limit (see bddpp_manager::Set_node_limit).
+class bdd_node_limit_reached {
+public:
+  explicit bdd_node_limit_reached(int64_t nodes) : nodes_(nodes) {}
+  int64_t nodes() const { return nodes_; }
+
+private:
+  int64_t nodes_;
+};
+
 class bdd_name_map {
 public:
   bdd_name_map() : slots_(16, Slot{0, 0}) {}
@@ -445,6 +456,16 @@ public:
   }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
+  // Bound on the nodes of the table, for a caller that builds one function
+  // and would rather stop than let it fill the memory: once a new node
+  // makes the table hold more than `nodes` (0, the default, bounds nothing),
+  // the operation under way throws bdd_node_limit_reached. The manager is
+  // then fit only to be destroyed: the caller reports the function and ends
+  // its run. Node_limit_for_function sets the bound to the nodes now in the
+  // table plus `kept`.
+  void Set_node_limit(int64_t nodes) { node_limit = nodes; }
+  void Node_limit_for_function(int64_t kept);
+  int64_t Node_limit() const { return node_limit; }
 
   // Names: those of the variables now; lookups use the creation names.
   String Name_var_by_id(int32_t id) const;
@@ -777,11 +798,12 @@ public:
                  const char* not_prefix, const char* not_suffix, const bdd& f,
                  const char* prefix, const char* suffix, int mode,
                  String (*filter)(const String&) = nullptr);
-  // Bound on the work of one cover asked of Bdd_sop or of a printer, in
-  // steps of the cover algorithms: a cube taken from the remainder, a
-  // literal tried in widening a cube, one OR of a redundancy or essential
-  // test, one node of the expansion tree, one implication test between
-  // implicants, one prime tried by the greedy passes. 0 (the default)
+  // Bound on the work of one cover asked of Bdd_sop or of a printer: its
+  // steps (a cube taken from the remainder, a literal tried in widening a
+  // cube, one OR of a redundancy or essential test, one node of the
+  // expansion tree, one implication test between implicants, one prime
+  // tried by the greedy passes) plus the nodes it creates, which is where
+  // the time goes when a step works on a large diagram. 0 (the default)
   // bounds nothing. A cover that needs more steps is given up: Bdd_sop
   // leaves its list empty, the printers stop writing, and Cover_given_up()
   // holds until the next cover is asked for. The steps also serve as the
@@ -792,9 +814,29 @@ public:
   void Set_cover_bound(int64_t steps, int64_t kept_nodes = 0) {
     cover_bound = steps;
     cover_node_bound = kept_nodes;
+    cover_steps_down = false;
   }
   int64_t Cover_bound() const { return cover_bound; }
   bool Cover_given_up() const { return cover_given_up; }
+  // Bounds for each level of the printers (Write_sop, Append_sop and the
+  // texts built on them), in the same work as Set_cover_bound (0: none);
+  // they replace the single bound and make the printers step down: a cover
+  // of mode 2 or 3 past the level-2 bound gives the mode-1 cover, a mode-1
+  // cover past the level-1 bound the disjoint cover, each under its own
+  // bound; only a disjoint cover past the level-0 bound is given up. The
+  // cover a printer wrote stands for its mode in the cover memo, so that a
+  // cover is tried once while its node lives.
+  void Set_cover_level_bounds(int64_t level0, int64_t level1, int64_t level2,
+                              int64_t kept_nodes = 0);
+  // The mode of the cover the last printer call wrote (-1 when it was given
+  // up or wrote a constant's text only), and whether it was below the mode
+  // asked for.
+  int Cover_mode_written() const { return cover_mode_written; }
+  bool Cover_stepped_down() const { return cover_stepped_down; }
+  void Forget_printed_cover() {
+    cover_mode_written = -1;
+    cover_stepped_down = false;
+  }
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
   void Append_sop(String& text, const char* or_text, const char* and_text,
                   const char* not_prefix, const char* not_suffix, const bdd& f,
@@ -842,11 +884,26 @@ private:
   bool caches_on;
   int64_t known_supports;  // nodes whose support has been worked out
   int64_t collection_threshold = 0;  // see Collect_if_grown
+  int64_t node_limit = 0;            // see Set_node_limit
   int64_t cover_bound = 0;           // see Set_cover_bound
   int64_t cover_steps_left = 0;      // of the cover being worked out
   int64_t cover_node_bound = 0;      // see Set_cover_bound
   int64_t nodes_at_cover = 0;        // in the table when the cover began
+  int32_t ids_at_cover = 0;          // next_global_id when the cover began
   bool cover_given_up = false;
+  bool cover_steps_down = false;     // see Set_cover_level_bounds
+  int64_t cover_level_bound[3] = {0, 0, 0};
+  int cover_mode_written = -1;       // of the last printer call
+  int cover_mode_asked = -1;
+  bool cover_stepped_down = false;
+  // The cover of f in `mode` for the printers, stepping down as
+  // Set_cover_level_bounds says; null when it is given up, or, when
+  // `stream_disjoint` is set, when the disjoint cover is to be written as
+  // it is taken (cover_mode_written is then 0).
+  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint);
+  // The memo's record of the mode that stands for `mode` on f (the mode
+  // itself when none).
+  int Mode_standing_for(const bdd& f, int mode);
   bool in_cover = false;             // a cover is being worked out
   // Starts the count of a cover's steps unless one is under way; whether
   // it did (the caller then ends it with End_cover).

@@ -444,7 +444,13 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   unique_table->Insert_missed(n);
   ++t->ref_count;
   ++e->ref_count;
+  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_limit)
+    throw bdd_node_limit_reached(static_cast<int64_t>(unique_table->Size()));
   return n;
+}
+
+void bddpp_manager::Node_limit_for_function(int64_t kept) {
+  node_limit = kept > 0 ? static_cast<int64_t>(unique_table->Size()) + kept : 0;
 }
 
 void bddpp_manager::Map_integrate(bdd_node* n) {

@@ -210,14 +210,81 @@ void append_laid_out_cover(const bddpp_manager& m, String& text, const int32_t* 
 
 }  // namespace
 
+namespace {
+
+// The level of a mode, and the mode a cover steps down to.
+int level_of_mode(int mode) { return mode >= 2 ? 2 : mode; }
+int mode_below(int mode) { return mode >= 2 ? 1 : 0; }
+// The memo's tag for the mode that stands for another one.
+int standing_tag(int mode) { return mode + 4; }
+
+}  // namespace
+
+void bddpp_manager::Set_cover_level_bounds(int64_t level0, int64_t level1, int64_t level2,
+                                           int64_t kept_nodes)
+{
+    cover_level_bound[0] = level0;
+    cover_level_bound[1] = level1;
+    cover_level_bound[2] = level2;
+    cover_bound = level2;  // for the covers asked of Bdd_sop itself
+    cover_node_bound = kept_nodes;
+    cover_steps_down = true;
+}
+
+int bddpp_manager::Mode_standing_for(const bdd& f, int mode)
+{
+    if (!cover_steps_down || !caches_on || f.manager_ref() != this || f.node() == nullptr)
+        return mode;
+    const int32_t* noted = covers->Find(f.link_type(), f.node(), standing_tag(mode));
+    return noted ? *noted : mode;
+}
+
+const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_disjoint)
+{
+    if (mode < 1 || mode > 3) mode = 0;
+    const int asked = mode;
+    cover_mode_asked = asked;
+    cover_mode_written = -1;
+    cover_stepped_down = false;
+    mode = Mode_standing_for(f, mode);
+    const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
+    const int64_t bound = cover_bound;
+    const int32_t* cover = nullptr;
+    for (;;) {
+        if (mode == 0 && stream_disjoint) {
+            const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;
+            if (!known) {
+                // the caller takes the disjoint cover, under its bound
+                cover_mode_written = 0;
+                cover_stepped_down = asked != 0;
+                return nullptr;
+            }
+        }
+        if (cover_steps_down) cover_bound = cover_level_bound[level_of_mode(mode)];
+        cover = Cover_of(f, mode);
+        cover_bound = bound;
+        if (cover || !cover_steps_down || mode == 0 || in_cover) break;
+        cover_given_up = false;
+        mode = mode_below(mode);
+    }
+    if (!cover) return nullptr;
+    cover_mode_written = mode;
+    cover_stepped_down = level_of_mode(mode) < level_of_mode(asked);
+    if (mode != asked && memo) {
+        covers->Note(f.link_type(), f.node(), standing_tag(asked), mode);
+        cover = covers->Find(f.link_type(), f.node(), mode);
+    }
+    return cover;
+}
+
 // Appends the cubes of f's cover in the given mode joined by `or_text`, each
 // written as by `Print_product_to_String_pref_suff`; "0" for an empty cover.
 void bddpp_manager::Append_sop(String& text, const char* or_text, const char* and_text,
                                const char* not_prefix, const char* not_suffix, const bdd& f,
                                const char* prefix, const char* suffix, int mode)
 {
-    append_laid_out_cover(*this, text, Cover_of(f, mode), or_text, and_text, not_prefix,
-                          not_suffix, prefix, suffix, [](String&) {});
+    append_laid_out_cover(*this, text, Printed_cover(f, mode, false), or_text, and_text,
+                          not_prefix, not_suffix, prefix, suffix, [](String&) {});
 }
 
 void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char* and_text,
@@ -233,13 +300,12 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
     };
     if (!in_cover) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
+    const int asked = mode;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
-    const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), mode) : nullptr;
-    // the other covers need their whole list before a cube is final
-    if (!known && mode != 0) {
-        known = Cover_of(f, mode);
-        if (!known) return;
-    }
+    // the other covers need their whole list before a cube is final; the
+    // disjoint cover, when it is to be taken, is written as it comes
+    const int32_t* known = Printed_cover(f, mode, true);
+    if (!known && cover_mode_written != 0) return;
     if (known) {
         append_laid_out_cover(*this, piece, known, or_text, and_text, not_prefix, not_suffix,
                               prefix, suffix, write);
@@ -255,7 +321,10 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
         write(piece);
         return;
     }
+    const int64_t bound = cover_bound;
+    if (cover_steps_down) cover_bound = cover_level_bound[0];
     const bool began = Begin_cover();
+    cover_bound = bound;
     std::vector<int32_t>& cover = cover_scratch;
     cover.assign(1, 0);
     bool keep = memo;
@@ -276,15 +345,20 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
         }
     }
     End_cover(began);
-    if (cover_given_up) return;
+    if (cover_given_up) {
+        cover_mode_written = -1;
+        cover_stepped_down = false;
+        return;
+    }
     if (taken == 0) {
         piece = "0";
         write(piece);
     }
     if (keep) {
         cover[0] = taken;
-        covers->Insert(f.link_type(), f.node(), mode, cover);
+        covers->Insert(f.link_type(), f.node(), 0, cover);
     }
+    if (asked != 0 && memo) covers->Note(f.link_type(), f.node(), standing_tag(asked), 0);
 }
 
 // Returns the text of `Append_sop`.

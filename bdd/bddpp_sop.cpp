@@ -55,6 +55,7 @@ bool bddpp_manager::Begin_cover()
     cover_steps_left = cover_bound;
     cover_given_up = false;
     nodes_at_cover = static_cast<int64_t>(unique_table->Size());
+    ids_at_cover = next_global_id;
     return true;
 }
 
@@ -62,7 +63,9 @@ bool bddpp_manager::Cover_step()
 {
     if (!Cover_room()) return false;
     if (!in_cover || cover_bound <= 0) return true;
-    if (--cover_steps_left < 0) cover_given_up = true;
+    // a step, and the nodes made since the cover began
+    --cover_steps_left;
+    if (cover_steps_left < int64_t(next_global_id) - ids_at_cover) cover_given_up = true;
     return !cover_given_up;
 }
 

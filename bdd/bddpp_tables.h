@@ -677,6 +677,13 @@ public:
     store.insert(store.end(), cover.begin(), cover.end());
     return store.data() + entries.back().at;
   }
+  // Stores one number under (link, n) and a tag of its own (the printers
+  // keep there the mode of the cover that stands for a mode given up);
+  // never empties the memo, and keeps nothing when it is full.
+  void Note(int32_t link, const bdd_node* n, int tag, int32_t value) {
+    if (store.size() + 1 > kLargest) return;
+    Insert(link, n, tag, std::vector<int32_t>(1, value));
+  }
   // Keeps only the covers of the nodes for which keep(node) holds, in the
   // order stored.
   template <class F>

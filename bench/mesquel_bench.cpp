@@ -4,6 +4,7 @@
 // of both wall-clock times, their ratio, each side's peak resident memory
 // and the median of the processor time each used (getrusage of the run).
 // Exits with 1 when a run fails or when mesquel's median is more than abc's.
+// Rows on covers follow, each with its bound (see cover_rows).
 //
 // Usage: mesquel_bench [mesquel binary] [netlist] [runs, 9 by default]
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,141 @@ double timed_run(const std::vector<std::string>& argv, const fs::path& dir, long
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return std::chrono::duration<double>(stop - start).count();
+}
+
+// Runs the program in the folder, its standard output thrown away and its
+// error stream kept in `err`; its exit status (-1 when it cannot start or
+// is killed), the wall-clock seconds in `seconds` and its peak resident
+// size in peak_kb.
+int run_keeping_errors(const std::vector<std::string>& argv, const fs::path& dir,
+                       const fs::path& err, double& seconds, long& peak_kb) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const fs::path old_dir = fs::current_path();
+  fs::current_path(dir);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int status = 1;
+  rusage usage{};
+  if (spawned == 0) wait4(pid, &status, 0, &usage);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  peak_kb = usage.ru_maxrss;
+  fs::current_path(old_dir);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string file_text(const fs::path& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+// One cover of `rows` random rows over n inputs (0, 1 and - alike).
+std::string random_cover(int n, int rows, unsigned seed) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
+  std::string text = ".model r\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  std::mt19937 random(seed);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < n; ++i) text += "01-"[random() % 3];
+    text += " 1\n";
+  }
+  return text + ".end\n";
+}
+
+// The bounds of the rows on covers and large functions.
+constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
+constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
+constexpr double wide_cover_mb = 1024.0;
+constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
+constexpr double collapsed_mb = 1024.0;
+
+// Rows on covers: random covers of 12 inputs and 10 rows at -O2 through
+// every sum-of-products target (each must be written at level 2), the cover
+// of 500 rows over 49 inputs at each level (written, stepped down or
+// refused, each within its bound), and berkeley-abc's collapse of s5378
+// (read and written, or refused naming its function). False when a row
+// passes its bound.
+bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
+  bool ok = true;
+  const fs::path err = work / "cover.err";
+  double slowest = 0;
+  long peak = 0;
+  int level_2 = 0;
+  const int covers = 20;
+  for (int k = 0; k < covers; ++k) {
+    write_text(work / "r.blif", random_cover(12, 10, 100 + unsigned(k)));
+    double seconds = 0;
+    long kb = 0;
+    const int status = run_keeping_errors({mesquel, "r", "-lustre", "-esterel", "-qv", "-systemc",
+                                           "-doc", "-latex", "-O2"},
+                                          work, err, seconds, kb);
+    slowest = std::max(slowest, seconds);
+    peak = std::max(peak, kb);
+    if (status == 0 && file_text(err).find("too large") == std::string::npos) ++level_2;
+  }
+  const bool small_ok = level_2 == covers && slowest <= small_cover_seconds;
+  std::printf("random 12-input covers of 10 rows, -O2: %d of %d at level 2, slowest %.3f s "
+              "(bound %.1f s), peak %.1f MB %s\n",
+              level_2, covers, slowest, small_cover_seconds, peak / 1024.0,
+              small_ok ? "ok" : "BROKEN");
+  ok = ok && small_ok;
+
+  write_text(work / "w.blif", random_cover(49, 500, 7));
+  for (const char* level : {"-O0", "-O1", "-O2"}) {
+    double seconds = 0;
+    long kb = 0;
+    const int status =
+        run_keeping_errors({mesquel, "w", "-lustre", level}, work, err, seconds, kb);
+    const std::string text = file_text(err);
+    const char* outcome = status != 0 ? "refused"
+                          : text.find("written at level") != std::string::npos ? "stepped down"
+                                                                               : "written";
+    const bool row_ok = status >= 0 && seconds <= wide_cover_seconds && kb / 1024.0 <= wide_cover_mb;
+    std::printf("500 rows over 49 inputs, -lustre %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
+                "(bound %.0f MB) %s\n",
+                level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
+                row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
+  double seconds = 0;
+  long kb = 0;
+  const std::string collapse = "read_blif " + (iscas / "s5378.blif").string() +
+                               "; collapse; write_blif s5378c.blif";
+  if (run_keeping_errors({"berkeley-abc", "-c", collapse}, work, err, seconds, kb) != 0) {
+    std::printf("collapsed s5378: berkeley-abc failed\n");
+    return false;
+  }
+  const int status = run_keeping_errors({mesquel, "s5378c", "-c"}, work, err, seconds, kb);
+  const bool named = file_text(err).find("Found Signal") != std::string::npos;
+  const bool row_ok = (status == 0 || (status == 1 && named)) && seconds <= collapsed_seconds &&
+                      kb / 1024.0 <= collapsed_mb;
+  std::printf("s5378 collapsed by berkeley-abc, -c: %s, %.3f s (bound %.1f s), peak %.1f MB "
+              "(bound %.0f MB) %s\n",
+              status == 0 ? "written" : named ? "refused, function named" : "failed", seconds,
+              collapsed_seconds, kb / 1024.0, collapsed_mb, row_ok ? "ok" : "BROKEN");
+  return ok && row_ok;
 }
 
 double median(std::vector<double> v) {
@@ -110,5 +247,10 @@ int main(int argc, char** argv) {
               abc_kb / 1024.0, median(abc_cpu));
   std::printf("ratio: %.2f (bound %.1f) %s\n", ratio, ratio_bound,
               ratio <= ratio_bound ? "ok" : "BROKEN");
-  return ratio <= ratio_bound ? 0 : 1;
+  char cover_pattern[] = "/tmp/mesquel_bench_XXXXXX";
+  const char* cover_dir = mkdtemp(cover_pattern);
+  if (!cover_dir) return 1;
+  const bool covers_ok = cover_rows(mesquel, cover_dir, fs::absolute(netlist).parent_path());
+  fs::remove_all(cover_dir, ignored);
+  return ratio <= ratio_bound && covers_ok ? 0 : 1;
 }

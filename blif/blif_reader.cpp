@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "formspp.h"
+#include "memory_room.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
 
@@ -434,8 +435,10 @@ int class_blif_parser::preparse(const char* path) {
             std::cerr << "preparsing file ..." << std::endl;
             return true;
         }
-        if (k == 3)
+        if (k == 3) {
             header = true;
+            cover_places_.push_back({text, w.data()});
+        }
         if (k == 4 && state == 5) {
             latch_keyword = w;
             latch_words = 0;
@@ -692,11 +695,46 @@ bool class_blif_parser::cover() {
     column.reserve(names_.size());
     for (const blif_signal* s : names_)
         column.push_back(m->Bdd_var_by_index(s->index));
-    if (!cover_equation(declarations->wood_associee(), column, String(defined.name), rows_)) {
+    const size_t cover = covers_read_++;
+    // A function that would keep more nodes than the memory can hold stops
+    // the read here, named, rather than the process later, unnamed.
+    if (node_bound_ == 0)
+        node_bound_ = Function_node_bound();
+    m->Node_limit_for_function(node_bound_);
+    bool made = false;
+    try {
+        made = cover_equation(declarations->wood_associee(), column, String(defined.name),
+                              rows_) != nullptr;
+    } catch (const bdd_node_limit_reached&) {
+        m->Set_node_limit(0);
+        const String text = "PARSING ERROR: the function of a cover needs more than " +
+                            std::to_string(node_bound_) +
+                            " BDD nodes, more than the memory can hold !";
+        const size_t line = cover_line(cover);
+        if (line > 0)
+            report(with_place(text.c_str(), "Found Signal", defined.name, line));
+        else
+            report(with_signal(text.c_str(), defined.name));
+        refused_ = true;
+        return false;
+    }
+    m->Set_node_limit(0);
+    if (!made) {
         refused_ = true;
         return false;
     }
     return true;
+}
+
+size_t class_blif_parser::cover_line(size_t cover) const {
+    if (cover >= cover_places_.size())
+        return 0;
+    const cover_place& place = cover_places_[cover];
+    const size_t offset = static_cast<size_t>(place.keyword - place.text.data());
+    if (offset > place.text.size())
+        return 0;
+    return 1 + static_cast<size_t>(std::count(place.text.begin(),
+                                              place.text.begin() + offset, '\n'));
 }
 
 bool class_blif_parser::finish() {

@@ -237,6 +237,18 @@ private:
     std::vector<std::pair<int32_t, int32_t>> copies_;
     size_t latches_read_;
     bool refused_;
+    // Where each cover's .names lies, in file order (the text it lies in,
+    // and the keyword), and the covers the parse has read so far.
+    struct cover_place {
+        std::string_view text;
+        const char* keyword;
+    };
+    std::vector<cover_place> cover_places_;
+    size_t covers_read_ = 0;
+    // The nodes one cover's function may keep (see Function_node_bound);
+    // 0 until the first cover asks for it.
+    int64_t node_bound_ = 0;
+    size_t cover_line(size_t cover) const;  // from 1; 0 when unknown
 };
 
 extern class_blif_parser* pblif_parser;

@@ -265,11 +265,15 @@ public:
   // The sum-of-products writers stream each cover cube by cube; when the
   // manager gives one up (its cover bound), the writer stops after that
   // equation and names it in cover_given_up_for (emptied at its start).
+  // Each equation whose cover stepped down to a lower level (see
+  // bddpp_manager::Set_cover_level_bounds) is appended to
+  // covers_stepped_down with the level written (the caller empties it).
   void Put_basic_doc(std::ostream& out, int level);
   void Put_esterel(std::ostream& out, int level);
   void Put_systemc(std::ostream& out, int level);
   void Put_latex(std::ostream& out, int level);
   String cover_given_up_for;
+  std::vector<std::pair<String, int>> covers_stepped_down;
   void Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix);
   void Put_vhdl(std::ostream& out, const String& array, std::list<String>& inputs,

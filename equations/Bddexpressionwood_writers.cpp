@@ -253,18 +253,25 @@ void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vecto
 }  // namespace
 
 // Whether the cover of the equation just written was given up; if so, its
-// name is kept in `given_up`.
-static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up) {
-  if (!m || !m->Cover_given_up()) return false;
+// name is kept in `given_up`. A cover that stepped down to a lower level is
+// noted in `stepped_down` with the level written.
+static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up,
+                    std::vector<std::pair<String, int>>& stepped_down) {
+  if (!m) return false;
+  if (m->Cover_stepped_down() && !m->Cover_given_up())
+    stepped_down.emplace_back(m->Name_var_by_bdd(e->BddVar), m->Cover_mode_written());
+  m->Forget_printed_cover();
+  if (!m->Cover_given_up()) return false;
   given_up = m->Name_var_by_bdd(e->BddVar);
   return true;
 }
 
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
   cover_given_up_for.clear();
+  if (manager) manager->Forget_printed_cover();
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     e->put_basic_doc(out, level);
-    if (Gave_up(e, manager, cover_given_up_for)) return false;
+    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
     out << ";\n";
     return true;
   });
@@ -272,10 +279,11 @@ void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
   cover_given_up_for.clear();
+  if (manager) manager->Forget_printed_cover();
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "    ";
     e->put_systemc(out, level);
-    if (Gave_up(e, manager, cover_given_up_for)) return false;
+    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
     out << '\n';
     return true;
   });
@@ -283,12 +291,13 @@ void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   cover_given_up_for.clear();
+  if (manager) manager->Forget_printed_cover();
   out << "\\begin{itemize}\n";
   bool whole = true;
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     out << "\\item ";
     e->put_latex(out, level);
-    if (Gave_up(e, manager, cover_given_up_for)) return whole = false;
+    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return whole = false;
     out << '\n';
     return true;
   });
@@ -298,12 +307,13 @@ void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   cover_given_up_for.clear();
+  if (manager) manager->Forget_printed_cover();
   bool first = true;
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     if (!first) out << "  ||\n";
     first = false;
     e->put_esterel(out, level);
-    if (Gave_up(e, manager, cover_given_up_for)) return false;
+    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
     out << '\n';
     return true;
   });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -21,15 +22,21 @@
 
 const char* const mesquel_version = "1.0.1";
 
-// The work one sum-of-products cover may take in the text targets, in steps
-// of the cover algorithms (see bddpp_manager::Set_cover_bound). The disjoint
-// cover costs one step per cube; the wider covers of levels 1 and 2 cost
-// steps quadratic in their cubes (each cube is checked against the OR of
-// all the others), and level 2 one per node of an expansion tree that may
-// grow exponentially with the inputs. 2^20 steps take some seconds and a
-// few hundred megabytes at most: beyond, the target is refused rather than
-// left running for hours in ever more memory.
-const int64_t mesquel_cover_bound = int64_t(1) << 20;
+// The work one sum-of-products cover may take in the text targets, by
+// level, in steps of the cover algorithms plus nodes made (see
+// bddpp_manager::Set_cover_level_bounds); a unit takes some 0.1 to 0.3 us.
+// A cover of level 2 or 1 past its bound steps down to the level below;
+// only a disjoint cover past its bound refuses the target.
+// - Level 2 (2^22, about a second): the expansion tree grows exponentially
+//   with the inputs, each of its nodes a step and some 100 bytes of heap
+//   (some 500 MB at the bound); every random cover of 12 inputs and 10
+//   rows measured needs under 3 million.
+// - Level 1 (2^23): quadratic in the cubes of the disjoint cover (each
+//   widened cube is checked against the OR of all the others), which puts
+//   its reach at some 3,000 cubes.
+// - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
+//   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
+const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 23, int64_t(1) << 22};
 // The nodes one cover may keep alive besides the automaton's (2^22 nodes,
 // about 130 MB): the expansion tree of level 2 keeps a cube at each depth
 // of its paths, quadratic in the inputs of a wide cube.
@@ -273,7 +280,9 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
-  if (forest && forest->manager) forest->manager->Set_cover_bound(mesquel_cover_bound, mesquel_cover_nodes);
+  if (forest && forest->manager)
+    forest->manager->Set_cover_level_bounds(mesquel_cover_bound[0], mesquel_cover_bound[1],
+                                            mesquel_cover_bound[2], mesquel_cover_nodes);
 
   // the automaton's tables, read once for every target
   const automaton_view a(*automaton);
@@ -291,6 +300,7 @@ int mesquel_main(int argc, char** argv) {
       {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
       {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
+  std::unordered_set<String> stepped_down;  // the equations named so far
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -312,6 +322,14 @@ int mesquel_main(int argc, char** argv) {
       return 1;
     }
     if (!files.close()) return 1;
+    if (forest) {
+      for (const auto& [name, written] : forest->covers_stepped_down)
+        if (stepped_down.insert(name).second)
+          std::cerr << "the sum of products of equation \"" << name
+                    << "\" is too large to print at level " << level << ": written at level "
+                    << written << std::endl;
+      forest->covers_stepped_down.clear();
+    }
   }
   delete last_automaton;
   last_automaton = automaton.release();

@@ -336,13 +336,43 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   for (int i = 0; i < 200; ++i) longer += String(i ? " xor " : "") + "x < " + std::to_string(i);
   text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
   std::ofstream(dir / "long_guard.qel") << text;
+  // the nodes one guard may keep are bounded by the memory the limit gives:
+  // the guard is named before the memory runs out
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
   EXPECT_EQ(starved.status, 1);
-  const String message = "torvane: out of memory, run stopped!\n";
+  const String message =
+      "the guard of the transition from \"S\" to \"S\" (line 29) needs more than "
+      "262144 BDD nodes, more than the memory can hold: run stopped!\n";
   ASSERT_GE(starved.err.size(), message.size()) << starved.err;
   EXPECT_EQ(starved.err.substr(starved.err.size() - message.size()), message) << starved.err;
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 #endif
+}
+
+// A guard whose diagram would keep more nodes than the bound taken from the
+// memory (set small here through the environment) stops the run within
+// the guard: the transition's states and line are named, status 1, no
+// target written. Under the bound the memory gives, the guard is written.
+TEST_F(Torvane, GuardPastTheNodeBoundIsNamed) {
+  fixture("long_guard");
+  String text = read_file(dir / "long_guard.qel");
+  const size_t guard_start = text.find('"', text.find("By:")) + 1;
+  String parity;
+  for (int i = 0; i < 8; ++i) parity += String(i ? " xor " : "") + "x < " + std::to_string(i);
+  text.replace(guard_start, text.find('"', guard_start) - guard_start, parity);
+  std::ofstream(dir / "long_guard.qel") << text;
+  setenv("TORVANE_MESQUEL_NODE_BOUND", "20", 1);
+  const Result r = run({"long_guard", "-t", "out"});
+  unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the guard of the transition from \"S\" to \"S\" (line 29) "
+                       "needs more than 20 BDD nodes"),
+            String::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  const Result whole = run({"long_guard", "-t", "out"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_TRUE(fs::exists(dir / "out.qel"));
 }
 
 // A syntax error of the qel reader names every token admitted where it

@@ -246,3 +246,109 @@ TEST(CoverBound, NodesKeptAliveBoundTheWideCube) {
         }
     }
 }
+
+namespace {
+
+// The covers of one level written under per-level bounds: the text, the
+// mode written, whether it stepped down, whether it was given up.
+struct level_run {
+    String text;
+    int written;
+    bool stepped_down;
+    bool given_up;
+};
+
+level_run run_at_level(bddpp_manager& m, const bdd& f, int mode, bool streamed) {
+    level_run r;
+    r.text = streamed ? written(m, f, mode)
+                      : m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", f, "<", ">", mode);
+    r.written = m.Cover_mode_written();
+    r.stepped_down = m.Cover_stepped_down();
+    r.given_up = m.Cover_given_up();
+    return r;
+}
+
+}  // namespace
+
+// Under per-level bounds a cover past the bound of its level gives the
+// cover of the level below, each level under its own bound, and says so;
+// only the disjoint cover past its bound is given up. The text is the one
+// the lower level writes unbounded, through the streamed and the whole-text
+// printers alike, and a cover that stepped down is not tried again: the
+// memo keeps the lower cover for the level asked.
+TEST(CoverLevels, StepDownOneLevelAtATime) {
+    const int64_t unbounded = int64_t(1) << 40;
+    struct level_case {
+        int64_t bounds[3];
+        int asked;
+        int written;  // -1: given up
+    };
+    const level_case cases[] = {
+        {{unbounded, unbounded, unbounded}, 2, 2},
+        {{unbounded, unbounded, 3}, 2, 1},
+        {{unbounded, 3, 3}, 2, 0},
+        {{unbounded, 3, unbounded}, 1, 0},
+        {{unbounded, 3, 3}, 3, 0},
+        {{3, 3, 3}, 2, -1},
+        {{3, unbounded, unbounded}, 0, -1},
+    };
+    bddpp_manager reference;
+    const std::vector<bdd> ref_functions = random_functions(reference, 10, 12, 4, 17);
+    for (const bool streamed : {true, false})
+        for (const level_case& c : cases)
+            for (size_t k = 0; k < ref_functions.size(); ++k) {
+                bddpp_manager m;
+                const bdd f = random_functions(m, 10, 12, 4, 17)[k];
+                m.Set_cover_level_bounds(c.bounds[0], c.bounds[1], c.bounds[2]);
+                const level_run r = run_at_level(m, f, c.asked, streamed);
+                const String where = "asked " + std::to_string(c.asked) + ", function " +
+                                     std::to_string(k) + (streamed ? ", streamed" : "");
+                if (c.written < 0) {
+                    EXPECT_TRUE(r.given_up) << where;
+                    EXPECT_EQ(r.written, -1) << where;
+                    continue;
+                }
+                EXPECT_FALSE(r.given_up) << where;
+                EXPECT_EQ(r.written, c.written) << where;
+                EXPECT_EQ(r.stepped_down, c.written < std::min(c.asked, 2)) << where;
+                reference.Set_cover_bound(0);
+                EXPECT_EQ(r.text, written(reference, ref_functions[k], c.written)) << where;
+                // asked again: the same text and the same note, no new node
+                const int32_t nodes = m.Bdd_total_size();
+                const level_run again = run_at_level(m, f, c.asked, streamed);
+                EXPECT_EQ(again.text, r.text) << where;
+                EXPECT_EQ(again.written, c.written) << where;
+                EXPECT_EQ(again.stepped_down, r.stepped_down) << where;
+                if (c.written > 0 || !streamed) {
+                    EXPECT_EQ(m.Bdd_total_size(), nodes) << where;
+                }
+            }
+}
+
+// The node limit: an operation that would make the table pass it throws,
+// naming the size reached; without a limit the same operation completes.
+TEST(CoverLevels, NodeLimitStopsTheOperation) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < 16; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    auto parity = [&]() {
+        bdd p = m.Bdd_zero();
+        for (const bdd& v : x) p = m.Bdd_xor(p, v);
+        return p;
+    };
+    m.Node_limit_for_function(8);
+    bool thrown = false;
+    try {
+        parity();
+    } catch (const bdd_node_limit_reached& e) {
+        thrown = true;
+        EXPECT_GT(e.nodes(), 8);
+    }
+    EXPECT_TRUE(thrown);
+    bddpp_manager other;
+    for (int i = 0; i < 16; ++i) other.New_var_last("v" + std::to_string(i));
+    EXPECT_EQ(other.Node_limit(), 0);
+    bdd p = other.Bdd_zero();
+    for (int i = 0; i < 16; ++i) p = other.Bdd_xor(p, other.Bdd_var_by_index(i));
+    EXPECT_GE(other.Bdd_size(p), 16) << "the parity of 16 variables, whole";
+}

@@ -115,49 +115,87 @@ TEST(wide_netlists, one_row_cover_goes_through_every_target) {
     EXPECT_TRUE(harness::file_exists(work.file(file))) << file;
 }
 
-// The same cube at level 1 is written whole; at level 2 the expansion tree
-// would keep a cube at each of its 3,000 depths (some four and a half
-// million nodes): the target is refused, naming the equation, well within
-// the address space where it used to run out of memory.
-TEST(wide_netlists, one_row_cover_levels) {
-  SKIP_UNDER_ADDRESS_SANITIZER();
-  harness::scratch work("wide");
-  harness::write_file(work.file("x.blif"), one_row_cover(2000));
-  limited_run r = run_limited({"x", "-lustre", "-doc", "-O1"}, work.path(), rlim_t(400) << 20);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(harness::file_exists(work.file("x.lus")));
-
-  harness::write_file(work.file("x.blif"), one_row_cover(3000));
-  r = run_limited({"x", "-lustre", "-O2"}, work.path(), rlim_t(400) << 20);
-  EXPECT_EQ(r.status, 1);
-  const std::string refused =
-      "cannot write file x.lus: the sum of products of equation \"y\" is too large to print at "
-      "level 2\n";
-  ASSERT_GE(r.err.size(), refused.size()) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() - refused.size()), refused);
-  EXPECT_FALSE(harness::file_exists(work.file("x.lus")));
+// The text of equation y in a Lustre file: from "y = " to its ";".
+std::string lustre_equation(const std::string& text) {
+  const size_t at = text.find("\ny = ");
+  if (at == std::string::npos) return std::string();
+  return text.substr(at + 1, text.find(';', at) - at);
 }
 
-// 500 rows over 49 inputs: the disjoint cover is written; the covers of
-// levels 1 and 2 would take hours and are refused, naming the equation,
-// and the target's files are removed, an older one included.
-TEST(wide_netlists, cover_too_large_to_print_is_refused) {
-  harness::scratch work("wide");
-  harness::write_file(work.file("x.blif"), many_rows_cover(500, 49, 7));
-  harness::write_file(work.file("x.tex"), "an older text\n");
-  const std::string refused =
-      "cannot write file x.tex: the sum of products of equation \"y\" is too large to print at "
-      "level 2\n";
-  limited_run r = run_limited({"x", "-c", "-latex", "-O2"}, work.path(), RLIM_INFINITY);
-  EXPECT_EQ(r.status, 1);
-  ASSERT_GE(r.err.size(), refused.size()) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() - refused.size()), refused);
-  EXPECT_FALSE(harness::file_exists(work.file("x.tex")));
-  EXPECT_TRUE(harness::file_exists(work.file("x.c")));  // written before, whole
+// A cover past the bound of its level steps down, equation by equation, to
+// the level below, named on the error stream with the level written; the
+// run goes on with status 0 and the text is that of the lower level. Here
+// the expansion tree of level 2 would keep a cube at each of the 2,000
+// depths of a one-row cover (level 1 written), and 100 random rows over 40
+// inputs are past the bounds of levels 2 and 1 (level 0 written).
+TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  struct step_case {
+    std::string netlist;
+    int written;
+  };
+  const std::vector<step_case> cases = {{one_row_cover(2000), 1},
+                                        {many_rows_cover(100, 40, 7), 0}};
+  for (const step_case& c : cases) {
+    harness::scratch work("wide");
+    harness::write_file(work.file("x.blif"), c.netlist);
+    limited_run r = run_limited({"x", "-lustre", "-O" + std::to_string(c.written)}, work.path(),
+                                rlim_t(1) << 30);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string lower = lustre_equation(harness::read_file(work.file("x.lus")));
+    ASSERT_FALSE(lower.empty());
+    harness::write_file(work.file("x.tex"), "an older text\n");
+    r = run_limited({"x", "-lustre", "-latex", "-O2"}, work.path(), rlim_t(1) << 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string note = "the sum of products of equation \"y\" is too large to print at "
+                             "level 2: written at level " + std::to_string(c.written) + "\n";
+    // one line for the equation, however many targets print it
+    const size_t first = r.err.find(note);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, first + 1), std::string::npos) << r.err;
+    EXPECT_EQ(lustre_equation(harness::read_file(work.file("x.lus"))), lower);
+    EXPECT_NE(harness::read_file(work.file("x.tex")).find("\\end{document}"), std::string::npos);
+  }
+}
 
-  r = run_limited({"x", "-latex"}, work.path(), RLIM_INFINITY);
+// Twelve inputs and ten rows (57 nodes): written at level 2 by every
+// sum-of-products target, with no word on the error stream.
+TEST(wide_netlists, small_random_cover_is_written_at_level_2) {
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"),
+                      ".model r\n.inputs i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11\n.outputs y\n"
+                      ".names i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11 y\n"
+                      "-0---0----1- 1\n----11-11--- 1\n-000--11--0- 1\n110---0-1--- 1\n"
+                      "-1---0-1-1-- 1\n-----10--1-1 1\n0-1-1-01-00- 1\n1---0--0011- 1\n"
+                      "-----01010-0 1\n1--11110--1- 1\n.end\n");
+  const limited_run r = run_limited({"x", "-lustre", "-esterel", "-qv", "-systemc", "-doc",
+                                     "-latex", "-O2"},
+                                    work.path(), RLIM_INFINITY);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(harness::read_file(work.file("x.tex")).find("\\end{document}"), std::string::npos);
+  EXPECT_EQ(r.err.find("too large"), std::string::npos) << r.err;
+  for (const char* file : {"x.lus", "x.strl", "x.qv", "x_sc.cc", "x.doc", "x.tex"})
+    EXPECT_TRUE(harness::file_exists(work.file(file))) << file;
+}
+
+// A function that would keep more nodes than the bound taken from the
+// memory (set small here through the environment) stops the read: the
+// cover's output and the line of its .names are named, status 1, no
+// target written.
+TEST(wide_netlists, function_past_the_node_bound_stops_the_read) {
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), many_rows_cover(60, 30, 7));
+  setenv("TORVANE_MESQUEL_NODE_BOUND", "2000", 1);
+  const limited_run r = run_limited({"x", "-c", "-lustre"}, work.path(), RLIM_INFINITY);
+  unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the function of a cover needs more than 2000 BDD nodes"),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Found Signal: \"y\" on line 4"), std::string::npos) << r.err;
+  EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+  EXPECT_FALSE(harness::file_exists(work.file("x.lus")));
+  // under the bound that the memory gives, the same netlist is written
+  const limited_run whole = run_limited({"x", "-c"}, work.path(), RLIM_INFINITY);
+  EXPECT_EQ(whole.status, 0) << whole.err;
 }
 
 // Memory that runs out while a target is written ends the run with the
