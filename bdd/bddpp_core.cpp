@@ -351,8 +351,15 @@ bdd bddpp_manager::New_var_last(const String& name) {
 }
 
 // Adds one to each of the n positions that are at least `from`: one
-// sequential pass that the compiler turns into vector instructions.
-__attribute__((optimize("tree-vectorize"), target_clones("avx2", "default"))) static void
+// sequential pass that the compiler turns into vector instructions. (The
+// thread sanitizer cannot run the code that picks a clone: it runs while
+// the program is loaded, before the sanitizer is ready.)
+#if defined(__SANITIZE_THREAD__)
+#define BDD_VECTOR_CLONES
+#else
+#define BDD_VECTOR_CLONES , target_clones("avx2", "default")
+#endif
+__attribute__((optimize("tree-vectorize") BDD_VECTOR_CLONES)) static void
 Shift_positions(int32_t* positions, int32_t n, int32_t from) {
   for (int32_t k = 0; k < n; ++k) positions[k] += positions[k] >= from ? 1 : 0;
 }

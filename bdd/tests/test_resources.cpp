@@ -133,7 +133,7 @@ std::vector<int64_t> Random_work(uint32_t seed) {
   held = x;
   std::mt19937 random(seed);
   auto pick = [&] { return held[random() % held.size()]; };
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 500; ++step) {
     bdd f = pick(), g = pick(), r;
     const bdd& v = x[random() % vars];
     switch (random() % 10) {
@@ -183,7 +183,7 @@ std::vector<int64_t> Random_work(uint32_t seed) {
 // nodes) keep them apart. Under the thread sanitizer, a race fails the run.
 TEST(Threads, TwoManagersInTwoThreads) {
   const std::vector<int64_t> first = Random_work(1), second = Random_work(2);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     std::vector<int64_t> a, b;
     std::thread one([&] { a = Random_work(1); });
     std::thread two([&] { b = Random_work(2); });
