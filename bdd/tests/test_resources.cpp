@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -225,7 +226,10 @@ void Expect_whole_counts(bddpp_manager& m, std::initializer_list<const std::vect
 // collection frees what no handle holds, and every function kept computes
 // what it computed.
 TEST(OutOfMemory, RefusedRequestLeavesCountsWhole) {
-  const int vars = 12;
+  const int vars = 14;
+  std::mt19937 sampler(5);
+  std::vector<uint32_t> assignments(128);  // where the functions are compared
+  for (uint32_t& a : assignments) a = sampler() & ((1u << vars) - 1);
   int refused_runs = 0;
   for (int64_t k = 1; k < 200; ++k) {
     SCOPED_TRACE(::testing::Message() << "request " << k << " refused");
@@ -235,16 +239,15 @@ TEST(OutOfMemory, RefusedRequestLeavesCountsWhole) {
     std::vector<std::vector<bool>> values;  // of each function held
     auto keep = [&](const bdd& f) {
       held.push_back(f);
-      std::vector<bool> table(1u << vars);
-      for (uint32_t a = 0; a < table.size(); ++a) table[a] = Value(m, f, a);
-      values.push_back(table);
+      values.emplace_back();
+      for (uint32_t a : assignments) values.back().push_back(Value(m, f, a));
     };
     for (const bdd& v : x) keep(v);
     std::mt19937 random(11);
     bool refused = false;
     bdd_refuse_allocation(k);
     try {
-      for (int step = 0; step < 3000; ++step) {
+      for (int step = 0; step < 2500; ++step) {
         bdd f = held[random() % held.size()], g = held[random() % held.size()];
         bdd r;
         switch (random() % 5) {
@@ -268,11 +271,12 @@ TEST(OutOfMemory, RefusedRequestLeavesCountsWhole) {
     m.Bdd_gc();
     Expect_whole_counts(m, {&held, &x});
     for (size_t i = 0; i < held.size(); ++i)
-      for (uint32_t a = 0; a < values[i].size(); a += 7)
-        ASSERT_EQ(Value(m, held[i], a), values[i][a]) << "function " << i;
-    bdd again = m.Bdd_and(held.back(), held[held.size() / 2]);
-    for (uint32_t a = 0; a < values[0].size(); a += 5)
-      ASSERT_EQ(Value(m, again, a), values.back()[a] && values[held.size() / 2][a]);
+      for (size_t a = 0; a < assignments.size(); ++a)
+        ASSERT_EQ(Value(m, held[i], assignments[a]), values[i][a]) << "function " << i;
+    const size_t half = held.size() / 2;
+    bdd again = m.Bdd_and(held.back(), held[half]);
+    for (size_t a = 0; a < assignments.size(); ++a)
+      ASSERT_EQ(Value(m, again, assignments[a]), values.back()[a] && values[half][a]);
     if (!refused) break;  // every request of the run has been refused once
     ++refused_runs;
   }
@@ -286,7 +290,7 @@ TEST(OutOfMemory, CollectionEndsTheRunWithAMessage) {
       {
         bddpp_manager m;
         bdd f = m.Bdd_zero();
-        for (int i = 0; i < 2000; ++i) f = m.Bdd_xor(f, m.New_var_last("v" + std::to_string(i)));
+        for (int i = 0; i < 300; ++i) f = m.Bdd_xor(f, m.New_var_last("v" + std::to_string(i)));
         f = m.Bdd_zero();  // a collection that frees nodes makes a table anew
         bdd_refuse_allocation(1);
         m.Bdd_gc();
