@@ -135,29 +135,57 @@ static void Map_range(void* p, size_t from, size_t to) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-// A side table of a block: zero pages from the system, those of the places
-// in use mapped at once (one call costs far less than a fault per page),
-// the others as the pool maps the places' own pages.
+// The whole pages a side table of that many places takes.
 template <class T>
-static T* Side_table(const bdd_node_block* b) {
-  void* p = mmap(nullptr, bdd_node_block::kPlaces * sizeof(T), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+static size_t Side_bytes(size_t places) {
+  return std::max(kPage, (places * sizeof(T) + kPage - 1) & ~(kPage - 1));
+}
+
+// A side table of a block: zero pages from the system for the places whose
+// pages the pool mapped, mapped at once (one call costs far less than a
+// fault per page); it grows as the pool maps the places' own pages, so
+// that it reserves no more address space than it uses.
+template <class T>
+static T* Side_table(const bdd_node_block* b, uint32_t& places) {
+  const size_t count = b->pool->Mapped_places(b);
+  void* p = Refused() ? MAP_FAILED
+                      : mmap(nullptr, Side_bytes<T>(count), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  Map_range(p, 0, b->pool->Mapped_places(b) * sizeof(T));
+  Map_range(p, 0, count * sizeof(T));
+  places = static_cast<uint32_t>(count);
   return static_cast<T*>(p);
 }
 
+// Makes the table cover the places below `to` (new entries zero).
 template <class T>
-static void Free_side_table(T*& table) {
-  if (table) munmap(table, bdd_node_block::kPlaces * sizeof(T));
+static void Grow_side_table(T*& table, uint32_t& places, size_t to) {
+  if (!table || to <= places) return;
+  const size_t old_bytes = Side_bytes<T>(places), new_bytes = Side_bytes<T>(to);
+  if (new_bytes > old_bytes) {
+    void* p = Refused() ? MAP_FAILED : mremap(table, old_bytes, new_bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    table = static_cast<T*>(p);
+  }
+  places = static_cast<uint32_t>(to);
+}
+
+template <class T>
+static void Free_side_table(T*& table, uint32_t places) {
+  if (table) munmap(table, Side_bytes<T>(places));
   table = nullptr;
 }
 
-bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this); }
-uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this); }
-uint32_t* bdd_node_block::Make_supports() { return supports = Side_table<uint32_t>(this); }
+bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this, walk_places); }
+uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this, mark_places); }
+uint32_t* bdd_node_block::Make_supports() {
+  return supports = Side_table<uint32_t>(this, support_places);
+}
 
 void bdd_node_block::Map_side_tables(size_t from, size_t to) {
+  Grow_side_table(walks, walk_places, to);
+  Grow_side_table(marks, mark_places, to);
+  Grow_side_table(supports, support_places, to);
   if (walks) Map_range(walks, from * sizeof(Walk), to * sizeof(Walk));
   if (marks) Map_range(marks, from * sizeof(uint32_t), to * sizeof(uint32_t));
   if (supports) Map_range(supports, from * sizeof(uint32_t), to * sizeof(uint32_t));
@@ -170,9 +198,9 @@ void bdd_node_block::Clear_place(size_t place) {
 }
 
 void bdd_node_block::Free_side_tables() {
-  Free_side_table(walks);
-  Free_side_table(marks);
-  Free_side_table(supports);
+  Free_side_table(walks, walk_places);
+  Free_side_table(marks, mark_places);
+  Free_side_table(supports, support_places);
 }
 
 // The side fields of default-constructed nodes (test and error paths only).

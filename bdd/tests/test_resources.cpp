@@ -379,9 +379,9 @@ int Run_limited(long limit_kb, long* growth_kb) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// What the package reserves follows what it uses: a workload that grows
-// by N MB of resident memory runs under an address-space limit of 1.5 N
-// above where it starts.
+// What the package reserves follows what it uses (the side tables of the
+// blocks grow with their nodes): a workload that grows by N MB of resident
+// memory runs under an address-space limit of 1.5 N above where it starts.
 TEST(AddressSpace, RunsUnderALimitOfOneAndAHalfItsMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
   long growth = 0;
