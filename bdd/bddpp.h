@@ -259,6 +259,10 @@ struct bdd_node_block {
   uint32_t* marks;
   uint32_t* supports;  // number of the shared support plus one; 0 not known yet
   uint32_t number;     // in bases
+  // The places each side table covers (it reserves no more than those):
+  // at least those whose pages the pool mapped. A table that grows may
+  // move.
+  uint32_t walk_places, mark_places, support_places;
 
   static bdd_node_block* Of(const bdd_node* n) {
     return reinterpret_cast<bdd_node_block*>(reinterpret_cast<uintptr_t>(n) & ~(kBytes - 1));

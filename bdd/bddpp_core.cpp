@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <new>
 
 #include "bddpp.h"
 #include "bddpp_memo.h"
@@ -18,9 +19,8 @@
 const bdd_support* bdd_support_ref::get() const {
   bdd_support_table& table = bdd_support_table::Shared();
   uint32_t number = bdd_support_number(node_);
-  if (number == unknown)
-    number = bdd_deep_walk(node_->manager(), [&] { return table.Of_node(node_); });
-  return table.Get(number);
+  if (number != unknown) return table.Get(number);
+  return bdd_deep_walk(node_->manager(), [&] { return table.Of_node(node_); });
 }
 
 const int32_t* bdd_support_ref::begin() const {
@@ -305,9 +305,11 @@ bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
     std::cerr << "ERROR in bddpp_manager: more than " << kMaxVariables << " variables!\n";
     std::exit(1);
   }
+  if (var_nodes_in_slots) unique_table->Make_room();
+  void* place = pool->Allocate();
   names.push_back(name);  // its id is nb_vars: names holds one name per variable
-  bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
-                                                id, -1, constant_node, constant_node);
+  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(),
+                                     id, -1, constant_node, constant_node);
   if (var_nodes_in_slots)
     unique_table->Insert(n);
   else
@@ -319,6 +321,7 @@ bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
 // Enters every variable node in the unique table's slots, for good.
 void bddpp_manager::Put_var_nodes_in_slots() {
   if (var_nodes_in_slots) return;
+  unique_table->Make_room(static_cast<size_t>(nb_vars));  // none is entered twice
   for (int32_t id = 0; id < nb_vars; ++id) unique_table->Insert(var_nodes[id]);
   unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
   var_nodes_in_slots = true;
@@ -349,8 +352,15 @@ bdd bddpp_manager::New_var_last(const String& name) {
 }
 
 // Adds one to each of the n positions that are at least `from`: one
-// sequential pass that the compiler turns into vector instructions.
-__attribute__((optimize("tree-vectorize"), target_clones("avx2", "default"))) static void
+// sequential pass that the compiler turns into vector instructions. (The
+// thread sanitizer cannot run the code that picks a clone: it runs while
+// the program is loaded, before the sanitizer is ready.)
+#if defined(__SANITIZE_THREAD__)
+#define BDD_VECTOR_CLONES
+#else
+#define BDD_VECTOR_CLONES , target_clones("avx2", "default")
+#endif
+__attribute__((optimize("tree-vectorize") BDD_VECTOR_CLONES)) static void
 Shift_positions(int32_t* positions, int32_t n, int32_t from) {
   for (int32_t k = 0; k < n; ++k) positions[k] += positions[k] >= from ? 1 : 0;
 }
@@ -439,11 +449,15 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   }
   int32_t var_id = index_to_id[index];
   if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
-  bdd_node* n = new (pool->Allocate())
-      bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, r, t, e);
-  unique_table->Insert_missed(n);
+  // Memory is asked for before anything changes: a request that fails
+  // leaves every table and count as it was. The node is whole, its
+  // children counting it, when it is entered.
+  unique_table->Make_room();
+  void* place = pool->Allocate();
+  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, r, t, e);
   ++t->ref_count;
   ++e->ref_count;
+  unique_table->Insert_missed(n);
   if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_limit)
     throw bdd_node_limit_reached(static_cast<int64_t>(unique_table->Size()));
   return n;
@@ -474,7 +488,8 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 // the constant node excepted, until nothing more can go. The pool is swept
 // in address order; the unique table is rebuilt once with the survivors and
 // the free list sorted, so that the nodes made next lie side by side.
-void bddpp_manager::Bdd_gc() {
+// Memory that runs out half way cannot be given back: the run ends then.
+void bddpp_manager::Bdd_gc() try {
   // A doomed node's reference count is set far below any count a live node
   // can reach, and stays there as its parents let go of it.
   constexpr int32_t kDoomed = INT32_MIN / 2, kDoomedBelow = INT32_MIN / 4;
@@ -558,6 +573,8 @@ void bddpp_manager::Bdd_gc() {
     made_at_collection = next_global_id;
     kept_at_collection = static_cast<int64_t>(unique_table->Size());
   }
+} catch (const std::bad_alloc&) {
+  bdd_out_of_memory();
 }
 
 void bddpp_manager::Set_collection_threshold(int64_t nodes) {

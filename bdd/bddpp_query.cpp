@@ -100,7 +100,36 @@ int bddpp_manager::Bdd_node_depends_on(const bdd_node* n, const bdd_node* v) {
     return 0;
   }
   if (v->var_id == n->var_id) return 1;
-  return n != constant_node && n->support().contains(v->var_id) ? 1 : 0;
+  if (n == constant_node || v->var_id < 0) return 0;
+  const uint32_t known = bdd_support_number(n);
+  if (known != bdd_support_ref::unknown) return n->support().contains(v->var_id) ? 1 : 0;
+  // One walk over the nodes above v's variable in the order, which ends at
+  // the first node of that variable; no support is kept on the way, so the
+  // walk holds no more than a stack of nodes (a node whose support is known
+  // answers for the nodes below it).
+  const int32_t target = v->var_id;
+  const int32_t level = id_to_index[target];
+  const uint32_t stamp = New_walk_stamp();
+  bdd_node* top = const_cast<bdd_node*>(n);  // only its walk entry is written
+  std::vector<bdd_node*> stack{top};
+  top->set_visit_stamp(stamp);
+  while (!stack.empty()) {
+    bdd_node* x = stack.back();
+    stack.pop_back();
+    if (x->var_id == target) return 1;
+    if (x->var_id < 0 || id_to_index[x->var_id] > level) continue;
+    const uint32_t number = bdd_support_number(x);
+    if (number != bdd_support_ref::unknown) {
+      if (x->support().contains(target)) return 1;
+      continue;
+    }
+    for (bdd_node* c : {x->then_node, x->else_node})
+      if (c && c->visit_stamp() != stamp) {
+        c->set_visit_stamp(stamp);
+        stack.push_back(c);
+      }
+  }
+  return 0;
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {

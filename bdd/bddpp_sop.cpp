@@ -277,10 +277,15 @@ const char* const fixed_covers[] = {
 
 // Mode 3: when f is one of 34 fixed functions of the variables at order
 // indexes 0 to 3, that function's fixed cover; otherwise the mode-2 cover.
-// The manager needs four variables at least.
+// A manager of fewer than four variables holds none of those functions: f
+// gets its mode-2 cover.
 void bddpp_manager::Bdd_sop_2plus(const bdd& f, std::list<bdd>& cubes)
 {
     cubes.clear();
+    if (nb_vars < 4) {
+        Bdd_sop_2(f, cubes);
+        return;
+    }
     bdd positive[4], negative[4];
     for (int32_t i = 0; i < 4; ++i) positive[i] = Bdd_var_by_index(i);
     for (int32_t i = 0; i < 4; ++i) negative[i] = Bdd_not(positive[i]);

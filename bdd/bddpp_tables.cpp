@@ -5,6 +5,7 @@
 #include "heap_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <unordered_map>
 
@@ -45,8 +47,20 @@ static size_t Mapped_length(size_t bytes) {
   return (bytes + unit - 1) & ~(unit - 1);
 }
 
+// The countdown of bdd_refuse_allocation (0: none refused).
+static std::atomic<int64_t> requests_before_refusal{0};
+
+void bdd_refuse_allocation(int64_t count) { requests_before_refusal.store(count); }
+
+// Whether this request for memory is refused (see bdd_refuse_allocation).
+static bool Refused() {
+  if (requests_before_refusal.load(std::memory_order_relaxed) == 0) return false;
+  return requests_before_refusal.fetch_sub(1) == 1;
+}
+
 // A mapping of that length (a multiple of 2 MB) aligned on 2 MB.
 static char* Map_aligned(size_t length) {
+  if (Refused()) throw std::bad_alloc();
   void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -69,14 +83,15 @@ void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
       p = Map_aligned(length);
       Advise_huge_pages(p, length);
     } else {
-      void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* raw = Refused() ? MAP_FAILED
+                            : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (raw == MAP_FAILED) throw std::bad_alloc();
       p = static_cast<char*>(raw);
     }
     if (map_now) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
     return p;
   }
-  void* p = std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
+  void* p = Refused() ? nullptr : std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
   if (!p) throw std::bad_alloc();
   bdd_map_now(p, bytes);
   std::memset(p, 0, bytes);
@@ -98,6 +113,15 @@ void bdd_free_zeroed(void* p, size_t bytes) {
     std::free(p);
 }
 
+[[noreturn]] void bdd_out_of_memory() {
+  // the program's own handler, when it set one, ends the run its way
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  static const char message[] = "bddpp: out of memory, run stopped!\n";
+  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  static_cast<void>(written);
+  _exit(1);
+}
+
 // ---------------------------------------------------------------------------
 // Node blocks and their side tables
 
@@ -111,29 +135,57 @@ static void Map_range(void* p, size_t from, size_t to) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
-// A side table of a block: zero pages from the system, those of the places
-// in use mapped at once (one call costs far less than a fault per page),
-// the others as the pool maps the places' own pages.
+// The whole pages a side table of that many places takes.
 template <class T>
-static T* Side_table(const bdd_node_block* b) {
-  void* p = mmap(nullptr, bdd_node_block::kPlaces * sizeof(T), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+static size_t Side_bytes(size_t places) {
+  return std::max(kPage, (places * sizeof(T) + kPage - 1) & ~(kPage - 1));
+}
+
+// A side table of a block: zero pages from the system for the places whose
+// pages the pool mapped, mapped at once (one call costs far less than a
+// fault per page); it grows as the pool maps the places' own pages, so
+// that it reserves no more address space than it uses.
+template <class T>
+static T* Side_table(const bdd_node_block* b, uint32_t& places) {
+  const size_t count = b->pool->Mapped_places(b);
+  void* p = Refused() ? MAP_FAILED
+                      : mmap(nullptr, Side_bytes<T>(count), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  Map_range(p, 0, b->pool->Mapped_places(b) * sizeof(T));
+  Map_range(p, 0, count * sizeof(T));
+  places = static_cast<uint32_t>(count);
   return static_cast<T*>(p);
 }
 
+// Makes the table cover the places below `to` (new entries zero).
 template <class T>
-static void Free_side_table(T*& table) {
-  if (table) munmap(table, bdd_node_block::kPlaces * sizeof(T));
+static void Grow_side_table(T*& table, uint32_t& places, size_t to) {
+  if (!table || to <= places) return;
+  const size_t old_bytes = Side_bytes<T>(places), new_bytes = Side_bytes<T>(to);
+  if (new_bytes > old_bytes) {
+    void* p = Refused() ? MAP_FAILED : mremap(table, old_bytes, new_bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    table = static_cast<T*>(p);
+  }
+  places = static_cast<uint32_t>(to);
+}
+
+template <class T>
+static void Free_side_table(T*& table, uint32_t places) {
+  if (table) munmap(table, Side_bytes<T>(places));
   table = nullptr;
 }
 
-bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this); }
-uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this); }
-uint32_t* bdd_node_block::Make_supports() { return supports = Side_table<uint32_t>(this); }
+bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this, walk_places); }
+uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this, mark_places); }
+uint32_t* bdd_node_block::Make_supports() {
+  return supports = Side_table<uint32_t>(this, support_places);
+}
 
 void bdd_node_block::Map_side_tables(size_t from, size_t to) {
+  Grow_side_table(walks, walk_places, to);
+  Grow_side_table(marks, mark_places, to);
+  Grow_side_table(supports, support_places, to);
   if (walks) Map_range(walks, from * sizeof(Walk), to * sizeof(Walk));
   if (marks) Map_range(marks, from * sizeof(uint32_t), to * sizeof(uint32_t));
   if (supports) Map_range(supports, from * sizeof(uint32_t), to * sizeof(uint32_t));
@@ -146,9 +198,9 @@ void bdd_node_block::Clear_place(size_t place) {
 }
 
 void bdd_node_block::Free_side_tables() {
-  Free_side_table(walks);
-  Free_side_table(marks);
-  Free_side_table(supports);
+  Free_side_table(walks, walk_places);
+  Free_side_table(marks, mark_places);
+  Free_side_table(supports, support_places);
 }
 
 // The side fields of default-constructed nodes (test and error paths only).
@@ -156,13 +208,26 @@ struct Loose_side {
   bdd_node_block::Walk walk{0, 0};
   uint32_t mark = 0;
 };
+// Shared by every thread: the map is read and changed under its lock; an
+// entry, once made, stays where it is until its node goes (the map keeps
+// its entries in place as it grows), and only its node's thread uses it.
+static std::mutex loose_sides_lock;
 static std::unordered_map<const bdd_node*, Loose_side>& Loose_sides() {
   static auto* sides = new std::unordered_map<const bdd_node*, Loose_side>;
   return *sides;
 }
-bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n) { return Loose_sides()[n].walk; }
-uint32_t& bdd_loose_mark(const bdd_node* n) { return Loose_sides()[n].mark; }
-void bdd_loose_forget(const bdd_node* n) { Loose_sides().erase(n); }
+bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n) {
+  std::lock_guard<std::mutex> hold(loose_sides_lock);
+  return Loose_sides()[n].walk;
+}
+uint32_t& bdd_loose_mark(const bdd_node* n) {
+  std::lock_guard<std::mutex> hold(loose_sides_lock);
+  return Loose_sides()[n].mark;
+}
+void bdd_loose_forget(const bdd_node* n) {
+  std::lock_guard<std::mutex> hold(loose_sides_lock);
+  Loose_sides().erase(n);
+}
 
 // ---------------------------------------------------------------------------
 // Node pool
@@ -214,6 +279,8 @@ static const size_t kLargestStep = size_t(1) << 14;  // 320 KB
 
 void bdd_node_pool::Map_more() {
   if (blocks.empty() || used == bdd_node_block::kPlaces) {
+    // nothing is asked for once the block is numbered
+    if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 4);
     char* p = Map_aligned(bdd_node_block::kBytes);
     // A huge page is resident whole from its first node on, and mapping
     // small pages one by one costs far more (on a virtual machine, 20 times
@@ -254,6 +321,7 @@ void bdd_unique_table::Set_size(size_t size) {
 }
 
 void bdd_unique_table::Insert(bdd_node* n) {
+  Make_room();
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
   uint64_t print = h >> kLinkBits;
   size_t i = Home(h);
@@ -268,7 +336,7 @@ void bdd_unique_table::Insert(bdd_node* n) {
   }
   slots[i] = Slot::Of(h, n);
   ++generation;
-  if (4 * ++count > 3 * slots.size()) Grow();
+  ++count;
 }
 
 // Removes by shifting the later slots of the probe sequence back, so that
@@ -300,7 +368,11 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // Grows fourfold while small (fewer rounds of placing every node again),
 // then twofold: the slot array of a large table stays at most four times
 // the nodes it holds, a footprint that its probes pay for.
-void bdd_unique_table::Grow() { Resize(slots.size() * (slots.size() < kSmallTable ? 4 : 2)); }
+void bdd_unique_table::Grow_for(size_t nodes) {
+  size_t size = slots.size();
+  while (4 * nodes > 3 * size) size *= size < kSmallTable ? 4 : 2;
+  Resize(size);
+}
 
 // Places every node again in a slot array of that size. A home slot is the
 // top bits of the hash: the old array, read in order, fills the new one in
@@ -439,6 +511,7 @@ uint32_t bdd_support_table::Intern(const std::vector<int32_t>& ids) {
   }
   s->next = buckets[slot];
   buckets[slot] = s;
+  ids_held += ids.size();
   if (++count > buckets.size()) Grow();
   return s->number;
 }
@@ -456,11 +529,17 @@ void bdd_support_table::Grow() {
     }
 }
 
-uint32_t bdd_support_table::Of_node(const bdd_node* n) {
+const bdd_support* bdd_support_table::Of_node(const bdd_node* n) {
+  std::lock_guard<std::mutex> hold(lock);
+  return items[Number_of_node(n)];
+}
+
+uint32_t bdd_support_table::Number_of_node(const bdd_node* n) {
   uint32_t number = bdd_support_number(n);
   if (number != bdd_support_ref::unknown) return number;
-  uint32_t t = n->then_node ? Of_node(n->then_node) : 0;
-  uint32_t e = n->else_node ? Of_node(n->else_node) : 0;
+  uint32_t t = n->then_node ? Number_of_node(n->then_node) : 0;
+  uint32_t e = n->else_node ? Number_of_node(n->else_node) : 0;
+  bdd_node_block::Of(n)->Supports();  // its side table first: then nothing fails after the count
   number = Node_support(n->var_id, t, e);
   bdd_set_support_number(n, number);
   if (bddpp_manager* m = n->manager()) ++m->known_supports;
@@ -469,6 +548,8 @@ uint32_t bdd_support_table::Of_node(const bdd_node* n) {
 
 void bdd_support_table::Set_node_support(const bdd_node* n, const std::vector<int32_t>& ids) {
   if (bdd_support_number(n) != bdd_support_ref::unknown) return;
+  bdd_node_block::Of(n)->Supports();  // its side table first: then nothing fails after the count
+  std::lock_guard<std::mutex> hold(lock);
   const uint32_t number = Intern(ids);
   ++items[number]->users;
   bdd_set_support_number(n, number);
@@ -496,6 +577,7 @@ uint32_t bdd_support_table::Node_support(int32_t var_id, uint32_t t, uint32_t e)
 }
 
 void bdd_support_table::Release(uint32_t number) {
+  std::lock_guard<std::mutex> hold(lock);
   bdd_support* m = items[number];
   if (!m || --m->users > 0) return;
   size_t slot = static_cast<size_t>(m->hash) & (buckets.size() - 1);
@@ -507,6 +589,7 @@ void bdd_support_table::Release(uint32_t number) {
     }
   items[number] = nullptr;
   free_numbers.push_back(number);
+  ids_held -= m->ids.size();
   delete m;
   unions_stale = true;  // the union cache may name the freed number
 }
@@ -544,6 +627,7 @@ void bdd_computed_table::Reset(size_t nodes) {
 // its own is too small.
 void bdd_computed_table::Use(size_t n) {
   if (n > entries.size()) {
+    Clear();  // emptied even when the larger array cannot be had
     bdd_big_array<Entry> fresh(n);
     fresh.swap(entries);
     generation = 1;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "bddpp.h"
@@ -26,6 +27,17 @@ bool bdd_owns_pages(size_t bytes);
 // one call instead of a fault per page, for memory about to be written in
 // full. A range of a few pages is left to the faults.
 void bdd_map_now(void* p, size_t bytes);
+
+// Ends the run where memory ran out and what was changed cannot be undone:
+// the handler the program set for operator new (see std::set_new_handler)
+// when there is one, else the message "bddpp: out of memory, run stopped!"
+// and status 1.
+[[noreturn]] void bdd_out_of_memory();
+
+// For tests: the count-th request from now on (1: the next one) for a node
+// block, a side table or the storage of a table fails as if memory had run
+// out; 0 refuses none.
+void bdd_refuse_allocation(int64_t count);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>
@@ -188,10 +200,17 @@ public:
       if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
     }
   }
+  // Makes room for `more` nodes beyond those held, growing the slot array
+  // if need be, so that entering them asks for no memory: a growth that
+  // fails leaves the table as it was, and a node is made only once its
+  // place in the table is sure.
+  void Make_room(size_t more = 1) {
+    if (4 * (count + more) > 3 * slots.size()) Grow_for(count + more);
+  }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
   // Enters n, whose key the last Find missed, in the free slot that Find
-  // met, when nothing changed the table since.
+  // met, when nothing changed the table since. Make_room went first.
   void Insert_missed(bdd_node* n) {
     if (missed_generation != generation) {
       Insert(n);
@@ -199,7 +218,7 @@ public:
     }
     slots[missed_slot] = Slot::Of(missed_hash, n);
     ++generation;
-    if (4 * ++count > 3 * slots.size()) Grow();
+    ++count;
   }
   // Keeps only the nodes for which keep(node) holds; the slot array halves
   // while they would fill less than a 32nd of it.
@@ -325,7 +344,7 @@ private:
   static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 16 * nodes < size; }
   static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
   void Set_size(size_t size);  // mask and shift of a slot array of that size
-  void Grow();
+  void Grow_for(size_t nodes);
   void Resize(size_t size);
   void Close_gaps(size_t empty);
   bdd_big_array<Slot> slots;
@@ -359,26 +378,38 @@ inline void bdd_set_support_number(const bdd_node* n, uint32_t number) {
 }
 
 // The supports of the nodes of every manager, each set of variable ids
-// kept once and numbered; a support is freed with its last node.
+// kept once and numbered; a support is freed with its last node. Managers
+// used in different threads share it: every call takes the table's lock.
+// A support read through a node stays valid while the node lives (the
+// node is one of its users), so its ids are read outside the lock.
 class bdd_support_table {
 public:
   // The table common to all managers (never destroyed).
   static bdd_support_table& Shared();
 
-  // Number of the support of node n, worked out (with those of the nodes
-  // below) when n does not know it yet; n is then one of its users.
-  uint32_t Of_node(const bdd_node* n);
+  // The support of node n (null when empty), worked out (with those of the
+  // nodes below) when n does not know it yet; n is then one of its users.
+  const bdd_support* Of_node(const bdd_node* n);
   // Gives n, which does not know its support yet, the support of those ids
   // (ascending, not empty) without working out those of the nodes below;
   // n is then one of its users.
   void Set_node_support(const bdd_node* n, const std::vector<int32_t>& ids);
   // One user less; the support is freed with its last user.
   void Release(uint32_t number);
+  // The variable ids that the supports kept hold together.
+  size_t Ids_held() {
+    std::lock_guard<std::mutex> hold(lock);
+    return ids_held;
+  }
   // The support of that number; null for 0, the empty support.
-  const bdd_support* Get(uint32_t number) const { return items[number]; }
+  const bdd_support* Get(uint32_t number) {
+    std::lock_guard<std::mutex> hold(lock);
+    return items[number];
+  }
 
 private:
   bdd_support_table();
+  uint32_t Number_of_node(const bdd_node* n);
   uint32_t Node_support(int32_t var_id, uint32_t t, uint32_t e);
   void Merge(int32_t var_id, uint32_t t, uint32_t e, std::vector<int32_t>& out) const;
   static uint64_t Hash(const std::vector<int32_t>& ids);
@@ -398,6 +429,8 @@ private:
   std::vector<Union_entry> unions;    // recent (var, t, e) -> support
   bool unions_stale = false;
   std::vector<int32_t> scratch;
+  size_t ids_held = 0;
+  std::mutex lock;
 };
 
 // The computed table: a direct-mapped cache of results of the recursive

@@ -4,27 +4,30 @@
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
 
 #include "parse_exp_bdd_parser.hh"
 
 class_exp_bdd_parser* pexp_bdd_parser = nullptr;
 
-class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* m)
-    : manager(m), priority(0), result(nullptr) {
-  pexp_bdd_parser = this;
-}
+// The generated parser keeps its state in globals: parses of every thread
+// take turns.
+static std::mutex parse_lock;
 
-class_exp_bdd_parser::~class_exp_bdd_parser() {
-  delete result;
-  if (pexp_bdd_parser == this) pexp_bdd_parser = nullptr;
-}
+class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* m)
+    : manager(m), priority(0), result(nullptr) {}
+
+class_exp_bdd_parser::~class_exp_bdd_parser() { delete result; }
 
 int class_exp_bdd_parser::parse(const String& text) {
   input = text;
   cursor = 0;
   tokens_read = 0;
+  std::lock_guard<std::mutex> hold(parse_lock);
   pexp_bdd_parser = this;
-  return exp_bddparse();
+  const int code = exp_bddparse();
+  pexp_bdd_parser = nullptr;
+  return code;
 }
 
 bdd class_exp_bdd_parser::bddexpression() const { return result ? *result : bdd(); }

@@ -18,9 +18,9 @@
 #include "Stringpp.h"
 #include "bddpp.h"
 
-// One parse. Its constructor makes `pexp_bdd_parser` point to it: the
-// scanner and the grammar actions reach the parse through it, so only one
-// parse runs at a time.
+// One parse. While it runs, `pexp_bdd_parser` points to it: the scanner
+// and the grammar actions reach the parse through it, so parses take turns
+// (those of other threads wait).
 class class_exp_bdd_parser {
 public:
   explicit class_exp_bdd_parser(bddpp_manager* m);

@@ -860,12 +860,6 @@ std::string Text(const bdd& f) {
   return out.str();
 }
 
-std::string Address(const void* p) {
-  std::ostringstream out;
-  out << p;
-  return out.str();
-}
-
 // Every fatal path of the queries, cofactors, covers and printers writes
 // exactly its message (nothing more) and ends with status 1.
 TEST(FatalPaths, ExactMessagesAndStatus) {
@@ -924,14 +918,6 @@ TEST(FatalPaths, ExactMessagesAndStatus) {
          m.Print_cat_product(out, a_and_c, numbers, 0, false);
        },
        "****error:print_cat_product:2 is not a valid index \n"},
-      {"fixed covers over three variables",
-       [&] {
-         std::list<bdd> cubes;
-         m.Bdd_sop(a_and_c, cubes, 3);
-       },
-       "calling bddpp_manager::Bdd_var_by_index() with index= 3 :out of range!\n"
-       "ERROR: call bddpp_manager::Bdd_and() with null reference\nBdd_and(" +
-           Address(b.node()) + "," + Address(nullptr) + ")\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -2,6 +2,7 @@
 // mode 3, and semantic checks of every mode on random small functions.
 
 #include "bddpp.h"
+#include "bdd_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -184,11 +185,24 @@ TEST_F(Cover, ModeThreeFallsBackToModeTwoElsewhere) {
     EXPECT_EQ(cover(g, 3), "a b");
 }
 
-TEST_F(Cover, ModeThreeNeedsFourVariables) {
-    make_vars(3);
-    bdd f = m.Bdd_or(lit('a'), lit('b'));
-    EXPECT_EXIT(cover(f, 3), ::testing::ExitedWithCode(1),
-                "calling bddpp_manager::Bdd_var_by_index\\(\\) with index= 3 :out of range!");
+// A manager of fewer than four variables holds none of the fixed functions
+// of mode 3: every function of it gets its mode-2 cover, the same cubes.
+TEST_F(Cover, ModeThreeBelowFourVariablesIsModeTwo) {
+    for (int vars = 0; vars <= 3; ++vars) {
+        bddpp_manager small;
+        for (int i = 0; i < vars; ++i) small.New_var_last(String(1, char('a' + i)));
+        for (uint64_t table = 0; table < (uint64_t(1) << (1u << vars)); ++table) {
+            SCOPED_TRACE(::testing::Message() << vars << " variables, truth table " << table);
+            bdd f = bdd_testing::From_truth(small, table, vars);
+            std::list<bdd> two, three;
+            small.Bdd_sop(f, two, 2);
+            small.Bdd_sop(f, three, 3);
+            EXPECT_EQ(three, two);
+            bdd sum = small.Bdd_zero();
+            for (const bdd& cube : three) sum = small.Bdd_or(sum, cube);
+            EXPECT_EQ(sum, f);
+        }
+    }
 }
 
 TEST_F(Cover, ForeignHandleEndsTheProgram) {
