@@ -262,7 +262,7 @@ int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
     return p;
   }
   const order_key key = order_key_of(fresh);
-  const std::vector<int32_t>& id_at = bdd_manager.index_to_id;
+  const auto& id_at = bdd_manager.index_to_id;
   int32_t low = 0, high = nb_constraints_;  // the place is in low .. high
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;

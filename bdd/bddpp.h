@@ -381,6 +381,28 @@ int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
 // Version text of the package.
 String Bdd_version();
 
+// The variable order: the ids by place in one buffer that keeps free places
+// ahead of the first variable. A variable entered in the first half of the
+// order moves the variables ahead of it one place towards that room, one
+// entered in the second half moves those behind it: the shorter side moves,
+// so entering a variable first or last costs about the same. A variable's
+// order index is its place less the room ahead (`front`); the two views
+// below keep the same `front` and give the order index and the id exactly
+// as two plain tables would.
+class bdd_order_positions {  // order index by variable id
+public:
+  int32_t operator[](size_t id) const { return place[id] - front; }
+  std::vector<int32_t> place;  // by variable id: position in the id buffer
+  int32_t front = 0;
+};
+
+class bdd_order_ids {  // variable id by order index
+public:
+  int32_t operator[](size_t index) const { return id_at[index + static_cast<size_t>(front)]; }
+  std::vector<int32_t> id_at;  // by place; the first `front` places are free
+  int32_t front = 0;
+};
+
 class bddpp_manager {
 public:
   // Variable ids stay below this bound (a node keeps its variable id in 24
@@ -391,8 +413,8 @@ public:
   int32_t next_global_id;
   std::vector<String> names;             // by variable id
   std::vector<bdd_node*> var_nodes;      // by variable id
-  std::vector<int32_t> id_to_index;      // by variable id
-  std::vector<int32_t> index_to_id;      // by order index
+  bdd_order_positions id_to_index;       // by variable id
+  bdd_order_ids index_to_id;             // by order index
   std::vector<bdd_node*> assoc_nodes;    // by variable id
   bdd_unique_table* unique_table;        // every node but the constant node (see below)
   bdd_name_map name_to_id;              // creation names
@@ -956,6 +978,7 @@ private:
   template <class F>
   void For_each_listed_node(F visit);
   void Grow_tables();
+  void Make_room_ahead();
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);

@@ -209,12 +209,14 @@ void bdd_name_map::Grow() {
 
 bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr),
-      id_to_index(16, 0), index_to_id(16, 0), assoc_nodes(16, nullptr),
+      assoc_nodes(16, nullptr),
       unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool(this)),
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
       known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
+  id_to_index.place.assign(16, 0);
+  index_to_id.id_at.assign(16, 0);
   memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -222,7 +224,6 @@ bddpp_manager::bddpp_manager()
 bddpp_manager::bddpp_manager(const bddpp_manager* source)
     : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2),
       names(source->names), var_nodes(source->capacity, nullptr),
-      id_to_index(source->capacity, 0), index_to_id(source->capacity, 0),
       assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
       name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
       pool(new bdd_node_pool(this)),
@@ -231,13 +232,15 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       assoc_held(source->capacity, 0) {
   memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
+  id_to_index.place.assign(static_cast<size_t>(capacity), 0);
+  index_to_id.id_at.assign(static_cast<size_t>(capacity), 0);
   for (int32_t i = 0; i < nb_vars; ++i) {
     bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
                                                   i, -1, constant_node, constant_node);
     unique_table->Count_outside(1);
     var_nodes[i] = n;
-    id_to_index[i] = source->id_to_index[i];
-    index_to_id[i] = source->index_to_id[i];
+    id_to_index.place[i] = source->id_to_index[i];
+    index_to_id.id_at[i] = source->index_to_id[i];
     assoc_nodes[i] = n;
   }
 }
@@ -291,8 +294,8 @@ void bddpp_manager::Grow_tables() {
   if (names.capacity() < size) names.reserve(8 * size);
   bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
-  Grow_to(id_to_index, size, 0);
-  Grow_to(index_to_id, size, 0);
+  Grow_to(id_to_index.place, size, 0);
+  Grow_to(index_to_id.id_at, static_cast<size_t>(index_to_id.front) + size, 0);
   Grow_to(assoc_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(assoc_links, size, 1);
   Grow_to(assoc_held, size, char(0));
@@ -338,8 +341,9 @@ bdd_node* bddpp_manager::New_node_var_last(const String& name) {
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  id_to_index[id] = id;
-  index_to_id[id] = id;
+  const int32_t place = index_to_id.front + id;
+  id_to_index.place[id] = place;
+  index_to_id.id_at[place] = id;
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;
@@ -365,6 +369,27 @@ Shift_positions(int32_t* positions, int32_t n, int32_t from) {
   for (int32_t k = 0; k < n; ++k) positions[k] += positions[k] >= from ? 1 : 0;
 }
 
+// Takes one from each of the n positions that are below `to`, likewise.
+__attribute__((optimize("tree-vectorize"), target_clones("avx2", "default"))) static void
+Lower_positions(int32_t* positions, int32_t n, int32_t to) {
+  for (int32_t k = 0; k < n; ++k) positions[k] -= positions[k] < to ? 1 : 0;
+}
+
+// Gives the order as many free places ahead of its first variable as it
+// has variables (16 at least): the variables entered first from now on
+// move into them, and the room is made again only after as many entries.
+void bddpp_manager::Make_room_ahead() {
+  const int32_t room = nb_vars < 16 ? 16 : nb_vars;
+  const int32_t old_front = index_to_id.front;
+  std::vector<int32_t> id_at(static_cast<size_t>(room) + static_cast<size_t>(capacity), 0);
+  std::memcpy(&id_at[static_cast<size_t>(room)], &index_to_id.id_at[static_cast<size_t>(old_front)],
+              static_cast<size_t>(nb_vars) * sizeof(int32_t));
+  index_to_id.id_at = std::move(id_at);
+  for (int32_t id = 0; id < nb_vars; ++id) id_to_index.place[id] += room - old_front;
+  index_to_id.front = room;
+  id_to_index.front = room;
+}
+
 bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) {
   if (index < 0 || index >= nb_vars) {
     std::cerr << "Error in new_node_var_before(): abnormal index ...\n";
@@ -375,14 +400,36 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  // Every variable from index on moves one place down the order. The
-  // positions are moved up in one pass in id order: a pass in order index
-  // would write them at scattered places.
-  std::memmove(&index_to_id[index + 1], &index_to_id[index],
-               static_cast<size_t>(nb_vars - index) * sizeof(int32_t));
-  index_to_id[index] = id;
-  Shift_positions(id_to_index.data(), id, index);
-  id_to_index[id] = index;
+  // The shorter side of the order moves one place: the variables ahead of
+  // index towards the free room in front, or those from index on back. The
+  // places of the moved variables change by one, those of the others stay.
+  // When the moved side is short their places are changed one by one,
+  // otherwise in one pass over all the places in id order, whose writes
+  // are sequential.
+  if (index < nb_vars - index && index_to_id.front == 0) Make_room_ahead();
+  int32_t* ids = index_to_id.id_at.data();
+  int32_t* places = id_to_index.place.data();
+  const int32_t front = index_to_id.front;
+  int32_t place;
+  if (index < nb_vars - index) {
+    std::memmove(&ids[front - 1], &ids[front], static_cast<size_t>(index) * sizeof(int32_t));
+    if (int64_t(index) * 4 < nb_vars)
+      for (int32_t k = front - 1; k < front - 1 + index; ++k) --places[ids[k]];
+    else
+      Lower_positions(places, id, front + index);
+    place = front - 1 + index;
+    index_to_id.front = front - 1;
+    id_to_index.front = front - 1;
+  } else {
+    place = front + index;
+    std::memmove(&ids[place + 1], &ids[place], static_cast<size_t>(nb_vars - index) * sizeof(int32_t));
+    if (int64_t(nb_vars - index) * 4 < nb_vars)
+      for (int32_t k = place + 1; k <= front + nb_vars; ++k) ++places[ids[k]];
+    else
+      Shift_positions(places, id, place);
+  }
+  ids[place] = id;
+  places[id] = place;
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;

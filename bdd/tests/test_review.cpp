@@ -40,8 +40,11 @@ class Plain {
 
   // Mirrors the variables of m, which must hold no node but its variables'.
   explicit Plain(const bddpp_manager& m)
-      : id_to_index(m.id_to_index.begin(), m.id_to_index.begin() + m.nb_vars),
-        index_to_id(m.index_to_id.begin(), m.index_to_id.begin() + m.nb_vars) {
+      : id_to_index(static_cast<size_t>(m.nb_vars)), index_to_id(static_cast<size_t>(m.nb_vars)) {
+    for (int32_t i = 0; i < m.nb_vars; ++i) {
+      id_to_index[i] = m.id_to_index[i];
+      index_to_id[i] = m.index_to_id[i];
+    }
     nodes.resize(2);
     nodes[C] = Node{-1, 0, 0, 1, {}};
     for (int32_t id = 0; id < m.nb_vars; ++id) {
