@@ -460,7 +460,10 @@ target_identifiers make_identifiers(target_language language, const String& base
   for (std::size_t r = 0; r < requests.size(); ++r) {
     if (done[r]) continue;
     const request& q = requests[r];
-    const String stem = legalize(language, *q.name);
+    String stem = legalize(language, *q.name);
+    // a stem whose numbered forms the framing keeps (C#'s "React") takes
+    // a letter before its number
+    if (kept_form(language, stem + "_1")) stem += "_s";
     String candidate = fitted(stem, room, *q.name);
     for (int k = 1;; ++k) {
       if (legal_identifier(language, candidate) &&

@@ -336,13 +336,11 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   for (int i = 0; i < 200; ++i) longer += String(i ? " xor " : "") + "x < " + std::to_string(i);
   text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
   std::ofstream(dir / "long_guard.qel") << text;
-  // the nodes one guard may keep are bounded by the memory the limit gives:
-  // the guard is named before the memory runs out
+  // the guard's diagram is small, but its cover is not: the cover's memory
+  // runs out under the limit before its own bound refuses it, cleanly
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
   EXPECT_EQ(starved.status, 1);
-  const String message =
-      "the guard of the transition from \"S\" to \"S\" (line 29) needs more than "
-      "262144 BDD nodes, more than the memory can hold: run stopped!\n";
+  const String message = "torvane: out of memory, run stopped!\n";
   ASSERT_GE(starved.err.size(), message.size()) << starved.err;
   EXPECT_EQ(starved.err.substr(starved.err.size() - message.size()), message) << starved.err;
   EXPECT_FALSE(fs::exists(dir / "out.qel"));

@@ -234,6 +234,9 @@ TEST(OutOfMemory, RefusedRequestLeavesCountsWhole) {
   for (int64_t k = 1; k < 200; ++k) {
     SCOPED_TRACE(::testing::Message() << "request " << k << " refused");
     bddpp_manager m;
+    // the operations' own failures are the subject: no collection of the
+    // manager's own may take the refused request (a collection ends the run)
+    m.Set_collection_threshold(0);
     std::vector<bdd> x, held;
     for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
     std::vector<std::vector<bool>> values;  // of each function held

@@ -179,6 +179,14 @@ TEST(target_names, names_never_spell_a_header_name_or_a_framing_form) {
   EXPECT_NE(cs.var[0], "React_1");
   EXPECT_EQ(cs.var[1], "React_12x");
   EXPECT_NE(cs.var[2], "await");
+  // a signal named React, whose numbered renames would all be parts, still
+  // finds a name
+  const target_identifiers react = make_identifiers(
+      target_language::csharp, "m", signals({"React", "React_s"}, {signal_role::input, signal_role::output}));
+  EXPECT_EQ(react.var[1], "React_s");
+  EXPECT_NE(react.var[0], "React");
+  EXPECT_NE(react.var[0], "React_s");
+  EXPECT_EQ(react.var[0].compare(0, 7, "React_s"), 0) << react.var[0];
   // nor may a C# base name be P or GS, whose copies would be the properties
   EXPECT_NE(make_identifiers(target_language::csharp, "P", parts).base, "P");
   EXPECT_NE(make_identifiers(target_language::csharp, "GS", parts).base, "GS");
