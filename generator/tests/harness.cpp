@@ -4,6 +4,7 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,38 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
   std::filesystem::remove(out_name);
   std::filesystem::remove(err_name);
   std::filesystem::remove(in_name);
+  return result;
+}
+
+run_result run_mesquel_limited(const std::vector<std::string>& args, const std::string& dir,
+                               int resource, uint64_t bytes) {
+  std::vector<std::string> words = {MESQUEL_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  env.push_back(nullptr);
+  const std::string err_path = dir + "/.stderr";
+  run_result result;
+  const pid_t pid = fork();
+  if (pid == 0) {  // only calls that are safe after a fork
+    const struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    const int null = open("/dev/null", O_WRONLY);
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
+        setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0)
+      _exit(126);
+    execve(argv[0], argv.data(), env.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid)
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                           : 128 + WTERMSIG(wait_status);
+  result.err = read_file(err_path);
   return result;
 }
 

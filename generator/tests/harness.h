@@ -23,6 +23,13 @@ struct run_result {
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
                const std::string& input = "");
 
+// Runs mesquel with the arguments in the folder `dir`, with no display, in a
+// child process whose resource (RLIMIT_STACK, RLIMIT_AS ...) is limited to
+// `bytes`; its standard output is dropped. The status is the exit status, or
+// 128 plus the signal that ended it.
+run_result run_mesquel_limited(const std::vector<std::string>& args, const std::string& dir,
+                               int resource, uint64_t bytes);
+
 // Whether a program is on PATH.
 bool on_path(const std::string& program);
 

@@ -17,42 +17,11 @@
 
 namespace {
 
-struct limited_run {
-  int status = -1;
-  std::string err;
-};
+using limited_run = harness::run_result;
 
-// Runs mesquel with the arguments in dir, without display, its address
-// space limited to `bytes`.
 limited_run run_limited(const std::vector<std::string>& args, const std::string& dir,
                         rlim_t bytes) {
-  std::vector<std::string> words = {MESQUEL_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-  env.push_back(nullptr);
-  const std::string err_path = dir + "/.stderr";
-  limited_run result;
-  const pid_t pid = fork();
-  if (pid == 0) {  // only calls that are safe after a fork
-    const struct rlimit limit = {bytes, bytes};
-    const int null = open("/dev/null", O_WRONLY);
-    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
-        setrlimit(RLIMIT_AS, &limit) != 0)
-      _exit(126);
-    execve(argv[0], argv.data(), env.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid)
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.err = harness::read_file(err_path);
-  return result;
+  return harness::run_mesquel_limited(args, dir, RLIMIT_AS, bytes);
 }
 
 // One cover of a single row over n inputs whose names sort in cover order:
