@@ -31,43 +31,12 @@ namespace fs = std::filesystem;
 // The bound on the ratio of the medians.
 constexpr double ratio_bound = 1.0;
 
-// Runs the program in the folder with its outputs thrown away; the
-// wall-clock seconds, or -1 when it cannot start or fails. peak_kb gets the
-// largest of its peak resident size and what it held before, cpu the
-// processor seconds it used (user and system).
-double timed_run(const std::vector<std::string>& argv, const fs::path& dir, long& peak_kb,
-                 double& cpu) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const fs::path old_dir = fs::current_path();
-  fs::current_path(dir);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  int status = 1;
-  rusage usage{};
-  if (spawned == 0) wait4(pid, &status, 0, &usage);
-  peak_kb = std::max(peak_kb, usage.ru_maxrss);
-  cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  const auto stop = std::chrono::steady_clock::now();
-  fs::current_path(old_dir);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(stop - start).count();
-}
-
 // Runs the program in the folder, its standard output thrown away and its
-// error stream kept in `err`; its exit status (-1 when it cannot start or
-// is killed), the wall-clock seconds in `seconds` and its peak resident
-// size in peak_kb.
-int run_keeping_errors(const std::vector<std::string>& argv, const fs::path& dir,
-                       const fs::path& err, double& seconds, long& peak_kb) {
+// error stream sent to `err`; its exit status (-1 when it cannot start or
+// is killed), the wall-clock seconds in `seconds` and its resource use in
+// `usage`.
+int spawn_and_wait(const std::vector<std::string>& argv, const fs::path& dir,
+                   const fs::path& err, double& seconds, rusage& usage) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -81,14 +50,40 @@ int run_keeping_errors(const std::vector<std::string>& argv, const fs::path& dir
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   int status = 1;
-  rusage usage{};
+  usage = rusage{};
   if (spawned == 0) wait4(pid, &status, 0, &usage);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  peak_kb = usage.ru_maxrss;
   fs::current_path(old_dir);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// Runs the program in the folder with its outputs thrown away; the
+// wall-clock seconds, or -1 when it cannot start or fails. peak_kb gets the
+// largest of its peak resident size and what it held before, cpu the
+// processor seconds it used (user and system).
+double timed_run(const std::vector<std::string>& argv, const fs::path& dir, long& peak_kb,
+                 double& cpu) {
+  double seconds = 0;
+  rusage usage{};
+  const int status = spawn_and_wait(argv, dir, "/dev/null", seconds, usage);
+  peak_kb = std::max(peak_kb, usage.ru_maxrss);
+  cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return status == 0 ? seconds : -1;
+}
+
+// Runs the program in the folder, its standard output thrown away and its
+// error stream kept in `err`; its exit status (-1 when it cannot start or
+// is killed), the wall-clock seconds in `seconds` and its peak resident
+// size in peak_kb.
+int run_keeping_errors(const std::vector<std::string>& argv, const fs::path& dir,
+                       const fs::path& err, double& seconds, long& peak_kb) {
+  rusage usage{};
+  const int status = spawn_and_wait(argv, dir, err, seconds, usage);
+  peak_kb = usage.ru_maxrss;
+  return status;
 }
 
 std::string file_text(const fs::path& path) {
