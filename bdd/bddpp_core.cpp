@@ -370,7 +370,7 @@ Shift_positions(int32_t* positions, int32_t n, int32_t from) {
 }
 
 // Takes one from each of the n positions that are below `to`, likewise.
-__attribute__((optimize("tree-vectorize"), target_clones("avx2", "default"))) static void
+__attribute__((optimize("tree-vectorize") BDD_VECTOR_CLONES)) static void
 Lower_positions(int32_t* positions, int32_t n, int32_t to) {
   for (int32_t k = 0; k < n; ++k) positions[k] -= positions[k] < to ? 1 : 0;
 }
