@@ -301,6 +301,17 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// Rewrites the long_guard automaton at path with the guard
+// "x < 0 xor x < 1 xor ... xor x < comparisons - 1".
+static void xor_long_guard(const fs::path& path, int comparisons) {
+  String text = read_file(path);
+  const size_t guard_start = text.find('"', text.find("By:")) + 1;
+  String guard;
+  for (int i = 0; i < comparisons; ++i) guard += String(i ? " xor " : "") + "x < " + std::to_string(i);
+  text.replace(guard_start, text.find('"', guard_start) - guard_start, guard);
+  std::ofstream(path) << text;
+}
+
 // A guard of 300 comparisons on one input: its cover goes through 45,000
 // literals of disjoint cubes; the run fits in an address space of 200 MB. Where even that
 // memory is not there, the run ends with a message and status 1.
@@ -330,12 +341,7 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
   fs::remove(dir / "out.qel");
   // the same automaton with a guard whose cover takes more than the limit
   // holds before its bound refuses it (the xor of 200 comparisons)
-  String text = read_file(dir / "long_guard.qel");
-  const size_t guard_start = text.find('"', text.find("By:")) + 1;
-  String longer;
-  for (int i = 0; i < 200; ++i) longer += String(i ? " xor " : "") + "x < " + std::to_string(i);
-  text.replace(guard_start, text.find('"', guard_start) - guard_start, longer);
-  std::ofstream(dir / "long_guard.qel") << text;
+  xor_long_guard(dir / "long_guard.qel", 200);
   // the guard's diagram is small, but its cover is not: the cover's memory
   // runs out under the limit before its own bound refuses it, cleanly
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
@@ -353,12 +359,7 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
 // target written. Under the bound the memory gives, the guard is written.
 TEST_F(Torvane, GuardPastTheNodeBoundIsNamed) {
   fixture("long_guard");
-  String text = read_file(dir / "long_guard.qel");
-  const size_t guard_start = text.find('"', text.find("By:")) + 1;
-  String parity;
-  for (int i = 0; i < 8; ++i) parity += String(i ? " xor " : "") + "x < " + std::to_string(i);
-  text.replace(guard_start, text.find('"', guard_start) - guard_start, parity);
-  std::ofstream(dir / "long_guard.qel") << text;
+  xor_long_guard(dir / "long_guard.qel", 8);
   setenv("TORVANE_MESQUEL_NODE_BOUND", "20", 1);
 #if defined(__SANITIZE_ADDRESS__)
   // the guard parser's values under construction are left to the ending
