@@ -544,7 +544,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   cubes.clear();
   cover_step_budget budget(cover_step_bound_);
   // the scratch arrays by order index grow with the variables, once
-  const size_t variables = static_cast<size_t>(bdd_manager.nb_vars);
+  const size_t variables = static_cast<size_t>(bdd_manager.Nb_vars());
   if (scratch_values_.size() < variables) {
     scratch_values_.resize(variables, 3);  // the widener's "absent"
     scratch_cube_.resize(variables, -1);
@@ -641,7 +641,7 @@ void lddpp_manager::Cover(const bdd& f, std::list<bdd>& cubes, int mode) {
   // The fixed covers of mode 3 are functions of the first four variables:
   // with fewer variables none of them exists, so none can be f, which gets
   // the mode-2 cover as every function that matches none of them does.
-  if (mode == 3 && ours && bdd_manager.nb_vars < 4) mode = 2;
+  if (mode == 3 && ours && bdd_manager.Nb_vars() < 4) mode = 2;
   // Another manager's handle (or none) is left to the BDD manager's own
   // check, which reports it and ends the program.
   if (mode != 1 || !ours) {

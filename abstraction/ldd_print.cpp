@@ -8,7 +8,7 @@
 void lddpp_manager::Ldd_stats(std::ostream& out) {
   out << "LDD manager statistics:" << std::endl;
   out << "number of bdd variables (elementary constraints and specific vars): "
-      << bdd_manager.nb_vars << " vs " << nb_constraints_ << std::endl;
+      << bdd_manager.Nb_vars() << " vs " << nb_constraints_ << std::endl;
   out << "number of unabstracted constraints: " << constraint_counter_ << std::endl;
   out << "maximum number of elementary constraints: " << table_capacity() << std::endl;
   out << "number of rationnal variables: " << nb_variables_ << std::endl;
@@ -74,11 +74,11 @@ String lddpp_manager::Print_product_to_String_pref_suff(const char* and_text,
   const bdd& function = cube.as_bdd();
   if (bdd_manager.Bdd_is_zero_tautologic(function)) return "0";
   if (bdd_manager.Bdd_is_one_tautologic(function)) return "1";
-  std::vector<int> values(static_cast<size_t>(bdd_manager.nb_vars), 2);
+  std::vector<int> values(static_cast<size_t>(bdd_manager.Nb_vars()), 2);
   bdd_manager.Bdd_to_literals(function, values.data());
   String text;
   bool first = true;
-  for (int32_t i = 0; i < bdd_manager.nb_vars; ++i) {
+  for (int32_t i = 0; i < bdd_manager.Nb_vars(); ++i) {
     if (values[i] == 2) continue;
     if (!first) text += and_text;
     first = false;

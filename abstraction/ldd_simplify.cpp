@@ -49,7 +49,7 @@ class bounds_walk {
     const auto known = done_.find(n);
     if (known != done_.end()) return known->second;
     bound_quadruple q;
-    if (n == manager_.bdd_manager.constant_node) {
+    if (n == manager_.bdd_manager.Bdd_node_one()) {
       q = {plus_infinity(), minus_infinity(), minus_infinity(), plus_infinity()};
     } else {
       q = combine(n);
@@ -61,10 +61,10 @@ class bounds_walk {
   // The order index of n's variable; ends the process when it has none.
   int32_t order_index(const bdd_node* n) const {
     const bddpp_manager& b = manager_.bdd_manager;
-    const int32_t id = n->var_id;
-    if (id >= 0 && id < b.nb_vars && b.id_to_index[id] >= 0 &&
-        b.id_to_index[id] < manager_.ldd_constraint_number())
-      return b.id_to_index[id];
+    const int32_t id = n->Var_id();
+    if (id >= 0 && id < b.Nb_vars() && b.Id_to_index(id) >= 0 &&
+        b.Id_to_index(id) < manager_.ldd_constraint_number())
+      return b.Id_to_index(id);
     std::cerr << "Internal error in  lddpp_manager::borne_sup(): non correct id=" << id
               << std::endl;
     std::exit(1);
@@ -87,9 +87,9 @@ class bounds_walk {
       }
     }
     // copies, the else side turned over when its edge is complemented
-    const bound_quadruple then_side = of(n->then_node);
-    bound_quadruple else_side = of(n->else_node);
-    if (n->else_link < 0) {
+    const bound_quadruple then_side = of(n->Then_node());
+    bound_quadruple else_side = of(n->Else_node());
+    if (n->Else_link() < 0) {
       std::swap(else_side.hi, else_side.hi_not);
       std::swap(else_side.lo, else_side.lo_not);
     }

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <utility>
 
-#include "bddpp_tables.h"
 #include "lddpp.h"
 #include "parse_exp_ldd.h"
 
@@ -262,11 +261,10 @@ int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
     return p;
   }
   const order_key key = order_key_of(fresh);
-  const auto& id_at = bdd_manager.index_to_id;
   int32_t low = 0, high = nb_constraints_;  // the place is in low .. high
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
-    if (goes_after(key, order_key_of_variable(id_at[middle])))
+    if (goes_after(key, order_key_of_variable(bdd_manager.Index_to_id(middle))))
       low = middle + 1;
     else
       high = middle;
@@ -295,7 +293,7 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   const int32_t known = variables_by_hash_.Find(hash, [&](int32_t id) {
     return same_constraint(constraint_of_variable(id), normalised.data(), nb_variables_, constant);
   });
-  if (known >= 0) return bdd_manager.id_to_index[known];
+  if (known >= 0) return bdd_manager.Id_to_index(known);
 
   ldd_constraint fresh(*this, normalised.data(), constant);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
@@ -466,7 +464,7 @@ void lddpp_manager::Collect_if_grown() {
   if (!due) return;
   bdd_manager.Bdd_gc();
   size_at_collection_ = bdd_manager.Bdd_total_size();
-  kept_at_collection_ = static_cast<int64_t>(bdd_manager.unique_table->Size());
+  kept_at_collection_ = static_cast<int64_t>(bdd_manager.Unique_table_size());
   peak_at_collection_ = peak_resident_bytes();
   calls_since_memory_check_ = 0;
 }

@@ -176,7 +176,7 @@ class lddpp_manager {
   // Table entry `index` (BDD order index), 0 <= index < ldd_constraint_number();
   // the reference stays valid for the manager's life.
   const ldd_constraint& Constraint_at(int32_t index) const {
-    return constraint_of_variable(bdd_manager.index_to_id[static_cast<size_t>(index)]);
+    return constraint_of_variable(bdd_manager.Index_to_id(index));
   }
   // The table as one array in order: a copy made on the first call after a
   // change, valid until the next insertion or new rational variable.

@@ -189,6 +189,23 @@ public:
                                 (static_cast<uint64_t>(else_node->global_id) << 1) |
                                 (else_link == 1 ? 1u : 0u));
   }
+  // Access for the package's callers, who go through these rather than
+  // the fields and the lower-case functions: the then child (never
+  // complemented), the else child (reached through the else link, +1 or
+  // -1), the variable id (-1 for the constant node), the global id, the
+  // reference count, the manager (null for a default-constructed node),
+  // the mark and the local number the node lists and dumps write.
+  bdd_node* Then_node() const;
+  bdd_node* Else_node() const;
+  int32_t Var_id() const { return var_id; }
+  int32_t Else_link() const { return else_link; }
+  int32_t Global_id() const { return global_id; }
+  int32_t Ref_count() const { return ref_count; }
+  bddpp_manager* Manager() const;
+  uint32_t Mark() const;
+  void Set_mark(uint32_t value);
+  int32_t Local_number() const;
+
   bdd_support_ref support() const { return bdd_support_ref(this); }
   uint32_t mark() const;
   void set_mark(uint32_t value);
@@ -420,6 +437,21 @@ public:
   bdd_name_map name_to_id;              // creation names
   int32_t gc_count;
   bdd_node* constant_node;
+
+  // Read access for the package's callers, who go through these rather
+  // than the fields: the number of variables, the order index of a
+  // variable id and the id at an order index (inverse permutations of 0 to
+  // Nb_vars() - 1), a variable's own node (then child the constant node,
+  // complemented else child the constant node), the nodes the unique
+  // table holds (the constant node aside) and the collections run so far.
+  int32_t Nb_vars() const { return nb_vars; }
+  int32_t Id_to_index(int32_t id) const { return id_to_index[static_cast<size_t>(id)]; }
+  int32_t Index_to_id(int32_t index) const { return index_to_id[static_cast<size_t>(index)]; }
+  bdd_node* Var_node(int32_t id) const { return var_nodes[static_cast<size_t>(id)]; }
+  // The current name of a variable id, read in place (0 <= id < Nb_vars()).
+  const String& Var_name(int32_t id) const { return names[static_cast<size_t>(id)]; }
+  size_t Unique_table_size() const;
+  int32_t Gc_count() const { return gc_count; }
 
   // Construction, variables and the unique table. A variable handle is
   // (this manager, +1, the variable's own node).

@@ -28,7 +28,6 @@
 // spread of the runs of each side.
 
 #include "bddpp.h"
-#include "bddpp_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,17 +90,17 @@ double now()
 double count_solutions(bddpp_manager& m, int link, bdd_node* node, int level,
                        std::map<std::pair<bdd_node*, int>, double>& memo)
 {
-    int vars = m.nb_vars;
-    if (node == m.constant_node) return link > 0 ? std::ldexp(1.0, vars - level) : 0.0;
-    int index = m.id_to_index[node->var_id];
+    int vars = m.Nb_vars();
+    if (node == m.Bdd_node_one()) return link > 0 ? std::ldexp(1.0, vars - level) : 0.0;
+    int index = m.Id_to_index(node->Var_id());
     auto key = std::make_pair(node, link);
     auto it = memo.find(key);
     double here;  // solutions over the variables from the node's index down
     if (it != memo.end()) {
         here = it->second;
     } else {
-        here = count_solutions(m, link, node->then_node, index + 1, memo) +
-               count_solutions(m, link * node->else_link, node->else_node, index + 1, memo);
+        here = count_solutions(m, link, node->Then_node(), index + 1, memo) +
+               count_solutions(m, link * node->Else_link(), node->Else_node(), index + 1, memo);
         memo.emplace(key, here);
     }
     return std::ldexp(here, index - level);
@@ -125,7 +124,7 @@ public:
         if (static_cast<size_t>(m_.Bdd_total_size() - mark_) + live_ < table_) return;
         m_.Bdd_gc();
         mark_ = m_.Bdd_total_size();
-        live_ = m_.unique_table->Size();
+        live_ = m_.Unique_table_size();
         while (5 * (table_ - std::min(table_, live_)) < table_) table_ += std::min<size_t>(table_, 50000);
     }
 
@@ -386,14 +385,14 @@ Flattening flatten(const Netlist& net)
 double probability(bddpp_manager& m, int link, bdd_node* node,
                    std::unordered_map<bdd_node*, double>& memo)
 {
-    if (node == m.constant_node) return link > 0 ? 1.0 : 0.0;
+    if (node == m.Bdd_node_one()) return link > 0 ? 1.0 : 0.0;
     auto it = memo.find(node);
     double p;
     if (it != memo.end()) {
         p = it->second;
     } else {
-        p = 0.5 * probability(m, 1, node->then_node, memo) +
-            0.5 * probability(m, node->else_link, node->else_node, memo);
+        p = 0.5 * probability(m, 1, node->Then_node(), memo) +
+            0.5 * probability(m, node->Else_link(), node->Else_node(), memo);
         memo.emplace(node, p);
     }
     return link > 0 ? p : 1.0 - p;
@@ -420,7 +419,7 @@ const bdd& global_function(bddpp_manager& m, const Netlist& net, const Flattenin
                            std::vector<bdd>& fn, std::vector<char>& state, int s)
 {
     if (state[s] == 2) return fn[s];
-    if (static_cast<long>(m.unique_table->Size()) > kNodeBudget) throw Over_budget();
+    if (static_cast<long>(m.Unique_table_size()) > kNodeBudget) throw Over_budget();
     if (state[s] == 1) {
         std::fprintf(stderr, "combinational cycle through %s\n", net.signals[s].c_str());
         std::exit(1);
@@ -558,12 +557,12 @@ __attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
 int value_of(bddpp_manager& m, const bdd& f, const std::vector<char>& values)
 {
     int32_t link = f.link_type();
-    for (bdd_node* n = f.node(); n->var_id >= 0;) {
-        if (values[m.id_to_index[n->var_id]]) {
-            n = n->then_node;
+    for (bdd_node* n = f.node(); n->Var_id() >= 0;) {
+        if (values[m.Id_to_index(n->Var_id())]) {
+            n = n->Then_node();
         } else {
-            link *= n->else_link;
-            n = n->else_node;
+            link *= n->Else_link();
+            n = n->Else_node();
         }
     }
     return link > 0 ? 1 : 0;
@@ -703,7 +702,7 @@ __attribute__((noinline)) double our_random_managers(int steps, double& check)
         }
         }
         // a constant result gives its place to a new clause
-        if (r.node() == m.constant_node) r = clause(k);
+        if (r.node() == m.Bdd_node_one()) r = clause(k);
         if (m.Bdd_size(r) <= kLargestKept) pool[pick(kPool)] = r;
     }
     double elapsed = now() - start;

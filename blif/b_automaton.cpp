@@ -58,9 +58,9 @@ void b_autom_dec::create_variables(const char* form) {
     for (const std::vector<String>* table :
          {&state_names, &next_state_names, &input_names, &output_names, &local_names})
         for (const String& name : *table) {
-            const int32_t before = forest->manager->nb_vars;
+            const int32_t before = forest->manager->Nb_vars();
             forest->New_var_last(name);
-            if (forest->manager->nb_vars == before) {
+            if (forest->manager->Nb_vars() == before) {
                 // A second variable of that name cannot exist: every later
                 // index would be off by one.
                 std::cerr << "Parameters error in b_autom_dec::b_autom_dec(" << form

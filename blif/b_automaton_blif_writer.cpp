@@ -15,16 +15,17 @@ namespace {
 String node_prefix(const b_automaton& a) {
     const String base = "node";
     std::vector<const String*> close;  // the names that begin with the base
-    auto gather = [&](const std::vector<String>& names) {
-        for (const String& name : names)
-            if (name.compare(0, base.size(), base) == 0)
-                close.push_back(&name);
+    auto take = [&](const String& name) {
+        if (name.compare(0, base.size(), base) == 0)
+            close.push_back(&name);
     };
     for (const auto* table : {&a.state_names, &a.next_state_names, &a.input_names,
                               &a.output_names, &a.local_names})
-        gather(*table);
+        for (const String& name : *table)
+            take(name);
     if (const bddpp_manager* m = a.manager_associe())
-        gather(m->names);
+        for (int32_t id = 0; id < m->Nb_vars(); ++id)
+            take(m->Var_name(id));
     for (uint64_t n = 0;; ++n) {
         const String prefix = n == 0 ? base : base + std::to_string(n);
         const String start = prefix + "_";

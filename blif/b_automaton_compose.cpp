@@ -126,7 +126,7 @@ b_automaton::b_automaton(int n, b_automaton** automata, String* prefixes, int nc
         for (const String& name : *table)
             forest->New_var_last(name);
 
-    initial_values.assign(static_cast<size_t>(m->nb_vars), 0);
+    initial_values.assign(static_cast<size_t>(m->Nb_vars()), 0);
     q = 0;
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < automata[k]->ns; ++i)

@@ -144,7 +144,7 @@ int b_automaton::verifie_assertion(int* valuation) {
 
 int b_automaton::evaluation_etat_suivant(int* current, int report, int* next) {
     bddpp_manager* m = manager_associe();
-    const int32_t n = m->nb_vars;
+    const int32_t n = m->Nb_vars();
     for (int32_t i = 0; i < n; ++i)
         next[i] = current[i];
     String message;

@@ -221,13 +221,13 @@ void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
 // The order indices that f reads, from the manager's support of f; a
 // handle of another manager goes through the manager's query (which warns).
 static void Read_indices(bddpp_manager* m, const bdd& f, index_set& reads) {
-  if (!(f.manager == m && f.top_node && f.top_node->manager() == m)) {
+  if (!(f.manager == m && f.top_node && f.top_node->Manager() == m)) {
     reads = m->set_of_index_depend_on(f);
     return;
   }
   std::vector<int32_t> indices;
   m->Support_ids(f, indices);
-  for (int32_t& i : indices) i = m->id_to_index[i];
+  for (int32_t& i : indices) i = m->Id_to_index(i);
   reads.assign_unsorted(std::move(indices));
 }
 

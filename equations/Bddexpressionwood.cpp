@@ -29,7 +29,7 @@ void Bddexpressionwood::Allocate_tables(int32_t count, const char* who) {
 Bddexpressionwood::Bddexpressionwood() : Bddexpressionwood(new bddpp_manager()) {}
 
 Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
-    : common_bdd_manager(0), manager(m), nb_bdd_vars(m->nb_vars), length(1), nb_level(0) {
+    : common_bdd_manager(0), manager(m), nb_bdd_vars(m->Nb_vars()), length(1), nb_level(0) {
   Allocate_tables(nb_bdd_vars, "Bddexpression");
 }
 
@@ -45,7 +45,7 @@ Bddexpressionwood::~Bddexpressionwood() {
 // Variables
 
 void Bddexpressionwood::update_bdd_vars() {
-  int32_t c = manager->nb_vars;
+  int32_t c = manager->Nb_vars();
   if (nb_bdd_vars >= c) return;
   if (length < c) {
     int64_t l = length;
@@ -96,7 +96,7 @@ void Bddexpressionwood::Register(Bddexpression* e, std::set<int32_t>* readers,
   }
   bddpp_manager* m = e->wood ? e->wood->manager : manager;
   int32_t i = m->Bdd_if_index(e->BddVar);
-  if (i < 0 || i >= manager->nb_vars) {
+  if (i < 0 || i >= manager->Nb_vars()) {
     std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n"
               << (i < 0 ? "no left member in expression" :
                           "bdd variable doesn't exist in Bdd manager")

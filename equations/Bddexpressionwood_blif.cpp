@@ -23,7 +23,7 @@ void Bddexpression::put_blif(std::ostream& out, const String& prefix) const {
     return;
   }
   m->Print_node_for_eval_BLIF("", "", prefix, out, BddExp.top_node);
-  out << ".names " << prefix << "_" << BddExp.top_node->global_id << " " << x << std::endl
+  out << ".names " << prefix << "_" << BddExp.top_node->Global_id() << " " << x << std::endl
       << (BddExp.link == 1 ? "1 1" : "0 1") << std::endl;
 }
 

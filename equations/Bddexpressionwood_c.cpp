@@ -52,7 +52,7 @@ struct Ino_reads {
     const bdd& f = e->BddExp;
     if (m->Bdd_is_var(f)) return Read(m->Name_var_by_bdd(f), depth + 1);
     return String("(") + (f.link == -1 ? "!" : "") + array + "[" +
-           std::to_string(f.top_node->global_id) + "])";
+           std::to_string(f.top_node->Global_id()) + "])";
   }
   // The outputs that f reads with the texts that stand for them.
   std::map<String, String> Of(const bdd& f) const {
@@ -98,7 +98,7 @@ void Bddexpression::put_c(std::ostream& out, const String& array,
     m->Print_node_for_eval(" || ", " && ", "!", "", "", "", "0", ";", array, o, BddExp.top_node);
   });
   out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "["
-      << BddExp.top_node->global_id << "];";
+      << BddExp.top_node->Global_id() << "];";
 }
 
 void Bddexpression::put_csharp(std::ostream& out, const String& array, int indent) const {
@@ -115,7 +115,7 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, int inden
                            BddExp.top_node);
   });
   out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "["
-      << BddExp.top_node->global_id << "];";
+      << BddExp.top_node->Global_id() << "];";
 }
 
 void Bddexpression::put_csharp(std::ostream& out, const String& array) const {
@@ -137,7 +137,7 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, const Str
                            o, BddExp.top_node);
   });
   out << left << (BddExp.link == -1 ? "= !" : "= ") << array << "["
-      << BddExp.top_node->global_id << "];";
+      << BddExp.top_node->Global_id() << "];";
 }
 
 void Bddexpression::put_csharp(std::ostream& out, const String& array, const String& prefix,
@@ -159,7 +159,7 @@ void Bddexpression::put_ino_grafcet(std::ostream& out, const String& array,
                              BddExp.top_node);
     });
   const String value = copy ? reads.Read(m->Name_var_by_bdd(BddExp), 0)
-                            : array + "[" + std::to_string(BddExp.top_node->global_id) + "]";
+                            : array + "[" + std::to_string(BddExp.top_node->Global_id()) + "]";
   const bool negated = !copy && BddExp.link == -1;
   if (!item_in(outputs, x)) {
     out << "   " << prefix << x << suffix << (negated ? "= !" : "= ") << value << ";";

@@ -48,7 +48,7 @@ bdd Bddexpressionwood::New_var_after_by_index(int32_t i, const String& name) {
 // The manager holds one more variable, at index s: every entry from s on
 // moves down one place and every index from s on in the sets is raised.
 void Bddexpressionwood::update_bdd_vars(int32_t s) {
-  const int32_t count = manager->nb_vars;
+  const int32_t count = manager->Nb_vars();
   if (count != nb_bdd_vars + 1 || s < 0 || s >= count) {
     std::cerr << "Internal error in update_bdd_vars(nouv_index):\n"
               << "awaited " << nb_bdd_vars + 1 << " variables, found: " << count << "\n";
@@ -98,7 +98,7 @@ void Bddexpressionwood::Copy_forest(const Bddexpressionwood& src) {
   common_bdd_manager = src.common_bdd_manager;
   manager = common_bdd_manager ? src.manager : new bddpp_manager(src.manager);
   exp_ids = src.exp_ids;
-  nb_bdd_vars = manager->nb_vars;
+  nb_bdd_vars = manager->Nb_vars();
   // The source's length, grown when the source lags behind its manager
   // (its entries past its own count are then empty ones).
   int64_t l = src.length;

@@ -49,7 +49,7 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
   };
 
   // The copies of the variables, by index of the other forest.
-  std::vector<int32_t> copy_of(std::max(from->nb_vars, other.nb_bdd_vars), -1);
+  std::vector<int32_t> copy_of(std::max(from->Nb_vars(), other.nb_bdd_vars), -1);
   for (int32_t u : used) {
     if (u < 0 || size_t(u) >= copy_of.size()) continue;
     String old = from->Name_var_by_index(u);

@@ -21,8 +21,8 @@ String Bddexpressionwood::Free_var_name(const String& base) const {
   auto taken = [this](const String& name) {
     if (manager->Index_var_by_name(name) >= 0) return true;
     if (current_names_) return current_names_->count(name) > 0;
-    for (int32_t id = 0; id < manager->nb_vars; ++id)
-      if (manager->names[id] == name) return true;
+    for (int32_t id = 0; id < manager->Nb_vars(); ++id)
+      if (manager->Var_name(id) == name) return true;
     return false;
   };
   String chosen = base;
@@ -33,7 +33,7 @@ String Bddexpressionwood::Free_var_name(const String& base) const {
 
 void Bddexpressionwood::Keep_current_names(std::unordered_set<std::string>& names) {
   names.clear();
-  for (int32_t id = 0; id < manager->nb_vars; ++id) names.insert(manager->names[id]);
+  for (int32_t id = 0; id < manager->Nb_vars(); ++id) names.insert(manager->Var_name(id));
   current_names_ = &names;
 }
 
@@ -45,7 +45,7 @@ void Bddexpression::Shannon_expand(int32_t a, int32_t& out_true, int32_t& out_fa
   if (!wood || !wood->manager) return;
   bddpp_manager* m = wood->manager;
   if (abstraction || !BddExp.manager || !BddExp.top_node) return;
-  if (a < 0 || a >= m->nb_vars) return;
+  if (a < 0 || a >= m->Nb_vars()) return;
   bdd v = m->Bdd_var_by_index(a);
   bdd nv = m->Bdd_not(v);
   String s = m->Name_var_by_index(a);

@@ -16,8 +16,7 @@ namespace {
 
 // A variable's own node: the function that is the variable itself.
 bool Own_node(const bddpp_manager* m, const bdd_node* n) {
-  return n->var_id >= 0 && n->then_node == m->constant_node &&
-         n->else_node == m->constant_node && n->else_link == -1;
+  return n->Var_id() >= 0 && n == m->Var_node(n->Var_id());
 }
 
 // Sets table[g] for the unmarked nodes below n, marking them, as the node
@@ -25,15 +24,15 @@ bool Own_node(const bddpp_manager* m, const bdd_node* n) {
 // the walk does not go below it (the constant under it is not defined).
 // Returns the count of nodes whose id lies past the table's length.
 int Defined_nodes(const bddpp_manager* m, bdd_node* n, int* table, int length) {
-  if (!n || n->mark()) return 0;
-  n->set_mark(1);
+  if (!n || n->Mark()) return 0;
+  n->Set_mark(1);
   int cut = 0;
-  if (n->var_id >= 0 && !Own_node(m, n)) {
-    cut += Defined_nodes(m, n->then_node, table, length);
-    cut += Defined_nodes(m, n->else_node, table, length);
+  if (n->Var_id() >= 0 && !Own_node(m, n)) {
+    cut += Defined_nodes(m, n->Then_node(), table, length);
+    cut += Defined_nodes(m, n->Else_node(), table, length);
   }
-  if (length >= 0 && n->global_id >= length) return cut + 1;
-  table[n->global_id] = 1;
+  if (length >= 0 && n->Global_id() >= length) return cut + 1;
+  table[n->Global_id()] = 1;
   return cut;
 }
 
@@ -55,7 +54,7 @@ void Bddexpression::put_lustre(std::ostream& out, const String& prefix) const {
                            BddExp.top_node);
   });
   out << "   " << x << (BddExp.link == -1 ? "= not " : "= ") << prefix << "["
-      << BddExp.top_node->global_id << "];";
+      << BddExp.top_node->Global_id() << "];";
 }
 
 void Bddexpression::put_lustre_arrayless(std::ostream& out, const String& prefix) const {
@@ -71,7 +70,7 @@ void Bddexpression::put_lustre_arrayless(std::ostream& out, const String& prefix
                                      o, BddExp.top_node);
   });
   out << "   " << x << (BddExp.link == -1 ? "= not " : "= ") << prefix << "_"
-      << BddExp.top_node->global_id << ";";
+      << BddExp.top_node->Global_id() << ";";
 }
 
 void Bddexpression::put_doc(std::ostream& out, const String& prefix) const {
@@ -96,7 +95,7 @@ void Bddexpression::put_doc(std::ostream& out, const String& prefix) const {
   }
   m->Print_node_for_eval_NUSMV("", "", "   ", prefix, out, BddExp.top_node);
   out << "   " << x << (BddExp.link == -1 ? "= !" : "= ") << prefix << "_"
-      << BddExp.top_node->global_id << ";";
+      << BddExp.top_node->Global_id() << ";";
 }
 
 void Bddexpression::Lustre_writing_node_used(int* table) const {

@@ -78,7 +78,7 @@ template <class At>
 int32_t Pert(int32_t count, At at) {
   if (count < 1) return 0;
   Bddexpression& first = at(0);
-  const int32_t n = (first.wood && first.wood->manager) ? first.wood->manager->nb_vars : 0;
+  const int32_t n = (first.wood && first.wood->manager) ? first.wood->manager->Nb_vars() : 0;
   std::vector<int32_t> E(std::max(n, 1), 0), L(std::max(n, 1), 0);
   auto valid = [n](int32_t i) { return i >= 0 && i < n; };
   for (int32_t k = 0; k < count; ++k) {

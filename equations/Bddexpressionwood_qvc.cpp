@@ -56,7 +56,7 @@ void Bddexpression::put_qvc_2_0_4(std::ostream& out, const int32_t* numbering) c
   int32_t own = wood->manager->Index_var_by_bdd(BddVar);
   out << EarlyDate << " " << getLateDate() << " " << numbering[own] << ":";
   if (Has_node(BddExp))
-    out << BddExp.top_node->local_number() << "," << BddExp.link;
+    out << BddExp.top_node->Local_number() << "," << BddExp.link;
   else
     out << -3 << "," << -3;
 }

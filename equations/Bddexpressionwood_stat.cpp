@@ -8,9 +8,9 @@
 void Bddexpressionwood::stat(std::ostream& out) const {
   out << "wood Bddexpression statistics:\n";
   out << "  - adress: " << static_cast<const void*>(this) << "\n";
-  out << "  - bbd variables number of the bdd manager: " << manager->nb_vars << "\n";
+  out << "  - bbd variables number of the bdd manager: " << manager->Nb_vars() << "\n";
   out << "  - variables number used : " << nb_bdd_vars << "\n";
-  if (manager->nb_vars != nb_bdd_vars)
+  if (manager->Nb_vars() != nb_bdd_vars)
     out << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!\n";
   out << "  - arrays's length  : " << length << "\n";
   out << "  - expression ids set " << exp_ids << "\n";

@@ -20,7 +20,7 @@ void Bddexpression::put_vhdl_drune(std::ostream& out, const String& s,
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   const String x = m->Name_var_by_bdd(BddVar);
-  const String own = s + "(" + std::to_string(BddVar.top_node->global_id) + ")";
+  const String own = s + "(" + std::to_string(BddVar.top_node->Global_id()) + ")";
   if (item_in(outputs, x)) {
     Emit_gathered(out, [&](std::ostream& o) {
       m->Print_node_for_eval_VHDL(s, o, BddExp.top_node);
@@ -32,14 +32,14 @@ void Bddexpression::put_vhdl_drune(std::ostream& out, const String& s,
     return;
   }
   if (m->Bdd_is_var(BddExp)) {
-    out << "      " << own << " <= " << s << "(" << BddExp.top_node->global_id << ")" << ";";
+    out << "      " << own << " <= " << s << "(" << BddExp.top_node->Global_id() << ")" << ";";
     return;
   }
   Emit_gathered(out, [&](std::ostream& o) {
     m->Print_node_for_eval_VHDL(s, o, BddExp.top_node);
   });
   out << "      " << own << (BddExp.link == -1 ? " <= not " : " <= ") << s << "("
-      << BddExp.top_node->global_id << ");";
+      << BddExp.top_node->Global_id() << ");";
 }
 
 void Bddexpressionwood::Put_vhdl_drune(std::ostream& out, const String& s,

@@ -22,7 +22,7 @@ namespace {
 // name (the writers ask for it for every equation of every target).
 const String& name_in_place(bddpp_manager* m, const bdd& f, String& kept) {
   const bdd_node* n = f.top_node;
-  if (f.manager == m && n && n->var_id >= 0 && n->var_id < m->nb_vars) return m->names[n->var_id];
+  if (f.manager == m && n && n->Var_id() >= 0 && n->Var_id() < m->Nb_vars()) return m->Var_name(n->Var_id());
   kept = m->Name_var_by_bdd(f);
   return kept;
 }
@@ -151,7 +151,7 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const name_set
   line += BddExp.link == -1 ? "= !" : "= ";
   line += array;
   line += '[';
-  line += std::to_string(BddExp.top_node->global_id);
+  line += std::to_string(BddExp.top_node->Global_id());
   line += "];";
   out << line;
 }
@@ -200,7 +200,7 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
   line += BddExp.link == -1 ? " <= not " : " <= ";
   line += array;
   line += '(';
-  line += std::to_string(BddExp.top_node->global_id);
+  line += std::to_string(BddExp.top_node->Global_id());
   line += ");";
   out << line;
 }

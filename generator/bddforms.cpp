@@ -187,13 +187,13 @@ void OFD_bdd_simulator_output::bdds_eval(const bdd& s) {
     // stays, and so do the lights.
     if (!s.node()) return;
     state = s;
-    const size_t count = static_cast<size_t>(std::max(manager->nb_vars, 0));
+    const size_t count = static_cast<size_t>(std::max(manager->Nb_vars(), 0));
     std::vector<int> values(count, 2);
     if (!manager->Bdd_is_tautology(s, 1)) manager->Bdd_to_literals(s, values.data());
     for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
         Fl_Box* light = lights[static_cast<size_t>(i)];
         const int e = i + per_page * page;
-        if (!light->visible() || e >= manager->nb_vars || e >= nb_names) continue;
+        if (!light->visible() || e >= manager->Nb_vars() || e >= nb_names) continue;
         const int32_t index = manager->Index_var_by_name(names[static_cast<size_t>(e)]);
         const int value = index >= 0 && static_cast<size_t>(index) < count ? values[static_cast<size_t>(index)] : 2;
         simulator_detail::colour_light(light, simulator_detail::light_colour(value));

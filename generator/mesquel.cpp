@@ -183,11 +183,11 @@ bool read_mesquel_options(int argc, char** argv, mesquel_options* o, String* unk
 }
 
 bdd filtre_sorties(bddpp_manager* m, bdd f, std::list<String>& names) {
-  std::vector<int> values(static_cast<std::size_t>(m->nb_vars) + 1, 2);
+  std::vector<int> values(static_cast<std::size_t>(m->Nb_vars()) + 1, 2);
   m->Bdd_to_literals(f, values.data());
   bdd result = m->Bdd_one();
   bool any = false;
-  for (int32_t i = 0; i < m->nb_vars; ++i) {
+  for (int32_t i = 0; i < m->Nb_vars(); ++i) {
     if (values[i] != 1) continue;
     const String name = m->Name_var_by_index(i);
     bool listed = false;

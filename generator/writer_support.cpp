@@ -7,7 +7,7 @@
 automaton_view::automaton_view(b_automaton& a) {
   manager = a.manager_associe();
   forest = a.wood_associee();
-  nb_vars = manager ? manager->nb_vars : 0;
+  nb_vars = manager ? manager->Nb_vars() : 0;
   auto index_of = [&](const String& name) -> int32_t {
     return manager ? manager->Index_var_by_name(name) : -1;
   };
@@ -86,17 +86,17 @@ const netlist_signals& automaton_view::signals(const std::vector<bool>& separate
 scoped_renaming::scoped_renaming(bddpp_manager* m, const std::vector<String>& names_by_index)
     : manager_(m) {
   if (!m) return;
-  const int32_t n = std::min<int32_t>(m->nb_vars, static_cast<int32_t>(names_by_index.size()));
+  const int32_t n = std::min<int32_t>(m->Nb_vars(), static_cast<int32_t>(names_by_index.size()));
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t id = m->index_to_id[i];
-    if (m->names[id] == names_by_index[i]) continue;
-    saved_.emplace_back(id, m->names[id]);
-    m->names[id] = names_by_index[i];
+    const int32_t id = m->Index_to_id(i);
+    if (m->Var_name(id) == names_by_index[i]) continue;
+    saved_.emplace_back(id, m->Var_name(id));
+    m->Change_name_by_id(id, names_by_index[i]);
   }
 }
 
 scoped_renaming::~scoped_renaming() {
-  for (auto& [id, name] : saved_) manager_->names[id] = name;
+  for (auto& [id, name] : saved_) manager_->Change_name_by_id(id, name);
 }
 
 String join(const std::vector<String>& texts, const String& separator) {

@@ -8,7 +8,6 @@
 #include <list>
 #include <vector>
 
-#include "bddpp_tables.h"
 #include "lddpp.h"
 
 namespace {
@@ -97,8 +96,8 @@ TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
                                                       held_keeping[k].as_bdd(), 0));
   }
   // one manager collected many times (while parsing), the other never
-  EXPECT_GT(collecting.bdd_manager.gc_count, 50);
-  EXPECT_EQ(keeping.bdd_manager.gc_count, 0);
+  EXPECT_GT(collecting.bdd_manager.Gc_count(), 50);
+  EXPECT_EQ(keeping.bdd_manager.Gc_count(), 0);
 }
 
 // A long disjunction of comparisons on one input: the cover, worked out on
@@ -121,7 +120,7 @@ TEST(LddCollection, LongGuardStaysSmall) {
   m.Collect_if_grown();
   m.bdd_manager.Bdd_gc();
   // what is left: the variables and the diagram held
-  EXPECT_LT(m.bdd_manager.unique_table->Size(), size_t(2 * comparisons + 10));
+  EXPECT_LT(m.bdd_manager.Unique_table_size(), size_t(2 * comparisons + 10));
 }
 
 // The mode-1 cover computed here is the BDD manager's own list, cube for

@@ -114,7 +114,7 @@ TEST_F(LddPrint, FixedCoversNeedFourConstraints) {
   // Mode 3 matches functions of the first four constraints against fixed
   // covers; with fewer constraints every function gets its mode-2 cover.
   const ldd d = guard("x < 3 or y < 2");
-  ASSERT_EQ(m.bdd_manager.nb_vars, 2);
+  ASSERT_EQ(m.bdd_manager.Nb_vars(), 2);
   EXPECT_EQ(sop(d, 3), sop(d, 2));
   EXPECT_EQ(sop(d, 3), "(x < 3) or (y < 2)");
   EXPECT_EQ(sop(guard("x < 3 and not y < 2"), 3), "(x < 3) and not (y < 2)");

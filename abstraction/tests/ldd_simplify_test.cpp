@@ -43,7 +43,7 @@ ldd parse(lddpp_manager& m, const String& text) {
 
 // The value of d at the point (values of the rational variables in order).
 bool holds(lddpp_manager& m, const ldd& d, const std::vector<g_rationnel>& point) {
-  std::vector<int> truth(static_cast<size_t>(m.bdd_manager.nb_vars), 2);
+  std::vector<int> truth(static_cast<size_t>(m.bdd_manager.Nb_vars()), 2);
   for (int32_t i = 0; i < m.ldd_constraint_number(); ++i) {
     const ldd_constraint& c = m.My_ldd_constraint_table()[i];
     g_rationnel sum;
@@ -285,7 +285,7 @@ class smt_diagrams {
   // The term of d, its definitions added to those written so far.
   String term(const ldd& d) {
     const bdd& f = d.as_bdd();
-    if (f.node() == m_.bdd_manager.constant_node) return f.link_type() > 0 ? "true" : "false";
+    if (f.node() == m_.bdd_manager.Bdd_node_one()) return f.link_type() > 0 ? "true" : "false";
     const String node = define(f.node());
     return f.link_type() > 0 ? node : "(not " + node + ")";
   }
@@ -305,13 +305,13 @@ class smt_diagrams {
     return name;
   }
   String define(const bdd_node* n) {
-    if (n == m_.bdd_manager.constant_node) return "true";
-    const String name = "n" + std::to_string(n->global_id);
-    if (!nodes_.insert(n->global_id).second) return name;
-    const String then_term = define(n->then_node);
-    const String else_node = define(n->else_node);
-    const String else_term = n->else_link > 0 ? else_node : "(not " + else_node + ")";
-    const String test = constraint(m_.bdd_manager.id_to_index[n->var_id]);
+    if (n == m_.bdd_manager.Bdd_node_one()) return "true";
+    const String name = "n" + std::to_string(n->Global_id());
+    if (!nodes_.insert(n->Global_id()).second) return name;
+    const String then_term = define(n->Then_node());
+    const String else_node = define(n->Else_node());
+    const String else_term = n->Else_link() > 0 ? else_node : "(not " + else_node + ")";
+    const String test = constraint(m_.bdd_manager.Id_to_index(n->Var_id()));
     text_ << "(define-fun " << name << " () Bool (ite " << test << " " << then_term << " "
           << else_term << "))\n";
     return name;

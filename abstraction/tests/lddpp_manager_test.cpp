@@ -76,7 +76,7 @@ TEST_F(ManagerTest, EqualConstraintIsFoundNotCreated) {
   EXPECT_EQ(add({q(3)}, q(9)), 0);
   EXPECT_EQ(m.constraint_counter(), 1);
   EXPECT_EQ(m.ldd_constraint_number(), 1);
-  EXPECT_EQ(m.bdd_manager.nb_vars, 1);
+  EXPECT_EQ(m.bdd_manager.Nb_vars(), 1);
 }
 
 TEST_F(ManagerTest, InsertionFollowsTheTableOrder) {
@@ -256,7 +256,7 @@ TEST_F(ManagerTest, AtomsAreFoundByName) {
   EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("b"), 1);
   EXPECT_EQ(m.Find_index_or_create_abstracted_ldd_constraint("a"), 0);
   EXPECT_EQ(m.ldd_constraint_number(), 3);
-  EXPECT_EQ(m.bdd_manager.nb_vars, 3);
+  EXPECT_EQ(m.bdd_manager.Nb_vars(), 3);
   EXPECT_EQ(table_of(m), "a:a; b:b; constrainT_0:x < 3");
 }
 

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         automaton->sort();
         bddpp_manager* m = automaton->manager_associe();
-        std::vector<int> values(static_cast<size_t>(m->nb_vars), 0);
+        std::vector<int> values(static_cast<size_t>(m->Nb_vars()), 0);
         for (int32_t i : automaton->wood_associee()->earliest_sort())
             values[i] = m->Bdd_eval_for_literal(automaton->wood_associee()->Exp_table()[i]->BddExp,
                                                 values.data());

@@ -194,7 +194,7 @@ inline std::string compare_with_abc(const std::string& path, int count, uint64_t
     const int ns = a.nb_state_vars();
     const int ni = a.nb_inputs();
     for (size_t p = 0; p < patterns.size(); ++p) {
-        std::vector<int> values(static_cast<size_t>(a.manager_associe()->nb_vars), 2);
+        std::vector<int> values(static_cast<size_t>(a.manager_associe()->Nb_vars()), 2);
         for (size_t i = 0; i < n.inputs.size(); ++i)
             values[2 * ns + a.num_input(n.inputs[i])] = patterns[p][i] - '0';
         for (int k = 0; k < ns; ++k)

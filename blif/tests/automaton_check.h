@@ -27,8 +27,8 @@ inline std::string check_automaton(b_automaton& a) {
         static_cast<int>(a.initial_values.size()) != ns)
         return "a table does not hold its count";
     const int total = 2 * ns + ni + no + nl;
-    if (m->nb_vars != total || w->Nb_bdd_vars() != total)
-        return "the manager has " + std::to_string(m->nb_vars) + " variables, the tables " +
+    if (m->Nb_vars() != total || w->Nb_bdd_vars() != total)
+        return "the manager has " + std::to_string(m->Nb_vars()) + " variables, the tables " +
                std::to_string(total);
     const std::vector<String>* tables[] = {&a.state_names, &a.next_state_names, &a.input_names,
                                            &a.output_names, &a.local_names};

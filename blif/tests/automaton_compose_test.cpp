@@ -29,7 +29,7 @@ std::vector<std::map<std::string, int>> run(b_automaton& a, int steps, uint64_t 
                                             const std::vector<std::string>& input_names) {
     a.sort();
     bddpp_manager* m = a.manager_associe();
-    std::vector<int> current(static_cast<size_t>(m->nb_vars)), next(current.size());
+    std::vector<int> current(static_cast<size_t>(m->Nb_vars())), next(current.size());
     a.etat_init(current.data());
     bit_source bits(seed);
     std::vector<std::map<std::string, int>> trace;
@@ -178,7 +178,7 @@ TEST(AutomatonLoops, FalseCycleExpandedOnTheInputs) {
     EXPECT_TRUE(a.sort().empty());
     bddpp_manager* m = a.manager_associe();
     for (int v = 0; v < 8; ++v) {
-        std::vector<int> current(static_cast<size_t>(m->nb_vars), 2), next(current.size());
+        std::vector<int> current(static_cast<size_t>(m->Nb_vars()), 2), next(current.size());
         const int va = v & 1, vb = (v >> 1) & 1, vc = (v >> 2) & 1;
         current[static_cast<size_t>(a.ident_associe("a"))] = va;
         current[static_cast<size_t>(a.ident_associe("b"))] = vb;
@@ -294,7 +294,7 @@ TEST(AutomatonCompose, MergeConnectsByName) {
     EXPECT_TRUE(m->Bdd_equiv(c->bdd_exp_ident_associe("inst1_y"), m->Bdd_var_by_name("inst0_y")));
     // The ring toggles the register: 1, 0, 1 ...
     c->sort();
-    std::vector<int> cur(static_cast<size_t>(m->nb_vars)), next(cur.size());
+    std::vector<int> cur(static_cast<size_t>(m->Nb_vars())), next(cur.size());
     c->etat_init(cur.data());
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(cur[0], t % 2 == 0 ? 1 : 0);
@@ -346,7 +346,7 @@ TEST(AutomatonObserver, SelfKeepsEquivAndAMutantDropsItWhenAnOutputFirstDiffers)
     EXPECT_EQ(same->output_names, (std::vector<String>{"equiv"}));
     EXPECT_EQ(same->input_names, a.automaton->input_names);
     // The observer constrains nothing: the assertion is the automata's own.
-    std::vector<int> any(static_cast<size_t>(same->manager_associe()->nb_vars), 2);
+    std::vector<int> any(static_cast<size_t>(same->manager_associe()->Nb_vars()), 2);
     EXPECT_EQ(same->verifie_assertion(any.data()), 1);
     const auto trace = run(*same, 80, 4, in);
     ASSERT_EQ(trace.size(), 80u);

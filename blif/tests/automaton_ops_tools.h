@@ -91,7 +91,7 @@ inline std::string compare_steps_with_abc(const std::string& path, b_automaton& 
     bddpp_manager* m = a.manager_associe();
     a.sort();
     for (size_t p = 0; p < patterns.size(); ++p) {
-        std::vector<int> values(static_cast<size_t>(m->nb_vars), 2);
+        std::vector<int> values(static_cast<size_t>(m->Nb_vars()), 2);
         for (size_t i = 0; i < n.inputs.size(); ++i) {
             const int32_t x = m->Index_var_by_name(pi_names[i]);
             if (x < 0)

@@ -45,7 +45,7 @@ TEST(AutomatonStep, ThreeValuedValues) {
     ASSERT_TRUE(r.automaton);
     b_automaton& a = *r.automaton;
     a.sort();
-    const int n = a.manager_associe()->nb_vars;
+    const int n = a.manager_associe()->Nb_vars();
     const int s = 0, next = 1, ia = 2, ib = 3, ic = 4, id = 5, o = 6;
     struct Case {
         int s, a, b, c, d;
@@ -81,7 +81,7 @@ TEST(AutomatonStep, InitialStateAndUndefinedVariables) {
     ASSERT_TRUE(r.automaton);
     b_automaton& a = *r.automaton;
     bddpp_manager* m = a.manager_associe();
-    std::vector<int> v(static_cast<size_t>(m->nb_vars), 7);
+    std::vector<int> v(static_cast<size_t>(m->Nb_vars()), 7);
     a.etat_init(v.data());
     EXPECT_EQ(v, (std::vector<int>{1, 0, 2, 2, 2, 2}));
     bdd x0 = m->Bdd_var_by_index(0), x1 = m->Bdd_var_by_index(1);
@@ -138,7 +138,7 @@ TEST(AutomatonStep, SymbolicFormsAgreeWithTheStepOnEveryValuation) {
         b_automaton& a = *r.automaton;
         a.sort();
         bddpp_manager* m = a.manager_associe();
-        const int n = m->nb_vars, free_vars = 2 * a.ns + a.ni;
+        const int n = m->Nb_vars(), free_vars = 2 * a.ns + a.ni;
         std::vector<int> free_index;
         for (int i = 0; i < a.ns; ++i)
             free_index.push_back(i);
@@ -327,8 +327,8 @@ TEST(AutomatonStep, CopyIntoAnotherManager) {
     b_automaton& a = *r.automaton;
     bddpp_manager* m = a.manager_associe();
     bddpp_manager target(m);
-    std::vector<int> identity(static_cast<size_t>(m->nb_vars));
-    for (int i = 0; i < m->nb_vars; ++i)
+    std::vector<int> identity(static_cast<size_t>(m->Nb_vars()));
+    for (int i = 0; i < m->Nb_vars(); ++i)
         identity[static_cast<size_t>(i)] = i;
     EXPECT_FALSE(a.bdd_isomorphe(&target, bdd(), identity.data()).node());
     EXPECT_TRUE(target.Bdd_is_tautology(a.bdd_isomorphe(&target, m->Bdd_one(), identity.data()), 1));

@@ -39,7 +39,7 @@ TEST(BAutomaton, DeclarationsFixTheIndices) {
     EXPECT_EQ(d.nl, 2);
     EXPECT_EQ(d.local_names, (std::vector<String>{"l", "k"}));
     EXPECT_EQ(d.ident_associe(String("k")), 9);
-    EXPECT_EQ(d.manager_associe()->nb_vars, 10);
+    EXPECT_EQ(d.manager_associe()->Nb_vars(), 10);
 
     b_autom_dec lists({}, {}, std::list<String>{"b", "a"}, std::list<String>{}, std::list<String>{});
     EXPECT_EQ(lists.input_names, (std::vector<String>{"b", "a"}));

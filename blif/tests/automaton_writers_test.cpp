@@ -62,7 +62,7 @@ TEST(AutomatonBlifWriter, RestrictedForms) {
     ASSERT_TRUE(r.automaton);
     b_automaton& a = *r.automaton;
     const std::string full = blif_of(a);
-    const int n = a.manager_associe()->nb_vars;
+    const int n = a.manager_associe()->Nb_vars();
     std::vector<int> keep(static_cast<size_t>(n), 1);
     std::ostringstream all;
     a.BLIF_restrict_put(all, 0, "written", keep.data());
@@ -170,7 +170,7 @@ TEST(AutomatonBlifWriter, NodeSignalsNeverTakeANetlistName) {
     EXPECT_EQ(round_trip(path), "");
 
     // the restriction to everything but the latch
-    std::vector<int> keep(static_cast<size_t>(a.manager_associe()->nb_vars), 1);
+    std::vector<int> keep(static_cast<size_t>(a.manager_associe()->Nb_vars()), 1);
     keep[0] = 0;
     std::ostringstream part;
     a.BLIF_restrict_put(part, 0, "part", keep.data());
@@ -257,7 +257,7 @@ TEST(AutomatonArduinoWriter, SketchCompilesAndRunsLikeTheAutomaton) {
         // The same random inputs through the automaton's own step.
         bit_source bits(7);
         std::ostringstream vectors, expected;
-        const int n = a.manager_associe()->nb_vars;
+        const int n = a.manager_associe()->Nb_vars();
         std::vector<int> current(static_cast<size_t>(n)), next(static_cast<size_t>(n));
         a.etat_init(current.data());
         for (int t = 0; t < steps; ++t) {

@@ -67,7 +67,7 @@ inline read_result read_text(const std::string& text, int debug = 0) {
 // read before it has a value stays 2.
 inline std::vector<int> step(b_automaton& a, std::vector<int> values) {
     bddpp_manager* m = a.manager_associe();
-    values.resize(static_cast<size_t>(m->nb_vars), 2);
+    values.resize(static_cast<size_t>(m->Nb_vars()), 2);
     Bddexpressionwood* w = a.wood_associee();
     for (int32_t i : w->earliest_sort())
         values[i] = m->Bdd_eval_for_literal(w->Exp_table()[i]->BddExp, values.data());

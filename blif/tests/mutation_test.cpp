@@ -33,7 +33,7 @@ std::string read_and_check(const std::string& text, bool* accepted = nullptr) {
     if (!broken.empty())
         return broken;
     r.automaton->sort();
-    std::vector<int> values(static_cast<size_t>(r.automaton->manager_associe()->nb_vars), 1);
+    std::vector<int> values(static_cast<size_t>(r.automaton->manager_associe()->Nb_vars()), 1);
     for (int v : blif_test::step(*r.automaton, values))
         if (v != 0 && v != 1)
             return "a variable without value after one step";

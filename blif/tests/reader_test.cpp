@@ -134,7 +134,7 @@ TEST(BlifReader, SignalsInTwoRolesGetVariablesOfTheirOwn) {
     EXPECT_EQ(a.next_state_vars_list(), (std::list<String>{"n", "r_next", "s_next", "q_state_next"}));
     EXPECT_EQ(a.outputs_list(), (std::list<String>{"q"}));
     bddpp_manager* m = a.manager_associe();
-    EXPECT_EQ(m->nb_vars, 2 * 4 + 1 + 1);
+    EXPECT_EQ(m->Nb_vars(), 2 * 4 + 1 + 1);
     auto equation = [&](const char* name) { return a.bdd_exp_ident_associe(name); };
     EXPECT_EQ(equation("q"), a.bdd_ident_associe("q_state_1"));
     EXPECT_EQ(equation("r_next"), a.bdd_ident_associe("i"));

@@ -28,7 +28,7 @@ inline std::string Inconsistencies(Bddexpressionwood& w) {
   std::string report = testing::internal::GetCapturedStderr();
   std::ostringstream out;
   out << report;
-  if (w.Nb_bdd_vars() != w.manager->nb_vars) out << "tables lag behind the manager\n";
+  if (w.Nb_bdd_vars() != w.manager->Nb_vars()) out << "tables lag behind the manager\n";
   for (int32_t i = 0; i < w.Nb_bdd_vars(); ++i) {
     Bddexpression* e = w.exp_table[i];
     if (bool(e) != bool(w.exp_ids.count(i))) out << "exp_ids disagrees at " << i << "\n";
@@ -49,7 +49,7 @@ inline std::string Inconsistencies(Bddexpressionwood& w) {
 // so that a cyclic forest gives 2 where its cycle is not cut.
 inline std::map<String, int> Evaluate(Bddexpressionwood& w, const std::map<String, int>& given) {
   bddpp_manager* m = w.manager;
-  const int32_t n = m->nb_vars;
+  const int32_t n = m->Nb_vars();
   std::vector<int> values(n, 0);
   for (int32_t i = 0; i < n; ++i) {
     if (i < w.Nb_bdd_vars() && w.exp_table[i]) {

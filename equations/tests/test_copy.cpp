@@ -52,7 +52,7 @@ TEST(Insertion, EveryFormOnRandomForests) {
     bddpp_manager* m = rf.m;
     std::mt19937 r(seed);
     for (int k = 0; k < 4; ++k) {
-      int32_t at = int32_t(r() % m->nb_vars);
+      int32_t at = int32_t(r() % m->Nb_vars());
       String name = "n" + std::to_string(k);
       bdd x;
       int32_t expected = at;

@@ -23,7 +23,7 @@ struct Other {
 
 std::vector<String> Names(bddpp_manager* m) {
   std::vector<String> n;
-  for (int32_t i = 0; i < m->nb_vars; ++i) n.push_back(m->Name_var_by_index(i));
+  for (int32_t i = 0; i < m->Nb_vars(); ++i) n.push_back(m->Name_var_by_index(i));
   return n;
 }
 
@@ -179,7 +179,7 @@ TEST(Include, RandomInstancesComputeTheSame) {
       ASSERT_EQ(Inconsistencies(*w), "");
       Same_instance(rf, *w, [](const String& n) { return n + "_k"; }, seed);
       std::map<String, String> renaming;
-      for (int32_t i = 0; i < rf.m->nb_vars; ++i) {
+      for (int32_t i = 0; i < rf.m->Nb_vars(); ++i) {
         String n = rf.m->Name_var_by_index(i);
         if (n.size() < 2 || n.substr(n.size() - 2) != "_k") renaming[n] = "r_" + n;
       }

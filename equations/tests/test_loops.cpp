@@ -114,7 +114,7 @@ TEST(Shannon, ExpansionNamesAndRefusals) {
     EXPECT_EQ(t, -3);
     EXPECT_EQ(e, -3);
   }
-  EXPECT_EQ(f.m->nb_vars, 3);
+  EXPECT_EQ(f.m->Nb_vars(), 3);
   y->Shannon_expand(0, t, e);
   EXPECT_EQ(t, 3);
   EXPECT_EQ(e, 4);
@@ -142,7 +142,7 @@ TEST(Shannon, ExpansionNamesAndRefusals) {
   Bddexpression* x = new Bddexpression(1, &g.w, reads, "f", 0, 0);
   x->Shannon_expand(0, t, e);
   EXPECT_EQ(t, -3);
-  EXPECT_EQ(g.m->nb_vars, 2);
+  EXPECT_EQ(g.m->Nb_vars(), 2);
 }
 
 TEST(LoopBreaking, WorkedExample) {
@@ -177,7 +177,7 @@ TEST(LoopBreaking, ChoiceOfTheVariable) {
   no.eq("y", no.v("x"));
   EXPECT_TRUE(no.w.loop_breaking({0}, status).empty());
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(no.m->nb_vars, 4);
+  EXPECT_EQ(no.m->Nb_vars(), 4);
   // A tie goes to the lower index; a candidate with reads never qualifies,
   // a constant one does.
   Small tie({"a", "b", "k", "x", "y"});

@@ -38,7 +38,7 @@ struct Netlist {
     a = Read(std::string(TEST_DATA_DIR "/iscas89/") + name + ".blif");
     w = a->wood_associee();
     bddpp_manager* m = w->manager;
-    for (int32_t i = 0; i < m->nb_vars; ++i)
+    for (int32_t i = 0; i < m->Nb_vars(); ++i)
       if (!w->exp_table[i]) free_names.push_back(m->Name_var_by_index(i));
     kept = Of_type(*w, 1);
     EXPECT_FALSE(kept.empty());

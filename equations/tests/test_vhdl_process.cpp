@@ -84,7 +84,7 @@ TEST(VhdlProcess, GhdlRunsTheProcessAfterResetAndOnRandomInputs) {
     bddpp_manager* m = f.w.manager;
     const int ports = 4;
     auto element = [&](const String& name) {
-      return "s(" + std::to_string(m->Bdd_var_by_name(name).top_node->global_id) + ")";
+      return "s(" + std::to_string(m->Bdd_var_by_name(name).top_node->Global_id()) + ")";
     };
     std::list<String> inputs, outputs;
     for (int k = 0; k < ports; ++k) inputs.push_back(f.Input(k));

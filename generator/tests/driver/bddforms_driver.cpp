@@ -10,10 +10,10 @@ namespace {
 
 // The literals of a cube, as "v0 !v1 ..." in order.
 String literals(bddpp_manager& m, const bdd& cube) {
-    std::vector<int> values(static_cast<size_t>(m.nb_vars), 2);
+    std::vector<int> values(static_cast<size_t>(m.Nb_vars()), 2);
     if (!m.Bdd_is_tautology(cube, 1)) m.Bdd_to_literals(cube, values.data());
     String text;
-    for (int i = 0; i < m.nb_vars; ++i) {
+    for (int i = 0; i < m.Nb_vars(); ++i) {
         if (values[static_cast<size_t>(i)] == 2) continue;
         if (!text.empty()) text += " ";
         text += (values[static_cast<size_t>(i)] ? "" : "!") + m.Name_var_by_index(i);
