@@ -1,6 +1,6 @@
 // The read access the package gives its callers to nodes and to the
 // manager, where it needs the package's own tables.
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 bdd_node* bdd_node::Then_node() const { return then_node; }

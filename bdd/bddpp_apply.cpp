@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 

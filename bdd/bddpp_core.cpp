@@ -9,7 +9,7 @@
 #include <iostream>
 #include <new>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 String Bdd_version() { return "4.7"; }

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 namespace {
 

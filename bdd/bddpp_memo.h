@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 // Room for the rebuild memos of one manager: an open-addressing table from
 // node to results, kept from one walk to the next (each walk empties the

@@ -2,7 +2,7 @@
 // caller, so one printer serves every target language: literals appear in
 // ascending order index, cubes in cover order, and no parentheses are added.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 #include <cstdlib>

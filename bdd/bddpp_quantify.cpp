@@ -5,7 +5,7 @@
 #include <iostream>
 #include <utility>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 namespace {

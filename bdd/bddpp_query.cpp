@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 namespace {
 

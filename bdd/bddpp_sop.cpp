@@ -6,7 +6,7 @@
 // Every node these operations create is numbered in creation order, so each
 // step below is one named call, in the order the algorithm makes it.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 // Storage of that size, 64-byte aligned, zero-filled. Large blocks come
 // straight from the system (zero already, and given back to it when freed);

@@ -15,7 +15,7 @@
 #include <iostream>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 

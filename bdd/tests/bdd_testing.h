@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 namespace bdd_testing {
 

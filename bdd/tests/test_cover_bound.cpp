@@ -1,7 +1,7 @@
 // Covers under a bound on their work and with collection between their
 // steps; covers written cube by cube.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 #include <gtest/gtest.h>

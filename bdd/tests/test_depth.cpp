@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 namespace {
 

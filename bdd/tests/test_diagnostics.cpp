@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 TEST(Diagnostics, ListingOfANewManager) {
   bddpp_manager m;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 namespace {
 

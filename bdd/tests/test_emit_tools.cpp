@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "required_tools.h"
 #include "tool_process.h"
 

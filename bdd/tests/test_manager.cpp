@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "bdd_testing.h"
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 using namespace bdd_testing;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bdd_testing.h"
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 using namespace bdd_testing;
 

@@ -1,6 +1,6 @@
 // The variable order under many insertions: positions and variables stay
 // each other's inverse, and match a plain list of the names.
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 #include <gtest/gtest.h>
 

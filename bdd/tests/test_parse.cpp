@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "parse_exp_bdd.h"
 
 namespace {

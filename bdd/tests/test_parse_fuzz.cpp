@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "parse_exp_bdd.h"
 
 namespace {

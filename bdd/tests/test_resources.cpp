@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bdd_testing.h"
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
 namespace {

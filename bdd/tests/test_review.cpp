@@ -6,7 +6,7 @@
 // Generated code names nodes by global id, so any change in the order of
 // recursive calls or temporaries shows up here.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Sum-of-products covers: the examples of each mode, the fixed covers of
 // mode 3, and semantic checks of every mode on random small functions.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 #include "bdd_testing.h"
 
 #include <gtest/gtest.h>

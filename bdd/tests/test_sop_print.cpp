@@ -1,6 +1,6 @@
 // Product and cover text printers, with the operator texts of the targets.
 
-#include "bddpp.h"
+#include "bddpp_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,222 @@
+// bddpp_internal.h: the inside of the BDD package, included by its own
+// files and tests alone: the node blocks of the managers' pools and the
+// encoding of child links, the side tables of marks, walks and supports,
+// the node signature, deep walks and the expansion tree of the covers
+// (with bddpp_tables.h and bddpp_memo.h, the manager's own tables). The
+// callers of the package include bddpp.h and read nodes and the manager
+// through their accessors, so that a change of the node's layout or of
+// these tables stays inside bdd/.
+#ifndef BDDPP_INTERNAL_H
+#define BDDPP_INTERNAL_H
+
+#include <cstdint>
+#include <vector>
+
+#include "bddpp.h"
+#include "deep_stack.h"
+
+// The variable ids a node depends on: an ascending, immutable vector shared
+// by every node with the same support, in one table common to all managers.
+class bdd_support {
+public:
+  std::vector<int32_t> ids;     // ascending variable ids
+  uint64_t hash = 0;            // hash of ids
+  int32_t users = 0;            // nodes that refer to this support
+  uint32_t number = 0;          // its number in the table of supports
+  bdd_support* next = nullptr;  // chain of the table's hash buckets
+};
+
+// A node's support, read like an ordered set of variable ids: a view on
+// the node, whose shared support is worked out from the children the first
+// time it is read (empty for the constant node).
+class bdd_support_ref {
+public:
+  static const uint32_t unknown = 0xFFFFFFFFu;
+  explicit bdd_support_ref(const bdd_node* n) : node_(n) {}
+  const int32_t* begin() const;
+  const int32_t* end() const;
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  bool contains(int32_t id) const;  // binary search
+  // The shared support (null when empty), worked out if need be.
+  const bdd_support* get() const;
+
+private:
+  const bdd_node* node_;
+};
+
+// The pool of a manager keeps its nodes in blocks of 2 MB aligned on 2 MB,
+// numbered across the process; the first places of a block tell whose
+// nodes it holds, its number and where the side tables of its nodes are,
+// each made the first time a node of the block needs it, with one entry by
+// place of node in the block (zero: the value of a new node). A
+// default-constructed node is in no block: its fields of side tables are
+// kept apart (see bdd_loose_walk).
+struct bdd_node_block {
+  static constexpr uintptr_t kBytes = uintptr_t(1) << 21;
+  static constexpr size_t kPlaceBytes = 20;  // a node
+  static constexpr size_t kPlaces = kBytes / kPlaceBytes;
+  static constexpr size_t kHeaderPlaces = 3;  // the first places hold the header
+  // A child link keeps the place in its low bits, the block number above.
+  static constexpr int kPlaceBits = 17;
+  static_assert(kPlaces <= (size_t(1) << kPlaceBits), "a place fits its bits");
+  static constexpr size_t kMaxBlocks = size_t(1) << (32 - kPlaceBits);
+  // The address of each numbered block; number 0 stands for no block, so
+  // that link 0 reads as no node.
+  static uintptr_t bases[kMaxBlocks];
+  struct Walk {
+    int32_t local_number;
+    uint32_t stamp;  // see bdd_node::visit_stamp
+  };
+  bddpp_manager* manager;
+  bdd_node_pool* pool;
+  Walk* walks;
+  uint32_t* marks;
+  uint32_t* supports;  // number of the shared support plus one; 0 not known yet
+  uint32_t number;     // in bases
+  // The places each side table covers (it reserves no more than those):
+  // at least those whose pages the pool mapped. A table that grows may
+  // move.
+  uint32_t walk_places, mark_places, support_places;
+
+  static bdd_node_block* Of(const bdd_node* n) {
+    return reinterpret_cast<bdd_node_block*>(reinterpret_cast<uintptr_t>(n) & ~(kBytes - 1));
+  }
+  static size_t Place(const bdd_node* n) {
+    return (reinterpret_cast<uintptr_t>(n) & (kBytes - 1)) / kPlaceBytes;
+  }
+  // The link of a node of a pool, and the node of a link.
+  static uint32_t Link(const bdd_node* n) {
+    return Of(n)->number << kPlaceBits | static_cast<uint32_t>(Place(n));
+  }
+  static bdd_node* Node(uint32_t link) {
+    return reinterpret_cast<bdd_node*>(bases[link >> kPlaceBits] +
+                                       (link & ((uint32_t(1) << kPlaceBits) - 1)) * kPlaceBytes);
+  }
+  static bool Loose(const bdd_node* n) { return n->var_id == -3; }
+  // The side tables, made if need be.
+  Walk* Walks() { return walks ? walks : Make_walks(); }
+  uint32_t* Marks() { return marks ? marks : Make_marks(); }
+  uint32_t* Supports() { return supports ? supports : Make_supports(); }
+  // Sets the side entries of a place to those of a new node.
+  void Clear_place(size_t place);
+  // Maps the pages of the side tables' entries of the places from `from`
+  // to `to` (the pool maps the nodes' own pages in the same steps).
+  void Map_side_tables(size_t from, size_t to);
+  void Free_side_tables();
+
+private:
+  Walk* Make_walks();
+  uint32_t* Make_marks();
+  uint32_t* Make_supports();
+};
+
+// The side fields of the default-constructed nodes, by address.
+bdd_node_block::Walk& bdd_loose_walk(const bdd_node* n);
+uint32_t& bdd_loose_mark(const bdd_node* n);
+void bdd_loose_forget(const bdd_node* n);
+
+// The walk entry of a node (its block's table made if need be), and the
+// same without making it: null while its block has none.
+inline bdd_node_block::Walk& bdd_walk_of(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return bdd_loose_walk(n);
+  return bdd_node_block::Of(n)->Walks()[bdd_node_block::Place(n)];
+}
+inline const bdd_node_block::Walk* bdd_walk_if_any(const bdd_node* n) {
+  if (bdd_node_block::Loose(n)) return &bdd_loose_walk(n);
+  const bdd_node_block::Walk* walks = bdd_node_block::Of(n)->walks;
+  return walks ? walks + bdd_node_block::Place(n) : nullptr;
+}
+
+inline bdd_node_ref::bdd_node_ref(const bdd_node* n) : bits(n ? bdd_node_block::Link(n) : 0) {}
+inline bdd_node_ref::operator bdd_node*() const { return bdd_node_block::Node(bits); }
+inline bdd_node_ref& bdd_node_ref::operator=(const bdd_node* n) { return *this = bdd_node_ref(n); }
+inline bdd_node* bdd_node_ref::operator->() const { return *this; }
+
+inline bdd_node::bdd_node(Unentered, int32_t gid, int32_t vid, int32_t elink, bdd_node* t,
+                          bdd_node* e)
+    : then_node(t), else_node(e), ref_count(0), global_id(gid) {
+  Set_variable_word(vid, elink);
+}
+
+inline int64_t bdd_node::signature() const {
+  if (var_id < 0 || !then_node || !else_node) return var_id;
+  return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 41) |
+                              (static_cast<uint64_t>(then_node->global_id) << 21) |
+                              (static_cast<uint64_t>(else_node->global_id) << 1) |
+                              (else_link == 1 ? 1u : 0u));
+}
+
+inline bdd_support_ref bdd_node::support() const { return bdd_support_ref(this); }
+
+inline bddpp_manager* bdd_node::manager() const {
+  return bdd_node_block::Loose(this) ? nullptr : bdd_node_block::Of(this)->manager;
+}
+inline uint32_t bdd_node::mark() const {
+  if (bdd_node_block::Loose(this)) return bdd_loose_mark(this);
+  const uint32_t* marks = bdd_node_block::Of(this)->marks;
+  return marks ? marks[bdd_node_block::Place(this)] : 0;
+}
+inline void bdd_node::set_mark(uint32_t value) {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_mark(this) = value;
+    return;
+  }
+  bdd_node_block* b = bdd_node_block::Of(this);
+  if (!b->marks && value == 0) return;  // no mark set in the block yet
+  b->Marks()[bdd_node_block::Place(this)] = value;
+}
+inline int32_t bdd_node::local_number() const {
+  const bdd_node_block::Walk* w = bdd_walk_if_any(this);
+  return w ? w->local_number : 0;
+}
+inline void bdd_node::set_local_number(int32_t value) {
+  if (bdd_node_block::Loose(this)) {
+    bdd_loose_walk(this).local_number = value;
+    return;
+  }
+  bdd_node_block* b = bdd_node_block::Of(this);
+  if (!b->walks && value == 0) return;
+  b->Walks()[bdd_node_block::Place(this)].local_number = value;
+}
+
+inline uint32_t bdd_node::visit_stamp() const {
+  const bdd_node_block::Walk* w = bdd_walk_if_any(this);
+  return w ? w->stamp : 0;
+}
+inline void bdd_node::set_visit_stamp(uint32_t stamp) { bdd_walk_of(this).stamp = stamp; }
+
+// The 64-bit signature of a node: variable id in bits 41.., then child's
+// global id in bits 21.., else child's in bits 1.., bit 0 set for else link +1.
+int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
+                           const bdd_node* e);
+
+// Runs f(), a walk that may go down one level per variable of m, where the
+// stack holds that many levels: in place (one comparison) or on a thread of
+// its own (see deep_stack.h).
+template <class F>
+inline auto bdd_deep_walk(const bddpp_manager* m, F&& f) -> decltype(f()) {
+  return Run_deep(static_cast<size_t>(m ? m->nb_vars : 0) + 2, std::forward<F>(f));
+}
+
+// One node of the ternary expansion tree of a function (then, else and
+// consensus subtrees), built whole from the function.
+class Tdd {
+public:
+  bddpp_manager* manager;
+  bdd node_function;
+  Tdd* then_tree;
+  Tdd* else_tree;
+  Tdd* consensus_tree;
+
+  Tdd(bddpp_manager* m, bdd f);
+  ~Tdd();
+  Tdd(const Tdd&) = delete;
+  Tdd& operator=(const Tdd&) = delete;
+  void Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants);
+  void Bdd_prime_implicants(std::list<bdd>& primes);
+  void Print_bdd_structure(std::ostream& out);
+  void Print_bdd_structure_loc(std::ostream& out, int indent);
+};
+
+#endif
