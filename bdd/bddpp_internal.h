@@ -199,6 +199,35 @@ inline auto bdd_deep_walk(const bddpp_manager* m, F&& f) -> decltype(f()) {
   return Run_deep(static_cast<size_t>(m ? m->nb_vars : 0) + 2, std::forward<F>(f));
 }
 
+// The size of f's disjoint cover (mode 0): its cubes, their literals and
+// the sum of the squares of their widths, each capped at 2^60. Worked out
+// from f's nodes, without making any, in some `work` steps at most (each a
+// node or a pair of nodes met): false, the size left at zero, when that is
+// not enough or f is not m's.
+struct Disjoint_cover_size {
+  uint64_t cubes = 0;
+  uint64_t literals = 0;
+  uint64_t squares = 0;
+};
+// `limit` (0: none) stops the walk once a part of f passes it in cubes plus
+// chain work, the sum over the cubes of k(k+1)/2 for k literals (the nodes
+// that taking the cubes walks through: each cube is conjoined literal by
+// literal and then removed from the remainder): size then holds that
+// part's counts, which f's pass too.
+bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
+                            Disjoint_cover_size& size, uint64_t limit = 0);
+uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares);
+// Whether f's disjoint cover is sure to pass a bound on the work of the
+// cover (see bddpp_manager::Set_cover_bound) before it is taken: its cubes
+// alone pass it (each is a step), or its chain work passes it
+// kDisjointCoverMargin times. The covers that are taken make far fewer
+// nodes than their chain work (the chains share most of their nodes):
+// some 1/5 to 1/2 of it over random covers of 20 to 80 inputs. False when
+// the measure would take more than kDisjointCoverMeasureWork steps.
+constexpr uint64_t kDisjointCoverMargin = 8;
+constexpr int64_t kDisjointCoverMeasureWork = int64_t(1) << 22;
+bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound);
+
 // One node of the ternary expansion tree of a function (then, else and
 // consensus subtrees), built whole from the function.
 class Tdd {

@@ -330,6 +330,8 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
     bool keep = memo;
     literal_list literals;
     int32_t taken = 0;
+    // a cover sure to pass its bound is given up before its first cube
+    if (in_cover && Disjoint_cover_past(*this, f, cover_steps_left)) cover_given_up = true;
     bdd rest = f;
     while (!Bdd_is_zero_tautologic(rest) && Cover_step()) {
         bdd path = Bdd_satisfy(rest);

@@ -90,7 +90,11 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
     case 1: Bdd_sop_1(f, cubes); break;
     case 2: Bdd_sop_2(f, cubes); break;
     case 3: Bdd_sop_2plus(f, cubes); break;
-    default: Bdd_sop_0(f, cubes); break;
+    default:
+        // a cover sure to pass its bound is given up before its first cube
+        if (in_cover && Disjoint_cover_past(*this, f, cover_steps_left)) cover_given_up = true;
+        else Bdd_sop_0(f, cubes);
+        break;
     }
     End_cover(began);
     if (cover_given_up) cubes.clear();

@@ -117,17 +117,34 @@ std::string random_cover(int n, int rows, unsigned seed) {
   return text + ".end\n";
 }
 
+// The same with each literal absent half the time: a 26 KB netlist whose
+// disjoint cover has 6 million cubes.
+std::string sparse_cover(int n, int rows, unsigned seed) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
+  std::string text = ".model s\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  std::mt19937 random(seed);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < n; ++i) text += random() % 100 < 50 ? '-' : "01"[random() % 2];
+    text += " 1\n";
+  }
+  return text + ".end\n";
+}
+
 // The bounds of the rows on covers and large functions.
 constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
+constexpr double refused_cover_seconds = 3.0;  // the sparse cover, refused at level 0
+constexpr double refused_cover_mb = 300.0;
 constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 1024.0;
 
 // Rows on covers: random covers of 12 inputs and 10 rows at -O2 through
 // every sum-of-products target (each must be written at level 2), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
-// refused, each within its bound), and berkeley-abc's collapse of s5378
+// refused, each within its bound), one of 500 sparser rows that level 0
+// refuses, and berkeley-abc's collapse of s5378
 // (read and written, or refused naming its function). False when a row
 // passes its bound.
 bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
@@ -170,6 +187,24 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                 "(bound %.0f MB) %s\n",
                 level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
                 row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
+  // the sparse cover, refused at level 0 by every target together
+  write_text(work / "s.blif", sparse_cover(49, 500, 1));
+  {
+    double seconds = 0;
+    long kb = 0;
+    const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv", "-c",
+                                           "-cs", "-vhdl", "-systemc", "-doc", "-latex"},
+                                          work, err, seconds, kb);
+    const bool refused =
+        status == 1 && file_text(err).find("too large to print at level 0") != std::string::npos;
+    const bool row_ok = refused && seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
+    std::printf("500 sparse rows over 49 inputs, every target: %s, %.3f s (bound %.1f s), "
+                "peak %.1f MB (bound %.0f MB) %s\n",
+                refused ? "refused at level 0" : "not refused", seconds, refused_cover_seconds,
+                kb / 1024.0, refused_cover_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 

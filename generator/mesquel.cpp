@@ -36,6 +36,10 @@ const char* const mesquel_version = "1.0.1";
 //   its reach at some 3,000 cubes.
 // - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
 //   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
+//   The size of the disjoint cover is worked out from the diagram first
+//   (bddpp Disjoint_cover_past): a cover whose cubes pass the bound, or
+//   whose cubes' chains pass it eight times over, is refused before its
+//   first cube, in a second or less.
 const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 23, int64_t(1) << 22};
 // The nodes one cover may keep alive besides the automaton's (2^22 nodes,
 // about 130 MB): the expansion tree of level 2 keeps a cube at each depth

@@ -1,0 +1,196 @@
+// The size of the disjoint cover of a function, worked out from its diagram
+// alone: no node is made, and no cube is taken.
+//
+// The disjoint cover takes, again and again, the first path to one of what
+// remains (then branches first) and removes it. What remains after each
+// step depends only on what remained before it, so the remainders of a
+// function h form one chain S(h) = h, R1, R2, ..., 0 of functions, each
+// strictly inside the one before, and the remainders of any member of S(h)
+// are the rest of the chain.
+//
+// For f with top variable x, then cofactor T and else cofactor E, the steps
+// first take the paths of T (x = 1), each remainder being x ? R : E for R in
+// S(T), until R reaches E (the remainder is then E itself, x drops out, and
+// the cubes of E follow without x) or reaches zero (the cubes of E follow
+// with the literal not x). A then cofactor of zero goes straight to E's
+// cubes with not x. So the cover of f has the cubes of T while E is not in
+// S(T), and only the first N(T) - N(E) of them when it is. Whether g is in
+// S(h), for h = y ? H1 : H0, follows from the same picture one level down:
+// the members are y ? R : H0 for R in S(H1) up to H0 (when H0 is in S(H1)),
+// then the members of S(H0); or, when H0 is not in S(H1), y ? R : H0 for
+// every R in S(H1), then y ? 0 : R for R in S(H0).
+
+#include "bddpp_internal.h"
+#include "bddpp_tables.h"
+
+#include "deep_stack.h"
+
+#include <unordered_map>
+
+namespace {
+
+constexpr uint64_t kSaturated = uint64_t(1) << 60;
+
+uint64_t sum(uint64_t a, uint64_t b) { return a >= kSaturated - b ? kSaturated : a + b; }
+uint64_t twice(uint64_t a) { return sum(a, a); }
+// a - b for b <= a, the cap kept
+uint64_t less(uint64_t a, uint64_t b) { return a >= kSaturated ? kSaturated : a - b; }
+
+// A function as a node and its link, in one word: the address with the
+// link's sign in its lowest bit.
+struct function_ref {
+  bdd_node* node;
+  int32_t link;
+  uint64_t key() const { return reinterpret_cast<uintptr_t>(node) | (link < 0 ? 1u : 0u); }
+  bool operator==(const function_ref& o) const { return node == o.node && link == o.link; }
+  bool operator!=(const function_ref& o) const { return !(*this == o); }
+};
+
+struct pair_hash {
+  size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
+    return static_cast<size_t>((p.first * 0x9E3779B97F4A7C15ull) ^ (p.second + (p.second << 17)));
+  }
+};
+
+class disjoint_cover_measure {
+public:
+  disjoint_cover_measure(bddpp_manager& m, int64_t work, uint64_t limit)
+      : m(m), work_left(work), limit(limit) {}
+
+  bool Measure(function_ref f, Disjoint_cover_size& size) {
+    counts c = Count(f);
+    if (past_limit) c = part_past_limit;
+    else if (out_of_work) return false;
+    size.cubes = c.cubes;
+    size.literals = c.literals;
+    size.squares = c.squares;
+    return true;
+  }
+
+private:
+  struct counts {
+    uint64_t cubes = 0, literals = 0, squares = 0;  // squares: sum of the cubes' widths squared
+  };
+
+  bddpp_manager& m;
+  int64_t work_left;
+  uint64_t limit;            // see Measure_disjoint_cover; 0: none
+  bool out_of_work = false;
+  bool past_limit = false;   // some part of f passed the limit: its counts stand
+  counts part_past_limit;
+  std::unordered_map<uint64_t, counts> known_counts;
+  std::unordered_map<std::pair<uint64_t, uint64_t>, bool, pair_hash> known_members;
+
+  bool Is_constant(function_ref f) const { return f.node == m.constant_node; }
+  bool Is_zero(function_ref f) const { return Is_constant(f) && f.link == -1; }
+  int32_t Index(function_ref f) const {
+    return Is_constant(f) ? -1 : m.id_to_index[f.node->var_id];
+  }
+  static function_ref Then(function_ref f) { return {f.node->then_node, f.link}; }
+  static function_ref Else(function_ref f) {
+    return {f.node->else_node, f.link * f.node->else_link};
+  }
+  bool Spend() {
+    if (--work_left < 0) out_of_work = true;
+    return !out_of_work;
+  }
+  // Every count of f is at least that of each of its cofactors: once a
+  // part passes the limit, so does f, and the walk stops.
+  void Check_limit(const counts& c) {
+    if (limit == 0 || past_limit || Chain_work(c.cubes, c.literals, c.squares) <= limit) return;
+    past_limit = true;
+    part_past_limit = c;
+    out_of_work = true;  // the way out of the walk
+  }
+
+  // Whether the remainders of h come down to g (g in S(h)).
+  bool Is_remainder(function_ref g, function_ref h) {
+    if (g == h || Is_zero(g)) return true;
+    if (Is_constant(h) || Is_constant(g) || Index(g) < Index(h)) return false;
+    const std::pair<uint64_t, uint64_t> key(g.key(), h.key());
+    if (auto it = known_members.find(key); it != known_members.end()) return it->second;
+    if (!Spend()) return false;
+    bool member = false;
+    const function_ref h1 = Then(h), h0 = Else(h);
+    if (Is_zero(h1)) {
+      member = Index(g) == Index(h) && Is_zero(Then(g)) && Is_remainder(Else(g), h0);
+    } else {
+      const bool joins = Is_remainder(h0, h1);  // the remainders of h reach h0
+      if (Index(g) == Index(h)) {
+        const function_ref g1 = Then(g), g0 = Else(g);
+        if (g0 == h0 && Is_remainder(g1, h1) && (!joins || Is_remainder(h0, g1)))
+          member = true;
+        else if (!joins && Is_zero(g1) && Is_remainder(g0, h0))
+          member = true;
+      } else {
+        member = joins && Is_remainder(g, h0);
+      }
+    }
+    if (out_of_work) return false;
+    known_members.emplace(key, member);
+    return member;
+  }
+
+  counts Count(function_ref f) {
+    counts c;
+    if (Is_zero(f)) return c;
+    if (Is_constant(f)) {
+      c.cubes = 1;  // the cube one, of no literal
+      return c;
+    }
+    if (auto it = known_counts.find(f.key()); it != known_counts.end()) return it->second;
+    if (!Spend()) return c;
+    const function_ref t = Then(f), e = Else(f);
+    const counts ce = Count(e);
+    if (Is_zero(t)) {
+      // the cubes of e, each with the literal not x
+      c.cubes = ce.cubes;
+      c.literals = sum(ce.literals, ce.cubes);
+      c.squares = sum(sum(ce.squares, twice(ce.literals)), ce.cubes);
+    } else {
+      const counts ct = Count(t);
+      if (Is_remainder(e, t)) {
+        // the first cubes of t with x, up to the remainder e, then the cubes of e
+        const uint64_t taken = less(ct.cubes, ce.cubes);
+        c.cubes = ct.cubes;
+        c.literals = sum(ct.literals, taken);
+        c.squares = sum(sum(ct.squares, twice(less(ct.literals, ce.literals))), taken);
+      } else {
+        // the cubes of t with x, then those of e with not x
+        c.cubes = sum(ct.cubes, ce.cubes);
+        c.literals = sum(sum(ct.literals, ct.cubes), sum(ce.literals, ce.cubes));
+        c.squares = sum(sum(sum(ct.squares, twice(ct.literals)), ct.cubes),
+                        sum(sum(ce.squares, twice(ce.literals)), ce.cubes));
+      }
+    }
+    if (out_of_work) return counts();
+    Check_limit(c);
+    known_counts.emplace(f.key(), c);
+    return c;
+  }
+};
+
+}  // namespace
+
+uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares) {
+  return sum(cubes, sum(squares, literals) / 2);
+}
+
+bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
+                            Disjoint_cover_size& size, uint64_t limit) {
+  size = Disjoint_cover_size();
+  if (f.manager != &m || !f.top_node) return false;
+  disjoint_cover_measure measure(m, work, limit);
+  // a walk down the diagram within a walk down it: two levels a variable
+  return Run_deep(2 * static_cast<size_t>(m.nb_vars) + 4,
+                  [&] { return measure.Measure({f.top_node, f.link}, size); });
+}
+
+bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
+  if (bound <= 0) return false;
+  const uint64_t b = static_cast<uint64_t>(bound);
+  const uint64_t limit = b >= kSaturated / kDisjointCoverMargin ? kSaturated : b * kDisjointCoverMargin;
+  Disjoint_cover_size size;
+  if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, limit)) return false;
+  return size.cubes > b || Chain_work(size.cubes, size.literals, size.squares) > limit;
+}

@@ -1,0 +1,181 @@
+// The size of a disjoint cover worked out from the diagram, against the
+// cover itself.
+
+#include "bddpp_internal.h"
+#include "bddpp_tables.h"
+
+#include "bdd_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// The literals of a cube: the nodes of its chain.
+uint64_t width(const bdd& cube) {
+    uint64_t literals = 0;
+    for (const bdd_node* n = cube.top_node; n->var_id >= 0; ++literals)
+        n = n->then_node->var_id >= 0 || n->else_node->var_id < 0 ? n->then_node : n->else_node;
+    return literals;
+}
+
+// The size of f's disjoint cover, from its cubes.
+Disjoint_cover_size taken_size(bddpp_manager& m, const bdd& f) {
+    std::list<bdd> cubes;
+    m.Bdd_sop(f, cubes, 0);
+    Disjoint_cover_size size;
+    for (const bdd& cube : cubes) {
+        const uint64_t k = width(cube);
+        ++size.cubes;
+        size.literals += k;
+        size.squares += k * k;
+    }
+    return size;
+}
+
+void expect_measured(bddpp_manager& m, const bdd& f, const char* what) {
+    const int made = m.Bdd_total_size();
+    Disjoint_cover_size measured;
+    ASSERT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, measured)) << what;
+    EXPECT_EQ(m.Bdd_total_size(), made) << what << ": the measure makes no node";
+    const Disjoint_cover_size taken = taken_size(m, f);
+    EXPECT_EQ(measured.cubes, taken.cubes) << what;
+    EXPECT_EQ(measured.literals, taken.literals) << what;
+    EXPECT_EQ(measured.squares, taken.squares) << what;
+}
+
+// Every function of four variables, and random ones of six, each with its
+// complement: the cubes that drop a variable when a then cofactor's
+// remainders reach the else cofactor are where a count of paths goes wrong.
+TEST(DisjointCoverSize, EveryFunctionOfFourVariables) {
+    bddpp_manager m;
+    for (int i = 0; i < 6; ++i) m.New_var_last("v" + std::to_string(i));
+    for (uint64_t table = 0; table < (uint64_t(1) << 16); ++table) {
+        const bdd f = bdd_testing::From_truth(m, table, 4);
+        expect_measured(m, f, ("table " + std::to_string(table)).c_str());
+        if (HasFailure()) return;
+    }
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 2000 && !HasFailure(); ++k) {
+        const uint64_t table = random();
+        const bdd f = bdd_testing::From_truth(m, table, 6);
+        expect_measured(m, f, "six variables");
+    }
+}
+
+// Covers of many variables, sums of random cubes and their exclusive ors
+// (complemented links all over), against the cubes the cover takes.
+TEST(DisjointCoverSize, RandomCoversOfManyVariables) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < 14; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    std::mt19937 random(3);
+    auto random_cover = [&](int rows) {
+        bdd f = m.Bdd_zero();
+        for (int r = 0; r < rows; ++r) {
+            bdd cube = m.Bdd_one();
+            for (const bdd& v : x) {
+                const unsigned choice = random() % 3;
+                if (choice == 2) continue;
+                const bdd literal = choice ? v : m.Bdd_not(v);
+                cube = m.Bdd_and(cube, literal);
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        return f;
+    };
+    for (int k = 0; k < 40 && !HasFailure(); ++k) {
+        const bdd f = random_cover(1 + k % 12);
+        const bdd g = random_cover(3);
+        expect_measured(m, f, "cover");
+        expect_measured(m, m.Bdd_not(f), "its complement");
+        expect_measured(m, m.Bdd_xor(f, g), "an exclusive or");
+    }
+}
+
+// Constants, a cover past any count worth taking (the parity of 200
+// variables: 2^199 cubes, capped), a measure out of work, and a cover of
+// 50,000 cubes whose walk goes down one level a variable.
+TEST(DisjointCoverSize, ConstantsCapsWorkAndDepth) {
+    bddpp_manager m;
+    Disjoint_cover_size size;
+    ASSERT_TRUE(Measure_disjoint_cover(m, m.Bdd_one(), 1, size));
+    EXPECT_EQ(size.cubes, 1u);
+    EXPECT_EQ(size.literals, 0u);
+    ASSERT_TRUE(Measure_disjoint_cover(m, m.Bdd_zero(), 1, size));
+    EXPECT_EQ(size.cubes, 0u);
+
+    bdd parity = m.Bdd_zero();
+    for (int i = 0; i < 200; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+    ASSERT_TRUE(Measure_disjoint_cover(m, parity, int64_t(1) << 20, size));
+    EXPECT_EQ(size.cubes, uint64_t(1) << 60);
+    EXPECT_EQ(size.literals, uint64_t(1) << 60);
+    EXPECT_FALSE(Measure_disjoint_cover(m, parity, 50, size));
+    EXPECT_EQ(size.cubes, 0u);
+
+    bddpp_manager wide;
+    const int32_t n = 50000;
+    for (int32_t i = 0; i < n; ++i) wide.New_var_last("w" + std::to_string(i));
+    // x0 and ... and x(n-2), or x(n-1), built node by node from the bottom:
+    // the cube, then for each of its literals the first one false and the
+    // last variable
+    bdd_node* last = wide.var_nodes[wide.index_to_id[n - 1]];
+    int32_t link = 1;
+    bdd_node* chain = wide.Find_or_create_bdd_node(n - 2, 1, 1, wide.constant_node, last, link);
+    for (int32_t i = n - 3; i >= 0; --i) {
+        link = 1;
+        chain = wide.Find_or_create_bdd_node(i, 1, 1, chain, last, link);
+    }
+    const bdd f(&wide, 1, chain);
+    ASSERT_TRUE(Measure_disjoint_cover(wide, f, int64_t(1) << 20, size));
+    EXPECT_EQ(size.cubes, uint64_t(n));
+}
+
+}  // namespace
+
+namespace {
+
+// A cover sure to pass the bound of its level is given up before its first
+// cube, having made no node, by the writer and by Bdd_sop alike; one within
+// reach is written as without a bound. Parities of n variables have 2^(n-1)
+// cubes of n literals: 16 pass 2^16 units through their chains (4.5 million
+// nodes walked), 18 through their cubes too.
+TEST(DisjointCoverSize, CoverSurePastItsBoundIsGivenUpBeforeItsCubes) {
+    struct bound_case {
+        int vars;
+        bool given_up;
+    };
+    const int64_t bound = int64_t(1) << 16;
+    for (const bound_case& c : {bound_case{16, true}, bound_case{18, true}, bound_case{6, false}}) {
+        bddpp_manager m;
+        bdd parity = m.Bdd_zero();
+        for (int i = 0; i < c.vars; ++i)
+            parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+        std::ostringstream free_text;
+        if (!c.given_up) m.Write_sop(free_text, " | ", " & ", "!", "", parity, "", "", 0);
+
+        m.Set_cover_level_bounds(bound, bound, bound);
+        const int32_t made = m.Bdd_total_size();
+        std::ostringstream out;
+        m.Write_sop(out, " | ", " & ", "!", "", parity, "", "", 0);
+        EXPECT_EQ(m.Cover_given_up(), c.given_up) << c.vars;
+        if (c.given_up) {
+            EXPECT_EQ(m.Bdd_total_size(), made) << c.vars;
+            EXPECT_EQ(out.str(), "") << c.vars;
+            m.Set_cover_bound(bound);
+            std::list<bdd> cubes;
+            m.Bdd_sop(parity, cubes, 0);
+            EXPECT_TRUE(m.Cover_given_up());
+            EXPECT_TRUE(cubes.empty());
+            EXPECT_EQ(m.Bdd_total_size(), made) << c.vars;
+        } else {
+            EXPECT_EQ(out.str(), free_text.str());
+        }
+    }
+}
+
+}  // namespace
