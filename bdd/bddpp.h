@@ -326,8 +326,8 @@ public:
   // quantification, substitution, copy ..., not one that an operation runs
   // inside itself), where every node still needed is held by a handle or
   // lies below one, once the nodes made since the last collection outnumber
-  // both the floor (kCollectionFloor unless set) and the nodes that
-  // collection kept. A node that
+  // both the floor (kCollectionFloor unless set) and an eighth of the nodes
+  // that collection kept (kOwnRoomShare). A node that
   // survives keeps its number; a freed one that is needed again is made
   // again under a new number, and the covers of the nodes that survive stay
   // in the cover memo. Whoever holds bare nodes made by the node forms
@@ -824,8 +824,13 @@ private:
   }
   bool Own_collection_due() const {
     const int64_t made = int64_t(next_global_id) - made_at_collection;
-    return made >= collection_floor && made >= kept_at_collection;
+    return made >= collection_floor && made >= kept_at_collection / kOwnRoomShare;
   }
+  // The room for the nodes made between two own collections, as a share
+  // of the nodes kept: an eighth keeps a large computation's pool within
+  // about 1.15 times its live nodes, and its table's slots within twice,
+  // at the cost of a sweep of the pool for every eighth made.
+  static constexpr int64_t kOwnRoomShare = 8;
   void Collect_now();
   // The manager's own collections (see kCollectionFloor): whether they run,
   // and the operations under way (only the outermost one collects).

@@ -596,7 +596,8 @@ void bddpp_manager::Bdd_gc() try {
     // nodes made before the next one too, not grown again step by step.
     const size_t kept = decision_nodes - doomed;
     const int64_t step = own_collections ? collection_floor : collection_threshold;
-    const size_t coming = as_work_goes ? std::max(kept, static_cast<size_t>(step)) : 0;
+    const size_t room = own_collections ? kept / kOwnRoomShare : kept;
+    const size_t coming = as_work_goes ? std::max(room, static_cast<size_t>(step)) : 0;
     unique_table->Restart(kept + coming);
     {
       bdd_unique_table::Refill refill(*unique_table);

@@ -377,6 +377,57 @@ TEST(Collection, FollowsTheLiveWorkWithoutBeingAsked) {
   }
 }
 
+// A large live set and a stream of results let go: the manager's own
+// collections give the table room for a share of the nodes kept, not for as
+// many again, so that it stays close to the live nodes (the room scales
+// with them once they pass the floor), and every function still held reads
+// as it did.
+TEST(Collection, RoomScalesWithTheLiveNodes) {
+  bddpp_manager m;
+  m.Set_collection_floor(1024);
+  const int vars = 30;
+  std::vector<bdd> x;
+  for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+  std::mt19937 random(11);
+  auto cube = [&](int literals) {
+    bdd c = m.Bdd_one();
+    for (int l = 0; l < literals; ++l) {
+      const bdd& v = x[random() % vars];
+      c = m.Bdd_and(c, random() & 1u ? v : m.Bdd_not(v));
+    }
+    return c;
+  };
+  std::vector<bdd> kept;
+  int64_t live = 0;  // the distinct nodes of the functions kept
+  while (live < 40000) {
+    bdd f = m.Bdd_zero();
+    for (int c = 0; c < 24; ++c) f = m.Bdd_or(f, cube(8));
+    kept.push_back(f);
+    m.Bdd_global_clear_marks();
+    live = 0;
+    for (const bdd& k : kept) live = m.Bdd_incremental_id(k.node(), static_cast<int32_t>(live));
+  }
+  std::vector<std::vector<uint32_t>> before;
+  std::vector<uint32_t> samples;
+  for (int k = 0; k < 64; ++k) samples.push_back(random() & ((1u << vars) - 1));
+  for (const bdd& f : kept) {
+    before.emplace_back();
+    for (uint32_t a : samples) before.back().push_back(static_cast<uint32_t>(Value(m, f.link, f.node(), a)));
+  }
+  const int gcs = m.gc_count;
+  size_t largest_table = 0;
+  for (int round = 0; round < 400; ++round) {
+    bdd restricted = m.Bdd_and(kept[random() % kept.size()], cube(3));
+    bdd joined = m.Bdd_or(restricted, cube(6));
+    largest_table = std::max(largest_table, m.unique_table->Size());
+  }
+  EXPECT_GT(m.gc_count, gcs + 2);
+  EXPECT_LE(largest_table, static_cast<size_t>(live + live / 2)) << "live " << live;
+  for (size_t k = 0; k < kept.size(); ++k)
+    for (size_t s = 0; s < samples.size(); ++s)
+      ASSERT_EQ(static_cast<uint32_t>(Value(m, kept[k].link, kept[k].node(), samples[s])), before[k][s]);
+}
+
 TEST(Collection, KeepsNodesHeldByParents) {
   bddpp_manager m;
   bdd x = m.New_var_last("x"), y = m.New_var_last("y"), z = m.New_var_last("z");
