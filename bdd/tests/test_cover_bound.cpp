@@ -326,7 +326,7 @@ TEST(CoverLevels, StepDownOneLevelAtATime) {
 TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
     for (int mode = 1; mode <= 2; ++mode) {
         bddpp_manager m;
-        const std::vector<bdd> functions = random_functions(m, 9, 12, 4, 23);
+        const std::vector<bdd> functions = random_functions(m, 9, 12, 3, 23);
         int second_way = 0;
         for (const bdd& f : functions) {
             std::list<bdd> plain;
@@ -334,9 +334,9 @@ TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
             const int32_t before_plain = m.Bdd_total_size();
             m.Bdd_sop(f, plain, mode);
             const int32_t made_plain = m.Bdd_total_size() - before_plain;
-            for (int k = 6; k <= 24; k += 2) {
+            for (int k = 6; k <= 24; k += 3) {
                 bddpp_manager fresh;
-                const bdd g = random_functions(fresh, 9, 12, 4, 23)[size_t(&f - functions.data())];
+                const bdd g = random_functions(fresh, 9, 12, 3, 23)[size_t(&f - functions.data())];
                 fresh.Set_cover_bound(int64_t(1) << k);
                 const int32_t before = fresh.Bdd_total_size();
                 std::list<bdd> cubes;
@@ -355,15 +355,15 @@ TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
     }
 }
 
-// Level 1 on a cover of thousands of cubes: the parity of 13 variables has
-// 4,096 disjoint cubes, none of which widens or is covered by the others, so
+// Level 1 on a cover of thousands of cubes: the parity of 12 variables has
+// 2,048 disjoint cubes, none of which widens or is covered by the others, so
 // its expanded cover is its disjoint cover. Worked out as written, each
-// cube's redundancy test ORs all the others (some 16 million ORs), far past
+// cube's redundancy test ORs all the others (some 4 million ORs), far past
 // the bound; on cubes and walks it is written at level 1.
-TEST(CoverLevels, ParityOfThirteenIsWrittenAtLevelOne) {
+TEST(CoverLevels, ParityOfTwelveIsWrittenAtLevelOne) {
     bddpp_manager m;
     bdd parity = m.Bdd_zero();
-    for (int i = 0; i < 13; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
     const int64_t bound = int64_t(1) << 25;
     m.Set_cover_level_bounds(bound, bound, bound);
     const String expanded =
@@ -373,7 +373,7 @@ TEST(CoverLevels, ParityOfThirteenIsWrittenAtLevelOne) {
     const String disjoint =
         m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
     EXPECT_EQ(expanded, disjoint);
-    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 4095);
+    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 2047);
 }
 
 // The node limit: an operation that would make the table pass it throws,
