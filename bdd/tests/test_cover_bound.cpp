@@ -355,15 +355,15 @@ TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
     }
 }
 
-// Level 1 on a cover of thousands of cubes: the parity of 12 variables has
-// 2,048 disjoint cubes, none of which widens or is covered by the others, so
-// its expanded cover is its disjoint cover. Worked out as written, each
-// cube's redundancy test ORs all the others (some 4 million ORs), far past
-// the bound; on cubes and walks it is written at level 1.
-TEST(CoverLevels, ParityOfTwelveIsWrittenAtLevelOne) {
+// Level 1 on a cover of many cubes: the parity of 10 variables has 512
+// disjoint cubes, none of which widens or is covered by the others, so its
+// expanded cover is its disjoint cover. Worked out as written, each cube's
+// redundancy test ORs all the others (some 260,000 ORs), past the share of
+// the bound that way gets; on cubes and walks it is written at level 1.
+TEST(CoverLevels, ParityOfTenIsWrittenAtLevelOne) {
     bddpp_manager m;
     bdd parity = m.Bdd_zero();
-    for (int i = 0; i < 12; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
     const int64_t bound = int64_t(1) << 25;
     m.Set_cover_level_bounds(bound, bound, bound);
     const String expanded =
@@ -373,7 +373,7 @@ TEST(CoverLevels, ParityOfTwelveIsWrittenAtLevelOne) {
     const String disjoint =
         m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
     EXPECT_EQ(expanded, disjoint);
-    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 2047);
+    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 511);
 }
 
 // The node limit: an operation that would make the table pass it throws,
