@@ -768,6 +768,7 @@ private:
   friend class bdd_node;
   friend class bdd_support_table;
   friend class Tdd;
+  friend struct bdd_cover_work;
   template <class V>
   friend class bdd_walk_memo;
   friend class bdd_rebuild_memo;

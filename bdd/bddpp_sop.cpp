@@ -9,9 +9,22 @@
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <unordered_map>
 #include <vector>
+
+namespace {
+
+// The nodes of the expansion trees built under a bounded cover (some 100
+// bytes of heap each) and the most they may count: past it the cover is
+// given up, before the tree holds more than some 100 MB.
+thread_local int64_t tdd_nodes_built = 0;
+constexpr int64_t largest_bounded_tdd = int64_t(1) << 20;
+
+}  // namespace
 
 namespace {
 
@@ -23,6 +36,774 @@ void append_non_zero(bddpp_manager& m, const std::vector<bdd>& from, std::list<b
 }
 
 }  // namespace
+
+// The work of the covers of modes 1 and 2 is done on cubes kept as bit
+// sets and by walks that make no node: each test gives the answer of the
+// conjunctions, disjunctions and comparisons the algorithms are written
+// with, so the covers are the same cubes in the same order. Only the cubes
+// a cover returns, the consensus functions of the expansion tree and the
+// running disjunctions are made as nodes.
+struct bdd_cover_work {
+    // Counts `units` of work in the cover under way: false once it is given
+    // up. No collection point.
+    static bool Charge(bddpp_manager& m, int64_t units)
+    {
+        if (m.cover_given_up) return false;
+        if (!m.in_cover || m.cover_bound <= 0) return true;
+        m.cover_steps_left -= units;
+        if (m.cover_steps_left < int64_t(m.next_global_id) - m.ids_at_cover)
+            m.cover_given_up = true;
+        return !m.cover_given_up;
+    }
+    static bool Step(bddpp_manager& m) { return m.Cover_step(); }
+    // Stops the cover under way, for the memory its work would hold.
+    static void Give_up(bddpp_manager& m) { m.cover_given_up = true; }
+    // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
+    // as the algorithm is written, its nodes made in the algorithm's order,
+    // under a share of its bound: 1/4 in mode 1, 1/8 in mode 2, so that
+    // every cover that share lets through keeps its nodes and their
+    // numbers. Past that share it is worked out again on cubes and walks
+    // under the whole bound: the same cubes in the same order, far fewer
+    // nodes made. Any other cover is worked out as written.
+    static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
+    // The units the cover under way may still take (a large number when
+    // it is not bounded).
+    static int64_t Units_left(const bddpp_manager& m)
+    {
+        if (!m.in_cover || m.cover_bound <= 0) return int64_t(1) << 40;
+        return std::max<int64_t>(
+            0, m.cover_steps_left - (int64_t(m.next_global_id) - m.ids_at_cover));
+    }
+};
+
+namespace {
+
+// Order index of a node's variable; past every variable for the constant.
+inline int32_t index_of(const bddpp_manager& m, const bdd_node* n)
+{
+    return n == m.constant_node ? INT32_MAX : m.id_to_index[n->var_id];
+}
+
+inline uint64_t key_of(const bdd_node* n, int32_t link)
+{
+    return (uint64_t(reinterpret_cast<uintptr_t>(n)) << 1) | (link < 0 ? 1u : 0u);
+}
+
+// A set of keys of two words, emptied in constant time.
+class visited_set {
+public:
+    void Clear()
+    {
+        if (++stamp_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            stamp_ = 1;
+        }
+        count_ = 0;
+    }
+    // Whether the key was new (it is in the set afterwards).
+    bool Insert(uint64_t a, uint64_t b)
+    {
+        if ((count_ + 1) * 2 > stamps_.size()) Grow();
+        const size_t mask = stamps_.size() - 1;
+        for (size_t i = Hash(a, b) & mask;; i = (i + 1) & mask) {
+            if (stamps_[i] != stamp_) {
+                stamps_[i] = stamp_;
+                keys_[i] = {a, b};
+                ++count_;
+                return true;
+            }
+            if (keys_[i].first == a && keys_[i].second == b) return false;
+        }
+    }
+
+private:
+    static size_t Hash(uint64_t a, uint64_t b)
+    {
+        return size_t(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 20);
+    }
+    void Grow()
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> old_keys;
+        std::vector<uint32_t> old_stamps;
+        old_keys.swap(keys_);
+        old_stamps.swap(stamps_);
+        const size_t size = old_stamps.empty() ? 64 : old_stamps.size() * 2;
+        keys_.assign(size, {0, 0});
+        stamps_.assign(size, 0);
+        const uint32_t live = stamp_;
+        stamp_ = 1;
+        count_ = 0;
+        for (size_t i = 0; i < old_stamps.size(); ++i)
+            if (old_stamps[i] == live) Insert(old_keys[i].first, old_keys[i].second);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> keys_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 1;
+    size_t count_ = 0;
+};
+
+// Whether the cube given by `values` (by order index: 1, 0, or 2 for a
+// variable it leaves free) lies inside p OR s, by a walk over the pairs of
+// their parts inside the cube (s the constant zero for the cube inside p
+// alone); no node is made. `visits` counts the pairs visited.
+bool cube_inside(const bddpp_manager& m, const bdd& p, const bdd& s,
+                 const std::vector<int8_t>& values, visited_set& seen, int64_t& visits)
+{
+    struct pair_item {
+        bdd_node* p;
+        int32_t pl;
+        bdd_node* s;
+        int32_t sl;
+    };
+    static thread_local std::vector<pair_item> stack;
+    stack.clear();
+    seen.Clear();
+    stack.push_back({p.node(), p.link_type(), s.node(), s.link_type()});
+    const bdd_node* c = m.constant_node;
+    while (!stack.empty()) {
+        const pair_item it = stack.back();
+        stack.pop_back();
+        ++visits;
+        if ((it.p == c && it.pl == 1) || (it.s == c && it.sl == 1)) continue;
+        if (it.p == c && it.s == c) return false;
+        if (!seen.Insert(key_of(it.p, it.pl), key_of(it.s, it.sl))) continue;
+        const int32_t ip = index_of(m, it.p), is = index_of(m, it.s);
+        const int32_t top = std::min(ip, is);
+        const int8_t v = values[size_t(top)];
+        pair_item hi = it, lo = it;
+        if (ip == top) {
+            hi.p = it.p->then_node;
+            lo.p = it.p->else_node;
+            lo.pl = it.pl * it.p->else_link;
+        }
+        if (is == top) {
+            hi.s = it.s->then_node;
+            lo.s = it.s->else_node;
+            lo.sl = it.sl * it.s->else_link;
+        }
+        if (v != 0) stack.push_back(hi);
+        if (v != 1) stack.push_back(lo);
+    }
+    return true;
+}
+
+// The cube of the literals (order index, value), made from the last
+// variable up.
+bdd cube_of_literals(bddpp_manager& m, const std::vector<std::pair<int32_t, int>>& literals)
+{
+    bdd cube = m.Bdd_one();
+    for (auto it = literals.rbegin(); it != literals.rend(); ++it) {
+        bdd literal(&m, it->second == 1 ? 1 : -1, m.var_nodes[m.index_to_id[it->first]]);
+        cube = m.Bdd_and(literal, cube);
+    }
+    return cube;
+}
+
+// Cubes over the support of one function, each two bit sets of `width`
+// words: the variables it names and their values (by position in the
+// support, ascending order index).
+class cube_list {
+public:
+    explicit cube_list(size_t width) : width_(width) {}
+    size_t Width() const { return width_; }
+    size_t Size() const { return count_; }
+    uint64_t* Care(size_t k) { return &words_[k * 2 * width_]; }
+    uint64_t* Value(size_t k) { return &words_[k * 2 * width_ + width_]; }
+    const uint64_t* Care(size_t k) const { return &words_[k * 2 * width_]; }
+    const uint64_t* Value(size_t k) const { return &words_[k * 2 * width_ + width_]; }
+    size_t Add(const uint64_t* care, const uint64_t* value)
+    {
+        words_.insert(words_.end(), care, care + width_);
+        words_.insert(words_.end(), value, value + width_);
+        return count_++;
+    }
+    void Set(size_t k, const uint64_t* care, const uint64_t* value)
+    {
+        std::copy(care, care + width_, Care(k));
+        std::copy(value, value + width_, Value(k));
+    }
+    void Clear()
+    {
+        words_.clear();
+        count_ = 0;
+    }
+
+private:
+    size_t width_;
+    size_t count_ = 0;
+    std::vector<uint64_t> words_;
+};
+
+// Whether the cube (ac, av) implies the cube (cc, cv): every literal of the
+// second is one of the first.
+inline bool cube_implies_cube(const uint64_t* ac, const uint64_t* av, const uint64_t* cc,
+                              const uint64_t* cv, size_t width)
+{
+    for (size_t w = 0; w < width; ++w)
+        if ((cc[w] & ~ac[w]) | ((cv[w] ^ av[w]) & cc[w])) return false;
+    return true;
+}
+
+// Whether two cubes share no point: a variable both name with two values.
+inline bool cubes_disjoint(const uint64_t* ac, const uint64_t* av, const uint64_t* bc,
+                           const uint64_t* bv, size_t width)
+{
+    for (size_t w = 0; w < width; ++w)
+        if (ac[w] & bc[w] & (av[w] ^ bv[w])) return true;
+    return false;
+}
+
+// Whether the cubes of `cover` (bit sets of `width` words, care then value)
+// cover every point: the unate recursion, splitting on a variable that
+// appears with both values. `units` counts the cubes handled; false once
+// `budget` passes below zero (the answer is then meaningless).
+bool is_tautology(std::vector<uint64_t> cover, size_t width, int64_t& budget)
+{
+    const size_t stride = 2 * width;
+    const size_t count = cover.size() / stride;
+    budget -= int64_t(count) + 1;
+    if (budget < 0) return false;
+    if (count == 0) return false;
+    std::vector<uint64_t> pos(width, 0), neg(width, 0), twice_pos(width, 0),
+        twice_neg(width, 0);
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t* care = &cover[k * stride];
+        const uint64_t* value = care + width;
+        bool empty = true;
+        for (size_t w = 0; w < width; ++w) {
+            if (care[w]) empty = false;
+            const uint64_t p = care[w] & value[w], n = care[w] & ~value[w];
+            twice_pos[w] |= pos[w] & p;
+            twice_neg[w] |= neg[w] & n;
+            pos[w] |= p;
+            neg[w] |= n;
+        }
+        if (empty) return true;
+    }
+    // A variable named with one value only: the cubes that name it cannot
+    // help cover the points of the other value, which the rest must cover.
+    // With no variable named with both values, the rest is empty.
+    size_t split_word = width;
+    uint64_t split_bit = 0;
+    for (size_t w = 0; w < width && split_word == width; ++w) {
+        uint64_t both = pos[w] & neg[w];
+        if (!both) continue;
+        // prefer a variable named more than once on each side
+        const uint64_t busy = both & twice_pos[w] & twice_neg[w];
+        const uint64_t pick = busy ? busy : both;
+        split_word = w;
+        split_bit = pick & (~pick + 1);
+    }
+    if (split_word == width) return false;
+    // Drop the cubes of the unate variables first.
+    std::vector<uint64_t> rest;
+    rest.reserve(cover.size());
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t* care = &cover[k * stride];
+        bool unate = false;
+        for (size_t w = 0; w < width; ++w)
+            if (care[w] & ((pos[w] ^ neg[w]))) unate = true;
+        if (!unate) rest.insert(rest.end(), care, care + stride);
+    }
+    for (int value = 1; value >= 0; --value) {
+        std::vector<uint64_t> half;
+        half.reserve(rest.size());
+        const size_t rest_count = rest.size() / stride;
+        for (size_t k = 0; k < rest_count; ++k) {
+            const uint64_t* care = &rest[k * stride];
+            const uint64_t* v = care + width;
+            if (care[split_word] & split_bit) {
+                const bool one = (v[split_word] & split_bit) != 0;
+                if (one != (value == 1)) continue;
+                const size_t at = half.size();
+                half.insert(half.end(), care, care + stride);
+                half[at + split_word] &= ~split_bit;
+                half[at + width + split_word] &= ~split_bit;
+            } else {
+                half.insert(half.end(), care, care + stride);
+            }
+        }
+        if (!is_tautology(std::move(half), width, budget)) return false;
+    }
+    return true;
+}
+
+// The support of f as positions: order index -> position, and back.
+struct support_positions {
+    std::vector<int32_t> index;                 // by position, ascending
+    std::unordered_map<int32_t, int32_t> position;  // by order index
+    size_t width = 1;                           // words of a cube's bit set
+};
+
+support_positions positions_of(bddpp_manager& m, const bdd& f)
+{
+    support_positions s;
+    for (int32_t i : m.set_of_index_depend_on(f)) {
+        s.position.emplace(i, int32_t(s.index.size()));
+        s.index.push_back(i);
+    }
+    s.width = std::max<size_t>(1, (s.index.size() + 63) / 64);
+    return s;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kZeroLeaf = -1;
+constexpr int32_t kOneLeaf = -2;
+
+// The most distinct functions the expansion tree of one cover may keep
+// (some 80 bytes each with their table entries): a function of 12 inputs
+// has at most 3^12 of them.
+constexpr size_t largest_expansion_dag = size_t(1) << 20;
+
+// The expansion tree of a function kept once per distinct function: a node
+// of the tree is the same tree wherever its function appears.
+struct expansion_node {
+    int32_t position;  // of the node's variable in the support
+    int32_t child[3];  // then, else, consensus: a node, or a leaf
+};
+
+}  // namespace
+
+// The prime implicants of f (not a constant) as cubes over f's support, in
+// the order the expansion tree gives them: the tree built in the order of
+// the tree of `Tdd`, its one leaves collected as `Tdd::Bdd_implicants_loc`
+// does, then those that imply an earlier one dropped. False when the cover
+// is given up.
+static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& support,
+                         cube_list& primes)
+{
+    std::vector<expansion_node> tree;
+    std::unordered_map<uint64_t, int32_t> known;
+    std::vector<bdd> consensus_kept;  // the functions the tree refers to
+    struct build_frame {
+        bdd t, e;
+        int32_t node;
+        int stage;
+    };
+    std::vector<build_frame> frames;
+    // The tree of g: a leaf, a known node, or a new one whose frame is pushed.
+    auto visit = [&](const bdd& g) -> int32_t {
+        if (g.node() == m.constant_node) return g.link_type() == 1 ? kOneLeaf : kZeroLeaf;
+        const uint64_t key = key_of(g.node(), g.link_type());
+        auto found = known.find(key);
+        if (found != known.end()) return found->second;
+        if (!bdd_cover_work::Step(m)) return kZeroLeaf;
+        if (tree.size() >= largest_expansion_dag) {
+            bdd_cover_work::Give_up(m);
+            return kZeroLeaf;
+        }
+        const int32_t id = int32_t(tree.size());
+        tree.push_back({support.position.at(m.id_to_index[g.node()->var_id]),
+                        {kZeroLeaf, kZeroLeaf, kZeroLeaf}});
+        known.emplace(key, id);
+        frames.push_back({m.Bdd_then(g), m.Bdd_else(g), id, 0});
+        return id;
+    };
+    const int32_t root = visit(f);
+    while (!frames.empty() && !m.Cover_given_up()) {
+        const size_t top = frames.size() - 1;
+        build_frame& frame = frames[top];
+        const int32_t node = frame.node;
+        switch (frame.stage++) {
+        case 0: {
+            const bdd t = frame.t;
+            const int32_t child = visit(t);
+            tree[size_t(node)].child[0] = child;
+            break;
+        }
+        case 1: {
+            const bdd e = frame.e;
+            const int32_t child = visit(e);
+            tree[size_t(node)].child[1] = child;
+            break;
+        }
+        case 2: {
+            const bdd consensus = m.Bdd_and(frame.t, frame.e);
+            consensus_kept.push_back(consensus);
+            const int32_t child = visit(consensus);
+            tree[size_t(node)].child[2] = child;
+            break;
+        }
+        default:
+            frames.pop_back();
+        }
+    }
+    if (m.Cover_given_up()) return false;
+
+    // The one leaves in the order of the tree's walk, each with the cube of
+    // its path: the first implicant that implies it is replaced by it, or
+    // it is appended.
+    const size_t width = support.width;
+    cube_list found(width);
+    std::vector<uint64_t> care(width, 0), value(width, 0);
+    int64_t scanned = 0;
+    auto leaf = [&]() {
+        const size_t count = found.Size();
+        for (size_t k = 0; k < count; ++k)
+            if (cube_implies_cube(found.Care(k), found.Value(k), care.data(), value.data(),
+                                  width)) {
+                scanned += int64_t(k) + 1;
+                found.Set(k, care.data(), value.data());
+                return;
+            }
+        scanned += int64_t(count);
+        found.Add(care.data(), value.data());
+    };
+    struct walk_frame {
+        int32_t node;
+        int stage;
+    };
+    std::vector<walk_frame> walk;
+    auto descend = [&](int32_t child) {
+        if (child == kOneLeaf) leaf();
+        else if (child >= 0) walk.push_back({child, 0});
+    };
+    descend(root);
+    int64_t visits = 0;
+    while (!walk.empty()) {
+        walk_frame& frame = walk.back();
+        const expansion_node& node = tree[size_t(frame.node)];
+        const size_t w = size_t(node.position) / 64;
+        const uint64_t bit = uint64_t(1) << (node.position % 64);
+        const int stage = frame.stage++;
+        if (stage == 0) {
+            if ((++visits & 1023) == 0 && !bdd_cover_work::Charge(m, 1024 + scanned / 128))
+                return false;
+            if ((visits & 1023) == 0) scanned = 0;
+            care[w] |= bit;
+            value[w] |= bit;
+            descend(node.child[0]);
+        } else if (stage == 1) {
+            value[w] &= ~bit;
+            descend(node.child[1]);
+        } else if (stage == 2) {
+            care[w] &= ~bit;
+            descend(node.child[2]);
+        } else {
+            walk.pop_back();
+        }
+    }
+    if (!bdd_cover_work::Charge(m, int64_t(visits & 1023) + scanned / 128)) return false;
+
+    // Every later implicant that implies an earlier one is dropped.
+    const size_t count = found.Size();
+    std::vector<char> dropped(count, 0);
+    int64_t tests = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (dropped[i]) continue;
+        tests += int64_t(count - i);
+        if (tests > 4096) {
+            if (!bdd_cover_work::Charge(m, tests / 128)) return false;
+            tests = 0;
+        }
+        for (size_t j = i + 1; j < count; ++j)
+            if (!dropped[j] &&
+                cube_implies_cube(found.Care(j), found.Value(j), found.Care(i), found.Value(i),
+                                  width))
+                dropped[j] = 1;
+    }
+    primes.Clear();
+    for (size_t k = 0; k < count; ++k)
+        if (!dropped[k]) primes.Add(found.Care(k), found.Value(k));
+    return true;
+}
+
+// The cube of a bit-set cube over f's support.
+static bdd cube_of_bits(bddpp_manager& m, const support_positions& support,
+                        const uint64_t* care, const uint64_t* value)
+{
+    std::vector<std::pair<int32_t, int>> literals;
+    for (size_t p = 0; p < support.index.size(); ++p) {
+        const uint64_t bit = uint64_t(1) << (p % 64);
+        if (care[p / 64] & bit) literals.emplace_back(support.index[p], (value[p / 64] & bit) ? 1 : 0);
+    }
+    return cube_of_literals(m, literals);
+}
+
+// Whether prime k lies inside the OR of the other primes, which is when
+// that OR equals f (every prime implies f, and the primes together are f):
+// the cofactors of the primes that meet it by its literals cover every
+// point. False with the cover given up.
+static bool prime_covered_by_others(bddpp_manager& m, const cube_list& primes, size_t k,
+                                    bool& covered)
+{
+    const size_t width = primes.Width();
+    const uint64_t* kc = primes.Care(k);
+    const uint64_t* kv = primes.Value(k);
+    std::vector<uint64_t> cofactors;
+    for (size_t j = 0; j < primes.Size(); ++j) {
+        if (j == k) continue;
+        const uint64_t* c = primes.Care(j);
+        const uint64_t* v = primes.Value(j);
+        if (cubes_disjoint(kc, kv, c, v, width)) continue;
+        const size_t at = cofactors.size();
+        cofactors.insert(cofactors.end(), c, c + width);
+        cofactors.insert(cofactors.end(), v, v + width);
+        for (size_t w = 0; w < width; ++w) {
+            cofactors[at + w] &= ~kc[w];
+            cofactors[at + width + w] &= ~kc[w];
+        }
+    }
+    int64_t budget = bdd_cover_work::Units_left(m);
+    const int64_t before = budget;
+    covered = is_tautology(std::move(cofactors), width, budget);
+    return bdd_cover_work::Charge(m, int64_t(primes.Size()) / 16 + (before - budget));
+}
+
+// The mode-1 cover worked out on cubes and walks (see bdd_cover_work): the
+// mode-0 cubes, each widened by dropping its literals in
+// ascending order index while it still implies f, then the cubes covered by
+// the others dropped, earlier positions first. A constant gives itself.
+// The implication tests walk f inside the cube; a cube is covered by the
+// others when it lies inside the OR of the cubes kept before it and the OR
+// of all those after it (the ORs of the suffixes made once, from the end).
+static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
+{
+    cubes.clear();
+    if (f.node() == m.constant_node) {
+        cubes.push_back(f);
+        return;
+    }
+    std::list<bdd> disjoint;
+    m.Bdd_sop_0(f, disjoint);
+    if (m.Cover_given_up()) return;
+
+    // every entry 2 (free) between uses
+    static thread_local std::vector<int8_t> values;
+    if (values.size() < size_t(m.nb_vars)) values.resize(size_t(m.nb_vars), 2);
+    static thread_local visited_set seen;
+    std::vector<std::pair<int32_t, int>> literals, kept;
+    const bdd zero = m.Bdd_zero();
+    int64_t visits = 0;
+    auto charge = [&]() {
+        const bool ok = bdd_cover_work::Charge(m, visits / 16);
+        visits %= 16;
+        return ok;
+    };
+
+    // The cube without its literal on i implies f when the cube with that
+    // literal turned over does (the cube itself implies f): a walk of f
+    // inside a cube no wider than the cube. Before the walk, the last few
+    // widened cubes: a cube inside one of them implies f too. Consecutive
+    // cubes of the disjoint cover often widen to the same cube.
+    constexpr size_t recent_count = 16;
+    std::vector<std::vector<std::pair<int32_t, int>>> recent;
+    size_t recent_next = 0;
+    auto inside_recent = [&]() {
+        for (const auto& w : recent) {
+            bool inside = true;
+            for (const auto& [i, v] : w)
+                if (values[size_t(i)] != v) {
+                    inside = false;
+                    break;
+                }
+            if (inside) return true;
+        }
+        return false;
+    };
+    std::vector<bdd> widened;
+    widened.reserve(disjoint.size());
+    for (const bdd& original : disjoint) {
+        bdd_cube_literal_list(&m, original.link_type(), original.node(), literals);
+        for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
+        kept.clear();
+        bool ok = true;
+        for (const auto& [i, v] : literals) {
+            if (!bdd_cover_work::Step(m)) {
+                ok = false;
+                break;
+            }
+            values[size_t(i)] = 2;
+            bool wider = inside_recent();
+            visits += int64_t(recent.size());
+            if (!wider) {
+                values[size_t(i)] = int8_t(1 - v);
+                wider = cube_inside(m, f, zero, values, seen, visits);
+            }
+            values[size_t(i)] = wider ? 2 : int8_t(v);
+            if (!wider) kept.emplace_back(i, v);
+            if (!charge()) {
+                ok = false;
+                break;
+            }
+        }
+        for (const auto& literal : literals) values[size_t(literal.first)] = 2;
+        if (!ok) return;
+        if (kept.size() == literals.size()) {
+            widened.push_back(original);
+        } else {
+            widened.push_back(cube_of_literals(m, kept));
+        }
+        if (std::find(recent.begin(), recent.end(), kept) == recent.end()) {
+            if (recent.size() < recent_count) recent.push_back(kept);
+            else recent[recent_next++ % recent_count] = kept;
+        }
+    }
+
+    // The ORs of the suffixes are kept at every `block`-th position, and
+    // those of one block made again from the one after it as the pass
+    // reaches it: few of them alive at once.
+    const size_t n = widened.size();
+    constexpr size_t block = 256;
+    std::vector<bdd> checkpoint(n / block + 2);
+    {
+        bdd sum = zero;
+        checkpoint[(n + block - 1) / block] = zero;
+        for (size_t k = n; k-- > 0;) {
+            if (!bdd_cover_work::Step(m)) return;
+            sum = m.Bdd_or(sum, widened[k]);
+            if (k % block == 0) checkpoint[k / block] = sum;
+        }
+    }
+    std::vector<bdd> after(block + 1);  // after[j]: the OR from the block's start + j on
+    auto make_block = [&](size_t start) {
+        const size_t end = std::min(n, start + block);
+        after[end - start] = end == n ? zero : checkpoint[end / block];
+        for (size_t k = end; k-- > start + 1;) after[k - start] = m.Bdd_or(after[k - start + 1], widened[k]);
+        return bdd_cover_work::Step(m);
+    };
+    // A cube that appears again later is covered by that later one.
+    std::unordered_map<uint64_t, size_t> last_place;
+    for (size_t k = 0; k < n; ++k)
+        last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
+    bdd before = zero;
+    for (size_t k = 0; k < n; ++k) {
+        if (k % block == 0 && !make_block(k)) return;
+        if (!bdd_cover_work::Step(m)) return;
+        const bdd& cube = widened[k];
+        bool covered = last_place[key_of(cube.node(), cube.link_type())] > k;
+        if (!covered) {
+            bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
+            for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
+            covered = cube_inside(m, before, after[k % block + 1], values, seen, visits);
+            for (const auto& literal : literals) values[size_t(literal.first)] = 2;
+        }
+        after[k % block + 1] = bdd();
+        if (!charge()) return;
+        if (covered) widened[k] = zero;
+        else before = m.Bdd_or(before, cube);
+    }
+    append_non_zero(m, widened, cubes);
+}
+
+
+// The mode-2 cover worked out on cubes and walks: the essential primes, then other primes disjoint from the running
+// cover, then other primes that still add something; the mode-1 cover
+// instead when it has strictly fewer cubes. The primes, the essential test
+// and the disjointness tests work on cubes; a prime is made as a cube when
+// it joins the cover.
+static void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
+{
+    cubes.clear();
+    if (f.node() == m.constant_node) {
+        if (m.Bdd_is_one_tautologic(f)) cubes.push_back(f);
+        return;
+    }
+    const support_positions support = positions_of(m, f);
+    const size_t width = support.width;
+    cube_list primes(width);
+    if (!cover_primes(m, f, support, primes)) return;
+
+    std::vector<size_t> essential, other;
+    for (size_t k = 0; k < primes.Size(); ++k) {
+        bool covered = false;
+        if (!prime_covered_by_others(m, primes, k, covered)) return;
+        (covered ? other : essential).push_back(k);
+    }
+    std::vector<size_t> chosen;
+    auto prime_cube = [&](size_t k) {
+        return cube_of_bits(m, support, primes.Care(k), primes.Value(k));
+    };
+    bdd covered = m.Bdd_zero();
+    for (size_t k : essential) {
+        bdd prime = prime_cube(k);
+        cubes.push_back(prime);
+        covered = m.Bdd_or(covered, prime);
+        chosen.push_back(k);
+    }
+
+    // A pass takes the first other prime disjoint from the cover: the primes
+    // before the one the last pass took meet the cover, which only grows,
+    // so each pass starts after it.
+    bool stalled = false;
+    size_t from = 0;
+    while (covered != f) {
+        bool added = false;
+        for (size_t o = from; o < other.size() && !added; ++o) {
+            if (!bdd_cover_work::Step(m)) return;
+            const size_t k = other[o];
+            bool disjoint = true;
+            for (size_t c : chosen)
+                if (!cubes_disjoint(primes.Care(k), primes.Value(k), primes.Care(c),
+                                    primes.Value(c), width)) {
+                    disjoint = false;
+                    break;
+                }
+            if (!bdd_cover_work::Charge(m, int64_t(chosen.size()) / 32)) return;
+            if (!disjoint) continue;
+            bdd prime = prime_cube(k);
+            cubes.push_back(prime);
+            covered = m.Bdd_or(covered, prime);
+            chosen.push_back(k);
+            from = o + 1;
+            added = true;
+        }
+        if (!added) {
+            stalled = true;
+            break;
+        }
+    }
+    if (stalled) {
+        static thread_local std::vector<int8_t> values;
+        if (values.size() < size_t(m.nb_vars)) values.resize(size_t(m.nb_vars), 2);
+        static thread_local visited_set seen;
+        const bdd zero = m.Bdd_zero();
+        for (size_t k : other) {
+            if (covered == f) break;
+            if (!bdd_cover_work::Step(m)) return;
+            // the prime changes the cover unless it lies inside it
+            for (size_t p = 0; p < support.index.size(); ++p)
+                if (primes.Care(k)[p / 64] >> (p % 64) & 1)
+                    values[size_t(support.index[p])] = int8_t(primes.Value(k)[p / 64] >> (p % 64) & 1);
+            int64_t visits = 0;
+            const bool inside = cube_inside(m, covered, zero, values, seen, visits);
+            for (int32_t i : support.index) values[size_t(i)] = 2;
+            if (!bdd_cover_work::Charge(m, visits / 16)) return;
+            if (inside) continue;
+            bdd prime = prime_cube(k);
+            cubes.push_back(prime);
+            covered = m.Bdd_or(covered, prime);
+        }
+    }
+
+    std::list<bdd> expanded;
+    fast_sop_1(m, f, expanded);
+    if (m.Cover_given_up()) return;
+    if (expanded.size() < cubes.size()) cubes.swap(expanded);
+}
+
+
+void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode,
+                         bool own)
+{
+    const int64_t bound = m.cover_bound;
+    const bool again = own && bound > 0;
+    if (again) m.cover_steps_left = mode == 2 ? bound >> 3 : bound >> 2;
+    if (mode == 2) m.Bdd_sop_2(f, cubes);
+    else m.Bdd_sop_1(f, cubes);
+    if (!again || !m.cover_given_up) return;
+    m.cover_given_up = false;
+    m.cover_steps_left = bound;
+    m.ids_at_cover = m.next_global_id;
+    // the nodes the first way left are counted as kept until the next
+    // collection frees them: the count of kept nodes starts again above them
+    m.nodes_at_cover = std::max(m.nodes_at_cover, m.kept_at_collection);
+    if (mode == 2) fast_sop_2(m, f, cubes);
+    else fast_sop_1(m, f, cubes);
+}
 
 // Returns the OR of every element of `v` but the one at position `skip`,
 // taken in order from the constant zero; each OR is a step of the cover
@@ -87,8 +868,8 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
     Check_cover_handle(f);
     const bool began = Begin_cover();
     switch (mode) {
-    case 1: Bdd_sop_1(f, cubes); break;
-    case 2: Bdd_sop_2(f, cubes); break;
+    case 1:
+    case 2: bdd_cover_work::Sop(*this, f, cubes, mode, began); break;
     case 3: Bdd_sop_2plus(f, cubes); break;
     default:
         // a cover sure to pass its bound is given up before its first cube
@@ -163,6 +944,7 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes)
         primes.push_back(f);
         return;
     }
+    tdd_nodes_built = 0;
     Tdd tree(this, f);
     if (cover_given_up) return;
     tree.Bdd_prime_implicants(primes);
@@ -364,6 +1146,10 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
         return;
     }
     // a tree cut short (the cover is given up) keeps its leaves empty
+    if (m->in_cover && m->cover_bound > 0 && ++tdd_nodes_built > largest_bounded_tdd) {
+        m->cover_given_up = true;
+        return;
+    }
     if (!m->Cover_step()) return;
     node_function = m->Bdd_if(f);
     bdd t = m->Bdd_then(f);

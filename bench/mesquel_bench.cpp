@@ -131,8 +131,23 @@ std::string sparse_cover(int n, int rows, unsigned seed) {
   return text + ".end\n";
 }
 
+// The parity of n inputs as one cover of its 2^(n-1) odd rows: its
+// disjoint cover has as many cubes, none of which widens or is dropped.
+std::string parity_cover(int n) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
+  std::string text = ".model p\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  for (long m = 0; m < (long(1) << n); ++m) {
+    if (__builtin_popcountl(m) % 2 == 0) continue;
+    for (int i = n - 1; i >= 0; --i) text += (m >> i & 1) ? '1' : '0';
+    text += " 1\n";
+  }
+  return text + ".end\n";
+}
+
 // The bounds of the rows on covers and large functions.
 constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
+constexpr double parity_seconds = 5.0;        // level 1 of 8,192 and 65,536 cubes, -O1
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
 constexpr double refused_cover_seconds = 3.0;  // the sparse cover, refused at level 0
@@ -140,8 +155,10 @@ constexpr double refused_cover_mb = 300.0;
 constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 1024.0;
 
-// Rows on covers: random covers of 12 inputs and 10 rows at -O2 through
-// every sum-of-products target (each must be written at level 2), the cover
+// Rows on covers: random covers of 12 inputs and 10, 20 and 40 rows at -O2
+// through every sum-of-products target (each must be written at level 2,
+// neither stepped down nor refused), the parity of 14 and 17 inputs at -O1
+// (8,192 and 65,536 disjoint cubes, written at level 1), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
 // refused, each within its bound), one of 500 sparser rows that level 0
 // refuses, and berkeley-abc's collapse of s5378
@@ -150,27 +167,44 @@ constexpr double collapsed_mb = 1024.0;
 bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
   bool ok = true;
   const fs::path err = work / "cover.err";
-  double slowest = 0;
-  long peak = 0;
-  int level_2 = 0;
-  const int covers = 20;
-  for (int k = 0; k < covers; ++k) {
-    write_text(work / "r.blif", random_cover(12, 10, 100 + unsigned(k)));
+  for (const int rows : {10, 20, 40}) {
+    double slowest = 0;
+    long peak = 0;
+    int level_2 = 0;
+    const int covers = 20;
+    for (int k = 0; k < covers; ++k) {
+      write_text(work / "r.blif", random_cover(12, rows, 100 + unsigned(k)));
+      double seconds = 0;
+      long kb = 0;
+      const int status = run_keeping_errors({mesquel, "r", "-lustre", "-esterel", "-qv",
+                                             "-systemc", "-doc", "-latex", "-O2"},
+                                            work, err, seconds, kb);
+      slowest = std::max(slowest, seconds);
+      peak = std::max(peak, kb);
+      // a cover that stepped down or was refused says so on the error stream
+      if (status == 0 && file_text(err).find("too large") == std::string::npos) ++level_2;
+    }
+    const bool small_ok = level_2 == covers && slowest <= small_cover_seconds;
+    std::printf("random 12-input covers of %d rows, -O2: %d of %d at level 2, slowest %.3f s "
+                "(bound %.1f s), peak %.1f MB %s\n",
+                rows, level_2, covers, slowest, small_cover_seconds, peak / 1024.0,
+                small_ok ? "ok" : "BROKEN");
+    ok = ok && small_ok;
+  }
+
+  for (const int n : {14, 17}) {
+    write_text(work / "p.blif", parity_cover(n));
     double seconds = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "r", "-lustre", "-esterel", "-qv", "-systemc",
-                                           "-doc", "-latex", "-O2"},
-                                          work, err, seconds, kb);
-    slowest = std::max(slowest, seconds);
-    peak = std::max(peak, kb);
-    if (status == 0 && file_text(err).find("too large") == std::string::npos) ++level_2;
+    const int status = run_keeping_errors({mesquel, "p", "-lustre", "-O1"}, work, err, seconds, kb);
+    const bool level_1 = status == 0 && file_text(err).find("too large") == std::string::npos;
+    const bool row_ok = level_1 && seconds <= parity_seconds;
+    std::printf("parity of %d inputs (%ld disjoint cubes), -lustre -O1: %s, %.3f s (bound %.1f s), "
+                "peak %.1f MB %s\n",
+                n, long(1) << (n - 1), level_1 ? "level 1" : "stepped down or refused", seconds,
+                parity_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
   }
-  const bool small_ok = level_2 == covers && slowest <= small_cover_seconds;
-  std::printf("random 12-input covers of 10 rows, -O2: %d of %d at level 2, slowest %.3f s "
-              "(bound %.1f s), peak %.1f MB %s\n",
-              level_2, covers, slowest, small_cover_seconds, peak / 1024.0,
-              small_ok ? "ok" : "BROKEN");
-  ok = ok && small_ok;
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
   for (const char* level : {"-O0", "-O1", "-O2"}) {

@@ -24,26 +24,27 @@ const char* const mesquel_version = "1.0.1";
 
 // The work one sum-of-products cover may take in the text targets, by
 // level, in steps of the cover algorithms plus nodes made (see
-// bddpp_manager::Set_cover_level_bounds); a unit takes some 0.1 to 0.3 us.
+// bddpp_manager::Set_cover_level_bounds); a unit takes some 0.04 to 0.3 us.
 // A cover of level 2 or 1 past its bound steps down to the level below;
 // only a disjoint cover past its bound refuses the target.
-// - Level 2 (2^22, about a second): the expansion tree grows exponentially
-//   with the inputs, each of its nodes a step and some 100 bytes of heap
-//   (some 500 MB at the bound); every random cover of 12 inputs and 10
-//   rows measured needs under 3 million.
-// - Level 1 (2^23): quadratic in the cubes of the disjoint cover (each
-//   widened cube is checked against the OR of all the others), which puts
-//   its reach at some 3,000 cubes.
+// - Level 2 (2^25): the expansion tree, kept once per distinct function,
+//   and its implicants as bit sets; every random cover of 12 inputs
+//   measured (10 to 1,000 rows) needs at most 2^25, some 1.4 s, and one of
+//   40 rows some 2^18.
+// - Level 1 (2^25): the disjoint cover, then a walk of the function per
+//   literal tried and one per cube in the redundancy pass; a cover whose
+//   disjoint cover has 85,000 cubes over 24 inputs needs 2^24, the parity
+//   of 17 inputs (65,536 cubes) 2^23.
 // - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
 //   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
 //   The size of the disjoint cover is worked out from the diagram first
 //   (bddpp Disjoint_cover_past): a cover whose cubes pass the bound, or
 //   whose cubes' chains pass it eight times over, is refused before its
 //   first cube, in a second or less.
-const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 23, int64_t(1) << 22};
-// The nodes one cover may keep alive besides the automaton's (2^22 nodes,
-// about 130 MB): the expansion tree of level 2 keeps a cube at each depth
-// of its paths, quadratic in the inputs of a wide cube.
+const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 25, int64_t(1) << 25};
+// The nodes one cover may keep alive besides the automaton's (2^20 nodes):
+// the consensus functions of the expansion tree of level 2, the running
+// ORs of levels 1 and 2.
 const int64_t mesquel_cover_nodes = int64_t(1) << 20;
 
 namespace {

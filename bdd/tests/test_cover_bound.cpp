@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -216,11 +217,11 @@ TEST(CoverMemo, CollectionKeepsTheCoversOfSurvivorsOnly) {
     }
 }
 
-// The bound on the nodes a cover keeps alive: the expansion tree of level 2
-// keeps a cube at each depth of a path (quadratic in the width of a wide
-// cube) and is given up past it; the other levels keep few nodes and are
-// written whole under the same bound.
-TEST(CoverBound, NodesKeptAliveBoundTheWideCube) {
+// The bound on the nodes a cover keeps alive does not reach a wide cube at
+// any level: the expansion tree of level 2 keeps the cube of its path as
+// bits, not as a cube of nodes at each depth (quadratic in the width), and
+// the other levels keep few nodes.
+TEST(CoverBound, NodesKeptAliveLeaveTheWideCubeWhole) {
     for (int mode = 0; mode <= 2; ++mode) {
         bddpp_manager m;
         bdd cube = m.Bdd_one();
@@ -234,16 +235,8 @@ TEST(CoverBound, NodesKeptAliveBoundTheWideCube) {
         m.Bdd_gc();  // the cube's own nodes are left, as a reader leaves them
         m.Set_collection_threshold(1 << 12);
         m.Set_cover_bound(int64_t(1) << 20, int64_t(1) << 14);
-        const String written_text = written(m, cube, mode);
-        if (mode == 2) {
-            EXPECT_TRUE(m.Cover_given_up());
-            m.Set_cover_bound(int64_t(1) << 20);  // steps alone
-            EXPECT_EQ(written(m, cube, mode), text);
-            EXPECT_FALSE(m.Cover_given_up());
-        } else {
-            EXPECT_FALSE(m.Cover_given_up()) << "mode " << mode;
-            EXPECT_EQ(written_text, text) << "mode " << mode;
-        }
+        EXPECT_EQ(written(m, cube, mode), text) << "mode " << mode;
+        EXPECT_FALSE(m.Cover_given_up()) << "mode " << mode;
     }
 }
 
@@ -323,6 +316,64 @@ TEST(CoverLevels, StepDownOneLevelAtATime) {
                     EXPECT_EQ(m.Bdd_total_size(), nodes) << where;
                 }
             }
+}
+
+// A bounded cover of mode 1 or 2 is worked out as written under a share of
+// its bound, then, past it, on cubes and walks under the whole bound: under
+// every bound from starved to ample, a cover that is not given up is the
+// unbounded cover, cube for cube, and some bounds give the cover through
+// the second way with fewer nodes made than the first.
+TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
+    for (int mode = 1; mode <= 2; ++mode) {
+        bddpp_manager m;
+        const std::vector<bdd> functions = random_functions(m, 9, 12, 3, 23);
+        int second_way = 0;
+        for (const bdd& f : functions) {
+            std::list<bdd> plain;
+            m.Set_cover_bound(0);
+            const int32_t before_plain = m.Bdd_total_size();
+            m.Bdd_sop(f, plain, mode);
+            const int32_t made_plain = m.Bdd_total_size() - before_plain;
+            for (int k = 6; k <= 24; k += 3) {
+                bddpp_manager fresh;
+                const bdd g = random_functions(fresh, 9, 12, 3, 23)[size_t(&f - functions.data())];
+                fresh.Set_cover_bound(int64_t(1) << k);
+                const int32_t before = fresh.Bdd_total_size();
+                std::list<bdd> cubes;
+                fresh.Bdd_sop(g, cubes, mode);
+                if (fresh.Cover_given_up()) continue;
+                if (fresh.Bdd_total_size() - before < made_plain) ++second_way;
+                ASSERT_EQ(cubes.size(), plain.size()) << "mode " << mode << ", bound 2^" << k;
+                auto p = plain.begin();
+                for (const bdd& c : cubes)
+                    EXPECT_EQ(fresh.Print_product_to_String(" ", "!", "", c),
+                              m.Print_product_to_String(" ", "!", "", *p++))
+                        << "mode " << mode << ", bound 2^" << k;
+            }
+        }
+        EXPECT_GT(second_way, 0) << "mode " << mode;
+    }
+}
+
+// Level 1 on a cover of many cubes: the parity of 10 variables has 512
+// disjoint cubes, none of which widens or is covered by the others, so its
+// expanded cover is its disjoint cover. Worked out as written, each cube's
+// redundancy test ORs all the others (some 260,000 ORs), past the share of
+// the bound that way gets; on cubes and walks it is written at level 1.
+TEST(CoverLevels, ParityOfTenIsWrittenAtLevelOne) {
+    bddpp_manager m;
+    bdd parity = m.Bdd_zero();
+    for (int i = 0; i < 10; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+    const int64_t bound = int64_t(1) << 25;
+    m.Set_cover_level_bounds(bound, bound, bound);
+    const String expanded =
+        m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 1);
+    EXPECT_EQ(m.Cover_mode_written(), 1);
+    EXPECT_FALSE(m.Cover_stepped_down());
+    const String disjoint =
+        m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
+    EXPECT_EQ(expanded, disjoint);
+    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 511);
 }
 
 // The node limit: an operation that would make the table pass it throws,

@@ -108,17 +108,18 @@ std::string lustre_equation(const std::string& text) {
 // A cover past the bound of its level steps down, equation by equation, to
 // the level below, named on the error stream with the level written; the
 // run goes on with status 0 and the text is that of the lower level. Here
-// the expansion tree of level 2 would keep a cube at each of the 2,000
-// depths of a one-row cover (level 1 written), and 100 random rows over 40
-// inputs are past the bounds of levels 2 and 1 (level 0 written).
+// the prime cover of 400 random rows over 16 inputs is past the bound of
+// level 2 (level 1 written); a cover of 2,000 inputs in one row, or of 100
+// rows over 40 inputs, is written at level 2.
 TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
   SKIP_UNDER_ADDRESS_SANITIZER();
   struct step_case {
     std::string netlist;
     int written;
   };
-  const std::vector<step_case> cases = {{one_row_cover(2000), 1},
-                                        {many_rows_cover(100, 40, 7), 0}};
+  const std::vector<step_case> cases = {{many_rows_cover(400, 16, 7), 1},
+                                        {one_row_cover(2000), 2},
+                                        {many_rows_cover(100, 40, 7), 2}};
   for (const step_case& c : cases) {
     harness::scratch work("wide");
     harness::write_file(work.file("x.blif"), c.netlist);
@@ -132,10 +133,14 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string note = "the sum of products of equation \"y\" is too large to print at "
                              "level 2: written at level " + std::to_string(c.written) + "\n";
-    // one line for the equation, however many targets print it
-    const size_t first = r.err.find(note);
-    EXPECT_NE(first, std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(note, first + 1), std::string::npos) << r.err;
+    if (c.written == 2) {
+      EXPECT_EQ(r.err.find("too large"), std::string::npos) << r.err;
+    } else {
+      // one line for the equation, however many targets print it
+      const size_t first = r.err.find(note);
+      EXPECT_NE(first, std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(note, first + 1), std::string::npos) << r.err;
+    }
     EXPECT_EQ(lustre_equation(harness::read_file(work.file("x.lus"))), lower);
     EXPECT_NE(harness::read_file(work.file("x.tex")).find("\\end{document}"), std::string::npos);
   }
@@ -184,6 +189,111 @@ TEST(wide_netlists, small_random_cover_is_written_at_level_2) {
     EXPECT_TRUE(harness::file_exists(work.file(file))) << file;
 }
 
+// A cover of twelve inputs and forty rows whose prime cover, worked out as
+// written, passed the bound of level 2 and stepped down to level 1: now
+// written at level 2 with no word on the error stream, its text the cover
+// of the algorithm cube for cube (here the expanded cover, shorter than the
+// prime cover).
+TEST(wide_netlists, cover_of_forty_rows_is_written_at_level_2) {
+  const std::vector<std::string> rows = {
+      "000-101-1--1",
+      "-0-00---1---",
+      "--0---00-0-1",
+      "-0011-0--101",
+      "101000-001-1",
+      "00-10-001100",
+      "-1-00-00--11",
+      "0--10-000-1-",
+      "11000010--10",
+      "0-1-11011111",
+      "1--1-0010-00",
+      "01-100000-0-",
+      "00-11--01001",
+      "--0-00100---",
+      "-100-011--11",
+      "-010111-1001",
+      "01-1-00---1-",
+      "--110-00-010",
+      "11-00---11-1",
+      "10-01---1011",
+      "-000-1--1110",
+      "-0-10101-10-",
+      "-01---1001-0",
+      "10-00010--01",
+      "0-0-1-00-000",
+      "1-10-11-01--",
+      "1-111-0-0010",
+      "-00-1---1-00",
+      "0---0100-1--",
+      "--01-1-100--",
+      "-00-10-11-0-",
+      "1001--1-0111",
+      "-0011-00-100",
+      "-1-1000-0---",
+      "---111-0---1",
+      "1-0-1111-110",
+      "1-0--11-11-0",
+      "--000-00-101",
+      "--01-10011--",
+      "-0000010001-",
+  };
+  const std::vector<std::string> cubes = {
+      "i0 and i10 and not i11 and not i2 and not i3 and not i4 and not i5 and i6 and not i7",
+      "i0 and i11 and not i3 and not i4 and i8 and i9",
+      "i0 and not i1 and i10 and i11 and not i2 and i3 and i6 and not i8 and i9",
+      "i0 and not i1 and i10 and i11 and not i3 and i8 and not i9",
+      "i0 and i10 and not i11 and i2 and i3 and i4 and not i6 and not i8 and not i9",
+      "i0 and i10 and not i11 and not i2 and i4 and i5 and i6 and i7 and i9",
+      "i0 and not i1 and not i10 and i11 and not i3 and not i4 and not i5 and i6 and not i7",
+      "i0 and not i1 and i11 and i2 and not i3 and not i4 and not i5 and not i7 and i9",
+      "not i1 and not i10 and i3 and not i4 and i5 and not i6 and i7 and i9",
+      "i0 and i2 and not i3 and i5 and i6 and not i8 and i9",
+      "not i1 and not i10 and not i2 and i3 and i4 and not i6 and not i7 and i9",
+      "i0 and not i11 and not i2 and i5 and i6 and i8 and i9",
+      "i0 and not i10 and not i11 and i3 and not i5 and not i6 and i7 and not i8",
+      "i1 and i10 and i11 and not i3 and not i4 and not i6 and not i7",
+      "i1 and i10 and i11 and not i2 and not i3 and not i5 and i6 and i7",
+      "not i0 and i1 and i10 and i3 and not i5 and not i6",
+      "i1 and i3 and not i4 and not i5 and not i6 and not i8",
+      "not i0 and i10 and i11 and i2 and i4 and i5 and not i6 and i7 and i8 and i9",
+      "i10 and not i11 and i2 and i3 and not i4 and not i6 and not i7 and not i9",
+      "not i2 and i3 and i5 and not i6 and not i7 and i8 and i9",
+      "not i0 and i10 and i3 and not i4 and not i6 and not i7 and not i8",
+      "not i1 and not i11 and not i2 and not i3 and i5 and i8 and i9",
+      "not i0 and not i1 and not i10 and i11 and i3 and i4 and not i7 and i8 and not i9",
+      "not i1 and not i10 and i11 and i2 and not i3 and i5 and i6 and i8 and not i9",
+      "i11 and i3 and i4 and i5 and not i7",
+      "not i1 and not i10 and i11 and not i2 and i3 and i4 and not i6 and i9",
+      "not i0 and not i1 and i11 and not i2 and i4 and not i5 and i6 and i8",
+      "i11 and not i2 and not i6 and not i7 and not i9",
+      "not i10 and i11 and not i2 and not i3 and not i4 and not i6 and not i7",
+      "not i1 and not i11 and i2 and i6 and not i7 and not i8 and i9",
+      "not i1 and not i10 and not i2 and i4 and not i5 and i7 and i8",
+      "not i2 and i3 and i5 and i7 and not i8 and not i9",
+      "not i2 and not i4 and not i5 and i6 and not i7 and not i8",
+      "not i0 and not i1 and not i10 and not i11 and not i4 and not i6 and not i7 and i8 and i9",
+      "not i1 and not i10 and not i11 and not i2 and i4 and i8",
+      "not i0 and not i10 and not i2 and i4 and not i6 and not i7 and not i9",
+      "not i0 and not i4 and i5 and not i6 and not i7 and i9",
+      "not i1 and not i3 and not i4 and i8",
+  };
+  std::string netlist =
+      ".model r\n.inputs i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11\n.outputs y\n"
+      ".names i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11 y\n";
+  for (const std::string& row : rows) netlist += row + " 1\n";
+  netlist += ".end\n";
+  std::string expected = "y = ";
+  for (size_t k = 0; k < cubes.size(); ++k) expected += (k ? " or " : "") + cubes[k];
+  expected += ";";
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), netlist);
+  const limited_run r = run_limited({"x", "-lustre", "-O2"}, work.path(), RLIM_INFINITY);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("written at level"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("too large"), std::string::npos) << r.err;
+  EXPECT_EQ(lustre_equation(harness::read_file(work.file("x.lus"))), expected);
+}
+
 // A function that would keep more nodes than the bound taken from the
 // memory (set small here through the environment) stops the read: the
 // cover's output and the line of its .names are named, status 1, no
@@ -215,7 +325,8 @@ TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   ASSERT_EQ(run_limited({"x", "-c"}, work.path(), RLIM_INFINITY).status, 0);
   const std::string c_text = harness::read_file(work.file("x.c"));
   harness::write_file(work.file("x.doc"), "an older text\n");
-  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(200) << 20);
+  // (170 MB: the C target fits, the sums of products of -doc at -O2 do not)
+  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(170) << 20);
   EXPECT_EQ(r.status, 1);
   const std::string message = "mesquel: out of memory, run stopped!\n";
   ASSERT_GE(r.err.size(), message.size()) << r.err;
