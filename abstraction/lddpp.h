@@ -152,9 +152,10 @@ class ldd {
 // The constraint table is kept as two parts: each constraint is stored once,
 // at the creation number (variable id) of its BDD variable, and never moves;
 // the order of the table is the BDD variable order, which the BDD manager
-// keeps both ways (order index <-> variable id). An insertion therefore
-// moves no constraint, and a known constraint is found by a hash lookup of
-// its normalised form.
+// keeps both ways (order index <-> variable id), in chunks that let an
+// insertion anywhere move some square root of the entries' count of ids.
+// An insertion therefore moves no constraint, and a known constraint is
+// found by a hash lookup of its normalised form.
 class lddpp_manager {
  public:
   bddpp_manager bdd_manager;  // variables = the constraints, in table order

@@ -72,9 +72,34 @@ int class_exp_ldd_parser::parse(const String& text) {
   out_of_range_ = false;
   pexp_ldd_parser = this;
   g_rationnel_clear_overflow();
+  clear_values();
   const int code = exp_lddparse();
+  clear_values();
   if (code != 0) result_.reset();
   return code;
+}
+
+void class_exp_ldd_parser::clear_values() {
+  booleans.Clear();
+  terms.Clear();
+  forms.Clear();
+  constants.Clear();
+}
+
+void* class_exp_ldd_parser::allocate_stack(std::size_t bytes) {
+  stack_blocks_.reserve(stack_blocks_.size() + 1);
+  void* block = std::malloc(bytes);
+  if (block) stack_blocks_.emplace_back(block);
+  return block;
+}
+
+void class_exp_ldd_parser::free_stack(void* block) {
+  for (auto& kept : stack_blocks_)
+    if (kept.get() == block) {
+      kept.swap(stack_blocks_.back());
+      stack_blocks_.pop_back();
+      return;
+    }
 }
 
 ldd class_exp_ldd_parser::lddexpression() const { return result_ ? *result_ : ldd(); }
@@ -94,28 +119,30 @@ int class_exp_ldd_parser::next_token() {
   return TOKEN_STRING;
 }
 
-g_rationnel* class_exp_ldd_parser::token_constant(int code) const {
+bool class_exp_ldd_parser::token_constant(int code, g_rationnel* value) const {
   const uint64_t int64_max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   uint64_t magnitude = 0;
   if (code == TOKEN_DECINT) {
     const bool negative = token_[0] == '-';
     if (!read_magnitude(token_.substr(negative ? 1 : 0), 10, int64_max + (negative ? 1 : 0),
                         &magnitude))
-      return nullptr;
+      return false;
     // -2^63 is the one magnitude that only the negative side holds
-    const int64_t value = negative ? static_cast<int64_t>(0 - magnitude)
-                                   : static_cast<int64_t>(magnitude);
-    return new g_rationnel(value);
+    *value = g_rationnel(negative ? static_cast<int64_t>(0 - magnitude)
+                                  : static_cast<int64_t>(magnitude));
+    return true;
   }
   if (code == TOKEN_HEXINT) {
     if (!read_magnitude(token_.substr(0, token_.find('h')), 16, int64_max, &magnitude))
-      return nullptr;
-    return new g_rationnel(static_cast<int64_t>(magnitude));
+      return false;
+    *value = g_rationnel(static_cast<int64_t>(magnitude));
+    return true;
   }
   const char separator = checkdouble(token_, '.') ? '.' : ',';
   bool ok = true;
-  const g_rationnel value = g_rationnel_from_decimal(token_, separator, &ok);
-  return ok ? new g_rationnel(value) : nullptr;
+  const g_rationnel decimal = g_rationnel_from_decimal(token_, separator, &ok);
+  if (ok) *value = decimal;
+  return ok;
 }
 
 String debug_exp_lddlex(int code) {

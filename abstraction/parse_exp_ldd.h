@@ -10,14 +10,56 @@
 // The lexer and the grammar actions reach the manager, the text and the
 // result through the current parser object pexp_ldd_parser, so one parse
 // runs at a time.
+//
+// The values of a parse (diagrams, term lists, linear forms, constants) are
+// held by the parser object from their making to their last use, and the
+// parser's stack holds only their numbers; the stack itself, when it
+// outgrows its first room, is taken from the parser object too. Whatever
+// ends a parse (its end, an error, or an exception thrown through it, such
+// as the node bound of the BDD manager) leaves nothing behind once the
+// parser object is gone.
 #ifndef PARSE_EXP_LDD_H
 #define PARSE_EXP_LDD_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Stringpp.h"
 #include "lddpp.h"
+
+// Values of one kind, each under a number from Keep to Drop; a dropped
+// value's number is given again. Everything kept goes with the object.
+template <class T>
+class parse_values {
+ public:
+  int Keep(T value) {
+    if (free_.empty()) {
+      slots_.push_back(std::move(value));
+      return static_cast<int>(slots_.size()) - 1;
+    }
+    const int number = free_.back();
+    slots_[static_cast<std::size_t>(number)] = std::move(value);
+    free_.pop_back();
+    return number;
+  }
+  // Valid until the next Keep.
+  T& operator[](int number) { return slots_[static_cast<std::size_t>(number)]; }
+  void Drop(int number) {
+    slots_[static_cast<std::size_t>(number)] = T();
+    free_.push_back(number);
+  }
+  void Clear() {
+    slots_.clear();
+    free_.clear();
+  }
+
+ private:
+  std::vector<T> slots_;
+  std::vector<int> free_;
+};
 
 class class_exp_ldd_parser {
  public:
@@ -44,20 +86,38 @@ class class_exp_ldd_parser {
   // Cuts the next token from the text; returns its code (0 at the end).
   int next_token();
   // The exact value of the constant token read last, of the given code
-  // (decimal integer, decimal number or hexadecimal): a new rational owned by
-  // the caller, or none when it leaves the 64-bit range.
-  g_rationnel* token_constant(int code) const;
-  // Keeps the diagram of the whole guard (the parser takes it over).
-  void set_result(ldd* result) { result_.reset(result); }
+  // (decimal integer, decimal number or hexadecimal), in *value; false when
+  // it leaves the 64-bit range.
+  bool token_constant(int code, g_rationnel* value) const;
+  // Keeps the diagram of the whole guard.
+  void set_result(const ldd& result) { result_ = std::make_unique<ldd>(result); }
   void set_out_of_range() { out_of_range_ = true; }
 
+  // The values of the parse under way, by kind: the stack holds their
+  // numbers. They are all freed when the parse ends and with the object.
+  parse_values<ldd> booleans;
+  parse_values<std::vector<bdd>> terms;                // the terms of an or
+  parse_values<std::unique_ptr<g_rationnel[]>> forms;  // linear forms
+  parse_values<g_rationnel> constants;
+
+  // The parser's stack when it outgrows its first room: a block of that
+  // many bytes (none when the memory is not there), and its release.
+  void* allocate_stack(std::size_t bytes);
+  void free_stack(void* block);
+
  private:
+  struct free_block {
+    void operator()(void* block) const { std::free(block); }
+  };
+  void clear_values();
+
   lddpp_manager* manager_;
   String text_;                 // the guard; the rest starts at position_
   std::size_t position_ = 0;
   String token_;                // the text of the token read last
   std::unique_ptr<ldd> result_;
   bool out_of_range_ = false;
+  std::vector<std::unique_ptr<void, free_block>> stack_blocks_;
 };
 
 extern class_exp_ldd_parser* pexp_ldd_parser;

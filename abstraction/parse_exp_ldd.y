@@ -6,11 +6,14 @@
  * each one becomes one or two elementary constraints "form < constant" of
  * the current parser's manager. A guard must make up the whole text.
  *
- * Values live on the parser stack and are owned there: Boolean symbols hold
- * an ldd, linear symbols a linear form (new[] array of the manager's
- * capacity), numeric_constant a rational. An action releases what it does
- * not pass on; a number or a coefficient leaving the 64-bit range aborts
- * the parse.
+ * The values are held by the parser object, the stack holds their numbers:
+ * Boolean symbols an ldd, or_terms a list of diagrams, linear symbols a
+ * linear form (array of the manager's capacity), numeric_constant a
+ * rational. An action drops the values it does not pass on; a number or a
+ * coefficient leaving the 64-bit range aborts the parse. What a parse
+ * leaves held (an error, an abort, an exception thrown through it) goes
+ * with the parser object, and so does its stack once it has outgrown its
+ * first room (YYMALLOC, YYFREE).
  */
 
 %code requires {
@@ -25,39 +28,58 @@
 
 int exp_lddlex(EXP_LDDSTYPE* value);
 
+#define YYMALLOC(bytes) pexp_ldd_parser->allocate_stack(bytes)
+#define YYFREE(block) pexp_ldd_parser->free_stack(block)
+
 namespace {
 
 lddpp_manager& manager() { return *pexp_ldd_parser->manager(); }
+class_exp_ldd_parser& parser() { return *pexp_ldd_parser; }
 
-// The literal of the constraint form < k, registered with the manager; none
-// when its normalisation leaves the 64-bit range.
-ldd* constraint_literal(const g_rationnel* form, const g_rationnel& k) {
+// The values of the parse by their numbers, and what keeps and drops them.
+ldd& boolean_of(int number) { return parser().booleans[number]; }
+std::vector<bdd>& terms_of(int number) { return parser().terms[number]; }
+const g_rationnel* form_of(int number) { return parser().forms[number].get(); }
+const g_rationnel& constant_of(int number) { return parser().constants[number]; }
+int keep_boolean(const bdd& f) { return parser().booleans.Keep(ldd(f)); }
+// A form that the manager has just made with new[].
+int keep_form(g_rationnel* form) {
+  std::unique_ptr<g_rationnel[]> held(form);
+  return parser().forms.Keep(std::move(held));
+}
+// The value of the constant token read last, of that code; -1 when it
+// leaves the 64-bit range.
+int keep_constant(int code) {
+  g_rationnel value;
+  if (!parser().token_constant(code, &value)) return -1;
+  return parser().constants.Keep(value);
+}
+void drop_boolean(int number) { parser().booleans.Drop(number); }
+void drop_form(int number) { parser().forms.Drop(number); }
+void drop_constant(int number) { parser().constants.Drop(number); }
+
+// The literal of the constraint form < k, registered with the manager;
+// false when its normalisation leaves the 64-bit range.
+bool constraint_literal(const g_rationnel* form, const g_rationnel& k, bdd& literal) {
   const int index = manager().Find_index_or_create_ldd_constraint(form, k);
-  if (index < 0) return nullptr;
-  return new ldd(manager().bdd_manager.Bdd_var_by_index(index));
+  if (index < 0) return false;
+  literal = manager().bdd_manager.Bdd_var_by_index(index);
+  return true;
 }
 
-// The literal of -form < -k; none on overflow.
-ldd* opposite_literal(const g_rationnel* form, const g_rationnel& k) {
-  g_rationnel* negated = manager().Ldd_linear_equation_const_mult(g_rationnel(-1), form);
+// The literal of -form < -k; false on overflow.
+bool opposite_literal(const g_rationnel* form, const g_rationnel& k, bdd& literal) {
+  const std::unique_ptr<g_rationnel[]> negated(
+      manager().Ldd_linear_equation_const_mult(g_rationnel(-1), form));
   const g_rationnel minus_k = k * g_rationnel(-1);
-  ldd* literal = g_rationnel_overflowed() ? nullptr : constraint_literal(negated, minus_k);
-  delete[] negated;
-  return literal;
+  return !g_rationnel_overflowed() && constraint_literal(negated.get(), minus_k, literal);
 }
 
-// Both literals of one comparison, form < k registered first; false (both
-// released) on overflow.
-bool both_literals(const g_rationnel* form, const g_rationnel& k, ldd*& below, ldd*& above) {
-  below = constraint_literal(form, k);
-  above = below ? opposite_literal(form, k) : nullptr;
-  if (above) return true;
-  delete below;
-  below = nullptr;
-  return false;
+// Both literals of one comparison, form < k registered first; false on
+// overflow.
+bool both_literals(const g_rationnel* form, const g_rationnel& k, bdd& below, bdd& above) {
+  return constraint_literal(form, k, below) && opposite_literal(form, k, above);
 }
-
-ldd* boolean(const bdd& f) { return new ldd(f); }
 
 // The disjunction of the terms, paired off round by round: a long "or" of
 // comparisons whose constraints each go last in the order costs n log n
@@ -78,34 +100,27 @@ bdd disjunction(std::vector<bdd>& terms) {
 
 }  // namespace
 
-/* End the parse when a number or a coefficient leaves the 64-bit range:
- * a value that is none, or a linear form computed with overflow (released
- * here, as no stack entry holds it yet). */
-#define VALUE_IN_RANGE(value)              \
+/* End the parse when a number or a coefficient leaves the 64-bit range
+ * (what the stack or the action holds goes with the parser object). */
+#define VALUE_IN_RANGE(ok)                 \
   do {                                     \
-    if (!(value)) {                        \
+    if (!(ok)) {                           \
       pexp_ldd_parser->set_out_of_range(); \
       YYABORT;                             \
     }                                      \
   } while (0)
-#define FORM_IN_RANGE(form)                \
-  do {                                     \
-    if (g_rationnel_overflowed()) {        \
-      delete[] (form);                     \
-      pexp_ldd_parser->set_out_of_range(); \
-      YYABORT;                             \
-    }                                      \
-  } while (0)
+#define FORM_IN_RANGE() VALUE_IN_RANGE(!g_rationnel_overflowed())
 }
 
 %define api.prefix {exp_ldd}
 %define api.pure full
 
+/* The numbers of the values, which the parser object holds. */
 %union {
-  ldd* boolean;
-  std::vector<bdd>* terms;
-  g_rationnel* form;
-  g_rationnel* constant;
+  int boolean;
+  int terms;
+  int form;
+  int constant;
 }
 
 %token TOKEN_OR 258
@@ -137,133 +152,178 @@ bdd disjunction(std::vector<bdd>& terms) {
 %type <form> linear_form linear_monomial linear_atom
 %type <constant> numeric_constant
 
-%destructor { delete $$; } <boolean>
-%destructor { delete $$; } <terms>
-%destructor { delete[] $$; } <form>
-%destructor { delete $$; } <constant>
-
 %start guard
 
 %%
 
 guard
-  : bool_sum { pexp_ldd_parser->set_result($1); }
+  : bool_sum { pexp_ldd_parser->set_result(boolean_of($1)); drop_boolean($1); }
   ;
 
 bool_sum
-  : or_terms { $$ = boolean(disjunction(*$1)); delete $1; }
+  : or_terms
+      {
+        const bdd sum = disjunction(terms_of($1));
+        parser().terms.Drop($1);
+        $$ = keep_boolean(sum);
+      }
   ;
 
 /* The terms whose disjunction the sum so far is: "or" and "+" add one, "xor"
  * and "xnor" (left-associative with them) make the sum so far one term. */
 or_terms
-  : or_terms TOKEN_OR bool_product { $1->push_back($3->as_bdd()); delete $3; $$ = $1; }
-  | or_terms TOKEN_PLUS bool_product { $1->push_back($3->as_bdd()); delete $3; $$ = $1; }
+  : or_terms TOKEN_OR bool_product
+      { terms_of($1).push_back(boolean_of($3).as_bdd()); drop_boolean($3); $$ = $1; }
+  | or_terms TOKEN_PLUS bool_product
+      { terms_of($1).push_back(boolean_of($3).as_bdd()); drop_boolean($3); $$ = $1; }
   | or_terms TOKEN_XOR bool_product
       {
-        const bdd sum = disjunction(*$1);
-        $1->assign(1, manager().bdd_manager.Bdd_xor(sum, $3->as_bdd()));
-        delete $3;
+        const bdd sum = disjunction(terms_of($1));
+        terms_of($1).assign(1, manager().bdd_manager.Bdd_xor(sum, boolean_of($3).as_bdd()));
+        drop_boolean($3);
         $$ = $1;
       }
   | or_terms TOKEN_XNOR bool_product
       {
-        const bdd sum = disjunction(*$1);
-        $1->assign(1, manager().bdd_manager.Bdd_xnor(sum, $3->as_bdd()));
-        delete $3;
+        const bdd sum = disjunction(terms_of($1));
+        terms_of($1).assign(1, manager().bdd_manager.Bdd_xnor(sum, boolean_of($3).as_bdd()));
+        drop_boolean($3);
         $$ = $1;
       }
-  | bool_product { $$ = new std::vector<bdd>{$1->as_bdd()}; delete $1; }
+  | bool_product
+      {
+        std::vector<bdd> first{boolean_of($1).as_bdd()};
+        drop_boolean($1);
+        $$ = parser().terms.Keep(std::move(first));
+      }
   ;
 
 bool_product
   : bool_product TOKEN_AND bool_factor
-      { $$ = boolean(manager().bdd_manager.Bdd_and($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
+      {
+        const bdd product = manager().bdd_manager.Bdd_and(boolean_of($1).as_bdd(), boolean_of($3).as_bdd());
+        drop_boolean($1); drop_boolean($3);
+        $$ = keep_boolean(product);
+      }
   | bool_product TOKEN_MULT bool_factor
-      { $$ = boolean(manager().bdd_manager.Bdd_and($1->as_bdd(), $3->as_bdd())); delete $1; delete $3; }
+      {
+        const bdd product = manager().bdd_manager.Bdd_and(boolean_of($1).as_bdd(), boolean_of($3).as_bdd());
+        drop_boolean($1); drop_boolean($3);
+        $$ = keep_boolean(product);
+      }
   | bool_factor
   ;
 
 bool_factor
   : TOKEN_PAR_OUVRANTE bool_sum TOKEN_PAR_FERMANTE { $$ = $2; }
   | TOKEN_NOT bool_factor
-      { $$ = boolean(manager().bdd_manager.Bdd_not($2->as_bdd())); delete $2; }
+      {
+        const bdd negation = manager().bdd_manager.Bdd_not(boolean_of($2).as_bdd());
+        drop_boolean($2);
+        $$ = keep_boolean(negation);
+      }
   | bool_atom
   ;
 
 bool_atom
   : linear_form TOKEN_INF numeric_constant
-      { $$ = constraint_literal($1, *$3); delete[] $1; delete $3; VALUE_IN_RANGE($$); }
+      {
+        bdd literal;
+        const bool ok = constraint_literal(form_of($1), constant_of($3), literal);
+        drop_form($1); drop_constant($3);
+        VALUE_IN_RANGE(ok);
+        $$ = keep_boolean(literal);
+      }
   | linear_form TOKEN_SUP numeric_constant
-      { $$ = opposite_literal($1, *$3); delete[] $1; delete $3; VALUE_IN_RANGE($$); }
+      {
+        bdd literal;
+        const bool ok = opposite_literal(form_of($1), constant_of($3), literal);
+        drop_form($1); drop_constant($3);
+        VALUE_IN_RANGE(ok);
+        $$ = keep_boolean(literal);
+      }
   | linear_form TOKEN_SUP TOKEN_EGAL numeric_constant
       {
-        ldd* below = constraint_literal($1, *$4);
-        delete[] $1; delete $4;
-        VALUE_IN_RANGE(below);
-        $$ = boolean(manager().bdd_manager.Bdd_not(below->as_bdd()));
-        delete below;
+        bdd below;
+        const bool ok = constraint_literal(form_of($1), constant_of($4), below);
+        drop_form($1); drop_constant($4);
+        VALUE_IN_RANGE(ok);
+        $$ = keep_boolean(manager().bdd_manager.Bdd_not(below));
       }
   | linear_form TOKEN_INF TOKEN_EGAL numeric_constant
       {
-        ldd* above = opposite_literal($1, *$4);
-        delete[] $1; delete $4;
-        VALUE_IN_RANGE(above);
-        $$ = boolean(manager().bdd_manager.Bdd_not(above->as_bdd()));
-        delete above;
+        bdd above;
+        const bool ok = opposite_literal(form_of($1), constant_of($4), above);
+        drop_form($1); drop_constant($4);
+        VALUE_IN_RANGE(ok);
+        $$ = keep_boolean(manager().bdd_manager.Bdd_not(above));
       }
   | linear_form TOKEN_EGAL TOKEN_EGAL numeric_constant
       {
-        ldd *below, *above;
-        const bool ok = both_literals($1, *$4, below, above);
-        delete[] $1; delete $4;
+        bdd below, above;
+        const bool ok = both_literals(form_of($1), constant_of($4), below, above);
+        drop_form($1); drop_constant($4);
         VALUE_IN_RANGE(ok);
         bddpp_manager& m = manager().bdd_manager;
-        const bdd not_below = m.Bdd_not(below->as_bdd());
-        const bdd not_above = m.Bdd_not(above->as_bdd());
-        $$ = boolean(m.Bdd_and(not_below, not_above));
-        delete below; delete above;
+        const bdd not_below = m.Bdd_not(below);
+        const bdd not_above = m.Bdd_not(above);
+        $$ = keep_boolean(m.Bdd_and(not_below, not_above));
       }
   | linear_form TOKEN_NOT TOKEN_EGAL numeric_constant
       {
-        ldd *below, *above;
-        const bool ok = both_literals($1, *$4, below, above);
-        delete[] $1; delete $4;
+        bdd below, above;
+        const bool ok = both_literals(form_of($1), constant_of($4), below, above);
+        drop_form($1); drop_constant($4);
         VALUE_IN_RANGE(ok);
-        $$ = boolean(manager().bdd_manager.Bdd_or(below->as_bdd(), above->as_bdd()));
-        delete below; delete above;
+        $$ = keep_boolean(manager().bdd_manager.Bdd_or(below, above));
       }
   | TOKEN_BOOLEAN_NAME
-      { $$ = boolean(manager().bdd_manager.Bdd_var_by_name(pexp_ldd_parser->token())); }
-  | TOKEN_TRUE { $$ = boolean(manager().bdd_manager.Bdd_one()); }
-  | TOKEN_FALSE { $$ = boolean(manager().bdd_manager.Bdd_zero()); }
+      { $$ = keep_boolean(manager().bdd_manager.Bdd_var_by_name(pexp_ldd_parser->token())); }
+  | TOKEN_TRUE { $$ = keep_boolean(manager().bdd_manager.Bdd_one()); }
+  | TOKEN_FALSE { $$ = keep_boolean(manager().bdd_manager.Bdd_zero()); }
   ;
 
 linear_form
   : linear_form TOKEN_PLUS linear_monomial
-      { $$ = manager().Ldd_linear_equation_add($1, $3); delete[] $1; delete[] $3; FORM_IN_RANGE($$); }
+      {
+        $$ = keep_form(manager().Ldd_linear_equation_add(form_of($1), form_of($3)));
+        drop_form($1); drop_form($3);
+        FORM_IN_RANGE();
+      }
   | linear_form TOKEN_MOINS linear_monomial
-      { $$ = manager().Ldd_linear_equation_sub($1, $3); delete[] $1; delete[] $3; FORM_IN_RANGE($$); }
+      {
+        $$ = keep_form(manager().Ldd_linear_equation_sub(form_of($1), form_of($3)));
+        drop_form($1); drop_form($3);
+        FORM_IN_RANGE();
+      }
   | TOKEN_MOINS linear_monomial
-      { $$ = manager().Ldd_linear_equation_neg($2); delete[] $2; FORM_IN_RANGE($$); }
+      {
+        $$ = keep_form(manager().Ldd_linear_equation_neg(form_of($2)));
+        drop_form($2);
+        FORM_IN_RANGE();
+      }
   | linear_monomial
   ;
 
 linear_monomial
   : numeric_constant TOKEN_MULT linear_atom
-      { $$ = manager().Ldd_linear_equation_const_mult(*$1, $3); delete $1; delete[] $3; FORM_IN_RANGE($$); }
+      {
+        $$ = keep_form(manager().Ldd_linear_equation_const_mult(constant_of($1), form_of($3)));
+        drop_constant($1); drop_form($3);
+        FORM_IN_RANGE();
+      }
   | linear_atom
   ;
 
 linear_atom
   : TOKEN_PAR_OUVRANTE linear_form TOKEN_PAR_FERMANTE { $$ = $2; }
-  | TOKEN_INTEGER_NAME { $$ = manager().Ldd_linear_equation(pexp_ldd_parser->token()); }
+  | TOKEN_INTEGER_NAME { $$ = keep_form(manager().Ldd_linear_equation(pexp_ldd_parser->token())); }
   ;
 
 numeric_constant
-  : TOKEN_DECINT { $$ = pexp_ldd_parser->token_constant(TOKEN_DECINT); VALUE_IN_RANGE($$); }
-  | TOKEN_DECDOUBLE { $$ = pexp_ldd_parser->token_constant(TOKEN_DECDOUBLE); VALUE_IN_RANGE($$); }
-  | TOKEN_HEXINT { $$ = pexp_ldd_parser->token_constant(TOKEN_HEXINT); VALUE_IN_RANGE($$); }
+  : TOKEN_DECINT { $$ = keep_constant(TOKEN_DECINT); VALUE_IN_RANGE($$ >= 0); }
+  | TOKEN_DECDOUBLE { $$ = keep_constant(TOKEN_DECDOUBLE); VALUE_IN_RANGE($$ >= 0); }
+  | TOKEN_HEXINT { $$ = keep_constant(TOKEN_HEXINT); VALUE_IN_RANGE($$ >= 0); }
   ;
 
 %%

@@ -236,26 +236,79 @@ inline bdd::~bdd() {
 // Version text of the package.
 String Bdd_version();
 
-// The variable order: the ids by place in one buffer that keeps free places
-// ahead of the first variable. A variable entered in the first half of the
-// order moves the variables ahead of it one place towards that room, one
-// entered in the second half moves those behind it: the shorter side moves,
-// so entering a variable first or last costs about the same. A variable's
-// order index is its place less the room ahead (`front`); the two views
-// below keep the same `front` and give the order index and the id exactly
-// as two plain tables would.
-class bdd_order_positions {  // order index by variable id
+// The variable order, cut into chunks so that entering a variable anywhere
+// moves few others. Order index i has the place i + lead: chunk (i + lead)
+// / B, offset (i + lead) % B, B a power of two near the square root of the
+// variable count (the chunks are laid out anew with twice B when the count
+// passes 2 B^2). The `lead` free places ahead of index 0 lie in the first
+// chunk. Each chunk keeps its B ids in a ring: offset o is at slot (head +
+// o) % B of its storage, so that turning the ring (head one up or down)
+// moves every id of the chunk one place at once. A new variable moves the
+// shorter side of the order one place: each whole chunk on the way turns
+// its ring and hands one id to its neighbour, and only in the new
+// variable's own chunk do ids move one by one, some B + count / B steps
+// against count for one plain table. Entering a variable first or last
+// moves none. Both lookups read two small records: the id's slot and its
+// chunk, or the place's chunk and its slot.
+class bdd_variable_order {  // order index by variable id
 public:
-  int32_t operator[](size_t id) const { return place[id] - front; }
-  std::vector<int32_t> place;  // by variable id: position in the id buffer
-  int32_t front = 0;
+  bdd_variable_order();
+  // Order index of variable `id` (an id of the order).
+  int32_t operator[](size_t id) const {
+    const uint32_t w = slot_of[id];
+    const chunk& c = chunks[w >> shift];
+    return c.start - lead + static_cast<int32_t>((w - c.head) & mask);
+  }
+  // Variable id at order index `index` (0 <= index < Count()).
+  int32_t Id_at(size_t index) const {
+    const uint32_t v = static_cast<uint32_t>(index) + static_cast<uint32_t>(lead);
+    const uint32_t pc = static_cast<uint32_t>(rank_chunk[v >> shift]);
+    return ids[(pc << shift) | ((chunks[pc].head + v) & mask)];
+  }
+  int32_t Count() const { return count; }
+  // Enters variable `id` at order index `index` (0 <= index <= Count()),
+  // the variables from that index on moving one place down. Its room in
+  // `slot_of` is made if need be.
+  void Insert(int32_t index, int32_t id);
+
+  std::vector<uint32_t> slot_of;  // by variable id: chunk * B + slot
+
+private:
+  struct chunk {
+    int32_t start;  // its first place: its rank in the order times B
+    uint32_t head;  // the slot of offset 0
+  };
+  static constexpr int32_t kFirstShift = 6;
+  static constexpr int32_t kLastShift = 16;
+  // Lays the ids out in that order from place 0, B = 2^new_shift.
+  void Lay_out(const std::vector<int32_t>& in_order, int32_t new_shift);
+  void Add_chunk_back();
+  void Add_chunk_front();  // lead grows by B
+  void Insert_back(int32_t index, int32_t id);
+  void Insert_front(int32_t index, int32_t id);
+  // The storage of offset o of the chunk of rank r.
+  uint32_t Slot(int32_t r, uint32_t o) const {
+    const uint32_t pc = static_cast<uint32_t>(rank_chunk[static_cast<size_t>(r)]);
+    return (pc << shift) | ((chunks[pc].head + o) & mask);
+  }
+  void Put(uint32_t w, int32_t id) {
+    ids[w] = id;
+    slot_of[static_cast<size_t>(id)] = w;
+  }
+
+  int32_t shift = kFirstShift;
+  uint32_t mask = (uint32_t(1) << kFirstShift) - 1;
+  int32_t lead = 0;
+  int32_t count = 0;
+  std::vector<chunk> chunks;        // by storage number
+  std::vector<int32_t> rank_chunk;  // storage number by rank in the order
+  std::vector<int32_t> ids;         // chunk pc's ring at pc * B
 };
 
-class bdd_order_ids {  // variable id by order index
+class bdd_order_ids {  // variable id by order index: a view of the order
 public:
-  int32_t operator[](size_t index) const { return id_at[index + static_cast<size_t>(front)]; }
-  std::vector<int32_t> id_at;  // by place; the first `front` places are free
-  int32_t front = 0;
+  int32_t operator[](size_t index) const { return order->Id_at(index); }
+  const bdd_variable_order* order = nullptr;
 };
 
 class bddpp_manager {
@@ -268,7 +321,7 @@ public:
   int32_t next_global_id;
   std::vector<String> names;             // by variable id
   std::vector<bdd_node*> var_nodes;      // by variable id
-  bdd_order_positions id_to_index;       // by variable id
+  bdd_variable_order id_to_index;        // by variable id
   bdd_order_ids index_to_id;             // by order index
   std::vector<bdd_node*> assoc_nodes;    // by variable id
   bdd_unique_table* unique_table;        // every node but the constant node (see below)
@@ -854,7 +907,6 @@ private:
   template <class F>
   void For_each_listed_node(F visit);
   void Grow_tables();
-  void Make_room_ahead();
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);

@@ -205,6 +205,100 @@ void bdd_name_map::Grow() {
 }
 
 // ---------------------------------------------------------------------------
+// Variable order
+
+bdd_variable_order::bdd_variable_order() { Lay_out({}, kFirstShift); }
+
+void bdd_variable_order::Lay_out(const std::vector<int32_t>& in_order, int32_t new_shift) {
+  shift = new_shift;
+  mask = (uint32_t(1) << shift) - 1;
+  lead = 0;
+  count = static_cast<int32_t>(in_order.size());
+  const size_t b = size_t(1) << shift;
+  const size_t ranks = (in_order.size() + b - 1) / b;
+  chunks.clear();
+  rank_chunk.clear();
+  for (size_t r = 0; r < ranks; ++r) {
+    chunks.push_back({static_cast<int32_t>(r * b), 0});
+    rank_chunk.push_back(static_cast<int32_t>(r));
+  }
+  ids.assign(ranks * b, 0);
+  for (size_t i = 0; i < in_order.size(); ++i) Put(static_cast<uint32_t>(i), in_order[i]);
+}
+
+void bdd_variable_order::Add_chunk_back() {
+  const int32_t pc = static_cast<int32_t>(chunks.size());
+  chunks.push_back({static_cast<int32_t>(rank_chunk.size()) << shift, 0});
+  ids.resize(ids.size() + (size_t(1) << shift), 0);
+  rank_chunk.push_back(pc);
+}
+
+void bdd_variable_order::Add_chunk_front() {
+  const int32_t pc = static_cast<int32_t>(chunks.size());
+  for (chunk& c : chunks) c.start += int32_t(1) << shift;
+  chunks.push_back({0, 0});
+  ids.resize(ids.size() + (size_t(1) << shift), 0);
+  rank_chunk.insert(rank_chunk.begin(), pc);
+  lead += int32_t(1) << shift;
+}
+
+void bdd_variable_order::Insert(int32_t index, int32_t id) {
+  if (static_cast<size_t>(id) >= slot_of.size()) slot_of.resize(static_cast<size_t>(id) + 1, 0);
+  // B near the square root of the count: both the chunks on the way and the
+  // ids of one chunk stay about that many
+  const int64_t b = int64_t(1) << shift;
+  if (int64_t(count) + 1 > 2 * b * b && shift < kLastShift) {
+    std::vector<int32_t> in_order(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) in_order[static_cast<size_t>(i)] = Id_at(static_cast<size_t>(i));
+    Lay_out(in_order, shift + 1);
+  }
+  if (index >= count - index)
+    Insert_back(index, id);
+  else
+    Insert_front(index, id);
+  ++count;
+}
+
+// The places from the new variable's to the last one move one place down.
+void bdd_variable_order::Insert_back(int32_t index, int32_t id) {
+  const int32_t end = lead + count;  // the first free place
+  if (static_cast<size_t>(end >> shift) >= rank_chunk.size()) Add_chunk_back();
+  const int32_t place = lead + index;
+  const int32_t first = place >> shift, last = end >> shift;
+  for (int32_t r = last; r > first; --r) {
+    // the ring turns: its last slot, free, becomes offset 0, which takes
+    // the last id of the chunk before
+    chunk& c = chunks[static_cast<size_t>(rank_chunk[static_cast<size_t>(r)])];
+    c.head = (c.head - 1) & mask;
+    Put(Slot(r, 0), ids[Slot(r - 1, mask)]);
+  }
+  const uint32_t at = static_cast<uint32_t>(place) & mask;
+  for (uint32_t o = first == last ? static_cast<uint32_t>(end) & mask : mask; o > at; --o)
+    Put(Slot(first, o), ids[Slot(first, o - 1)]);
+  Put(Slot(first, at), id);
+}
+
+// The places from the first one to the new variable's move one place up,
+// into the lead.
+void bdd_variable_order::Insert_front(int32_t index, int32_t id) {
+  if (lead == 0) Add_chunk_front();
+  const int32_t place = lead - 1 + index;
+  const int32_t last = place >> shift;
+  for (int32_t r = 0; r < last; ++r) {
+    // the ring turns: its offset 0, free, becomes the last slot, which
+    // takes the first id of the chunk after
+    chunk& c = chunks[static_cast<size_t>(rank_chunk[static_cast<size_t>(r)])];
+    c.head = (c.head + 1) & mask;
+    Put(Slot(r, mask), ids[Slot(r + 1, 0)]);
+  }
+  const uint32_t at = static_cast<uint32_t>(place) & mask;
+  for (uint32_t o = last == 0 ? static_cast<uint32_t>(lead - 1) : 0; o < at; ++o)
+    Put(Slot(last, o), ids[Slot(last, o + 1)]);
+  Put(Slot(last, at), id);
+  --lead;
+}
+
+// ---------------------------------------------------------------------------
 // Manager
 
 bddpp_manager::bddpp_manager()
@@ -215,8 +309,8 @@ bddpp_manager::bddpp_manager()
       computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
       known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
   names.reserve(16);
-  id_to_index.place.assign(16, 0);
-  index_to_id.id_at.assign(16, 0);
+  id_to_index.slot_of.assign(16, 0);
+  index_to_id.order = &id_to_index;
   memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -232,15 +326,14 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       assoc_held(source->capacity, 0) {
   memo_storage = new bdd_memo_storage;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
-  id_to_index.place.assign(static_cast<size_t>(capacity), 0);
-  index_to_id.id_at.assign(static_cast<size_t>(capacity), 0);
+  id_to_index = source->id_to_index;
+  id_to_index.slot_of.resize(static_cast<size_t>(capacity), 0);
+  index_to_id.order = &id_to_index;
   for (int32_t i = 0; i < nb_vars; ++i) {
     bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
                                                   i, -1, constant_node, constant_node);
     unique_table->Count_outside(1);
     var_nodes[i] = n;
-    id_to_index.place[i] = source->id_to_index[i];
-    index_to_id.id_at[i] = source->index_to_id[i];
     assoc_nodes[i] = n;
   }
 }
@@ -294,8 +387,7 @@ void bddpp_manager::Grow_tables() {
   if (names.capacity() < size) names.reserve(8 * size);
   bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
-  Grow_to(id_to_index.place, size, 0);
-  Grow_to(index_to_id.id_at, static_cast<size_t>(index_to_id.front) + size, 0);
+  Grow_to(id_to_index.slot_of, size, uint32_t(0));
   Grow_to(assoc_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(assoc_links, size, 1);
   Grow_to(assoc_held, size, char(0));
@@ -341,9 +433,7 @@ bdd_node* bddpp_manager::New_node_var_last(const String& name) {
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  const int32_t place = index_to_id.front + id;
-  id_to_index.place[id] = place;
-  index_to_id.id_at[place] = id;
+  id_to_index.Insert(nb_vars, id);
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;
@@ -353,41 +443,6 @@ bdd_node* bddpp_manager::New_node_var_last(const String& name) {
 
 bdd bddpp_manager::New_var_last(const String& name) {
   return bdd(this, 1, New_node_var_last(name));
-}
-
-// Adds one to each of the n positions that are at least `from`: one
-// sequential pass that the compiler turns into vector instructions. (The
-// thread sanitizer cannot run the code that picks a clone: it runs while
-// the program is loaded, before the sanitizer is ready.)
-#if defined(__SANITIZE_THREAD__)
-#define BDD_VECTOR_CLONES
-#else
-#define BDD_VECTOR_CLONES , target_clones("avx2", "default")
-#endif
-__attribute__((optimize("tree-vectorize") BDD_VECTOR_CLONES)) static void
-Shift_positions(int32_t* positions, int32_t n, int32_t from) {
-  for (int32_t k = 0; k < n; ++k) positions[k] += positions[k] >= from ? 1 : 0;
-}
-
-// Takes one from each of the n positions that are below `to`, likewise.
-__attribute__((optimize("tree-vectorize") BDD_VECTOR_CLONES)) static void
-Lower_positions(int32_t* positions, int32_t n, int32_t to) {
-  for (int32_t k = 0; k < n; ++k) positions[k] -= positions[k] < to ? 1 : 0;
-}
-
-// Gives the order as many free places ahead of its first variable as it
-// has variables (16 at least): the variables entered first from now on
-// move into them, and the room is made again only after as many entries.
-void bddpp_manager::Make_room_ahead() {
-  const int32_t room = nb_vars < 16 ? 16 : nb_vars;
-  const int32_t old_front = index_to_id.front;
-  std::vector<int32_t> id_at(static_cast<size_t>(room) + static_cast<size_t>(capacity), 0);
-  std::memcpy(&id_at[static_cast<size_t>(room)], &index_to_id.id_at[static_cast<size_t>(old_front)],
-              static_cast<size_t>(nb_vars) * sizeof(int32_t));
-  index_to_id.id_at = std::move(id_at);
-  for (int32_t id = 0; id < nb_vars; ++id) id_to_index.place[id] += room - old_front;
-  index_to_id.front = room;
-  id_to_index.front = room;
 }
 
 bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) {
@@ -400,36 +455,7 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
   if (!fresh) return known < 0 ? nullptr : var_nodes[known];
   int32_t id = nb_vars;
   bdd_node* n = Create_var_node(id, name);
-  // The shorter side of the order moves one place: the variables ahead of
-  // index towards the free room in front, or those from index on back. The
-  // places of the moved variables change by one, those of the others stay.
-  // When the moved side is short their places are changed one by one,
-  // otherwise in one pass over all the places in id order, whose writes
-  // are sequential.
-  if (index < nb_vars - index && index_to_id.front == 0) Make_room_ahead();
-  int32_t* ids = index_to_id.id_at.data();
-  int32_t* places = id_to_index.place.data();
-  const int32_t front = index_to_id.front;
-  int32_t place;
-  if (index < nb_vars - index) {
-    std::memmove(&ids[front - 1], &ids[front], static_cast<size_t>(index) * sizeof(int32_t));
-    if (int64_t(index) * 4 < nb_vars)
-      for (int32_t k = front - 1; k < front - 1 + index; ++k) --places[ids[k]];
-    else
-      Lower_positions(places, id, front + index);
-    place = front - 1 + index;
-    index_to_id.front = front - 1;
-    id_to_index.front = front - 1;
-  } else {
-    place = front + index;
-    std::memmove(&ids[place + 1], &ids[place], static_cast<size_t>(nb_vars - index) * sizeof(int32_t));
-    if (int64_t(nb_vars - index) * 4 < nb_vars)
-      for (int32_t k = place + 1; k <= front + nb_vars; ++k) ++places[ids[k]];
-    else
-      Shift_positions(places, id, place);
-  }
-  ids[place] = id;
-  places[id] = place;
+  id_to_index.Insert(index, id);
   assoc_nodes[id] = n;
   assoc_links[id] = 1;
   assoc_held[id] = 0;

@@ -22,7 +22,11 @@
 // a guard nested 120 levels deep over 10 inputs and a flat or of 10,000
 // comparisons, each below 10 s and 200 MB; 100,000 two-input constraints
 // over 500 inputs, below 300 MB; 400,000 guards "x0 < k" with k falling,
-// at most 1.5 times the time with k rising.
+// at most 1.5 times the time with k rising; the same guards with k
+// shuffled (each new constraint goes somewhere in the middle of the table),
+// at most 2 times the time with k rising (their binary searches miss the
+// cache where the rising ones do not) and at most 6 times the time of
+// 100,000 shuffled (linear work grows 4 times, quadratic work 16 times).
 //
 // Usage: torvane_bench [torvane binary] [largest size] [runs]
 #include <spawn.h>
@@ -207,6 +211,22 @@ void write_ordered_automaton(const fs::path& path, int constraints, bool falling
 }
 void write_falling_automaton(const fs::path& path, int n) { write_ordered_automaton(path, n, true); }
 void write_rising_automaton(const fs::path& path, int n) { write_ordered_automaton(path, n, false); }
+
+// n guards "x0 < k", k from 1 to n in a shuffled order: each new constraint
+// goes at a random place of the table, most often in its middle.
+void write_shuffled_automaton(const fs::path& path, int constraints) {
+  std::vector<int> ks(static_cast<size_t>(constraints));
+  for (int t = 0; t < constraints; ++t) ks[static_cast<size_t>(t)] = t + 1;
+  Generator g(2718);
+  for (int t = constraints - 1; t > 0; --t)
+    std::swap(ks[static_cast<size_t>(t)], ks[g.below(static_cast<uint32_t>(t) + 1)]);
+  std::ofstream out(path);
+  out << scale_head(1);
+  for (int t = 0; t < constraints; ++t)
+    out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x0 < " << ks[static_cast<size_t>(t)]
+        << "\" / ";
+  out << "\n;\n";
+}
 
 // The peak resident size of the last run of time_torvane, in kilobytes.
 long last_peak_kilobytes = 0;
@@ -400,6 +420,8 @@ int main(int argc, char** argv) {
         {"100,000 constraints, 500 inputs", 100000, write_wide_automaton, 0, 300},
         {"400,000 constraints falling", 400000, write_falling_automaton, 0, 0},
         {"400,000 constraints rising", 400000, write_rising_automaton, 0, 0},
+        {"100,000 constraints shuffled", 100000, write_shuffled_automaton, 0, 0},
+        {"400,000 constraints shuffled", 400000, write_shuffled_automaton, 0, 0},
     };
     std::vector<timed_size> scale;
     for (const scale_row& row : rows)
@@ -424,9 +446,14 @@ int main(int argc, char** argv) {
       std::printf("\n");
       broken |= !holds;
     }
-    if (!failed)
+    if (!failed) {
       broken |= !check_growth("of falling over rising order, 400,000 constraints",
                               scale[3].median() / scale[4].median(), 1.5, false);
+      broken |= !check_growth("of shuffled over rising order, 400,000 constraints",
+                              scale[6].median() / scale[4].median(), 2, false);
+      broken |= !check_growth("from 100,000 to 400,000 shuffled constraints",
+                              scale[6].median() / scale[5].median(), 6, false);
+    }
   }
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;

@@ -2,6 +2,9 @@
 // the constraint table and its BDD variables, table growth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "lddpp.h"
@@ -329,4 +332,75 @@ TEST(ManagerOrder, FallingAndRisingInsertionsGiveOneOrder) {
       EXPECT_EQ(m.bdd_manager.Name_var_by_index(p), "constrainT_" + std::to_string(created));
     }
   }
+}
+
+// Constraints in a shuffled order, most of them landing in the middle of
+// the table, past the sizes at which the order is laid out anew: each
+// index returned, and the whole table (texts and creation numbers) at
+// times, match a plain list kept sorted by (count, first index, first
+// coefficient, constant), a new entry going ahead of the entries it ties
+// with. Constraints met again give their current index.
+TEST(ManagerOrder, InsertionsInTheMiddleMatchAPlainList) {
+  lddpp_manager m;
+  m.New_var_last("x");
+  m.New_var_last("y");
+  struct entry {
+    int count, first, first_coeff;
+    int64_t constant;
+    int created;
+    String text;
+    bool operator<(const entry& o) const {
+      return std::tie(count, first, first_coeff, constant) <
+             std::tie(o.count, o.first, o.first_coeff, o.constant);
+    }
+  };
+  // the forms, each with its first coefficient 1 or -1: x, -x, y, x + y, x - 2y
+  const struct {
+    int x, y;
+  } forms[] = {{1, 0}, {-1, 0}, {0, 1}, {1, 1}, {1, -2}};
+  const int n = 12000;  // past the first new layout of the order, at 8,192
+  std::vector<int> constants(n);
+  for (int i = 0; i < n; ++i) constants[i] = i - n / 2;
+  std::mt19937 random(31);
+  std::shuffle(constants.begin(), constants.end(), random);
+  std::vector<entry> plain;
+  std::vector<std::pair<int, int>> made;  // (form, constant) of each creation
+  const auto check_table = [&]() {
+    ASSERT_EQ(m.ldd_constraint_number(), static_cast<int32_t>(plain.size()));
+    for (size_t p = 0; p < plain.size(); ++p) {
+      ASSERT_EQ(m.bdd_manager.Name_var_by_index(static_cast<int32_t>(p)),
+                "constrainT_" + std::to_string(plain[p].created)) << p;
+      ASSERT_EQ(m.Constraint_at(static_cast<int32_t>(p)).str(), plain[p].text) << p;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    // one constraint in twenty is one made before
+    const bool again = !made.empty() && random() % 20 == 0;
+    const int created = again ? static_cast<int>(random() % made.size()) : -1;
+    const auto [f, k] = again ? made[static_cast<size_t>(created)]
+                              : std::make_pair(static_cast<int>(random() % 5), constants[i]);
+    std::vector<g_rationnel> form(static_cast<size_t>(m.variables_capacity()));
+    form[0] = q(forms[f].x);
+    form[1] = q(forms[f].y);
+    const int p = m.Find_index_or_create_ldd_constraint(form.data(), q(k));
+    if (again) {
+      const auto found = std::find_if(plain.begin(), plain.end(),
+                                      [&](const entry& o) { return o.created == created; });
+      ASSERT_EQ(p, found - plain.begin()) << i;
+      continue;
+    }
+    entry e{(forms[f].x != 0) + (forms[f].y != 0), forms[f].x != 0 ? 0 : 1,
+            forms[f].x != 0 ? forms[f].x : forms[f].y, k, 0, ""};
+    const auto place = std::lower_bound(plain.begin(), plain.end(), e);
+    ASSERT_EQ(p, place - plain.begin()) << i << ": " << m.Constraint_at(p).str();
+    e.created = static_cast<int>(made.size());
+    e.text = m.Constraint_at(p).str();
+    plain.insert(place, e);
+    made.emplace_back(f, k);
+    if (i == 500 || i == 8500) {
+      check_table();
+      if (HasFatalFailure()) return;
+    }
+  }
+  check_table();
 }

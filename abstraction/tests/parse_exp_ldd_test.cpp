@@ -223,6 +223,55 @@ TEST(GuardParser, StackLimit) {
             "memory exhausted\nPARSING ERROR about expression: \"" + too_deep + "\"\n");
 }
 
+// A guard nested deeper than the parser's first stack room, whose parse the
+// node bound of the BDD manager stops at one operation or another: the
+// exception goes through the parser, and the parser object takes along
+// every value of the stack and the stack itself (the leak check of the
+// address sanitizer sees the rest). A bound that the guard stays within
+// gives the whole guard.
+TEST(GuardParser, ExceptionThroughTheParseLeavesNothingHeld) {
+  String guard = "x < 0";
+  const char* const operators[] = {" or ", " and ", " xor ", " + ", " * "};
+  // comparisons over x alone, whose constants grow outwards: the diagram
+  // of each level stays a few nodes larger than the one inside it
+  const char* const atoms[] = {"x < %", "not x >= %", "2 * ( x ) < %", "x - 0 * y < %",
+                               "-1 * x > -%"};
+  for (int level = 1; level <= 90; ++level) {
+    String atom = atoms[level % 5];
+    atom.replace(atom.find('%'), 1, std::to_string(level));
+    guard = "( " + atom + operators[level % 5] + guard + " )";
+  }
+  const auto fresh = [](lddpp_manager& m) {
+    for (const char* name : {"x", "y"}) m.New_var_last(name);
+  };
+  lddpp_manager whole;
+  fresh(whole);
+  int priority = 0, error = 0;
+  whole.Parse_expression(guard, &priority, &error);
+  ASSERT_EQ(error, 0);
+  const int64_t nodes = whole.bdd_manager.Bdd_total_size();
+  int stopped = 0;
+  for (int64_t bound = 4; bound < nodes; bound += nodes / 15 + 1) {
+    lddpp_manager m;
+    fresh(m);
+    m.bdd_manager.Set_node_limit(bound);
+    try {
+      m.Parse_expression(guard, &priority, &error);
+    } catch (const bdd_node_limit_reached&) {
+      ++stopped;
+    }
+    EXPECT_EQ(pexp_ldd_parser, nullptr) << bound;
+  }
+  EXPECT_GT(stopped, 5);
+  lddpp_manager m;
+  fresh(m);
+  m.bdd_manager.Set_node_limit(nodes + 100);
+  const ldd d = m.Parse_expression(guard, &priority, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(m.ldd_constraint_number(), whole.ldd_constraint_number());
+  EXPECT_EQ(m.bdd_manager.Bdd_total_size(), nodes);
+}
+
 TEST(GuardParser, ParserObject) {
   lddpp_manager m;
   m.New_var_last("x");

@@ -361,17 +361,7 @@ TEST_F(Torvane, GuardPastTheNodeBoundIsNamed) {
   fixture("long_guard");
   xor_long_guard(dir / "long_guard.qel", 8);
   setenv("TORVANE_MESQUEL_NODE_BOUND", "20", 1);
-#if defined(__SANITIZE_ADDRESS__)
-  // the guard parser's values under construction are left to the ending
-  // process when the bound stops the parse: no leak check for this run
-  const char* asan = getenv("ASAN_OPTIONS");
-  const std::string asan_before = asan ? asan : "";
-  setenv("ASAN_OPTIONS", (asan_before + (asan_before.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-#endif
   const Result r = run({"long_guard", "-t", "out"});
-#if defined(__SANITIZE_ADDRESS__)
-  setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
-#endif
   unsetenv("TORVANE_MESQUEL_NODE_BOUND");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("the guard of the transition from \"S\" to \"S\" (line 29) "

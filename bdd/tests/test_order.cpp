@@ -138,3 +138,41 @@ TEST(Order, EntriesAnywhereBetweenOperationsKeepOrderAndResults) {
   }
   check();
 }
+
+// The order alone, past the sizes at which its chunks are laid out anew:
+// entries first, last, at a chunk's edges and anywhere, in runs, checked
+// against a plain list (after every entry while short, then at times), and
+// a copy of the order reads the same.
+TEST(Order, ChunkedOrderMatchesAPlainListPastEveryLayout) {
+  bdd_variable_order order;
+  std::vector<int32_t> plain;  // ids by order index
+  std::mt19937 random(23);
+  auto check = [&](const bdd_variable_order& o) {
+    ASSERT_EQ(o.Count(), static_cast<int32_t>(plain.size()));
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_EQ(o.Id_at(i), plain[i]) << "index " << i;
+      ASSERT_EQ(o[static_cast<size_t>(plain[i])], static_cast<int32_t>(i)) << "id " << plain[i];
+    }
+  };
+  const int32_t total = 40000;  // two layouts anew: at 8,192 and 32,768
+  for (int32_t id = 0; id < total; ++id) {
+    const size_t n = plain.size();
+    size_t at = n;
+    switch ((id / 64) % 5) {  // runs of 64 entries of one kind
+      case 0: at = 0; break;
+      case 1: at = n; break;
+      case 2: at = n ? static_cast<size_t>(random() % (n + 1)) : 0; break;
+      case 3: at = std::min(n, size_t(64) * (random() % 8) + random() % 2); break;
+      default: at = n - std::min(n, size_t(random() % 70)); break;
+    }
+    order.Insert(static_cast<int32_t>(at), id);
+    plain.insert(plain.begin() + static_cast<ptrdiff_t>(at), id);
+    if (id < 700 || id % 997 == 0 || (id >= 8190 && id < 8196) || (id >= 32766 && id < 32772)) {
+      check(order);
+      if (HasFatalFailure()) return;
+    }
+  }
+  check(order);
+  const bdd_variable_order copy = order;
+  check(copy);
+}
