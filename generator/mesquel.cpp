@@ -199,7 +199,11 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   // The targets are built one after the other, each in texts of several
   // megabytes: blocks that one target frees stay with the process for the
   // next one, instead of going back to the system and being paged in again,
-  // and the heap they come from lies on huge pages.
+  // and the heap they come from lies on huge pages. A run on a thread of
+  // its own (a deep input, below) would take its blocks from an arena that
+  // the C library maps for that thread, away from this heap, and grows a
+  // page at a time: one arena keeps them here (one thread runs at a time).
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   Prepare_heap_on_huge_pages(std::size_t(128) << 20);
   clock.lap("set-up");
