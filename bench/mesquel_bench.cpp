@@ -4,6 +4,11 @@
 // of both wall-clock times, their ratio, each side's peak resident memory
 // and the median of the processor time each used (getrusage of the run).
 // Exits with 1 when a run fails or when mesquel's median is more than abc's.
+// A table of where mesquel's time and memory go follows: with each pair of
+// runs, this program also runs itself as a process that runs mesquel's
+// own main (mesquel_process_main) with each phase timed
+// (reading, of which the covers' functions, dating, the writers' tables,
+// each target), so that the gap can be seen on the machine that runs it.
 // Rows on covers follow, each with its bound (see cover_rows).
 //
 // Usage: mesquel_bench [mesquel binary] [netlist] [runs, 9 by default]
@@ -18,9 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "mesquel.h"
 
 extern char** environ;
 
@@ -266,9 +274,101 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The options of the timed runs: every target.
+const std::vector<std::string> every_target = {"-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
+                                               "-vhdl", "-systemc", "-doc", "-latex"};
+
+// The argument that makes this program one timed run of mesquel's main.
+const char* const one_run_argument = "--one-run";
+
+// One run of mesquel in this process, through the program's own main
+// (mesquel_process_main): the arguments are mesquel's (argv[0] the
+// program, argv[1] the base name, then the options). The phases go to the
+// file at times_path, a line each (name, seconds, peak resident kB at its
+// end), the covers' share of reading last ("covers"). Returns the run's
+// status.
+int one_run(const char* times_path, int argc, char** argv) {
+  mesquel_phase_times times;
+  const int status = mesquel_process_main(argc, argv, &times);
+  FILE* f = std::fopen(times_path, "w");
+  if (!f) return 1;
+  for (const mesquel_phase& p : times.phases)
+    std::fprintf(f, "%s %.9f %ld\n", p.name, p.seconds, p.peak_kb);
+  std::fprintf(f, "covers %.9f 0\n", times.cover_seconds);
+  return std::fclose(f) == 0 ? status : 1;
+}
+
+// The phases of the timed runs, by name in the order of the first run:
+// their seconds run by run and the largest peak met at their end.
+struct phase_table {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<double>> seconds;
+  std::map<std::string, long> peak_kb;
+  std::vector<double> whole, outside;  // whole runs, and what no phase took
+
+  // Reads one run's file; false when it is not whole.
+  bool add(const fs::path& path, double whole_seconds) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    char name[64];
+    double value = 0;
+    long kb = 0;
+    double inside = 0;
+    bool covers = false;
+    while (std::fscanf(f, "%63s %lf %ld", name, &value, &kb) == 3) {
+      const std::string n = name;
+      if (!seconds_of(n)) order.push_back(n);
+      seconds[n].push_back(value);
+      peak_kb[n] = std::max(peak_kb[n], kb);
+      if (n == "covers") covers = true;
+      else inside += value;
+    }
+    std::fclose(f);
+    whole.push_back(whole_seconds);
+    outside.push_back(whole_seconds - inside);
+    return covers;
+  }
+  const std::vector<double>* seconds_of(const std::string& n) const {
+    auto it = seconds.find(n);
+    return it == seconds.end() ? nullptr : &it->second;
+  }
+
+  void print() const {
+    const double all = median(whole);
+    std::printf("where mesquel's time goes: this program run as mesquel (its main's set-up, "
+                "then mesquel_main), medians of %zu runs\n", whole.size());
+    std::printf("  phase                               median  share  peak at its end\n");
+    std::printf("  %-32s%8.3f s  100%%\n", "whole process", all);
+    const double out = median(outside);
+    std::printf("  %-32s%8.3f s %4.0f%%\n", "start, libraries and exit", out, 100 * out / all);
+    // the covers' share right under the reading
+    std::vector<std::string> rows;
+    for (const std::string& n : order)
+      if (n != "covers") {
+        rows.push_back(n);
+        if (n == "read") rows.push_back("covers");
+      }
+    for (const std::string& n : rows) {
+      const double m = median(seconds.at(n));
+      const long kb = peak_kb.at(n);
+      const std::string label = n == "covers" ? "  of which the covers' functions"
+                                : n == "read" ? "read the netlist"
+                                : n == "date" ? "date the equations"
+                                : n == "tables" ? "writers' tables"
+                                : n == "set-up" ? "set-up (heap, stack)"
+                                                : "write -" + n;
+      std::printf("  %-32s%8.3f s %4.0f%%", label.c_str(), m, 100 * m / all);
+      if (kb > 0) std::printf("  %6.1f MB", kb / 1024.0);
+      std::printf("\n");
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::string(argv[1]) == one_run_argument)
+    return one_run(argv[2], argc - 3, argv + 3);
   const std::string mesquel = argc > 1 ? argv[1] : MESQUEL_PATH;
   const fs::path netlist = argc > 2 ? argv[2] : NETLIST_PATH;
   char pattern[] = "/tmp/mesquel_bench_XXXXXX";
@@ -279,20 +379,28 @@ int main(int argc, char** argv) {
   fs::copy_file(netlist, work / (base + ".blif"));
 
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
+  std::vector<std::string> ours_argv = {mesquel, base};
+  ours_argv.insert(ours_argv.end(), every_target.begin(), every_target.end());
+  // the timed runs of mesquel's main: this program, as mesquel
+  const fs::path times_file = work / "phases.txt";
+  std::vector<std::string> phases_argv = {fs::canonical("/proc/self/exe").string(),
+                                          one_run_argument, times_file.string()};
+  phases_argv.insert(phases_argv.end(), ours_argv.begin(), ours_argv.end());
+  phase_table phases;
   std::vector<double> ours, abc, ours_cpu, abc_cpu;
-  long ours_kb = 0, abc_kb = 0;
-  bool failed = false;
+  long ours_kb = 0, abc_kb = 0, phases_kb = 0;
+  bool failed = false, phases_failed = false;
   for (int run = 0; run < runs && !failed; ++run) {
     double cpu = 0;
-    ours.push_back(timed_run({mesquel, base, "-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
-                              "-vhdl", "-systemc", "-doc", "-latex"},
-                             work, ours_kb, cpu));
+    ours.push_back(timed_run(ours_argv, work, ours_kb, cpu));
     ours_cpu.push_back(cpu);
     abc.push_back(timed_run(
         {"berkeley-abc", "-c", "read_blif " + base + ".blif; write_verilog " + base + "_abc.v"},
         work, abc_kb, cpu));
     abc_cpu.push_back(cpu);
     failed = ours.back() < 0 || abc.back() < 0;
+    const double whole = timed_run(phases_argv, work, phases_kb, cpu);
+    phases_failed = phases_failed || whole < 0 || !phases.add(times_file, whole);
   }
   std::error_code ignored;
   fs::remove_all(work, ignored);
@@ -311,6 +419,8 @@ int main(int argc, char** argv) {
               abc_kb / 1024.0, median(abc_cpu));
   std::printf("ratio: %.2f (bound %.1f) %s\n", ratio, ratio_bound,
               ratio <= ratio_bound ? "ok" : "BROKEN");
+  if (phases_failed) std::printf("a timed run of mesquel's main failed\n");
+  else phases.print();
   char cover_pattern[] = "/tmp/mesquel_bench_XXXXXX";
   const char* cover_dir = mkdtemp(cover_pattern);
   if (!cover_dir) return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -702,6 +703,8 @@ bool class_blif_parser::cover() {
         node_bound_ = Function_node_bound();
     m->Node_limit_for_function(node_bound_);
     bool made = false;
+    const auto start = cover_seconds ? std::chrono::steady_clock::now()
+                                     : std::chrono::steady_clock::time_point();
     try {
         made = cover_equation(declarations->wood_associee(), column, String(defined.name),
                               rows_) != nullptr;
@@ -719,6 +722,9 @@ bool class_blif_parser::cover() {
         return false;
     }
     m->Set_node_limit(0);
+    if (cover_seconds)
+        *cover_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!made) {
         refused_ = true;
         return false;

@@ -183,6 +183,9 @@ public:
     // Text of the token read last, in the scanner's buffer: valid until the
     // scanner reads the next token.
     std::string_view token_text;
+    // When set, the wall-clock seconds spent making the covers' functions
+    // are added to it (for measurements).
+    double* cover_seconds = nullptr;
 
     // The grammar's actions; false refuses the netlist (parse gives 3). The
     // grammar never holds two name lists, or the rows of two covers, at

@@ -1,5 +1,5 @@
-// formspp.cpp: message windows, wait window, scrolling message window and
-// the String wrappers of the toolkit.
+// formspp.cpp: wait window, scrolling message window and the String
+// wrappers of the toolkit (the modal windows are in message_windows.cpp).
 #include "formspp.h"
 
 #include "g_time.h"
@@ -9,12 +9,8 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/forms.H>
-#include <FL/x.H>
-#include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,119 +19,16 @@
 
 namespace {
 
-// Writes text and a newline on the standard error stream: what a window
-// shows when there is no display.
-void print_instead(const String& text) {
-    std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cerr << '\n' << std::flush;
-}
-
 // Pause between two polls of the toolkit's queue (2 ms).
 void pause_between_polls() { g_usleep(1000); }
 
 // Makes forms coordinates count from the top-left corner.
 void use_top_left_coordinates() { fl_flip = 0; }
 
-// Returns the text of a number asked for with fmt.
-template <typename T>
-String number_text(const char* fmt, T value) {
-    char small[64];
-    int n = std::snprintf(small, sizeof small, fmt, value);
-    if (n < 0) return String();
-    if (static_cast<size_t>(n) < sizeof small) return String(small, static_cast<size_t>(n));
-    String big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(&big[0], big.size(), fmt, value);
-    big.resize(static_cast<size_t>(n));
-    return big;
-}
-
-// Asks with the input box; returns the typed text, or nullptr on cancel.
-const char* ask_line(const String& prompt, const String& default_text) {
-    String shown = formspp_detail::escape_symbols(prompt);
-    return fl_input("%s", default_text.c_str(), shown.c_str());
-}
-
 }  // namespace
 
-bool fl_display_available() {
-    static int available = -1;
-    if (available < 0) {
-        if (fl_display) {
-            available = 1;
-        } else {
-            const char* name = std::getenv("DISPLAY");
-            Display* display = (name && *name) ? XOpenDisplay(nullptr) : nullptr;
-            if (display) fl_open_display(display);
-            available = display ? 1 : 0;
-        }
-        if (available) use_top_left_coordinates();
-    }
-    return available == 1;
-}
-
-void fl_show_Smessages(const String& text) {
-    if (!fl_display_available()) return print_instead(text);
-    String shown = formspp_detail::escape_symbols(text);
-    fl_message("%s", shown.c_str());
-}
-
-void fl_show_Salert(const String& text) {
-    if (!fl_display_available()) return print_instead(text);
-    String shown = formspp_detail::escape_symbols(text);
-    fl_alert("%s", shown.c_str());
-}
-
-int fl_show_Squestion(const String& question, int /*unused*/) {
-    if (!fl_display_available()) {
-        print_instead(question);
-        return 0;
-    }
-    String shown = formspp_detail::escape_symbols(question);
-    return fl_choice("%s", fl_no, fl_yes, nullptr, shown.c_str());
-}
-
-String fl_show_Sinput(const String& prompt, const String& default_value) {
-    if (!fl_display_available()) {
-        print_instead(prompt);
-        return default_value;
-    }
-    const char* typed = ask_line(prompt, default_value);
-    return typed ? String(typed) : String();
-}
-
-double fl_show_double(const String& prompt, double default_value) {
-    if (!fl_display_available()) {
-        print_instead(prompt);
-        return default_value;
-    }
-    const char* typed = ask_line(prompt, number_text("%lf", default_value));
-    if (!typed) return default_value;
-    char* end = nullptr;
-    double value = std::strtod(typed, &end);
-    return end == typed ? default_value : value;
-}
-
-double fl_show_double(const char* prompt, double default_value) {
-    return fl_show_double(String(prompt ? prompt : ""), default_value);
-}
-
-int fl_show_int(const char* prompt, int default_value) {
-    String label(prompt ? prompt : "");
-    if (!fl_display_available()) {
-        print_instead(label);
-        return default_value;
-    }
-    const char* typed = ask_line(label, number_text("%d", default_value));
-    if (!typed) return default_value;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(typed, &end, 10);
-    if (end == typed || errno == ERANGE || value < INT_MIN || value > INT_MAX) return default_value;
-    return static_cast<int>(value);
-}
-
 void fl_show_Sbigmessages(const String& text, int width) {
-    if (!fl_display_available()) return print_instead(text);
+    if (!fl_display_available()) return formspp_detail::print_instead(text);
     use_top_left_coordinates();
     const int columns = std::clamp(width, 0, 10000) * 6;
     Fl_Window* window = new Fl_Window(columns + 10, 570, "Messages");
@@ -161,19 +54,11 @@ void fl_show_Sbigmessages(const String& text, int width) {
     delete window;
 }
 
-void fl_show_ms() {
-    const String credits =
-        "torvane and mesquel\n"
-        "design tools for synchronous reactive controllers\n\n"
-        "windows by FLTK, the Fast Light Tool Kit (www.fltk.org)";
-    fl_show_Smessages(credits);
-}
-
 // ---------------------------------------------------------------------------
 
 OFD_wait_form::OFD_wait_form(const String& text) {
     if (!fl_display_available()) {
-        print_instead(text);
+        formspp_detail::print_instead(text);
         return;
     }
     use_top_left_coordinates();
@@ -293,16 +178,6 @@ int point_dans_segment(double px, double py, double x1, double y1,
 // ---------------------------------------------------------------------------
 
 namespace formspp_detail {
-
-String escape_symbols(const String& text) {
-    String out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out += c;
-        if (c == '@') out += '@';
-    }
-    return out;
-}
 
 void add_text_lines(Fl_Browser* browser, const String& text) {
     size_t pos = 0;

@@ -9,6 +9,13 @@
 // reached) no window is opened: the text of a window goes to the standard
 // error stream followed by a newline, and the call returns as if the user had
 // closed the window at once (a question gives 0, an input its default).
+//
+// The modal windows reach the toolkit through a module of their own
+// (fltk_windows/), loaded the first time a window is asked for while DISPLAY
+// names a display: a program that calls no other function of this layer
+// than they do (mesquel) does not load the toolkit and the X libraries when
+// it runs without a display. A module that cannot be loaded is named on
+// the standard error stream, and the windows act as without a display.
 #ifndef FORMSPP_H
 #define FORMSPP_H
 
@@ -22,9 +29,11 @@
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 
-// Returns whether windows can be shown. The first call opens the X display
-// (and hands it to the toolkit) and makes forms coordinates count from the
-// top-left corner (fl_flip = 0); the answer is kept for the whole run.
+// Returns whether windows can be shown. The first call loads the toolkit's
+// module when DISPLAY is set, opens the X display (and hands it to the
+// toolkit, unless the toolkit has one already) and makes forms coordinates
+// count from the top-left corner (fl_flip = 0); the answer is kept for the
+// whole run.
 bool fl_display_available();
 
 // ---------------------------------------------------------------------------
@@ -114,6 +123,9 @@ int point_dans_segment(double px, double py, double x1, double y1,
 // ---------------------------------------------------------------------------
 // Steps of the windows above, open to tests.
 namespace formspp_detail {
+// Writes text and a newline on the standard error stream: what a window
+// shows when there is no display.
+void print_instead(const String& text);
 // Returns text with every "@" doubled, so that the toolkit draws no symbol.
 String escape_symbols(const String& text);
 // Adds text to the browser, one line per newline-separated record; a final

@@ -55,6 +55,7 @@ void C_put(const automaton_view& v, std::ostream& c, std::ostream& h, int, const
   const std::vector<String>& locals = local_names.list();
   if (!locals.empty()) {
     std::vector<String> prefixed;
+    prefixed.reserve(locals.size());
     for (const String& l : locals) prefixed.push_back(P + l);
     c << "  int " << join(prefixed, ", ") << ";\n\n";
   }

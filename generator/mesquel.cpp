@@ -1,8 +1,12 @@
 // mesquel.cpp: command line and flow of the target generation tool.
 #include "mesquel.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,8 +17,10 @@
 
 #include "Bddexpression.h"
 #include "b_automaton.h"
+#include "deep_stack.h"
 #include "file_sink.h"
 #include "formspp.h"
+#include "heap_pages.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
 #include "target_writers.h"
@@ -75,8 +81,29 @@ String help_text() {
          "      -latex : generate a doc file in latex format";
 }
 
+// The laps of one run, appended to `times` (nothing when it is null).
+class phase_clock {
+public:
+  explicit phase_clock(mesquel_phase_times* times)
+      : times_(times), last_(std::chrono::steady_clock::now()) {}
+  void lap(const char* name) {
+    if (!times_) return;
+    const auto now = std::chrono::steady_clock::now();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    times_->phases.push_back(
+        {name, std::chrono::duration<double>(now - last_).count(), usage.ru_maxrss});
+    last_ = now;
+  }
+
+private:
+  mesquel_phase_times* times_;
+  std::chrono::steady_clock::time_point last_;
+};
+
 // One target: its files and the call that writes them into streams.
 struct target_job {
+  const char* name;
   bool selected;
   std::vector<String> files;
   std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
@@ -153,6 +180,52 @@ b_automaton* last_automaton = nullptr;
 
 }  // namespace
 
+namespace {
+
+void out_of_memory() { mesquel_out_of_memory(); }
+
+// Levels that the walks of a run may go down: no more than the bytes of
+// its input (a name, a literal or an operator takes one at least), so the
+// run gets that much stack (see deep_stack.h). Under an address-space
+// limit it keeps the thread's own, and its walks take what they need.
+std::size_t Input_levels(int argc, char** argv) {
+  if (argc <= 1) return 0;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(std::string(argv[1]) + ".blif", error);
+  return error ? 0 : static_cast<std::size_t>(bytes);
+}
+
+}  // namespace
+
+int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
+  phase_clock clock(times);
+  // operator new calls the handler instead of throwing; the BDD tables,
+  // which map their large blocks themselves, throw std::bad_alloc.
+  std::set_new_handler(out_of_memory);
+  // The targets are built one after the other, each in texts of several
+  // megabytes: blocks that one target frees stay with the process for the
+  // next one, instead of going back to the system and being paged in again,
+  // and the heap they come from lies on huge pages. A run on a thread of
+  // its own (a deep input, below) would take its blocks from an arena that
+  // the C library maps for that thread, away from this heap, and grows a
+  // page at a time: one arena keeps them here (one thread runs at a time).
+  // The huge pages hold the heap that reading fills, some 30 bytes a byte
+  // of netlist (the forest, the names, the reader's tables): the writers'
+  // blocks that go past it lie on small pages, so that the process's memory
+  // follows what it uses rather than a whole huge page.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  const std::size_t levels = Input_levels(argc, argv);
+  Prepare_heap_on_huge_pages(
+      std::clamp(32 * levels, std::size_t(8) << 20, std::size_t(128) << 20));
+  clock.lap("set-up");
+  try {
+    return Run_deep_if_free(levels, [&] { return mesquel_main(argc, argv, times); });
+  } catch (const std::bad_alloc&) {
+    mesquel_out_of_memory();
+  }
+}
+
 void mesquel_out_of_memory() {
   static const char message[] = "mesquel: out of memory, run stopped!\n";
   for (const char* path : open_target_paths)
@@ -205,7 +278,8 @@ bdd filtre_sorties(bddpp_manager* m, bdd f, std::list<String>& names) {
   return any ? result : m->Bdd_zero();
 }
 
-int mesquel_main(int argc, char** argv) {
+int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
+  phase_clock clock(times);
   if (argc <= 1) {
     fl_show_Smessages(usage_text());
     return 1;
@@ -249,6 +323,7 @@ int mesquel_main(int argc, char** argv) {
     blifFlexLexer scanner(&blif, &log);
     class_blif_parser parser;
     parser.scanner = &scanner;
+    if (times) parser.cover_seconds = &times->cover_seconds;
     parser.preparse(blif_file.c_str());
     scanner.yyrestart(&blif);
     const int parsed = parser.parse(log, 0);
@@ -266,6 +341,7 @@ int mesquel_main(int argc, char** argv) {
     }
     if (!automaton || !log_written) return 1;
   }
+  clock.lap("read");
   if (options.awaited) export_awaited_inputs(*automaton);
 
   // A combinational cycle has no emission order: the targets would compute
@@ -285,6 +361,8 @@ int mesquel_main(int argc, char** argv) {
     return 1;
   }
 
+  clock.lap("date");
+
   if (forest && forest->manager)
     forest->manager->Set_cover_level_bounds(mesquel_cover_bound[0], mesquel_cover_bound[1],
                                             mesquel_cover_bound[2], mesquel_cover_nodes);
@@ -293,18 +371,23 @@ int mesquel_main(int argc, char** argv) {
   const automaton_view a(*automaton);
   const int level = options.level;
   std::vector<target_job> jobs = {
-      {options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(*automaton, *s[0], level, B); }},
-      {options.lustre, {B + ".lus"}, [&](auto& s) { LUSTRE_put(a, *s[0], level, B); }},
-      {options.esterel, {B + ".strl"}, [&](auto& s) { ESTEREL_put(a, *s[0], level, B); }},
-      {options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, *s[0], level, B); }},
-      {options.c, {B + ".c", B + ".h"}, [&](auto& s) { C_put(a, *s[0], *s[1], level, B); }},
-      {options.cs, {B + ".cs"}, [&](auto& s) { CSHARP_put(a, *s[0], level, B); }},
-      {options.vhdl, {B + ".vhd"}, [&](auto& s) { VHDL_put(a, *s[0], 1, B); }},
-      {options.systemc, {B + "_sc.cc", B + "_sc.h"},
+      {"zuv", options.zuv, {B + ".ba"}, [&](auto& s) { ZUV_put(*automaton, *s[0], level, B); }},
+      {"lustre", options.lustre, {B + ".lus"},
+       [&](auto& s) { LUSTRE_put(a, *s[0], level, B); }},
+      {"esterel", options.esterel, {B + ".strl"},
+       [&](auto& s) { ESTEREL_put(a, *s[0], level, B); }},
+      {"qv", options.qv, {B + ".qv"}, [&](auto& s) { QV_put(a, *s[0], level, B); }},
+      {"c", options.c, {B + ".c", B + ".h"},
+       [&](auto& s) { C_put(a, *s[0], *s[1], level, B); }},
+      {"cs", options.cs, {B + ".cs"}, [&](auto& s) { CSHARP_put(a, *s[0], level, B); }},
+      {"vhdl", options.vhdl, {B + ".vhd"}, [&](auto& s) { VHDL_put(a, *s[0], 1, B); }},
+      {"systemc", options.systemc, {B + "_sc.cc", B + "_sc.h"},
        [&](auto& s) { SYSTEMC_put(a, *s[0], *s[1], level, B); }},
-      {options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
-      {options.latex, {B + ".tex"}, [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
+      {"doc", options.doc, {B + ".doc"}, [&](auto& s) { DOC_put(a, *s[0], level, B); }},
+      {"latex", options.latex, {B + ".tex"},
+       [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
+  clock.lap("tables");
   std::unordered_set<String> stepped_down;  // the equations named so far
   for (target_job& job : jobs) {
     if (!job.selected) continue;
@@ -335,6 +418,7 @@ int mesquel_main(int argc, char** argv) {
                     << written << std::endl;
       forest->covers_stepped_down.clear();
     }
+    clock.lap(job.name);
   }
   delete last_automaton;
   last_automaton = automaton.release();

@@ -8,6 +8,7 @@
 #define MESQUEL_H
 
 #include <list>
+#include <vector>
 
 #include "Stringpp.h"
 #include "bddpp.h"
@@ -26,8 +27,33 @@ struct mesquel_options {
 // offending argument in *unknown, at the first argument that is no option.
 bool read_mesquel_options(int argc, char** argv, mesquel_options* options, String* unknown);
 
+// Where the time and memory of one run go, for measurements: each phase
+// that mesquel_main ends appends its name, its wall-clock seconds and the
+// process's peak resident size (getrusage) at its end, in the order run.
+struct mesquel_phase {
+  const char* name;
+  double seconds;
+  long peak_kb;
+};
+struct mesquel_phase_times {
+  std::vector<mesquel_phase> phases;
+  // Of the first phase (reading the netlist), the seconds spent making the
+  // covers' functions.
+  double cover_seconds = 0;
+};
+
 // The whole run of mesquel on its command line; returns the exit status.
-int mesquel_main(int argc, char** argv);
+// When `times` is given, the phases of the run are timed into it: reading
+// the netlist ("read"), dating the equations ("date"), the writers'
+// tables ("tables") and each target written (named by its option).
+int mesquel_main(int argc, char** argv, mesquel_phase_times* times = nullptr);
+
+// The program's main: sets the process up for a run (out of memory ends
+// it as mesquel_out_of_memory says, the heap's blocks stay with the
+// process between targets and lie on huge pages, the run gets the stack
+// its input may need) and runs mesquel_main. With `times`, the set-up is
+// timed first ("set-up").
+int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times = nullptr);
 
 // The end of a run that ran out of memory, wherever that was: the files of
 // the target being written are removed (no half-written target stays),

@@ -59,12 +59,14 @@ void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int
   declared.add_all(out);
   for (const String& x : st)
     if (declared.add(x)) h << "    sc_signal<bool> " << x << ";\n";
-  std::vector<String> members = lo;
-  members.insert(members.end(), nx.begin(), nx.end());
-  for (std::size_t o = 0; o < out.size(); ++o)
-    if (apart[o] && v.has_equation(v.output_index[o])) members.push_back(ids.var[v.output_index[o]]);
-  for (const String& x : members)
+  // the locals, the next states and the outputs kept apart, in this order
+  auto member = [&](const String& x) {
     if (declared.add(x)) h << "    bool " << x << ";\n";
+  };
+  for (const String& x : lo) member(x);
+  for (const String& x : nx) member(x);
+  for (std::size_t o = 0; o < out.size(); ++o)
+    if (apart[o] && v.has_equation(v.output_index[o])) member(ids.var[v.output_index[o]]);
   h << "\n    // Constructor\n    SC_CTOR(" << M << ")\n    {\n";
   h << "      SC_METHOD(" << M << "_thread);\n";
   for (const String& x : in) h << "      sensitive(" << x << ");\n";

@@ -23,6 +23,7 @@ inline String id_of(const target_identifiers& ids, int32_t index, const String& 
 inline std::vector<String> ids_of(const target_identifiers& ids, const std::vector<int32_t>& idx,
                                   const std::vector<String>& names) {
   std::vector<String> out;
+  out.reserve(idx.size());
   for (std::size_t i = 0; i < idx.size(); ++i) out.push_back(id_of(ids, idx[i], names[i]));
   return out;
 }

@@ -11,6 +11,18 @@ automaton_view::automaton_view(b_automaton& a) {
   auto index_of = [&](const String& name) -> int32_t {
     return manager ? manager->Index_var_by_name(name) : -1;
   };
+  // each table takes its storage once
+  states.reserve(static_cast<std::size_t>(a.nb_state_vars()));
+  nexts.reserve(states.capacity());
+  init.reserve(states.capacity());
+  state_index.reserve(states.capacity());
+  next_index.reserve(states.capacity());
+  inputs.reserve(static_cast<std::size_t>(a.nb_inputs()));
+  input_index.reserve(inputs.capacity());
+  outputs.reserve(static_cast<std::size_t>(a.nb_outputs()));
+  output_index.reserve(outputs.capacity());
+  locals.reserve(static_cast<std::size_t>(a.nb_locals()));
+  local_index.reserve(locals.capacity());
   for (int i = 0; i < a.nb_state_vars(); ++i) {
     states.push_back(a.nom_state_var(i));
     nexts.push_back(a.nom_next_state_var(i));

@@ -334,8 +334,9 @@ TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   EXPECT_FALSE(harness::file_exists(work.file("x.doc")));
   EXPECT_EQ(harness::read_file(work.file("x.c")), c_text);
 
-  // so little memory that not even the netlist can be read
-  const limited_run starved = run_limited({"x", "-c"}, work.path(), rlim_t(64) << 20);
+  // so little memory that not even the netlist can be read (the program
+  // starts, loading no toolkit, and reads in some 24 MB of address space)
+  const limited_run starved = run_limited({"x", "-c"}, work.path(), rlim_t(16) << 20);
   EXPECT_EQ(starved.status, 1);
   EXPECT_NE(starved.err.find(message), std::string::npos) << starved.err;
 }

@@ -211,6 +211,17 @@ case $case in
       [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"
     done
     wm_close_window "$w"; expect "$(printf 'shown\nclosed')" ;;
+  program_usage)
+    # A program run with no argument (here the driver is mesquel) shows its
+    # usage in a message window, the toolkit loaded for it, and ends with
+    # status 1 once the window is closed; the usage does not go to the error
+    # stream (where a sanitizer may write its own report).
+    start; w=$(find_window --class FLTK); keys "$w" Return
+    for i in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the program did not end"; fi
+    wait "$pid"; status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    ! grep -q "missing input filename" "$err" || fail "the window's text went to the error stream" ;;
   *)
     echo "unknown case $case"; exit 1 ;;
 esac
