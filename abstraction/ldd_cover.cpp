@@ -12,7 +12,9 @@
 //   the table: the literals are tried in ascending order index, so the
 //   functions below the literal tried still see the disjoint cube's own
 //   values, and the functions above it see values that are final; one walk
-//   per cube serves every literal;
+//   per cube serves every literal; when the cube lies in a widened cube met
+//   shortly before, its literals outside that one go without a test until
+//   a literal of that one goes (the cube without them lies in it);
 // - a widened cube that comes again is kept once, with its last position
 //   (an earlier copy is covered by the later one), and a cube is dropped
 //   when the others cover it, read by a tautology check of their cofactors.
@@ -190,13 +192,36 @@ class cube_widener {
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
         values_(values),
+        in_implicant_(values.size(), 0),
         reached_bits_((table.size() + 63) / 64, 0) {}
 
   // The literals (order index, value) of the cube, in ascending order
-  // index, widened in place. The cube must imply f.
-  void widen(std::vector<std::pair<int32_t, int>>& literals) {
+  // index, widened in place. The cube must imply f. implicants[k] for the
+  // k in `tried` are cubes that imply f; the first one the cube lies in
+  // (if any) is the implicant: while the cube holds all of its literals,
+  // each literal outside it goes without a test (the cube without it still
+  // holds them all, so lies in the implicant); once a literal of the
+  // implicant goes, every literal is tried again.
+  void widen(std::vector<std::pair<int32_t, int>>& literals,
+             const std::vector<std::vector<std::pair<int32_t, int>>>& implicants,
+             const std::vector<size_t>& tried) {
     ++stamp_;
     for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
+    const std::vector<std::pair<int32_t, int>>* implicant = nullptr;
+    for (size_t t = tried.size(); t-- > 0 && implicant == nullptr;) {
+      const std::vector<std::pair<int32_t, int>>& candidate = implicants[tried[t]];
+      bool holds = true;
+      for (const auto& literal : candidate)
+        if (value(literal.first) != literal.second) {
+          holds = false;
+          break;
+        }
+      if (holds) implicant = &candidate;
+    }
+    bool inside = implicant != nullptr;
+    const bool marked = inside;
+    if (marked)
+      for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 1;
     // The functions reached from f's root along paths that agree with the
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
@@ -247,13 +272,16 @@ class cube_widener {
         }
       }
       bool still_implies = true;
-      for (int32_t k : at_index) {
-        const function_table::entry& e = table_[k];
-        if (!implies(literal.second ? e.else_side : e.then_side)) {
-          still_implies = false;
-          break;
+      const bool of_implicant = in_implicant_[static_cast<size_t>(index)] != 0;
+      if (!inside || of_implicant)
+        for (int32_t k : at_index) {
+          const function_table::entry& e = table_[k];
+          if (!implies(literal.second ? e.else_side : e.then_side)) {
+            still_implies = false;
+            break;
+          }
         }
-      }
+      if (inside && of_implicant && still_implies) inside = false;
       if (still_implies) value(index) = free;
       for (int32_t k : at_index) {
         const function_table::entry& e = table_[k];
@@ -274,6 +302,8 @@ class cube_widener {
       value(literal.first) = absent;
     }
     literals.swap(kept);
+    if (marked)
+      for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
   }
 
  private:
@@ -335,6 +365,8 @@ class cube_widener {
   // in ascending order index, so a function below the literal tried reads
   // the cube's own values.
   std::vector<int8_t>& values_;
+  // By order index, 1 for the literals of the implicant given, 0 elsewhere.
+  std::vector<uint8_t> in_implicant_;
   std::vector<uint64_t> reached_bits_;
 };
 
@@ -564,9 +596,20 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     disjoint_cubes disjoint(table, budget);
     cube_widener widener(table, scratch_values_);
     cover_cube literals;
+    // the distinct widened cubes met last: the next disjoint cubes often
+    // lie in one of them, and each literal of theirs outside it then goes
+    // untested
+    std::vector<size_t> recent;  // at most recent_bound, the latest last
+    constexpr size_t recent_bound = 64;
+    auto used = [&](size_t d) {
+      const auto at = std::find(recent.begin(), recent.end(), d);
+      if (at != recent.end()) recent.erase(at);
+      else if (recent.size() == recent_bound) recent.erase(recent.begin());
+      recent.push_back(d);
+    };
     for (size_t position = 0; disjoint.next(literals); ++position) {
       budget.Spend(static_cast<int64_t>(literals.size()));
-      widener.widen(literals);
+      widener.widen(literals, widened, recent);
       size_t hash = literals.size();
       for (const auto& l : literals)
         hash = hash * 1000003u + static_cast<size_t>(l.first) * 2 + static_cast<size_t>(l.second);
@@ -575,11 +618,13 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
       for (size_t d : same_hash)
         if (widened[d] == literals) {
           last_position[d] = position;
+          used(d);
           known = true;
           break;
         }
       if (known) continue;
       kept_literals.Spend(static_cast<int64_t>(literals.size()) + 1);
+      used(widened.size());
       same_hash.push_back(widened.size());
       widened.push_back(literals);
       last_position.push_back(position);
