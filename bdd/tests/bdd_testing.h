@@ -101,6 +101,24 @@ inline void Expect_canonical(const bddpp_manager& m, const bdd& f) {
   }
 }
 
+// The OR of `rows` random cubes over the variables x (every literal
+// positive, negative or absent).
+inline bdd Random_cover(bddpp_manager& m, const std::vector<bdd>& x, int rows,
+                        std::mt19937& random) {
+    bdd f = m.Bdd_zero();
+    for (int r = 0; r < rows; ++r) {
+        bdd cube = m.Bdd_one();
+        for (const bdd& v : x) {
+            const unsigned choice = random() % 3;
+            if (choice == 2) continue;
+            const bdd literal = choice ? v : m.Bdd_not(v);
+            cube = m.Bdd_and(cube, literal);
+        }
+        f = m.Bdd_or(f, cube);
+    }
+    return f;
+}
+
 }  // namespace bdd_testing
 
 #endif

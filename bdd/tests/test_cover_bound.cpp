@@ -2,6 +2,7 @@
 // steps; covers written cube by cube.
 
 #include "bddpp_internal.h"
+#include "bdd_testing.h"
 #include "bddpp_tables.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,6 @@
 
 namespace {
 
-// The OR of `rows` random cubes over the variables x (every literal
-// positive, negative or absent).
-bdd random_cover(bddpp_manager& m, const std::vector<bdd>& x, int rows, std::mt19937& random) {
-    bdd f = m.Bdd_zero();
-    for (int r = 0; r < rows; ++r) {
-        bdd cube = m.Bdd_one();
-        for (const bdd& v : x) {
-            const unsigned choice = random() % 3;
-            if (choice == 2) continue;
-            const bdd literal = choice ? v : m.Bdd_not(v);
-            cube = m.Bdd_and(cube, literal);
-        }
-        f = m.Bdd_or(f, cube);
-    }
-    return f;
-}
-
 // `count` such functions over `vars` new variables, with a fixed seed.
 std::vector<bdd> random_functions(bddpp_manager& m, int vars, int rows, int count,
                                   unsigned seed) {
@@ -37,7 +21,8 @@ std::vector<bdd> random_functions(bddpp_manager& m, int vars, int rows, int coun
     for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
     std::mt19937 random(seed);
     std::vector<bdd> functions;
-    for (int k = 0; k < count; ++k) functions.push_back(random_cover(m, x, rows, random));
+    for (int k = 0; k < count; ++k)
+        functions.push_back(bdd_testing::Random_cover(m, x, rows, random));
     return functions;
 }
 

@@ -74,20 +74,7 @@ TEST(DisjointCoverSize, RandomCoversOfManyVariables) {
     std::vector<bdd> x;
     for (int i = 0; i < 14; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
     std::mt19937 random(3);
-    auto random_cover = [&](int rows) {
-        bdd f = m.Bdd_zero();
-        for (int r = 0; r < rows; ++r) {
-            bdd cube = m.Bdd_one();
-            for (const bdd& v : x) {
-                const unsigned choice = random() % 3;
-                if (choice == 2) continue;
-                const bdd literal = choice ? v : m.Bdd_not(v);
-                cube = m.Bdd_and(cube, literal);
-            }
-            f = m.Bdd_or(f, cube);
-        }
-        return f;
-    };
+    auto random_cover = [&](int rows) { return bdd_testing::Random_cover(m, x, rows, random); };
     for (int k = 0; k < 40 && !HasFailure(); ++k) {
         const bdd f = random_cover(1 + k % 12);
         const bdd g = random_cover(3);
