@@ -597,7 +597,7 @@ class bdd_walk_memo {
 public:
   // Room is made for `expected` nodes at once.
   explicit bdd_walk_memo(bddpp_manager* m, size_t expected = 64) : stamp(m->New_walk_stamp()) {
-    chunks.reserve(expected / kChunk + 1);
+    if (expected > kHead) chunks.reserve((expected - kHead) / kChunk + 1);
   }
   // Gives the local numbers back, last lent first (a node lent twice, by a
   // walk within this one, gets its first number back).
@@ -627,7 +627,7 @@ public:
       size_t i = static_cast<uint32_t>(w.local_number);
       if (i < count && At(i).node == n) return At(i).value;
     }
-    if (count == chunks.size() * kChunk) chunks.emplace_back(New_chunk());
+    if (count == kHead + chunks.size() * kChunk) chunks.emplace_back(New_chunk());
     Entry& x = At(count);
     x = Entry{n, w.local_number, V()};
     w.local_number = static_cast<int32_t>(count++);
@@ -642,9 +642,12 @@ private:
     int32_t saved_number;  // its local number before the walk
     V value;
   };
-  // The entries lie in chunks that never move: a growing walk copies none.
-  // A chunk's pages are mapped in one call before its entries are made (a
-  // chunk often lands on fresh pages of the heap).
+  // The first entries lie in the memo itself, so that the many short walks
+  // (a cofactor of a small function per cube of a cover) ask nothing of the
+  // heap; the others lie in chunks that never move: a growing walk copies
+  // none. A chunk's pages are mapped in one call before its entries are
+  // made (a chunk often lands on fresh pages of the heap).
+  static constexpr size_t kHead = 64;
   static constexpr size_t kChunk = 4096;
   struct Chunk_deleter {
     void operator()(Entry* p) const {
@@ -658,8 +661,11 @@ private:
     bdd_map_now(raw, kChunk * sizeof(Entry));
     return Chunk(std::uninitialized_default_construct_n(static_cast<Entry*>(raw), kChunk) - kChunk);
   }
-  Entry& At(size_t i) { return chunks[i / kChunk][i % kChunk]; }
+  Entry& At(size_t i) {
+    return i < kHead ? head[i] : chunks[(i - kHead) / kChunk][(i - kHead) % kChunk];
+  }
   uint32_t stamp;
+  Entry head[kHead];
   std::vector<Chunk> chunks;
   size_t count = 0;
 };
