@@ -185,14 +185,16 @@ class function_table {
 // the constant one). Makes no node.
 class cube_widener {
  public:
-  // values: by order index, absent everywhere (and so again on return)
-  cube_widener(const function_table& table, std::vector<int8_t>& values)
+  // values: by order index, absent everywhere (and so again on return);
+  // in_implicant: as many, zero everywhere (and so again on return)
+  cube_widener(const function_table& table, std::vector<int8_t>& values,
+               std::vector<int8_t>& in_implicant)
       : table_(table),
         implies_stamp_(table.size(), 0),
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
         values_(values),
-        in_implicant_(values.size(), 0),
+        in_implicant_(in_implicant),
         reached_bits_((table.size() + 63) / 64, 0) {}
 
   // The literals (order index, value) of the cube, in ascending order
@@ -366,7 +368,7 @@ class cube_widener {
   // the cube's own values.
   std::vector<int8_t>& values_;
   // By order index, 1 for the literals of the implicant given, 0 elsewhere.
-  std::vector<uint8_t> in_implicant_;
+  std::vector<int8_t>& in_implicant_;
   std::vector<uint64_t> reached_bits_;
 };
 
@@ -579,6 +581,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   const size_t variables = static_cast<size_t>(bdd_manager.Nb_vars());
   if (scratch_values_.size() < variables) {
     scratch_values_.resize(variables, 3);  // the widener's "absent"
+    scratch_in_implicant_.resize(variables, 0);
     scratch_cube_.resize(variables, -1);
     scratch_positive_.resize(variables, 0);
     scratch_negative_.resize(variables, 0);
@@ -594,7 +597,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     cover_step_budget kept_literals(cover_literal_bound_);
     std::unordered_map<size_t, std::vector<size_t>> distinct_by_hash;
     disjoint_cubes disjoint(table, budget);
-    cube_widener widener(table, scratch_values_);
+    cube_widener widener(table, scratch_values_, scratch_in_implicant_);
     cover_cube literals;
     // the distinct widened cubes met last: the next disjoint cubes often
     // lie in one of them, and each literal of theirs outside it then goes

@@ -376,6 +376,7 @@ class lddpp_manager {
   // a cover costs nothing per variable of the manager: they are back to
   // their neutral value (absent, -1, 0) after each use.
   std::vector<int8_t> scratch_values_;
+  std::vector<int8_t> scratch_in_implicant_;
   std::vector<int8_t> scratch_cube_;
   std::vector<uint32_t> scratch_positive_;
   std::vector<uint32_t> scratch_negative_;
