@@ -66,6 +66,8 @@ struct bdd_cover_work {
     // under the whole bound: the same cubes in the same order, far fewer
     // nodes made. Any other cover is worked out as written.
     static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
+    // Whether the cover under way counts its work against a bound.
+    static bool Bounded(const bddpp_manager& m) { return m.in_cover && m.cover_bound > 0; }
     // The units the cover under way may still take (a large number when
     // it is not bounded).
     static int64_t Units_left(const bddpp_manager& m)
@@ -367,6 +369,28 @@ struct expansion_node {
 
 }  // namespace
 
+// The nodes of the expansion tree that `tree` keeps once per function: a
+// node counts once for each path from the root to it. Capped at 2^62.
+static int64_t expansion_tree_size(const std::vector<expansion_node>& tree, int32_t root,
+                                   size_t support_size)
+{
+    if (root < 0) return 0;
+    constexpr int64_t cap = int64_t(1) << 62;
+    // a node's children lie on variables below its own: by position, the
+    // deepest first
+    std::vector<std::vector<int32_t>> by_position(support_size);
+    for (size_t k = 0; k < tree.size(); ++k) by_position[size_t(tree[k].position)].push_back(int32_t(k));
+    std::vector<int64_t> size(tree.size(), 0);
+    for (size_t p = support_size; p-- > 0;)
+        for (const int32_t k : by_position[p]) {
+            int64_t s = 1;
+            for (const int32_t child : tree[size_t(k)].child)
+                if (child >= 0) s = std::min(cap, s + size[size_t(child)]);
+            size[size_t(k)] = s;
+        }
+    return size[size_t(root)];
+}
+
 // The prime implicants of f (not a constant) as cubes over f's support, in
 // the order the expansion tree gives them: the tree built in the order of
 // the tree of `Tdd`, its one leaves collected as `Tdd::Bdd_implicants_loc`
@@ -432,6 +456,13 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
         }
     }
     if (m.Cover_given_up()) return false;
+    // The walk below charges at least a unit a node of the tree, and makes no
+    // node: a tree larger than the units left is given up before the walk.
+    if (bdd_cover_work::Bounded(m) &&
+        expansion_tree_size(tree, root, support.index.size()) > bdd_cover_work::Units_left(m)) {
+        bdd_cover_work::Give_up(m);
+        return false;
+    }
 
     // The one leaves in the order of the tree's walk, each with the cube of
     // its path: the first implicant that implies it is replaced by it, or
