@@ -204,27 +204,45 @@ inline auto bdd_deep_walk(const bddpp_manager* m, F&& f) -> decltype(f()) {
 // from f's nodes, without making any, in some `work` steps at most (each a
 // node or a pair of nodes met): false, the size left at zero, when that is
 // not enough or f is not m's.
+// `chain_nodes` foretells the nodes that taking the cubes makes: a cube of
+// k literals is conjoined literal by literal, each conjunction a new chain,
+// k(k-1)/2 nodes, of which those over the first m literals, m(m-1)/2, are
+// already there when the cube before began with the same m literals. The
+// chains of older cubes that are still in the table (those of the same
+// row of a cover below the first literals in which the cubes differ) and
+// the remainders' nodes are left out: the covers taken make 0.44 to 0.75
+// times that over random covers of 20 to 120 inputs at a bound's scale
+// (millions of nodes, the collections freeing the older chains), down to
+// 0.3 over small covers of long cubes and parities that keep every chain.
+// `new_literals` is the sum of those k - m, which the count of a cover one
+// variable up needs.
 struct Disjoint_cover_size {
   uint64_t cubes = 0;
   uint64_t literals = 0;
   uint64_t squares = 0;
+  uint64_t chain_nodes = 0;
+  uint64_t new_literals = 0;
 };
 // `limit` (0: none) stops the walk once a part of f passes it in cubes plus
 // chain work, the sum over the cubes of k(k+1)/2 for k literals (the nodes
 // that taking the cubes walks through: each cube is conjoined literal by
-// literal and then removed from the remainder): size then holds that
+// literal and then removed from the remainder), and `nodes_limit` (0: none)
+// once it passes that in cubes plus chain nodes: size then holds that
 // part's counts, which f's pass too.
 bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
-                            Disjoint_cover_size& size, uint64_t limit = 0);
+                            Disjoint_cover_size& size, uint64_t limit = 0,
+                            uint64_t nodes_limit = 0);
 uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares);
 // Whether f's disjoint cover is sure to pass a bound on the work of the
 // cover (see bddpp_manager::Set_cover_bound) before it is taken: its cubes
-// alone pass it (each is a step), or its chain work passes it
-// kDisjointCoverMargin times. The covers that are taken make far fewer
-// nodes than their chain work (the chains share most of their nodes):
-// some 1/5 to 1/2 of it over random covers of 20 to 80 inputs. False when
-// the measure would take more than kDisjointCoverMeasureWork steps.
+// alone pass it (each is a step), its chain work passes it
+// kDisjointCoverMargin times (the covers taken make some 1/6 to 1/2 of
+// their chain work in nodes, the chains sharing most of theirs), or its
+// cubes plus chain nodes pass it kChainNodesMargin times (the covers taken
+// spend some 0.3 to 0.75 of that, see Disjoint_cover_size). False when the
+// measure would take more than kDisjointCoverMeasureWork steps.
 constexpr uint64_t kDisjointCoverMargin = 8;
+constexpr uint64_t kChainNodesMargin = 4;
 constexpr int64_t kDisjointCoverMeasureWork = int64_t(1) << 22;
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound);
 

@@ -66,6 +66,8 @@ struct bdd_cover_work {
     // under the whole bound: the same cubes in the same order, far fewer
     // nodes made. Any other cover is worked out as written.
     static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
+    // Whether the cover under way counts its work against a bound.
+    static bool Bounded(const bddpp_manager& m) { return m.in_cover && m.cover_bound > 0; }
     // The units the cover under way may still take (a large number when
     // it is not bounded).
     static int64_t Units_left(const bddpp_manager& m)
@@ -367,6 +369,28 @@ struct expansion_node {
 
 }  // namespace
 
+// The nodes of the expansion tree that `tree` keeps once per function: a
+// node counts once for each path from the root to it. Capped at 2^62.
+static int64_t expansion_tree_size(const std::vector<expansion_node>& tree, int32_t root,
+                                   size_t support_size)
+{
+    if (root < 0) return 0;
+    constexpr int64_t cap = int64_t(1) << 62;
+    // a node's children lie on variables below its own: by position, the
+    // deepest first
+    std::vector<std::vector<int32_t>> by_position(support_size);
+    for (size_t k = 0; k < tree.size(); ++k) by_position[size_t(tree[k].position)].push_back(int32_t(k));
+    std::vector<int64_t> size(tree.size(), 0);
+    for (size_t p = support_size; p-- > 0;)
+        for (const int32_t k : by_position[p]) {
+            int64_t s = 1;
+            for (const int32_t child : tree[size_t(k)].child)
+                if (child >= 0) s = std::min(cap, s + size[size_t(child)]);
+            size[size_t(k)] = s;
+        }
+    return size[size_t(root)];
+}
+
 // The prime implicants of f (not a constant) as cubes over f's support, in
 // the order the expansion tree gives them: the tree built in the order of
 // the tree of `Tdd`, its one leaves collected as `Tdd::Bdd_implicants_loc`
@@ -432,6 +456,13 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
         }
     }
     if (m.Cover_given_up()) return false;
+    // The walk below charges at least a unit a node of the tree, and makes no
+    // node: a tree larger than the units left is given up before the walk.
+    if (bdd_cover_work::Bounded(m) &&
+        expansion_tree_size(tree, root, support.index.size()) > bdd_cover_work::Units_left(m)) {
+        bdd_cover_work::Give_up(m);
+        return false;
+    }
 
     // The one leaves in the order of the tree's walk, each with the cube of
     // its path: the first implicant that implies it is replaced by it, or
@@ -440,16 +471,69 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
     cube_list found(width);
     std::vector<uint64_t> care(width, 0), value(width, 0);
     int64_t scanned = 0;
+    // The first implicant that implies a cube is the first that holds each
+    // of its literals: for each literal (2 * position + value), the set of
+    // the implicants that hold it, as bits by place in `found`, so that a
+    // leaf tests 64 implicants a word. The sets are given up for the scan
+    // past kLargestLiteralSets words.
+    constexpr size_t kLargestLiteralSets = size_t(1) << 22;
+    const size_t support_size = support.index.size();
+    std::vector<std::vector<uint64_t>> holding(2 * support_size);
+    bool sets_kept = true;
+    std::vector<size_t> literals;
+    auto literals_of = [&](const uint64_t* c, const uint64_t* v, std::vector<size_t>& out) {
+        out.clear();
+        for (size_t w = 0; w < width; ++w)
+            for (uint64_t bits = c[w]; bits; bits &= bits - 1) {
+                const size_t p = w * 64 + size_t(__builtin_ctzll(bits));
+                out.push_back(2 * p + ((v[w] >> (p % 64)) & 1));
+            }
+    };
+    std::vector<size_t> dropped_literals;
     auto leaf = [&]() {
         const size_t count = found.Size();
-        for (size_t k = 0; k < count; ++k)
-            if (cube_implies_cube(found.Care(k), found.Value(k), care.data(), value.data(),
-                                  width)) {
-                scanned += int64_t(k) + 1;
-                found.Set(k, care.data(), value.data());
-                return;
+        size_t k = count;
+        if (sets_kept) {
+            literals_of(care.data(), value.data(), literals);
+            const size_t words = (count + 63) / 64;
+            for (size_t w = 0; w < words && k == count; ++w) {
+                uint64_t in = w + 1 < words || count % 64 == 0 ? ~uint64_t(0)
+                                                                : (uint64_t(1) << (count % 64)) - 1;
+                for (size_t l = 0; l < literals.size() && in; ++l) {
+                    const std::vector<uint64_t>& set = holding[literals[l]];
+                    in &= w < set.size() ? set[w] : 0;
+                }
+                if (in) k = w * 64 + size_t(__builtin_ctzll(in));
             }
+        } else {
+            for (k = 0; k < count; ++k)
+                if (cube_implies_cube(found.Care(k), found.Value(k), care.data(), value.data(),
+                                      width))
+                    break;
+        }
+        if (k < count) {
+            scanned += int64_t(k) + 1;
+            if (sets_kept) {
+                // the implicant's literals that the cube lacks leave its sets
+                literals_of(found.Care(k), found.Value(k), dropped_literals);
+                for (const size_t l : dropped_literals) holding[l][k / 64] &= ~(uint64_t(1) << (k % 64));
+                for (const size_t l : literals) holding[l][k / 64] |= uint64_t(1) << (k % 64);
+            }
+            found.Set(k, care.data(), value.data());
+            return;
+        }
         scanned += int64_t(count);
+        if (sets_kept && 2 * support_size * (count / 64 + 1) > kLargestLiteralSets) {
+            sets_kept = false;
+            holding.clear();
+            holding.shrink_to_fit();
+        }
+        if (sets_kept)
+            for (const size_t l : literals) {
+                std::vector<uint64_t>& set = holding[l];
+                if (set.size() <= count / 64) set.resize(count / 64 + 1, 0);
+                set[count / 64] |= uint64_t(1) << (count % 64);
+            }
         found.Add(care.data(), value.data());
     };
     struct walk_frame {

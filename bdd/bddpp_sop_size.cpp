@@ -35,6 +35,8 @@ uint64_t sum(uint64_t a, uint64_t b) { return a >= kSaturated - b ? kSaturated :
 uint64_t twice(uint64_t a) { return sum(a, a); }
 // a - b for b <= a, the cap kept
 uint64_t less(uint64_t a, uint64_t b) { return a >= kSaturated ? kSaturated : a - b; }
+// a - b, or 0 when b passes a, the cap kept
+uint64_t less_or_zero(uint64_t a, uint64_t b) { return a >= kSaturated ? kSaturated : a > b ? a - b : 0; }
 
 // A function as a node and its link, in one word: the address with the
 // link's sign in its lowest bit.
@@ -54,8 +56,8 @@ struct pair_hash {
 
 class disjoint_cover_measure {
 public:
-  disjoint_cover_measure(bddpp_manager& m, int64_t work, uint64_t limit)
-      : m(m), work_left(work), limit(limit) {}
+  disjoint_cover_measure(bddpp_manager& m, int64_t work, uint64_t limit, uint64_t nodes_limit)
+      : m(m), work_left(work), limit(limit), nodes_limit(nodes_limit) {}
 
   bool Measure(function_ref f, Disjoint_cover_size& size) {
     counts c = Count(f);
@@ -64,17 +66,25 @@ public:
     size.cubes = c.cubes;
     size.literals = c.literals;
     size.squares = c.squares;
+    size.chain_nodes = c.chain_nodes;
+    size.new_literals = c.new_literals;
     return true;
   }
 
 private:
   struct counts {
     uint64_t cubes = 0, literals = 0, squares = 0;  // squares: sum of the cubes' widths squared
+    // See Disjoint_cover_size. Where the remainders of a then cofactor
+    // reach the else cofactor, the cubes taken before are counted as the
+    // then cofactor's less the else cofactor's: the literals the last of
+    // them shares with the next are left out, so both fall a little short.
+    uint64_t chain_nodes = 0, new_literals = 0;
   };
 
   bddpp_manager& m;
   int64_t work_left;
   uint64_t limit;            // see Measure_disjoint_cover; 0: none
+  uint64_t nodes_limit;      // the same on cubes plus chain nodes
   bool out_of_work = false;
   bool past_limit = false;   // some part of f passed the limit: its counts stand
   counts part_past_limit;
@@ -97,7 +107,10 @@ private:
   // Every count of f is at least that of each of its cofactors: once a
   // part passes the limit, so does f, and the walk stops.
   void Check_limit(const counts& c) {
-    if (limit == 0 || past_limit || Chain_work(c.cubes, c.literals, c.squares) <= limit) return;
+    if (past_limit) return;
+    const bool past_work = limit != 0 && Chain_work(c.cubes, c.literals, c.squares) > limit;
+    const bool past_nodes = nodes_limit != 0 && sum(c.cubes, c.chain_nodes) > nodes_limit;
+    if (!past_work && !past_nodes) return;
     past_limit = true;
     part_past_limit = c;
     out_of_work = true;  // the way out of the walk
@@ -147,6 +160,8 @@ private:
       c.cubes = ce.cubes;
       c.literals = sum(ce.literals, ce.cubes);
       c.squares = sum(sum(ce.squares, twice(ce.literals)), ce.cubes);
+      c.chain_nodes = sum(ce.chain_nodes, ce.new_literals);
+      c.new_literals = sum(ce.new_literals, 1);
     } else {
       const counts ct = Count(t);
       if (Is_remainder(e, t)) {
@@ -155,12 +170,16 @@ private:
         c.cubes = ct.cubes;
         c.literals = sum(ct.literals, taken);
         c.squares = sum(sum(ct.squares, twice(less(ct.literals, ce.literals))), taken);
+        c.chain_nodes = sum(ct.chain_nodes, less_or_zero(ct.new_literals, ce.new_literals));
+        c.new_literals = sum(ct.new_literals, 1);
       } else {
         // the cubes of t with x, then those of e with not x
         c.cubes = sum(ct.cubes, ce.cubes);
         c.literals = sum(sum(ct.literals, ct.cubes), sum(ce.literals, ce.cubes));
         c.squares = sum(sum(sum(ct.squares, twice(ct.literals)), ct.cubes),
                         sum(sum(ce.squares, twice(ce.literals)), ce.cubes));
+        c.chain_nodes = sum(sum(ct.chain_nodes, ct.new_literals), sum(ce.chain_nodes, ce.new_literals));
+        c.new_literals = sum(sum(ct.new_literals, ce.new_literals), 2);
       }
     }
     if (out_of_work) return counts();
@@ -177,10 +196,10 @@ uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares) {
 }
 
 bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
-                            Disjoint_cover_size& size, uint64_t limit) {
+                            Disjoint_cover_size& size, uint64_t limit, uint64_t nodes_limit) {
   size = Disjoint_cover_size();
   if (f.manager != &m || !f.top_node) return false;
-  disjoint_cover_measure measure(m, work, limit);
+  disjoint_cover_measure measure(m, work, limit, nodes_limit);
   // a walk down the diagram within a walk down it: two levels a variable
   return Run_deep(2 * static_cast<size_t>(m.nb_vars) + 4,
                   [&] { return measure.Measure({f.top_node, f.link}, size); });
@@ -189,8 +208,11 @@ bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
   if (bound <= 0) return false;
   const uint64_t b = static_cast<uint64_t>(bound);
-  const uint64_t limit = b >= kSaturated / kDisjointCoverMargin ? kSaturated : b * kDisjointCoverMargin;
+  auto times = [b](uint64_t k) { return b >= kSaturated / k ? kSaturated : b * k; };
+  const uint64_t limit = times(kDisjointCoverMargin), nodes_limit = times(kChainNodesMargin);
   Disjoint_cover_size size;
-  if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, limit)) return false;
-  return size.cubes > b || Chain_work(size.cubes, size.literals, size.squares) > limit;
+  if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, limit, nodes_limit))
+    return false;
+  return size.cubes > b || Chain_work(size.cubes, size.literals, size.squares) > limit ||
+         sum(size.cubes, size.chain_nodes) > nodes_limit;
 }

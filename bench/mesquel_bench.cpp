@@ -125,15 +125,15 @@ std::string random_cover(int n, int rows, unsigned seed) {
   return text + ".end\n";
 }
 
-// The same with each literal absent half the time: a 26 KB netlist whose
-// disjoint cover has 6 million cubes.
-std::string sparse_cover(int n, int rows, unsigned seed) {
+// The same with each literal absent `absent` times in a hundred: with half
+// of them absent, a 26 KB netlist whose disjoint cover has 6 million cubes.
+std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
   std::string names;
   for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
   std::string text = ".model s\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
   std::mt19937 random(seed);
   for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < n; ++i) text += random() % 100 < 50 ? '-' : "01"[random() % 2];
+    for (int i = 0; i < n; ++i) text += random() % 100 < absent ? '-' : "01"[random() % 2];
     text += " 1\n";
   }
   return text + ".end\n";
@@ -158,7 +158,7 @@ constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, 
 constexpr double parity_seconds = 5.0;        // level 1 of 8,192 and 65,536 cubes, -O1
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
-constexpr double refused_cover_seconds = 3.0;  // the sparse cover, refused at level 0
+constexpr double refused_cover_seconds = 3.0;  // the sparse covers, refused at level 0
 constexpr double refused_cover_mb = 300.0;
 constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 1024.0;
@@ -168,8 +168,10 @@ constexpr double collapsed_mb = 1024.0;
 // neither stepped down nor refused), the parity of 14 and 17 inputs at -O1
 // (8,192 and 65,536 disjoint cubes, written at level 1), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
-// refused, each within its bound), one of 500 sparser rows that level 0
-// refuses, and berkeley-abc's collapse of s5378
+// refused, each within its bound), two of 500 sparser rows that level 0
+// refuses (half the literals absent: its chains pass the bound eight times
+// over; 40 in a hundred: its chain nodes pass it four times, its chains
+// less than eight), and berkeley-abc's collapse of s5378
 // (read and written, or refused naming its function). False when a row
 // passes its bound.
 bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
@@ -232,9 +234,9 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the sparse cover, refused at level 0 by every target together
-  write_text(work / "s.blif", sparse_cover(49, 500, 1));
-  {
+  // the sparse covers, refused at level 0 by every target together
+  for (const unsigned absent : {50u, 40u}) {
+    write_text(work / "s.blif", sparse_cover(49, 500, 1, absent));
     double seconds = 0;
     long kb = 0;
     const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv", "-c",
@@ -243,10 +245,10 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     const bool refused =
         status == 1 && file_text(err).find("too large to print at level 0") != std::string::npos;
     const bool row_ok = refused && seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
-    std::printf("500 sparse rows over 49 inputs, every target: %s, %.3f s (bound %.1f s), "
-                "peak %.1f MB (bound %.0f MB) %s\n",
-                refused ? "refused at level 0" : "not refused", seconds, refused_cover_seconds,
-                kb / 1024.0, refused_cover_mb, row_ok ? "ok" : "BROKEN");
+    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every target: %s, %.3f s "
+                "(bound %.1f s), peak %.1f MB (bound %.0f MB) %s\n",
+                absent, refused ? "refused at level 0" : "not refused", seconds,
+                refused_cover_seconds, kb / 1024.0, refused_cover_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 

@@ -307,36 +307,45 @@ TEST(CoverLevels, StepDownOneLevelAtATime) {
 // its bound, then, past it, on cubes and walks under the whole bound: under
 // every bound from starved to ample, a cover that is not given up is the
 // unbounded cover, cube for cube, and some bounds give the cover through
-// the second way with fewer nodes made than the first.
+// the second way with fewer nodes made than the first. Covers of 9 inputs,
+// and of 70 (cubes of two words a bit set).
 TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
-    for (int mode = 1; mode <= 2; ++mode) {
-        bddpp_manager m;
-        const std::vector<bdd> functions = random_functions(m, 9, 12, 3, 23);
-        int second_way = 0;
-        for (const bdd& f : functions) {
-            std::list<bdd> plain;
-            m.Set_cover_bound(0);
-            const int32_t before_plain = m.Bdd_total_size();
-            m.Bdd_sop(f, plain, mode);
-            const int32_t made_plain = m.Bdd_total_size() - before_plain;
-            for (int k = 6; k <= 24; k += 3) {
-                bddpp_manager fresh;
-                const bdd g = random_functions(fresh, 9, 12, 3, 23)[size_t(&f - functions.data())];
-                fresh.Set_cover_bound(int64_t(1) << k);
-                const int32_t before = fresh.Bdd_total_size();
-                std::list<bdd> cubes;
-                fresh.Bdd_sop(g, cubes, mode);
-                if (fresh.Cover_given_up()) continue;
-                if (fresh.Bdd_total_size() - before < made_plain) ++second_way;
-                ASSERT_EQ(cubes.size(), plain.size()) << "mode " << mode << ", bound 2^" << k;
-                auto p = plain.begin();
-                for (const bdd& c : cubes)
-                    EXPECT_EQ(fresh.Print_product_to_String(" ", "!", "", c),
-                              m.Print_product_to_String(" ", "!", "", *p++))
-                        << "mode " << mode << ", bound 2^" << k;
+    struct shape {
+        int vars, rows;
+    };
+    for (const shape& sh : {shape{9, 12}, shape{70, 3}}) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            const std::string where_shape =
+                std::to_string(sh.vars) + " inputs, mode " + std::to_string(mode);
+            bddpp_manager m;
+            const std::vector<bdd> functions = random_functions(m, sh.vars, sh.rows, 3, 23);
+            int second_way = 0;
+            for (const bdd& f : functions) {
+                std::list<bdd> plain;
+                m.Set_cover_bound(0);
+                const int32_t before_plain = m.Bdd_total_size();
+                m.Bdd_sop(f, plain, mode);
+                const int32_t made_plain = m.Bdd_total_size() - before_plain;
+                for (int k = 6; k <= 24; k += 3) {
+                    bddpp_manager fresh;
+                    const bdd g = random_functions(fresh, sh.vars, sh.rows, 3,
+                                                   23)[size_t(&f - functions.data())];
+                    fresh.Set_cover_bound(int64_t(1) << k);
+                    const int32_t before = fresh.Bdd_total_size();
+                    std::list<bdd> cubes;
+                    fresh.Bdd_sop(g, cubes, mode);
+                    if (fresh.Cover_given_up()) continue;
+                    if (fresh.Bdd_total_size() - before < made_plain) ++second_way;
+                    ASSERT_EQ(cubes.size(), plain.size()) << where_shape << ", bound 2^" << k;
+                    auto p = plain.begin();
+                    for (const bdd& c : cubes)
+                        EXPECT_EQ(fresh.Print_product_to_String(" ", "!", "", c),
+                                  m.Print_product_to_String(" ", "!", "", *p++))
+                            << where_shape << ", bound 2^" << k;
+                }
             }
+            EXPECT_GT(second_way, 0) << where_shape;
         }
-        EXPECT_GT(second_way, 0) << "mode " << mode;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <random>
 #include <sstream>
@@ -162,6 +163,86 @@ TEST(DisjointCoverSize, CoverSurePastItsBoundIsGivenUpBeforeItsCubes) {
         } else {
             EXPECT_EQ(out.str(), free_text.str());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The work the disjoint cover of f takes as the writer takes it: its cubes
+// plus the nodes made, in a manager of its own (none of the cover's nodes
+// made before).
+struct written_cover {
+    std::string text;
+    int64_t work = 0;
+    bool given_up = false;
+    int32_t nodes_made = 0;
+};
+
+written_cover write_disjoint(int vars, int rows, unsigned seed, int64_t bound) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    std::mt19937 random(seed);
+    const bdd f = bdd_testing::Random_cover(m, x, rows, random);
+    if (bound > 0) m.Set_cover_level_bounds(bound, bound, bound);
+    const int32_t before = m.Bdd_total_size();
+    std::ostringstream out;
+    m.Write_sop(out, " | ", " & ", "!", "", f, "", "", 0);
+    written_cover w;
+    w.text = out.str();
+    w.given_up = m.Cover_given_up();
+    w.nodes_made = m.Bdd_total_size() - before;
+    w.work = int64_t(std::count(w.text.begin(), w.text.end(), '|')) + 1 + w.nodes_made;
+    return w;
+}
+
+Disjoint_cover_size measure_of(int vars, int rows, unsigned seed) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < vars; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    std::mt19937 random(seed);
+    const bdd f = bdd_testing::Random_cover(m, x, rows, random);
+    Disjoint_cover_size size;
+    EXPECT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, size));
+    return size;
+}
+
+// The chain nodes tell the covers that level 0 can take from those it
+// cannot, where the chain work leaves a gap of eight: a random cover is
+// given up before its first cube, no node made, under a bound its chain
+// nodes pass kChainNodesMargin times while its chain work stays within
+// eight times; the cover of 40 inputs shares much of its chains (a third of
+// its chain nodes made);
+// the same cover under a bound just above the work it takes is written,
+// the text that of the cover without a bound; and the work the cover would
+// take passes the first bound, so that giving it up loses nothing.
+TEST(DisjointCoverSize, ChainNodesSeparateTheCoversTakenFromThoseGivenUp) {
+    struct cover_case {
+        int vars, rows;
+        unsigned seed;
+    };
+    for (const cover_case& c : {cover_case{24, 60, 1}, cover_case{30, 40, 2}, cover_case{40, 30, 3}}) {
+        const std::string what = std::to_string(c.vars) + " inputs, " + std::to_string(c.rows) + " rows";
+        const written_cover free = write_disjoint(c.vars, c.rows, c.seed, 0);
+        ASSERT_FALSE(free.given_up) << what;
+        const Disjoint_cover_size size = measure_of(c.vars, c.rows, c.seed);
+        const uint64_t chain_nodes = size.cubes + size.chain_nodes;
+
+        const int64_t tight = int64_t(chain_nodes / kChainNodesMargin) - 1;
+        ASSERT_LE(Chain_work(size.cubes, size.literals, size.squares), kDisjointCoverMargin * uint64_t(tight)) << what;
+        ASSERT_LE(size.cubes, uint64_t(tight)) << what;
+        EXPECT_GT(free.work, tight) << what << ": a cover within reach would be given up";
+        const written_cover refused = write_disjoint(c.vars, c.rows, c.seed, tight);
+        EXPECT_TRUE(refused.given_up) << what;
+        EXPECT_EQ(refused.nodes_made, 0) << what;
+        EXPECT_EQ(refused.text, "") << what;
+
+        const written_cover within = write_disjoint(c.vars, c.rows, c.seed, free.work + 1);
+        EXPECT_FALSE(within.given_up) << what;
+        EXPECT_TRUE(within.text == free.text) << what;
+        EXPECT_EQ(within.nodes_made, free.nodes_made) << what;
     }
 }
 

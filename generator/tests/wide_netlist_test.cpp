@@ -50,15 +50,15 @@ std::string many_rows_cover(int rows, int n, unsigned seed) {
   return text + ".end\n";
 }
 
-// The same with every literal absent half the time: far more disjoint
-// cubes for the same netlist.
-std::string sparse_rows_cover(int rows, int n, unsigned seed) {
+// The same with each literal absent `absent` times in a hundred: far more
+// disjoint cubes for the same netlist.
+std::string sparse_rows_cover(int rows, int n, unsigned seed, unsigned absent = 50) {
   std::string names;
   for (int i = 0; i < n; ++i) names += " x" + std::to_string(i);
   std::string text = ".model sparse\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
   std::mt19937 random(seed);
   for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < n; ++i) text += random() % 100 < 50 ? '-' : "01"[random() % 2];
+    for (int i = 0; i < n; ++i) text += random() % 100 < absent ? '-' : "01"[random() % 2];
     text += " 1\n";
   }
   return text + ".end\n";
@@ -146,28 +146,40 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
   }
 }
 
-// 200 rows over 49 inputs, half the literals absent: a 10 KB netlist whose
-// disjoint cover has 730,000 cubes of 34 literals. Level 0 cannot print it:
-// the target is refused with status 1, its file (an older one included)
-// removed, before any cube is taken, so in a small address space; the run
-// ends there.
+// Covers that level 0 cannot print: the target is refused with status 1,
+// its file (an older one included) removed, before any cube is taken, so
+// in a small address space; the run ends there. 200 rows over 49 inputs,
+// half the literals absent (a 10 KB netlist): 730,000 disjoint cubes of 34
+// literals, whose chains pass the bound eight times over; 500 rows, 40 in
+// a hundred absent: some 300,000 cubes whose chains pass it less than
+// eight times, but whose chain nodes pass it four times (taking them, cube
+// after cube, fills some 120 MB before the bound stops it).
 TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
-  harness::scratch work("wide");
-  harness::write_file(work.file("x.blif"), sparse_rows_cover(200, 49, 1));
-  harness::write_file(work.file("x.lus"), "an older text\n");
+  struct refused_case {
+    int rows;
+    unsigned absent;
+    rlim_t space;
+  };
+  for (const refused_case& c : {refused_case{200, 50, rlim_t(192) << 20},
+                                refused_case{500, 40, rlim_t(64) << 20}}) {
+    const std::string what = std::to_string(c.rows) + " rows";
+    harness::scratch work("wide");
+    harness::write_file(work.file("x.blif"), sparse_rows_cover(c.rows, 49, 1, c.absent));
+    harness::write_file(work.file("x.lus"), "an older text\n");
 #if defined(__SANITIZE_ADDRESS__)
-  const rlim_t space = RLIM_INFINITY;
+    const rlim_t space = RLIM_INFINITY;
 #else
-  const rlim_t space = rlim_t(192) << 20;
+    const rlim_t space = c.space;
 #endif
-  const limited_run r = run_limited({"x", "-c", "-lustre", "-doc"}, work.path(), space);
-  EXPECT_EQ(r.status, 1);
-  const std::string message = "cannot write file x.lus: the sum of products of equation \"y\" is "
-                              "too large to print at level 0\n";
-  ASSERT_GE(r.err.size(), message.size()) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
-  EXPECT_FALSE(harness::file_exists(work.file("x.lus")));
-  EXPECT_FALSE(harness::file_exists(work.file("x.doc")));
+    const limited_run r = run_limited({"x", "-c", "-lustre", "-doc"}, work.path(), space);
+    EXPECT_EQ(r.status, 1) << what;
+    const std::string message = "cannot write file x.lus: the sum of products of equation "
+                                "\"y\" is too large to print at level 0\n";
+    ASSERT_GE(r.err.size(), message.size()) << what << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << what << r.err;
+    EXPECT_FALSE(harness::file_exists(work.file("x.lus"))) << what;
+    EXPECT_FALSE(harness::file_exists(work.file("x.doc"))) << what;
+  }
 }
 
 // Twelve inputs and ten rows (57 nodes): written at level 2 by every
