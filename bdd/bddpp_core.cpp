@@ -370,11 +370,13 @@ void bddpp_manager::Set_caches(bool on) {
   covers->Clear();
 }
 
-// Makes room for size entries in v, reserving eight times as many when it
-// must move: fewer moves, and reserved room costs nothing until written.
+// Makes room for exactly size entries in v (the tables double, so moves
+// stay few). Room reserved beyond them would not cost nothing: the heap
+// lies on huge pages, where a page is resident whole from its first byte
+// written, and everything allocated after such a block lies above it.
 template <class T>
 static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
-  if (v.capacity() < size) v.reserve(8 * size);
+  if (v.capacity() < size) v.reserve(size);
   bdd_map_now(v.data() + v.size(), (size - v.size()) * sizeof(T));
   v.resize(size, fill);
 }
@@ -384,7 +386,7 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
   size_t size = static_cast<size_t>(capacity);
-  if (names.capacity() < size) names.reserve(8 * size);
+  if (names.capacity() < size) names.reserve(size);
   bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(id_to_index.slot_of, size, uint32_t(0));

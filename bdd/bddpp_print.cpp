@@ -233,7 +233,8 @@ void bddpp_manager::Set_cover_level_bounds(int64_t level0, int64_t level1, int64
 
 int bddpp_manager::Mode_standing_for(const bdd& f, int mode)
 {
-    if (!cover_steps_down || !caches_on || f.manager_ref() != this || f.node() == nullptr)
+    if (!cover_steps_down || !caches_on || f.manager_ref() != this || f.node() == nullptr ||
+        !covers->May_hold_notes())
         return mode;
     const int32_t* noted = covers->Find(f.link_type(), f.node(), standing_tag(mode));
     return noted ? *noted : mode;

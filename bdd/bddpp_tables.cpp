@@ -282,12 +282,15 @@ void bdd_node_pool::Map_more() {
     // nothing is asked for once the block is numbered
     if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 4);
     char* p = Map_aligned(bdd_node_block::kBytes);
-    // A huge page is resident whole from its first node on, and mapping
-    // small pages one by one costs far more (on a virtual machine, 20 times
-    // more per byte): every block gets the policy of the tables, which
-    // costs a manager up to 2 MB beyond its nodes and saves a manager of
-    // tens of thousands of nodes milliseconds.
-    Advise_huge_pages(p, bdd_node_block::kBytes);
+    // A huge page is resident whole from its first node on: the first
+    // block lies on small pages, mapped in steps as its nodes come, so that
+    // a manager of tens of thousands of nodes holds their pages and no
+    // more. The blocks after it are filled whole, and get the policy of the
+    // tables (fewer misses of the address cache, one fault per block).
+    if (blocks.empty())
+      madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
+    else
+      Advise_huge_pages(p, bdd_node_block::kBytes);
     bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
     b->manager = manager;  // the pages are zero: no side table yet
     b->pool = this;

@@ -722,7 +722,12 @@ public:
   void Note(int32_t link, const bdd_node* n, int tag, int32_t value) {
     if (store.size() + 1 > kLargest) return;
     Insert(link, n, tag, std::vector<int32_t>(1, value));
+    noted = true;
   }
+  // Whether a number may have been noted since the memo was last emptied:
+  // when none was, asking for one needs no probe (a search that misses
+  // reads entries all over the memo).
+  bool May_hold_notes() const { return noted; }
   // Keeps only the covers of the nodes for which keep(node) holds, in the
   // order stored.
   template <class F>
@@ -750,6 +755,7 @@ public:
     entries.clear();
     store.clear();
     next = 0;
+    noted = false;
   }
 
 private:
@@ -779,6 +785,7 @@ private:
   std::vector<Entry> entries;   // in the order stored
   size_t next = 0;              // the entry tried first
   std::vector<int32_t> store;
+  bool noted = false;           // a number was noted (see May_hold_notes)
 };
 
 // Fills array (nb_vars entries, by order index) with the literals of the

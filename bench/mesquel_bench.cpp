@@ -3,7 +3,8 @@
 // alternating the two so that both see the same load, and prints the medians
 // of both wall-clock times, their ratio, each side's peak resident memory
 // and the median of the processor time each used (getrusage of the run).
-// Exits with 1 when a run fails or when mesquel's median is more than abc's.
+// Exits with 1 when a run fails, when mesquel's median is more than abc's
+// or when its peak resident memory is more than 1.5 times abc's.
 // A table of where mesquel's time and memory go follows: with each pair of
 // runs, this program also runs itself as a process that runs mesquel's
 // own main (mesquel_process_main) with each phase timed
@@ -38,6 +39,8 @@ namespace fs = std::filesystem;
 
 // The bound on the ratio of the medians.
 constexpr double ratio_bound = 1.0;
+// The bound on the ratio of the peak resident memories.
+constexpr double memory_bound = 1.5;
 
 // Runs the program in the folder, its standard output thrown away and its
 // error stream sent to `err`; its exit status (-1 when it cannot start or
@@ -421,6 +424,10 @@ int main(int argc, char** argv) {
               abc_kb / 1024.0, median(abc_cpu));
   std::printf("ratio: %.2f (bound %.1f) %s\n", ratio, ratio_bound,
               ratio <= ratio_bound ? "ok" : "BROKEN");
+  const double memory_ratio = abc_kb > 0 ? double(ours_kb) / double(abc_kb) : 0;
+  const bool memory_ok = abc_kb > 0 && memory_ratio <= memory_bound;
+  std::printf("peak memory: %.2f times berkeley-abc's (bound %.1f) %s\n", memory_ratio,
+              memory_bound, memory_ok ? "ok" : "BROKEN");
   if (phases_failed) std::printf("a timed run of mesquel's main failed\n");
   else phases.print();
   char cover_pattern[] = "/tmp/mesquel_bench_XXXXXX";
@@ -428,5 +435,5 @@ int main(int argc, char** argv) {
   if (!cover_dir) return 1;
   const bool covers_ok = cover_rows(mesquel, cover_dir, fs::absolute(netlist).parent_path());
   fs::remove_all(cover_dir, ignored);
-  return ratio <= ratio_bound && covers_ok ? 0 : 1;
+  return ratio <= ratio_bound && memory_ok && covers_ok ? 0 : 1;
 }

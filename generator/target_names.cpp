@@ -277,8 +277,9 @@ bool kept_form(target_language language, const String& text) {
 class allocator {
 public:
   explicit allocator(target_language language) : language_(language) {}
-  // Room for n texts.
-  void expect(std::size_t n) { used_.reserve(n); }
+  // Room for n texts besides those taken already (the language's own
+  // words: more than a thousand in C and SystemC).
+  void expect(std::size_t n) { used_.reserve(used_.list().size() + n); }
   void reserve(const String& text) { used_.insert(compared(text)); }
   bool taken(const String& text) { return kept_form(language_, text) || used_.contains(compared(text)); }
   // Takes the texts when none of them is taken yet; whether it did.

@@ -253,7 +253,7 @@ level_run run_at_level(bddpp_manager& m, const bdd& f, int mode, bool streamed) 
 // only the disjoint cover past its bound is given up. The text is the one
 // the lower level writes unbounded, through the streamed and the whole-text
 // printers alike, and a cover that stepped down is not tried again: the
-// memo keeps the lower cover for the level asked.
+// memo keeps the lower cover for the level asked, through a collection too.
 TEST(CoverLevels, StepDownOneLevelAtATime) {
     const int64_t unbounded = int64_t(1) << 40;
     struct level_case {
@@ -299,6 +299,17 @@ TEST(CoverLevels, StepDownOneLevelAtATime) {
                 EXPECT_EQ(again.stepped_down, r.stepped_down) << where;
                 if (c.written > 0 || !streamed) {
                     EXPECT_EQ(m.Bdd_total_size(), nodes) << where;
+                }
+                // and after a collection that keeps the memo of the survivors
+                m.Set_collection_threshold(1 << 20);
+                m.Bdd_gc();
+                const int32_t collected = m.Bdd_total_size();
+                const level_run kept = run_at_level(m, f, c.asked, streamed);
+                EXPECT_EQ(kept.text, r.text) << where;
+                EXPECT_EQ(kept.written, c.written) << where;
+                EXPECT_EQ(kept.stepped_down, r.stepped_down) << where;
+                if (c.written > 0 || !streamed) {
+                    EXPECT_EQ(m.Bdd_total_size(), collected) << where;
                 }
             }
 }
