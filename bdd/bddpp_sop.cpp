@@ -188,8 +188,9 @@ bool cube_inside(const bddpp_manager& m, const bdd& p, const bdd& s,
     return true;
 }
 
-// Whether the cube given by `values` (as for cube_inside) lies inside f,
-// by a walk of f's parts inside the cube; no node is made. Until the walk
+// Whether the cube given by `values` (as for cube_inside, but by variable
+// id) lies inside f, by a walk of f's parts inside the cube; no node is
+// made. Until the walk
 // first splits on a variable the cube leaves free, it follows one path,
 // which meets no node twice: the nodes are remembered from there on only.
 bool cube_inside_function(const bddpp_manager& m, const bdd& f,
@@ -210,7 +211,7 @@ bool cube_inside_function(const bddpp_manager& m, const bdd& f,
         if (it.n == c) {
             if (it.link != 1) return false;
         } else if (!split || seen.Insert(key_of(it.n, it.link), 0)) {
-            const int8_t v = values[size_t(m.id_to_index[it.n->var_id])];
+            const int8_t v = values[size_t(it.n->var_id)];
             const item hi{it.n->then_node, it.link};
             const item lo{it.n->else_node, it.link * it.n->else_link};
             if (v == 2) {
@@ -691,18 +692,31 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         }
         return false;
     };
-    std::vector<std::pair<size_t, uint64_t>> bits;  // of the cube's literals: word, bit
+    struct literal_place {
+        size_t word;
+        uint64_t bit;
+        size_t id;
+    };
+    std::vector<literal_place> bits;  // of the cube's literals
+    // the values of the cube under way by variable id (2 between uses), and
+    // the positions in f's support by order index
+    static thread_local std::vector<int8_t> by_id;
+    if (by_id.size() < m.var_nodes.size()) by_id.resize(m.var_nodes.size(), 2);
+    std::vector<int32_t> position(size_t(m.nb_vars), -1);
+    for (size_t p = 0; p < support.index.size(); ++p) position[size_t(support.index[p])] = int32_t(p);
     std::vector<bdd> widened;
     widened.reserve(read ? size_t(std::min<uint64_t>(walk.Cubes(), uint64_t(1) << 20)) : disjoint.size());
     const bdd* original = nullptr;
+    bool any_wider = false;
     while (next_cube(original)) {
         bits.clear();
         for (const auto& [i, v] : literals) {
-            values[size_t(i)] = int8_t(v);
-            const int32_t p = support.position.at(i);
+            const size_t id = size_t(m.index_to_id[i]);
+            by_id[id] = int8_t(v);
+            const int32_t p = position[size_t(i)];
             const size_t w = size_t(p) / 64;
             const uint64_t bit = uint64_t(1) << (p % 64);
-            bits.emplace_back(w, bit);
+            bits.push_back({w, bit, id});
             care[w] |= bit;
             if (v == 1) value[w] |= bit;
         }
@@ -710,20 +724,19 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         bool ok = true;
         for (size_t l = 0; l < literals.size(); ++l) {
             const auto [i, v] = literals[l];
-            const auto [w, bit] = bits[l];
+            const auto [w, bit, id] = bits[l];
             if (!bdd_cover_work::Step(m)) {
                 ok = false;
                 break;
             }
-            values[size_t(i)] = 2;
             care[w] &= ~bit;
             bool wider = inside_recent();
             visits += int64_t(recent_size);
             if (!wider) {
-                values[size_t(i)] = int8_t(1 - v);
-                wider = cube_inside_function(m, f, values, seen, visits);
+                by_id[id] = int8_t(1 - v);
+                wider = cube_inside_function(m, f, by_id, seen, visits);
             }
-            values[size_t(i)] = wider ? 2 : int8_t(v);
+            by_id[id] = wider ? 2 : int8_t(v);
             if (!wider) {
                 kept.emplace_back(i, v);
                 care[w] |= bit;
@@ -735,18 +748,19 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
                 break;
             }
         }
-        for (const auto& literal : literals) values[size_t(literal.first)] = 2;
+        for (const literal_place& place : bits) by_id[place.id] = 2;
         if (ok && !same_as_recent()) {
             std::copy(care.begin(), care.end(), &recent[recent_next * 2 * width]);
             std::copy(value.begin(), value.end(), &recent[recent_next * 2 * width + width]);
             recent_next = (recent_next + 1) % recent_count;
             recent_size = std::min(recent_size + 1, recent_count);
         }
-        for (const auto& [w, bit] : bits) {
-            care[w] &= ~bit;
-            value[w] &= ~bit;
+        for (const literal_place& place : bits) {
+            care[place.word] &= ~place.bit;
+            value[place.word] &= ~place.bit;
         }
         if (!ok) return;
+        if (kept.size() < literals.size()) any_wider = true;
         if (original && kept.size() == literals.size()) {
             widened.push_back(*original);
         } else {
@@ -755,6 +769,11 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     }
 
     if (m.Cover_given_up()) return;
+    if (!any_wider) {
+        // the disjoint cubes themselves: none lies inside the others
+        append_non_zero(m, widened, cubes);
+        return;
+    }
     // The ORs of the suffixes are kept at every `block`-th position, and
     // those of one block made again from the one after it as the pass
     // reaches it: few of them alive at once.

@@ -361,13 +361,10 @@ TEST(CoverLevels, ParityOfTenIsWrittenAtLevelOne) {
     EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 511);
 }
 
-// Level 1 on covers of tens of thousands of disjoint cubes, under the
-// bounds mesquel sets: the parity of 17 variables (65,536 cubes, none of
-// which widens or is dropped: its expanded cover is its disjoint cover) and
-// a random cover of 24 variables whose cubes widen and drop out. Each is
-// written at level 1, its cubes cover exactly the function, and asked
-// again it comes from the memo.
-TEST(CoverLevels, CoversOfManyCubesAreWrittenAtLevelOne) {
+// Level 1 on the parity of 17 variables, under the bounds mesquel sets:
+// 65,536 disjoint cubes, none of which widens or is dropped, so that its
+// expanded cover is its disjoint cover.
+TEST(CoverLevels, ParityOfSeventeenIsWrittenAtLevelOne) {
     const int64_t bound = int64_t(1) << 25;
     {
         bddpp_manager m;
@@ -375,17 +372,27 @@ TEST(CoverLevels, CoversOfManyCubesAreWrittenAtLevelOne) {
         for (int i = 0; i < 17; ++i)
             parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
         m.Set_cover_level_bounds(bound, bound, bound);
+        const int32_t before = m.Bdd_total_size();
         const String expanded =
             m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 1);
         EXPECT_EQ(m.Cover_mode_written(), 1);
         EXPECT_FALSE(m.Cover_stepped_down());
         EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 65535);
+        // the cover is sure to pass the share of its bound that the
+        // algorithm as written gets (each cube's OR of the 65,535 others):
+        // it is taken the second way at once, which makes a few nodes a
+        // cube (the algorithm as written, some hundred a cube before it
+        // reaches that share)
+        EXPECT_LE(m.Bdd_total_size() - before, 4 << 16);
         const String disjoint =
             m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
         EXPECT_EQ(expanded, disjoint);
     }
 }
 
+// Level 1 on a random cover of 24 variables and some 20,000 disjoint cubes
+// that widen and drop out: written at level 1, its cubes imply the function
+// and cover it exactly, and asked again it comes from the memo.
 TEST(CoverLevels, RandomCoverOfManyCubesIsWrittenAtLevelOne) {
     const int64_t bound = int64_t(1) << 25;
     bddpp_manager m;

@@ -23,10 +23,8 @@ uint64_t width(const bdd& cube) {
     return literals;
 }
 
-// The size of f's disjoint cover, from its cubes.
-Disjoint_cover_size taken_size(bddpp_manager& m, const bdd& f) {
-    std::list<bdd> cubes;
-    m.Bdd_sop(f, cubes, 0);
+// The size of a disjoint cover, from its cubes.
+Disjoint_cover_size taken_size(const std::list<bdd>& cubes) {
     Disjoint_cover_size size;
     for (const bdd& cube : cubes) {
         const uint64_t k = width(cube);
@@ -58,12 +56,12 @@ void expect_measured(bddpp_manager& m, const bdd& f, const char* what) {
     ASSERT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, measured)) << what;
     const auto walked = walked_cubes(m, f);
     EXPECT_EQ(m.Bdd_total_size(), made) << what << ": the measure and the walk make no node";
-    const Disjoint_cover_size taken = taken_size(m, f);
+    std::list<bdd> cubes;
+    m.Bdd_sop(f, cubes, 0);
+    const Disjoint_cover_size taken = taken_size(cubes);
     EXPECT_EQ(measured.cubes, taken.cubes) << what;
     EXPECT_EQ(measured.literals, taken.literals) << what;
     EXPECT_EQ(measured.squares, taken.squares) << what;
-    std::list<bdd> cubes;
-    m.Bdd_sop(f, cubes, 0);
     ASSERT_EQ(walked.size(), cubes.size()) << what;
     size_t k = 0;
     std::vector<std::pair<int32_t, int>> literals;
