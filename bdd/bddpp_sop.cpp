@@ -774,10 +774,19 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         append_non_zero(m, widened, cubes);
         return;
     }
+    // A cube that appears again later is covered by that later one, and
+    // adds nothing to an OR that holds the later one.
+    const size_t n = widened.size();
+    std::vector<char> last(n, 0);
+    {
+        std::unordered_map<uint64_t, size_t> last_place;
+        for (size_t k = 0; k < n; ++k)
+            last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
+        for (const auto& place : last_place) last[place.second] = 1;
+    }
     // The ORs of the suffixes are kept at every `block`-th position, and
     // those of one block made again from the one after it as the pass
     // reaches it: few of them alive at once.
-    const size_t n = widened.size();
     constexpr size_t block = 256;
     std::vector<bdd> checkpoint(n / block + 2);
     {
@@ -785,7 +794,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         checkpoint[(n + block - 1) / block] = zero;
         for (size_t k = n; k-- > 0;) {
             if (!bdd_cover_work::Step(m)) return;
-            sum = m.Bdd_or(sum, widened[k]);
+            if (last[k]) sum = m.Bdd_or(sum, widened[k]);
             if (k % block == 0) checkpoint[k / block] = sum;
         }
     }
@@ -793,19 +802,17 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     auto make_block = [&](size_t start) {
         const size_t end = std::min(n, start + block);
         after[end - start] = end == n ? zero : checkpoint[end / block];
-        for (size_t k = end; k-- > start + 1;) after[k - start] = m.Bdd_or(after[k - start + 1], widened[k]);
+        for (size_t k = end; k-- > start + 1;)
+            after[k - start] = last[k] ? m.Bdd_or(after[k - start + 1], widened[k])
+                                       : after[k - start + 1];
         return bdd_cover_work::Step(m);
     };
-    // A cube that appears again later is covered by that later one.
-    std::unordered_map<uint64_t, size_t> last_place;
-    for (size_t k = 0; k < n; ++k)
-        last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
     bdd before = zero;
     for (size_t k = 0; k < n; ++k) {
         if (k % block == 0 && !make_block(k)) return;
         if (!bdd_cover_work::Step(m)) return;
         const bdd& cube = widened[k];
-        bool covered = last_place[key_of(cube.node(), cube.link_type())] > k;
+        bool covered = !last[k];
         if (!covered) {
             bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
             for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
