@@ -634,6 +634,10 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     Disjoint_cube_walk walk(m, f);
     const bool read = walk.Start(kDisjointCoverMeasureWork);
     std::list<bdd> disjoint;
+    if (read && walk.Cubes() > uint64_t(bdd_cover_work::Units_left(m))) {
+        bdd_cover_work::Give_up(m);  // a step a cube passes the bound
+        return;
+    }
     if (!read) {
         m.Bdd_sop_0(f, disjoint);
         if (m.Cover_given_up()) return;
