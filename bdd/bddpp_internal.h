@@ -10,6 +10,8 @@
 #define BDDPP_INTERNAL_H
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "bddpp.h"
@@ -245,6 +247,33 @@ constexpr uint64_t kDisjointCoverMargin = 8;
 constexpr uint64_t kChainNodesMargin = 4;
 constexpr int64_t kDisjointCoverMeasureWork = int64_t(1) << 22;
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound);
+
+// The cubes of f's disjoint cover (mode 0), in the order Bdd_sop_0 takes
+// them, read from f's diagram without making a node: each as its literals
+// (order index, value 1 or 0) in ascending order index. f must stay alive
+// while the walk goes; nodes made meanwhile do not disturb it.
+class Disjoint_cube_walk {
+public:
+  Disjoint_cube_walk(bddpp_manager& m, const bdd& f);
+  ~Disjoint_cube_walk();
+  Disjoint_cube_walk(const Disjoint_cube_walk&) = delete;
+  Disjoint_cube_walk& operator=(const Disjoint_cube_walk&) = delete;
+  // Measures the cover first, in `work` steps at most (see
+  // Measure_disjoint_cover): false when that is not enough, or the cover
+  // has 2^60 cubes or more (no cube is then given).
+  bool Start(int64_t work);
+  // The number of cubes, once started.
+  uint64_t Cubes() const { return cubes; }
+  // The next cube's literals: false after the last one.
+  bool Next(std::vector<std::pair<int32_t, int>>& literals);
+
+private:
+  struct state;
+  bddpp_manager& m;
+  bdd f;
+  uint64_t cubes = 0;
+  std::unique_ptr<state> s;
+};
 
 // One node of the ternary expansion tree of a function (then, else and
 // consensus subtrees), built whole from the function.

@@ -60,11 +60,12 @@ struct bdd_cover_work {
     static void Give_up(bddpp_manager& m) { m.cover_given_up = true; }
     // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
     // as the algorithm is written, its nodes made in the algorithm's order,
-    // under a share of its bound: 1/4 in mode 1, 1/8 in mode 2, so that
+    // under a share of its bound: 1/32 in mode 1, 1/8 in mode 2, so that
     // every cover that share lets through keeps its nodes and their
     // numbers. Past that share it is worked out again on cubes and walks
     // under the whole bound: the same cubes in the same order, far fewer
-    // nodes made. Any other cover is worked out as written.
+    // nodes made. A cover of mode 1 whose steps alone pass the share goes
+    // that second way at once. Any other cover is worked out as written.
     static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
     // Whether the cover under way counts its work against a bound.
     static bool Bounded(const bddpp_manager& m) { return m.in_cover && m.cover_bound > 0; }
@@ -187,6 +188,50 @@ bool cube_inside(const bddpp_manager& m, const bdd& p, const bdd& s,
         if (v != 1) stack.push_back(lo);
     }
     return true;
+}
+
+// Whether the cube given by `values` (as for cube_inside, but by variable
+// id) lies inside f, by a walk of f's parts inside the cube; no node is
+// made. Until the walk
+// first splits on a variable the cube leaves free, it follows one path,
+// which meets no node twice: the nodes are remembered from there on only.
+bool cube_inside_function(const bddpp_manager& m, const bdd& f,
+                          const std::vector<int8_t>& values, visited_set& seen,
+                          int64_t& visits)
+{
+    struct item {
+        bdd_node* n;
+        int32_t link;
+    };
+    static thread_local std::vector<item> stack;
+    stack.clear();
+    bool split = false;
+    const bdd_node* c = m.constant_node;
+    item it{f.node(), f.link_type()};
+    for (;;) {
+        ++visits;
+        if (it.n == c) {
+            if (it.link != 1) return false;
+        } else if (!split || seen.Insert(key_of(it.n, it.link), 0)) {
+            const int8_t v = values[size_t(it.n->var_id)];
+            const item hi{it.n->then_node, it.link};
+            const item lo{it.n->else_node, it.link * it.n->else_link};
+            if (v == 2) {
+                if (!split) {
+                    split = true;
+                    seen.Clear();
+                }
+                stack.push_back(lo);
+                it = hi;
+            } else {
+                it = v == 1 ? hi : lo;
+            }
+            continue;
+        }
+        if (stack.empty()) return true;
+        it = stack.back();
+        stack.pop_back();
+    }
 }
 
 // The cube of the literals (order index, value), made from the last
@@ -637,11 +682,27 @@ static bool prime_covered_by_others(bddpp_manager& m, const cube_list& primes, s
     return bdd_cover_work::Charge(m, int64_t(primes.Size()) / 16 + (before - budget));
 }
 
+// Whether the mode-1 cover of f as written takes more than `share` steps
+// whatever nodes it makes: with n disjoint cubes of L literals in all, it
+// takes a step per disjoint cube, one per literal it tries to drop, and
+// one per OR of the others for each cube, n + L + n (n - 1) in all. False
+// for a constant f and when f's disjoint cover is too long to measure.
+static bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share)
+{
+    if (f.node() == m.constant_node) return false;
+    Disjoint_cover_size size;
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return false;
+    const uint64_t limit = uint64_t(share);
+    if (size.cubes > (uint64_t(1) << 31) || size.literals > limit) return size.cubes > 0;
+    return size.literals + size.cubes * size.cubes > limit;
+}
+
 // The mode-1 cover worked out on cubes and walks (see bdd_cover_work): the
 // mode-0 cubes, each widened by dropping its literals in
 // ascending order index while it still implies f, then the cubes covered by
 // the others dropped, earlier positions first. A constant gives itself.
-// The implication tests walk f inside the cube; a cube is covered by the
+// The mode-0 cubes are read from f's diagram as literals, not made; the
+// implication tests walk f inside the cube; a cube is covered by the
 // others when it lies inside the OR of the cubes kept before it and the OR
 // of all those after it (the ORs of the suffixes made once, from the end).
 static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
@@ -651,15 +712,37 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         cubes.push_back(f);
         return;
     }
+    // The disjoint cubes are read from f's diagram, each a step as
+    // Bdd_sop_0 takes it; a diagram too large to be read that way gives
+    // them as Bdd_sop_0 makes them.
+    Disjoint_cube_walk walk(m, f);
+    const bool read = walk.Start(kDisjointCoverMeasureWork);
     std::list<bdd> disjoint;
-    m.Bdd_sop_0(f, disjoint);
-    if (m.Cover_given_up()) return;
+    if (read && walk.Cubes() > uint64_t(bdd_cover_work::Units_left(m))) {
+        bdd_cover_work::Give_up(m);  // a step a cube passes the bound
+        return;
+    }
+    if (!read) {
+        m.Bdd_sop_0(f, disjoint);
+        if (m.Cover_given_up()) return;
+    }
+    auto next_disjoint = disjoint.begin();
+    std::vector<std::pair<int32_t, int>> literals, kept;
+    // The next disjoint cube's literals, and the cube itself when it was
+    // made: false after the last one, or with the cover given up.
+    auto next_cube = [&](const bdd*& made) {
+        made = nullptr;
+        if (read) return walk.Next(literals) && bdd_cover_work::Step(m);
+        if (next_disjoint == disjoint.end()) return false;
+        made = &*next_disjoint++;
+        bdd_cube_literal_list(&m, made->link_type(), made->node(), literals);
+        return true;
+    };
 
     // every entry 2 (free) between uses
     static thread_local std::vector<int8_t> values;
     if (values.size() < size_t(m.nb_vars)) values.resize(size_t(m.nb_vars), 2);
     static thread_local visited_set seen;
-    std::vector<std::pair<int32_t, int>> literals, kept;
     const bdd zero = m.Bdd_zero();
     int64_t visits = 0;
     auto charge = [&]() {
@@ -674,63 +757,124 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     // widened cubes: a cube inside one of them implies f too. Consecutive
     // cubes of the disjoint cover often widen to the same cube.
     constexpr size_t recent_count = 16;
-    std::vector<std::vector<std::pair<int32_t, int>>> recent;
-    size_t recent_next = 0;
+    // The cube under way and the recent widened cubes as bit sets over f's
+    // support (care, then value).
+    const support_positions support = positions_of(m, f);
+    const size_t width = support.width;
+    std::vector<uint64_t> care(width, 0), value(width, 0);
+    std::vector<uint64_t> recent(recent_count * 2 * width, 0);
+    size_t recent_size = 0, recent_next = 0;
     auto inside_recent = [&]() {
-        for (const auto& w : recent) {
-            bool inside = true;
-            for (const auto& [i, v] : w)
-                if (values[size_t(i)] != v) {
-                    inside = false;
-                    break;
-                }
-            if (inside) return true;
+        for (size_t r = 0; r < recent_size; ++r) {
+            const uint64_t* rc = &recent[r * 2 * width];
+            if (cube_implies_cube(care.data(), value.data(), rc, rc + width, width)) return true;
         }
         return false;
     };
+    auto same_as_recent = [&]() {
+        for (size_t r = 0; r < recent_size; ++r) {
+            const uint64_t* rc = &recent[r * 2 * width];
+            if (std::equal(care.begin(), care.end(), rc) &&
+                std::equal(value.begin(), value.end(), rc + width))
+                return true;
+        }
+        return false;
+    };
+    struct literal_place {
+        size_t word;
+        uint64_t bit;
+        size_t id;
+    };
+    std::vector<literal_place> bits;  // of the cube's literals
+    // the values of the cube under way by variable id (2 between uses), and
+    // the positions in f's support by order index
+    static thread_local std::vector<int8_t> by_id;
+    if (by_id.size() < m.var_nodes.size()) by_id.resize(m.var_nodes.size(), 2);
+    std::vector<int32_t> position(size_t(m.nb_vars), -1);
+    for (size_t p = 0; p < support.index.size(); ++p) position[size_t(support.index[p])] = int32_t(p);
     std::vector<bdd> widened;
-    widened.reserve(disjoint.size());
-    for (const bdd& original : disjoint) {
-        bdd_cube_literal_list(&m, original.link_type(), original.node(), literals);
-        for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
+    widened.reserve(read ? size_t(std::min<uint64_t>(walk.Cubes(), uint64_t(1) << 20)) : disjoint.size());
+    const bdd* original = nullptr;
+    bool any_wider = false;
+    while (next_cube(original)) {
+        bits.clear();
+        for (const auto& [i, v] : literals) {
+            const size_t id = size_t(m.index_to_id[i]);
+            by_id[id] = int8_t(v);
+            const int32_t p = position[size_t(i)];
+            const size_t w = size_t(p) / 64;
+            const uint64_t bit = uint64_t(1) << (p % 64);
+            bits.push_back({w, bit, id});
+            care[w] |= bit;
+            if (v == 1) value[w] |= bit;
+        }
         kept.clear();
         bool ok = true;
-        for (const auto& [i, v] : literals) {
+        for (size_t l = 0; l < literals.size(); ++l) {
+            const auto [i, v] = literals[l];
+            const auto [w, bit, id] = bits[l];
             if (!bdd_cover_work::Step(m)) {
                 ok = false;
                 break;
             }
-            values[size_t(i)] = 2;
+            care[w] &= ~bit;
             bool wider = inside_recent();
-            visits += int64_t(recent.size());
+            visits += int64_t(recent_size);
             if (!wider) {
-                values[size_t(i)] = int8_t(1 - v);
-                wider = cube_inside(m, f, zero, values, seen, visits);
+                by_id[id] = int8_t(1 - v);
+                wider = cube_inside_function(m, f, by_id, seen, visits);
             }
-            values[size_t(i)] = wider ? 2 : int8_t(v);
-            if (!wider) kept.emplace_back(i, v);
+            by_id[id] = wider ? 2 : int8_t(v);
+            if (!wider) {
+                kept.emplace_back(i, v);
+                care[w] |= bit;
+            } else {
+                value[w] &= ~bit;
+            }
             if (!charge()) {
                 ok = false;
                 break;
             }
         }
-        for (const auto& literal : literals) values[size_t(literal.first)] = 2;
+        for (const literal_place& place : bits) by_id[place.id] = 2;
+        if (ok && !same_as_recent()) {
+            std::copy(care.begin(), care.end(), &recent[recent_next * 2 * width]);
+            std::copy(value.begin(), value.end(), &recent[recent_next * 2 * width + width]);
+            recent_next = (recent_next + 1) % recent_count;
+            recent_size = std::min(recent_size + 1, recent_count);
+        }
+        for (const literal_place& place : bits) {
+            care[place.word] &= ~place.bit;
+            value[place.word] &= ~place.bit;
+        }
         if (!ok) return;
-        if (kept.size() == literals.size()) {
-            widened.push_back(original);
+        if (kept.size() < literals.size()) any_wider = true;
+        if (original && kept.size() == literals.size()) {
+            widened.push_back(*original);
         } else {
             widened.push_back(cube_of_literals(m, kept));
         }
-        if (std::find(recent.begin(), recent.end(), kept) == recent.end()) {
-            if (recent.size() < recent_count) recent.push_back(kept);
-            else recent[recent_next++ % recent_count] = kept;
-        }
     }
 
+    if (m.Cover_given_up()) return;
+    if (!any_wider) {
+        // the disjoint cubes themselves: none lies inside the others
+        append_non_zero(m, widened, cubes);
+        return;
+    }
+    // A cube that appears again later is covered by that later one, and
+    // adds nothing to an OR that holds the later one.
+    const size_t n = widened.size();
+    std::vector<char> last(n, 0);
+    {
+        std::unordered_map<uint64_t, size_t> last_place;
+        for (size_t k = 0; k < n; ++k)
+            last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
+        for (const auto& place : last_place) last[place.second] = 1;
+    }
     // The ORs of the suffixes are kept at every `block`-th position, and
     // those of one block made again from the one after it as the pass
     // reaches it: few of them alive at once.
-    const size_t n = widened.size();
     constexpr size_t block = 256;
     std::vector<bdd> checkpoint(n / block + 2);
     {
@@ -738,7 +882,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         checkpoint[(n + block - 1) / block] = zero;
         for (size_t k = n; k-- > 0;) {
             if (!bdd_cover_work::Step(m)) return;
-            sum = m.Bdd_or(sum, widened[k]);
+            if (last[k]) sum = m.Bdd_or(sum, widened[k]);
             if (k % block == 0) checkpoint[k / block] = sum;
         }
     }
@@ -746,19 +890,17 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     auto make_block = [&](size_t start) {
         const size_t end = std::min(n, start + block);
         after[end - start] = end == n ? zero : checkpoint[end / block];
-        for (size_t k = end; k-- > start + 1;) after[k - start] = m.Bdd_or(after[k - start + 1], widened[k]);
+        for (size_t k = end; k-- > start + 1;)
+            after[k - start] = last[k] ? m.Bdd_or(after[k - start + 1], widened[k])
+                                       : after[k - start + 1];
         return bdd_cover_work::Step(m);
     };
-    // A cube that appears again later is covered by that later one.
-    std::unordered_map<uint64_t, size_t> last_place;
-    for (size_t k = 0; k < n; ++k)
-        last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
     bdd before = zero;
     for (size_t k = 0; k < n; ++k) {
         if (k % block == 0 && !make_block(k)) return;
         if (!bdd_cover_work::Step(m)) return;
         const bdd& cube = widened[k];
-        bool covered = last_place[key_of(cube.node(), cube.link_type())] > k;
+        bool covered = !last[k];
         if (!covered) {
             bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
             for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
@@ -875,9 +1017,15 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
 {
     const int64_t bound = m.cover_bound;
     const bool again = own && bound > 0;
-    if (again) m.cover_steps_left = mode == 2 ? bound >> 3 : bound >> 2;
-    if (mode == 2) m.Bdd_sop_2(f, cubes);
-    else m.Bdd_sop_1(f, cubes);
+    const int64_t share = mode == 2 ? bound >> 3 : bound >> 5;
+    if (again) m.cover_steps_left = share;
+    if (again && mode == 1 && expanded_steps_pass(m, f, share)) {
+        m.cover_given_up = true;  // the share is sure to be spent: the second way at once
+    } else if (mode == 2) {
+        m.Bdd_sop_2(f, cubes);
+    } else {
+        m.Bdd_sop_1(f, cubes);
+    }
     if (!again || !m.cover_given_up) return;
     m.cover_given_up = false;
     m.cover_steps_left = bound;

@@ -25,7 +25,9 @@
 
 #include "deep_stack.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,11 @@ public:
     size.new_literals = c.new_literals;
     return true;
   }
+
+  // After a Measure that succeeded without limit, the counts and the
+  // members of the chains of f's parts, read from what it found: no work.
+  uint64_t Cubes(function_ref g) { return Count(g).cubes; }
+  bool Remainder(function_ref g, function_ref h) { return Is_remainder(g, h); }
 
 private:
   struct counts {
@@ -215,4 +222,119 @@ bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
     return false;
   return size.cubes > b || Chain_work(size.cubes, size.literals, size.squares) > limit ||
          sum(size.cubes, size.chain_nodes) > nodes_limit;
+}
+
+// The walk keeps the frames of the recursion that takes the first `limit`
+// cubes of a part g of f with top variable x, then part T and else part E:
+// none for the zero or a limit of 0; the cube of the literals on the way
+// for the one; the cubes of E with not x when T is zero; the first
+// N(T) - N(E) cubes of T with x, then those of E, when E is in S(T); the
+// cubes of T with x, then those of E with not x, otherwise.
+struct Disjoint_cube_walk::state {
+  state(bddpp_manager& m, int64_t work) : measure(m, work, 0) {}
+  disjoint_cover_measure measure;
+  struct frame {
+    function_ref f;
+    uint64_t limit;    // the cubes still to take from f
+    uint64_t taken;    // by the first half, once it is done
+    int stage;
+  };
+  std::vector<frame> frames;
+  std::vector<std::pair<int32_t, int>> way;  // the literals down to the frame on top
+  uint64_t returned = 0;                     // the cubes the frame just ended took
+  bool started = false;
+};
+
+Disjoint_cube_walk::Disjoint_cube_walk(bddpp_manager& m, const bdd& f) : m(m), f(f) {}
+
+Disjoint_cube_walk::~Disjoint_cube_walk() = default;
+
+bool Disjoint_cube_walk::Start(int64_t work) {
+  cubes = 0;
+  s.reset();
+  if (f.manager != &m || !f.top_node) return false;
+  s = std::make_unique<state>(m, work);
+  Disjoint_cover_size size;
+  const bool measured = Run_deep(2 * static_cast<size_t>(m.nb_vars) + 4, [&] {
+    return s->measure.Measure({f.top_node, f.link}, size);
+  });
+  if (!measured || size.cubes >= kSaturated) {
+    s.reset();
+    return false;
+  }
+  cubes = size.cubes;
+  s->frames.push_back({{f.top_node, f.link}, cubes, 0, 0});
+  s->started = true;
+  return true;
+}
+
+bool Disjoint_cube_walk::Next(std::vector<std::pair<int32_t, int>>& literals) {
+  if (!s) return false;
+  auto& frames = s->frames;
+  auto& way = s->way;
+  disjoint_cover_measure& measure = s->measure;
+  const bdd_node* constant = m.constant_node;
+  while (!frames.empty()) {
+    const size_t top = frames.size() - 1;
+    const function_ref g = frames[top].f;
+    const uint64_t limit = frames[top].limit;
+    switch (frames[top].stage) {
+    case 0: {
+      if (limit == 0 || (g.node == constant && g.link < 0)) {
+        s->returned = 0;
+        frames.pop_back();
+        break;
+      }
+      if (g.node == constant) {
+        s->returned = 1;
+        frames.pop_back();
+        literals = way;
+        return true;
+      }
+      const int32_t x = m.id_to_index[g.node->var_id];
+      const function_ref t{g.node->then_node, g.link};
+      const function_ref e{g.node->else_node, g.link * g.node->else_link};
+      if (t.node == constant && t.link < 0) {
+        frames[top].stage = 1;
+        way.emplace_back(x, 0);
+        frames.push_back({e, limit, 0, 0});
+      } else if (measure.Remainder(e, t)) {
+        frames[top].stage = 2;
+        way.emplace_back(x, 1);
+        const uint64_t before_e = measure.Cubes(t) - measure.Cubes(e);
+        frames.push_back({t, std::min(limit, before_e), 0, 0});
+      } else {
+        frames[top].stage = 4;
+        way.emplace_back(x, 1);
+        frames.push_back({t, limit, 0, 0});
+      }
+      break;
+    }
+    case 1:  // the cubes of E with not x, taken
+      way.pop_back();
+      frames.pop_back();
+      break;
+    case 2:  // the first cubes of T with x taken: those of E follow, without x
+      way.pop_back();
+      frames[top].taken = s->returned;
+      frames[top].stage = 3;
+      frames.push_back({{g.node->else_node, g.link * g.node->else_link}, limit - s->returned, 0, 0});
+      break;
+    case 4:  // the cubes of T with x taken: those of E follow, with not x
+      way.back().second = 0;
+      frames[top].taken = s->returned;
+      frames[top].stage = 5;
+      frames.push_back({{g.node->else_node, g.link * g.node->else_link}, limit - s->returned, 0, 0});
+      break;
+    case 5:
+      way.pop_back();
+      [[fallthrough]];
+    default:  // 3
+      s->returned += frames[top].taken;
+      frames.pop_back();
+      break;
+    }
+  }
+  s.reset();
+  return false;
 }

@@ -142,6 +142,21 @@ std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
   return text + ".end\n";
 }
 
+// The same with a literal absent 30% of the time: over 24 inputs, 1,000
+// rows (seed 2) give a disjoint cover of 93,771 cubes that widen and drop
+// out at level 1.
+std::string dense_cover(int n, int rows, unsigned seed) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
+  std::string text = ".model d\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  std::mt19937 random(seed);
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < n; ++i) text += random() % 100 < 30 ? '-' : "01"[random() % 2];
+    text += " 1\n";
+  }
+  return text + ".end\n";
+}
+
 // The parity of n inputs as one cover of its 2^(n-1) odd rows: its
 // disjoint cover has as many cubes, none of which widens or is dropped.
 std::string parity_cover(int n) {
@@ -158,7 +173,8 @@ std::string parity_cover(int n) {
 
 // The bounds of the rows on covers and large functions.
 constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
-constexpr double parity_seconds = 5.0;        // level 1 of 8,192 and 65,536 cubes, -O1
+constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cubes, -O1
+constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
 constexpr double refused_cover_seconds = 3.0;  // the sparse covers, refused at level 0
@@ -169,7 +185,8 @@ constexpr double collapsed_mb = 1024.0;
 // Rows on covers: random covers of 12 inputs and 10, 20 and 40 rows at -O2
 // through every sum-of-products target (each must be written at level 2,
 // neither stepped down nor refused), the parity of 14 and 17 inputs at -O1
-// (8,192 and 65,536 disjoint cubes, written at level 1), the cover
+// (8,192 and 65,536 disjoint cubes, written at level 1), 1,000 rows over
+// 24 inputs at -O1 (93,771 disjoint cubes, written at level 1), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
 // refused, each within its bound), two of 500 sparser rows that level 0
 // refuses (half the literals absent: its chains pass the bound eight times
@@ -216,6 +233,20 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                 "peak %.1f MB %s\n",
                 n, long(1) << (n - 1), level_1 ? "level 1" : "stepped down or refused", seconds,
                 parity_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
+  write_text(work / "d.blif", dense_cover(24, 1000, 2));
+  {
+    double seconds = 0;
+    long kb = 0;
+    const int status = run_keeping_errors({mesquel, "d", "-lustre", "-O1"}, work, err, seconds, kb);
+    const bool level_1 = status == 0 && file_text(err).find("too large") == std::string::npos;
+    const bool row_ok = level_1 && seconds <= dense_cover_seconds;
+    std::printf("1,000 rows over 24 inputs (93,771 disjoint cubes), -lustre -O1: %s, %.3f s "
+                "(bound %.1f s), peak %.1f MB %s\n",
+                level_1 ? "level 1" : "stepped down or refused", seconds, dense_cover_seconds,
+                kb / 1024.0, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 

@@ -37,10 +37,11 @@ const char* const mesquel_version = "1.0.1";
 //   and its implicants as bit sets; every random cover of 12 inputs
 //   measured (10 to 1,000 rows) needs at most 2^25, some 1.4 s, and one of
 //   40 rows some 2^18.
-// - Level 1 (2^25): the disjoint cover, then a walk of the function per
-//   literal tried and one per cube in the redundancy pass; a cover whose
-//   disjoint cover has 85,000 cubes over 24 inputs needs 2^24, the parity
-//   of 17 inputs (65,536 cubes) 2^23.
+// - Level 1 (2^25): the disjoint cubes read from the diagram, then a walk
+//   of the function per literal tried and one per cube in the redundancy
+//   pass; 1,000 random rows over 24 inputs (94,000 to 99,000 disjoint
+//   cubes) need some 2^23, 500 rows over 49 inputs (70,000 cubes) 2^23.3,
+//   the parity of 17 inputs (65,536 cubes) 2^21.8: each about a second.
 // - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
 //   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
 //   The size of the disjoint cover is worked out from the diagram first

@@ -381,6 +381,67 @@ TEST(CoverLevels, ParityOfTenIsWrittenAtLevelOne) {
     EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 511);
 }
 
+// Level 1 on the parity of 17 variables, under the bounds mesquel sets:
+// 65,536 disjoint cubes, none of which widens or is dropped, so that its
+// expanded cover is its disjoint cover.
+TEST(CoverLevels, ParityOfSeventeenIsWrittenAtLevelOne) {
+    const int64_t bound = int64_t(1) << 25;
+    {
+        bddpp_manager m;
+        bdd parity = m.Bdd_zero();
+        for (int i = 0; i < 17; ++i)
+            parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+        m.Set_cover_level_bounds(bound, bound, bound);
+        const int32_t before = m.Bdd_total_size();
+        const String expanded =
+            m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 1);
+        EXPECT_EQ(m.Cover_mode_written(), 1);
+        EXPECT_FALSE(m.Cover_stepped_down());
+        EXPECT_EQ(std::count(expanded.begin(), expanded.end(), '|'), 65535);
+        // the cover is sure to pass the share of its bound that the
+        // algorithm as written gets (each cube's OR of the 65,535 others):
+        // it is taken the second way at once, which makes a few nodes a
+        // cube (the algorithm as written, some hundred a cube before it
+        // reaches that share)
+        EXPECT_LE(m.Bdd_total_size() - before, 4 << 16);
+        const String disjoint =
+            m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
+        EXPECT_EQ(expanded, disjoint);
+    }
+}
+
+// Level 1 on a random cover of 24 variables and some 20,000 disjoint cubes
+// that widen and drop out: written at level 1, its cubes imply the function
+// and cover it exactly, and asked again it comes from the memo.
+TEST(CoverLevels, RandomCoverOfManyCubesIsWrittenAtLevelOne) {
+    const int64_t bound = int64_t(1) << 25;
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < 24; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    std::mt19937 random(5);
+    const bdd f = bdd_testing::Random_cover(m, x, 400, random);
+    Disjoint_cover_size size;
+    ASSERT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, size));
+    EXPECT_GT(size.cubes, 10000u);
+    m.Set_cover_level_bounds(bound, bound, bound);
+    std::list<bdd> cubes;
+    m.Bdd_sop(f, cubes, 1);
+    EXPECT_FALSE(m.Cover_given_up());
+    EXPECT_LT(cubes.size(), size.cubes / 4) << "the cubes widen and drop out";
+    bdd sum = m.Bdd_zero();
+    for (const bdd& cube : cubes) {
+        EXPECT_TRUE(m.Bdd_imply(cube, f));
+        sum = m.Bdd_or(sum, cube);
+    }
+    EXPECT_EQ(sum, f);
+    const String text = m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", f, "<", ">", 1);
+    EXPECT_EQ(m.Cover_mode_written(), 1);
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '|')) + 1, cubes.size());
+    const int32_t nodes = m.Bdd_total_size();
+    EXPECT_EQ(m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", f, "<", ">", 1), text);
+    EXPECT_EQ(m.Bdd_total_size(), nodes);
+}
+
 // The node limit: an operation that would make the table pass it throws,
 // naming the size reached; without a limit the same operation completes.
 TEST(CoverLevels, NodeLimitStopsTheOperation) {

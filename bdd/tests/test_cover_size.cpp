@@ -24,10 +24,8 @@ uint64_t width(const bdd& cube) {
     return literals;
 }
 
-// The size of f's disjoint cover, from its cubes.
-Disjoint_cover_size taken_size(bddpp_manager& m, const bdd& f) {
-    std::list<bdd> cubes;
-    m.Bdd_sop(f, cubes, 0);
+// The size of a disjoint cover, from its cubes.
+Disjoint_cover_size taken_size(const std::list<bdd>& cubes) {
     Disjoint_cover_size size;
     for (const bdd& cube : cubes) {
         const uint64_t k = width(cube);
@@ -38,15 +36,43 @@ Disjoint_cover_size taken_size(bddpp_manager& m, const bdd& f) {
     return size;
 }
 
+// The cubes of f's disjoint cover read from its diagram by the walk, each
+// as its literals; none when the walk cannot start.
+std::vector<std::vector<std::pair<int32_t, int>>> walked_cubes(bddpp_manager& m, const bdd& f) {
+    std::vector<std::vector<std::pair<int32_t, int>>> cubes;
+    Disjoint_cube_walk walk(m, f);
+    if (!walk.Start(int64_t(1) << 30)) return cubes;
+    std::vector<std::pair<int32_t, int>> literals;
+    while (walk.Next(literals)) cubes.push_back(literals);
+    EXPECT_EQ(cubes.size(), walk.Cubes());
+    return cubes;
+}
+
+// The measure and the walk of f's disjoint cover against the cubes that
+// Bdd_sop takes: the same counts, the same cubes in the same order, and
+// no node made by either.
 void expect_measured(bddpp_manager& m, const bdd& f, const char* what) {
     const int made = m.Bdd_total_size();
     Disjoint_cover_size measured;
     ASSERT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, measured)) << what;
-    EXPECT_EQ(m.Bdd_total_size(), made) << what << ": the measure makes no node";
-    const Disjoint_cover_size taken = taken_size(m, f);
+    const auto walked = walked_cubes(m, f);
+    EXPECT_EQ(m.Bdd_total_size(), made) << what << ": the measure and the walk make no node";
+    std::list<bdd> cubes;
+    m.Bdd_sop(f, cubes, 0);
+    const Disjoint_cover_size taken = taken_size(cubes);
     EXPECT_EQ(measured.cubes, taken.cubes) << what;
     EXPECT_EQ(measured.literals, taken.literals) << what;
     EXPECT_EQ(measured.squares, taken.squares) << what;
+    ASSERT_EQ(walked.size(), cubes.size()) << what;
+    size_t k = 0;
+    std::vector<std::pair<int32_t, int>> literals;
+    for (const bdd& cube : cubes) {
+        literals.clear();  // none for the cube one
+        if (cube.node() != m.constant_node)
+            bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
+        EXPECT_EQ(walked[k], literals) << what << ", cube " << k;
+        ++k;
+    }
 }
 
 // Every function of four variables, and random ones of six, each with its
@@ -86,8 +112,9 @@ TEST(DisjointCoverSize, RandomCoversOfManyVariables) {
 }
 
 // Constants, a cover past any count worth taking (the parity of 200
-// variables: 2^199 cubes, capped), a measure out of work, and a cover of
-// 50,000 cubes whose walk goes down one level a variable.
+// variables: 2^199 cubes, capped, which the walk of the cubes refuses), a
+// measure out of work, and a cover of 50,000 cubes whose walk goes down
+// one level a variable (its cubes read on a shorter one).
 TEST(DisjointCoverSize, ConstantsCapsWorkAndDepth) {
     bddpp_manager m;
     Disjoint_cover_size size;
@@ -108,19 +135,40 @@ TEST(DisjointCoverSize, ConstantsCapsWorkAndDepth) {
     bddpp_manager wide;
     const int32_t n = 50000;
     for (int32_t i = 0; i < n; ++i) wide.New_var_last("w" + std::to_string(i));
-    // x0 and ... and x(n-2), or x(n-1), built node by node from the bottom:
-    // the cube, then for each of its literals the first one false and the
-    // last variable
-    bdd_node* last = wide.var_nodes[wide.index_to_id[n - 1]];
-    int32_t link = 1;
-    bdd_node* chain = wide.Find_or_create_bdd_node(n - 2, 1, 1, wide.constant_node, last, link);
-    for (int32_t i = n - 3; i >= 0; --i) {
-        link = 1;
-        chain = wide.Find_or_create_bdd_node(i, 1, 1, chain, last, link);
-    }
-    const bdd f(&wide, 1, chain);
+    // x(first) and ... and x(n-2), or x(n-1), built node by node from the
+    // bottom: the cube, then for each of its literals the first one false
+    // and the last variable
+    auto chain_from = [&](int32_t first) {
+        bdd_node* last = wide.var_nodes[wide.index_to_id[n - 1]];
+        int32_t link = 1;
+        bdd_node* chain = wide.Find_or_create_bdd_node(n - 2, 1, 1, wide.constant_node, last, link);
+        for (int32_t i = n - 3; i >= first; --i) {
+            link = 1;
+            chain = wide.Find_or_create_bdd_node(i, 1, 1, chain, last, link);
+        }
+        return bdd(&wide, 1, chain);
+    };
+    const bdd f = chain_from(0);
     ASSERT_TRUE(Measure_disjoint_cover(wide, f, int64_t(1) << 20, size));
     EXPECT_EQ(size.cubes, uint64_t(n));
+    // the walk of a shorter chain, whose cubes have some n^2/2 literals in
+    // all: the first cube sets x(first) .. x(n-2); cube k > 0 sets x(first)
+    // .. x(n-2-k), clears x(n-1-k) and sets the last variable
+    const int32_t first = n - 3000;
+    const auto walked = walked_cubes(wide, chain_from(first));
+    ASSERT_EQ(walked.size(), size_t(3000));
+    EXPECT_EQ(walked[0].size(), size_t(2999));
+    EXPECT_EQ(walked[0].front(), std::make_pair(first, 1));
+    EXPECT_EQ(walked[0].back(), std::make_pair(n - 2, 1));
+    EXPECT_EQ(walked[1].size(), size_t(3000));
+    EXPECT_EQ(walked[1][2998], std::make_pair(n - 2, 0));
+    EXPECT_EQ(walked[2999], (std::vector<std::pair<int32_t, int>>{{first, 0}, {n - 1, 1}}));
+
+    // nor does the walk of the parity of 200 start: its counts are capped
+    Disjoint_cube_walk capped(m, parity);
+    EXPECT_FALSE(capped.Start(int64_t(1) << 20));
+    std::vector<std::pair<int32_t, int>> literals;
+    EXPECT_FALSE(capped.Next(literals));
 }
 
 }  // namespace
