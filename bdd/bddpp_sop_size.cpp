@@ -231,7 +231,7 @@ bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
 // N(T) - N(E) cubes of T with x, then those of E, when E is in S(T); the
 // cubes of T with x, then those of E with not x, otherwise.
 struct Disjoint_cube_walk::state {
-  state(bddpp_manager& m, int64_t work) : measure(m, work, 0) {}
+  state(bddpp_manager& m, int64_t work) : measure(m, work, 0, 0) {}
   disjoint_cover_measure measure;
   struct frame {
     function_ref f;
