@@ -486,7 +486,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes > kNodesPerEntry * (mask + 1)) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -518,11 +518,18 @@ private:
   // misses on every lookup (the n-queens up to n = 10 run a tenth faster
   // at 16 than at 4, and peak lower).
   static constexpr size_t kThrashFactor = 16;
-  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
-  // processor's caches does better than a large one, as most operations
-  // seldom meet the same pair twice (measured on n-queens up to n = 10).
+  // Sizes run from 2^12 to 2^16 entries, one entry for every
+  // kNodesPerEntry nodes: a small table that stays in the processor's
+  // caches does better than a large one while the diagrams are small, as
+  // most operations seldom meet the same pair twice (measured on n-queens
+  // up to n = 10); diagrams of hundreds of thousands of nodes, as the
+  // multipliers' adders build, meet their pairs again across operations,
+  // and there a table of 2^13 entries made a quarter of their recursive
+  // steps twice (measured on the 11-bit multiplier: 2^16 entries, 1 MB,
+  // take 25% fewer steps, 2^18 only 5% fewer still).
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
-  static constexpr size_t kLargestFitted = size_t(1) << 13;
+  static constexpr size_t kLargestFitted = size_t(1) << 16;
+  static constexpr size_t kNodesPerEntry = 4;
   void Widen();
   void Use(size_t n);
   // The entries in use are the first mask + 1 of the array; a table that
