@@ -529,17 +529,17 @@ private:
   // misses on every lookup (the n-queens up to n = 10 run a tenth faster
   // at 16 than at 4, and peak lower).
   static constexpr size_t kThrashFactor = 16;
-  // Sizes run from 2^12 to 2^16 entries, one entry for every
+  // Sizes run from 2^12 to 2^14 entries, one entry for every
   // kNodesPerEntry nodes: a small table that stays in the processor's
-  // caches does better than a large one while the diagrams are small, as
-  // most operations seldom meet the same pair twice (measured on n-queens
-  // up to n = 10); diagrams of hundreds of thousands of nodes, as the
-  // multipliers' adders build, meet their pairs again across operations,
-  // and there a table of 2^13 entries made a quarter of their recursive
-  // steps twice (measured on the 11-bit multiplier: 2^16 entries, 1 MB,
-  // take 25% fewer steps, 2^18 only 5% fewer still).
+  // caches does better than a large one, as most operations seldom meet
+  // the same pair twice (measured on n-queens up to n = 10). Diagrams of
+  // hundreds of thousands of nodes, as the multipliers' adders build, do
+  // meet their pairs again across operations: on the 11-bit multiplier
+  // 2^14 entries (256 KB) take 11% fewer recursive steps than 2^13, and
+  // 2^16 25% fewer, but 2^16 entries (1 MB) leave the processor's nearer
+  // caches and took as long, a megabyte more.
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
-  static constexpr size_t kLargestFitted = size_t(1) << 16;
+  static constexpr size_t kLargestFitted = size_t(1) << 14;
   static constexpr size_t kNodesPerEntry = 4;
   void Widen();
   void Use(size_t n);
