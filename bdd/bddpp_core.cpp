@@ -641,10 +641,7 @@ void bddpp_manager::Bdd_gc() try {
     unique_table->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
     pool->Free_where(is_doomed, [](bdd_node*) {});
   }
-  // The computed table names nodes by their places: it is emptied when a
-  // node was freed (a place may take a new node), and kept whole when none
-  // was, as its results are then all still there.
-  if (doomed > 0) computed->Reset(unique_table->Size());
+  computed->Reset(unique_table->Size());  // empty: it named freed nodes
   ++gc_count;
   if (own_collections) {  // the count of the nodes made starts again
     made_at_collection = next_global_id;

@@ -618,7 +618,7 @@ void bdd_computed_table::Widen() {
 
 void bdd_computed_table::Reset(size_t nodes) {
   size_t n = kSmallestFitted;
-  while (n < nodes / kNodesPerEntry && n < kLargestFitted) n *= 2;
+  while (n < nodes && n < kLargestFitted) n *= 2;
   Use(n);
   inserts = 0;
 }

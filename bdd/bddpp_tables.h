@@ -497,7 +497,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (mask + 1 < kLargestFitted && nodes > kNodesPerEntry * (mask + 1)) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -529,18 +529,15 @@ private:
   // misses on every lookup (the n-queens up to n = 10 run a tenth faster
   // at 16 than at 4, and peak lower).
   static constexpr size_t kThrashFactor = 16;
-  // Sizes run from 2^12 to 2^14 entries, one entry for every
-  // kNodesPerEntry nodes: a small table that stays in the processor's
-  // caches does better than a large one, as most operations seldom meet
-  // the same pair twice (measured on n-queens up to n = 10). Diagrams of
-  // hundreds of thousands of nodes, as the multipliers' adders build, do
-  // meet their pairs again across operations: on the 11-bit multiplier
-  // 2^14 entries (256 KB) take 11% fewer recursive steps than 2^13, and
-  // 2^16 25% fewer, but 2^16 entries (1 MB) leave the processor's nearer
-  // caches and took as long, a megabyte more.
+  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
+  // processor's caches does better than a large one, as most operations
+  // seldom meet the same pair twice (measured on n-queens up to n = 10).
+  // The multipliers' adders do meet their pairs again across operations
+  // (2^16 entries take a quarter fewer recursive steps on the 11-bit one),
+  // but a larger table took as long there and slowed the random workload
+  // of four managers by a tenth to a fifth.
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
-  static constexpr size_t kLargestFitted = size_t(1) << 14;
-  static constexpr size_t kNodesPerEntry = 4;
+  static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   void Use(size_t n);
   // The entries in use are the first mask + 1 of the array; a table that
