@@ -373,7 +373,7 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // the nodes it holds, a footprint that its probes pay for.
 void bdd_unique_table::Grow_for(size_t nodes) {
   size_t size = slots.size();
-  while (4 * nodes > 3 * size) size *= size < kSmallTable ? 4 : 2;
+  while (Over_full(nodes, size)) size *= size < kSmallTable ? 4 : 2;
   Resize(size);
 }
 

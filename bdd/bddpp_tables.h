@@ -205,7 +205,7 @@ public:
   // fails leaves the table as it was, and a node is made only once its
   // place in the table is sure.
   void Make_room(size_t more = 1) {
-    if (4 * (count + more) > 3 * slots.size()) Grow_for(count + more);
+    if (Over_full(count + more, slots.size())) Grow_for(count + more);
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
@@ -225,7 +225,7 @@ public:
   template <class F>
   void Keep_if(F keep) {
     size_t kept = 0, n = slots.size(), empty = 0;
-    while (slots[empty].word) ++empty;  // there is one: the table is at most 3/4 full
+    while (slots[empty].word) ++empty;  // there is one: the table is at most 7/8 full
     for (size_t i = 0; i < n; ++i) {
       if (i + 8 < n && slots[i + 8].word) __builtin_prefetch(slots[i + 8].Node());
       Slot& s = slots[i];
@@ -343,6 +343,17 @@ private:
   // processor's caches.
   static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 16 * nodes < size; }
   static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
+  // Whether that many nodes overfill a slot array of that size: past 3/4
+  // of it, or 7/8 from kLargeTable slots on. A large table grows in the
+  // midst of a long operation, its nodes at their peak, and the new array,
+  // twice the old, sets the peak of the whole run (the 11-bit multiplier
+  // peaks at 31 MB instead of 39 MB); the longer probes of the last eighth
+  // last until the next collection, which places the survivors in an
+  // array at most 3/4 full again (see Restart).
+  static constexpr size_t kLargeTable = size_t(1) << 20;
+  static bool Over_full(size_t nodes, size_t size) {
+    return size < kLargeTable ? 4 * nodes > 3 * size : 8 * nodes > 7 * size;
+  }
   void Set_size(size_t size);  // mask and shift of a slot array of that size
   void Grow_for(size_t nodes);
   void Resize(size_t size);
@@ -521,6 +532,10 @@ private:
   // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
   // processor's caches does better than a large one, as most operations
   // seldom meet the same pair twice (measured on n-queens up to n = 10).
+  // The multipliers' adders do meet their pairs again across operations
+  // (2^16 entries take a quarter fewer recursive steps on the 11-bit one),
+  // but a larger table took as long there and slowed the random workload
+  // of four managers by a tenth to a fifth.
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();

@@ -65,6 +65,7 @@ double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int
                        const char* patterns, const char* negated, long budget,
                        double* check);
 double buddy_multiplier(int n, double* check);
+void buddy_multiplier_counts(double* nodes_made, double* collections);
 }
 
 namespace {
@@ -586,6 +587,10 @@ constexpr int kProductSamples = 256;
 // collects: the manager's own collections are what keep its memory down.
 // Returns the seconds spent, and in `check` the sum of the product's values on
 // sample inputs (the BuDDy side reads its own back on the same ones).
+// Figures of the run under way that its row prints beside the times (the
+// multipliers: nodes made, the global ids given out, and collections run).
+double run_counts[2] = {0, 0};
+
 __attribute__((noinline)) double our_multiplier(int n, double& check)
 {
     double start = now();
@@ -610,6 +615,8 @@ __attribute__((noinline)) double our_multiplier(int n, double& check)
         sum[i + n] = carry;
     }
     double elapsed = now() - start;
+    run_counts[0] = m.Bdd_total_size();
+    run_counts[1] = m.Gc_count();
     check = 0;
     std::vector<char> values(2 * n);
     uint64_t seed = 12345;
@@ -723,6 +730,7 @@ struct Sample {
     double check = 0;
     long peak_kb = 0;
     bool over_budget = false;  // the run gave up past the node budget
+    double counts[2] = {0, 0};  // see run_counts
 };
 
 // Runs job (which returns the seconds and sets the check) in a child
@@ -746,13 +754,15 @@ Sample run_apart(F job)
         rlimit cpu{seconds_budget, seconds_budget + 10};
         setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
         close(fds[0]);
-        double out[2];
+        double out[4];
         out[0] = job(out[1]);
+        out[2] = run_counts[0];
+        out[3] = run_counts[1];
         ssize_t written = write(fds[1], out, sizeof out);
         _exit(written == static_cast<ssize_t>(sizeof out) ? 0 : 1);
     }
     close(fds[1]);
-    double in[2] = {-1, 0};
+    double in[4] = {-1, 0, 0, 0};
     size_t got = 0;
     while (got < sizeof in) {
         ssize_t k = read(fds[0], reinterpret_cast<char*>(in) + got, sizeof in - got);
@@ -769,6 +779,8 @@ Sample run_apart(F job)
     s.over_budget = (WIFEXITED(status) && WEXITSTATUS(status) == 3) ||
                     (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU);
     s.check = in[1];
+    s.counts[0] = in[2];
+    s.counts[1] = in[3];
     s.peak_kb = usage.ru_maxrss;
     return s;
 }
@@ -794,6 +806,7 @@ struct Row {
     std::vector<double> ours, buddy;
     long ours_kb = 0, buddy_kb = 0;
     double ours_check = 0, buddy_check = 0;
+    double ours_counts[2] = {0, 0}, buddy_counts[2] = {0, 0};  // of the last run, see run_counts
     bool same = true;  // every run of both sides gave the same check
     bool over_budget = false;
 };
@@ -847,11 +860,13 @@ template <class F, class G>
 Row measure(F ours, G buddy, bool with_buddy)
 {
     Row row;
-    auto take = [&](std::vector<double>& times, long& kb, double& check, Sample s) {
+    auto take = [&](std::vector<double>& times, long& kb, double& check, double* counts,
+                    Sample s) {
         if (s.over_budget) {
             row.over_budget = true;
             return;
         }
+        std::copy(s.counts, s.counts + 2, counts);
         times.push_back(s.seconds);
         kb = std::max(kb, s.peak_kb);
         if (s.seconds < 0) row.same = false;
@@ -862,9 +877,10 @@ Row measure(F ours, G buddy, bool with_buddy)
         for (int side = 0; side < 2 && !row.over_budget; ++side) {
             bool ours_turn = (side == 0) == (r % 2 == 0);
             if (ours_turn)
-                take(row.ours, row.ours_kb, row.ours_check, run_apart(ours));
+                take(row.ours, row.ours_kb, row.ours_check, row.ours_counts, run_apart(ours));
             else if (with_buddy)
-                take(row.buddy, row.buddy_kb, row.buddy_check, run_apart(buddy));
+                take(row.buddy, row.buddy_kb, row.buddy_check, row.buddy_counts,
+                     run_apart(buddy));
         }
     }
     if (with_buddy && !row.over_budget && std::fabs(row.ours_check - row.buddy_check) >
@@ -986,7 +1002,12 @@ int main(int argc, char** argv)
         if (!wanted("multiplier " + std::to_string(n) + "x" + std::to_string(n))) continue;
         seconds_budget = kProductSecondsBudget;
         Row row = measure([n](double& c) { return our_multiplier(n, c); },
-                          [n](double& c) { return buddy_multiplier(n, &c); }, true);
+                          [n](double& c) {
+                              double seconds = buddy_multiplier(n, &c);
+                              buddy_multiplier_counts(&run_counts[0], &run_counts[1]);
+                              return seconds;
+                          },
+                          true);
         seconds_budget = kSecondsBudget;
         if (row.over_budget) {
             std::printf("%-24s left out: a side went past %ld s  BOUND BROKEN\n",
@@ -995,8 +1016,21 @@ int main(int argc, char** argv)
             ++broken;
             continue;
         }
-        print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row,
-                  "output bits " + std::to_string(2 * n), true);
+        // Nodes made on each side, their ratio, and the processor time per
+        // node made: our xor is three operations (the conjunctions of each
+        // operand with the other's complement, then their disjunction),
+        // BuDDy's one, so ours makes the two conjunctions' nodes too.
+        const double ours_made = row.ours_counts[0], buddy_made = row.buddy_counts[0];
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "output bits %d; nodes made %.2fM / %.2fM (%.2f), ns per node %.0f / "
+                      "%.0f; collections %.0f / %.0f",
+                      2 * n, ours_made * 1e-6, buddy_made * 1e-6,
+                      buddy_made > 0 ? ours_made / buddy_made : 0.0,
+                      ours_made > 0 ? 1e9 * median(row.ours) / ours_made : 0.0,
+                      buddy_made > 0 ? 1e9 * median(row.buddy) / buddy_made : 0.0,
+                      row.ours_counts[1], row.buddy_counts[1]);
+        print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row, note, true);
     }
 
     if (wanted("4 managers, random")) {

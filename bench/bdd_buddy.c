@@ -257,6 +257,10 @@ double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int
     return elapsed;
 }
 
+/* The nodes the last multiplier made and the collections it ran (BuDDy's
+ * own statistics, read after the timed part). */
+static double multiplier_produced, multiplier_collections;
+
 /* The n-bit by n-bit product, variables interleaved a0 b0 a1 b1 ...: the
  * rows of partial products a_j and b_i added in turn to the running sum by
  * ripple-carry full adders (sum: (s xor p) xor c, carry: (s and p) or
@@ -309,6 +313,16 @@ double buddy_multiplier(int n, double* check)
     free(values);
     for (int k = 0; k < 2 * n; ++k) bdd_delref(sum[k]);
     free(sum);
+    bddStat stats;
+    bdd_stats(&stats);
+    multiplier_produced = (double)stats.produced;
+    multiplier_collections = (double)stats.gbcnum;
     bdd_done();
     return elapsed;
+}
+
+void buddy_multiplier_counts(double* nodes_made, double* collections)
+{
+    *nodes_made = multiplier_produced;
+    *collections = multiplier_collections;
 }
