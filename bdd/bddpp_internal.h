@@ -289,6 +289,10 @@ public:
   ~Tdd();
   Tdd(const Tdd&) = delete;
   Tdd& operator=(const Tdd&) = delete;
+  // A tree may hold a million nodes, made and freed one by one: they are
+  // taken from blocks kept from one tree to the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
   void Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants);
   void Bdd_prime_implicants(std::list<bdd>& primes);
   void Print_bdd_structure(std::ostream& out);

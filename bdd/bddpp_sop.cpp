@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -1391,6 +1392,67 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     if (m->Cover_given_up()) return;
     bdd consensus = m->Bdd_and(t, e);
     consensus_tree = new Tdd(m, consensus);
+}
+
+namespace {
+
+// The storage of the expansion tree nodes: blocks of nodes and a list of
+// the freed ones. The blocks are kept for the next tree, filled again from
+// the first once the last node is freed.
+struct tdd_storage {
+    static constexpr size_t kNodesPerBlock = 4096;
+    union slot {
+        slot* next;
+        alignas(Tdd) unsigned char bytes[sizeof(Tdd)];
+    };
+    std::vector<std::unique_ptr<slot[]>> blocks;
+    size_t block = 0;  // the block being filled
+    size_t used = 0;   // its slots taken
+    slot* free_list = nullptr;
+    size_t live = 0;
+
+    void* Take()
+    {
+        ++live;
+        if (free_list) {
+            slot* s = free_list;
+            free_list = s->next;
+            return s;
+        }
+        if (used == kNodesPerBlock) {
+            ++block;
+            used = 0;
+        }
+        if (block == blocks.size()) blocks.emplace_back(new slot[kNodesPerBlock]);
+        return &blocks[block][used++];
+    }
+    void Give_back(void* p)
+    {
+        slot* s = static_cast<slot*>(p);
+        s->next = free_list;
+        free_list = s;
+        if (--live == 0) {
+            block = 0;
+            used = 0;
+            free_list = nullptr;
+        }
+    }
+};
+thread_local tdd_storage tdd_nodes;
+
+}  // namespace
+
+void* Tdd::operator new(size_t size)
+{
+    if (size != sizeof(Tdd)) return ::operator new(size);
+    return tdd_nodes.Take();
+}
+
+void Tdd::operator delete(void* p, size_t size) noexcept
+{
+    if (!p) return;
+    if (size != sizeof(Tdd)) ::operator delete(p);
+    else tdd_nodes.Give_back(p);
 }
 
 // Destroys the three subtrees.
