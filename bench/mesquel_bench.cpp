@@ -222,33 +222,25 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && small_ok;
   }
 
-  for (const int n : {14, 17}) {
-    write_text(work / "p.blif", parity_cover(n));
+  // A cover written at level 1 (-lustre -O1) within its bound.
+  auto level_1_row = [&](const std::string& what, const std::string& text, double bound) {
+    write_text(work / "l.blif", text);
     double seconds = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "p", "-lustre", "-O1"}, work, err, seconds, kb);
+    const int status = run_keeping_errors({mesquel, "l", "-lustre", "-O1"}, work, err, seconds, kb);
     const bool level_1 = status == 0 && file_text(err).find("too large") == std::string::npos;
-    const bool row_ok = level_1 && seconds <= parity_seconds;
-    std::printf("parity of %d inputs (%ld disjoint cubes), -lustre -O1: %s, %.3f s (bound %.1f s), "
-                "peak %.1f MB %s\n",
-                n, long(1) << (n - 1), level_1 ? "level 1" : "stepped down or refused", seconds,
-                parity_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    const bool row_ok = level_1 && seconds <= bound;
+    std::printf("%s, -lustre -O1: %s, %.3f s (bound %.1f s), peak %.1f MB %s\n", what.c_str(),
+                level_1 ? "level 1" : "stepped down or refused", seconds, bound, kb / 1024.0,
+                row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
-  }
-
-  write_text(work / "d.blif", dense_cover(24, 1000, 2));
-  {
-    double seconds = 0;
-    long kb = 0;
-    const int status = run_keeping_errors({mesquel, "d", "-lustre", "-O1"}, work, err, seconds, kb);
-    const bool level_1 = status == 0 && file_text(err).find("too large") == std::string::npos;
-    const bool row_ok = level_1 && seconds <= dense_cover_seconds;
-    std::printf("1,000 rows over 24 inputs (93,771 disjoint cubes), -lustre -O1: %s, %.3f s "
-                "(bound %.1f s), peak %.1f MB %s\n",
-                level_1 ? "level 1" : "stepped down or refused", seconds, dense_cover_seconds,
-                kb / 1024.0, row_ok ? "ok" : "BROKEN");
-    ok = ok && row_ok;
-  }
+  };
+  for (const int n : {14, 17})
+    level_1_row("parity of " + std::to_string(n) + " inputs (" +
+                    std::to_string(long(1) << (n - 1)) + " disjoint cubes)",
+                parity_cover(n), parity_seconds);
+  level_1_row("1,000 rows over 24 inputs (93,771 disjoint cubes)", dense_cover(24, 1000, 2),
+              dense_cover_seconds);
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
   for (const char* level : {"-O0", "-O1", "-O2"}) {
