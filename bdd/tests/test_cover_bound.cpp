@@ -292,25 +292,21 @@ TEST(CoverLevels, StepDownOneLevelAtATime) {
                 reference.Set_cover_bound(0);
                 EXPECT_EQ(r.text, written(reference, ref_functions[k], c.written)) << where;
                 // asked again: the same text and the same note, no new node
-                const int32_t nodes = m.Bdd_total_size();
-                const level_run again = run_at_level(m, f, c.asked, streamed);
-                EXPECT_EQ(again.text, r.text) << where;
-                EXPECT_EQ(again.written, c.written) << where;
-                EXPECT_EQ(again.stepped_down, r.stepped_down) << where;
-                if (c.written > 0 || !streamed) {
-                    EXPECT_EQ(m.Bdd_total_size(), nodes) << where;
-                }
+                auto ask_again = [&](const std::string& when) {
+                    const int32_t nodes = m.Bdd_total_size();
+                    const level_run again = run_at_level(m, f, c.asked, streamed);
+                    EXPECT_EQ(again.text, r.text) << where << when;
+                    EXPECT_EQ(again.written, c.written) << where << when;
+                    EXPECT_EQ(again.stepped_down, r.stepped_down) << where << when;
+                    if (c.written > 0 || !streamed) {
+                        EXPECT_EQ(m.Bdd_total_size(), nodes) << where << when;
+                    }
+                };
+                ask_again("");
                 // and after a collection that keeps the memo of the survivors
                 m.Set_collection_threshold(1 << 20);
                 m.Bdd_gc();
-                const int32_t collected = m.Bdd_total_size();
-                const level_run kept = run_at_level(m, f, c.asked, streamed);
-                EXPECT_EQ(kept.text, r.text) << where;
-                EXPECT_EQ(kept.written, c.written) << where;
-                EXPECT_EQ(kept.stepped_down, r.stepped_down) << where;
-                if (c.written > 0 || !streamed) {
-                    EXPECT_EQ(m.Bdd_total_size(), collected) << where;
-                }
+                ask_again(" after a collection");
             }
 }
 
