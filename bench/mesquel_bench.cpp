@@ -129,7 +129,9 @@ std::string random_cover(int n, int rows, unsigned seed) {
 }
 
 // The same with each literal absent `absent` times in a hundred: with half
-// of them absent, a 26 KB netlist whose disjoint cover has 6 million cubes.
+// of them absent, a 26 KB netlist whose disjoint cover has 6 million cubes;
+// with 30 in a hundred over 24 inputs, 1,000 rows (seed 2) give a disjoint
+// cover of 93,771 cubes that widen and drop out at level 1.
 std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
   std::string names;
   for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
@@ -137,21 +139,6 @@ std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
   std::mt19937 random(seed);
   for (int r = 0; r < rows; ++r) {
     for (int i = 0; i < n; ++i) text += random() % 100 < absent ? '-' : "01"[random() % 2];
-    text += " 1\n";
-  }
-  return text + ".end\n";
-}
-
-// The same with a literal absent 30% of the time: over 24 inputs, 1,000
-// rows (seed 2) give a disjoint cover of 93,771 cubes that widen and drop
-// out at level 1.
-std::string dense_cover(int n, int rows, unsigned seed) {
-  std::string names;
-  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
-  std::string text = ".model d\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
-  std::mt19937 random(seed);
-  for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < n; ++i) text += random() % 100 < 30 ? '-' : "01"[random() % 2];
     text += " 1\n";
   }
   return text + ".end\n";
@@ -239,7 +226,7 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     level_1_row("parity of " + std::to_string(n) + " inputs (" +
                     std::to_string(long(1) << (n - 1)) + " disjoint cubes)",
                 parity_cover(n), parity_seconds);
-  level_1_row("1,000 rows over 24 inputs (93,771 disjoint cubes)", dense_cover(24, 1000, 2),
+  level_1_row("1,000 rows over 24 inputs (93,771 disjoint cubes)", sparse_cover(24, 1000, 2, 30),
               dense_cover_seconds);
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
