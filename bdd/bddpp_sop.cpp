@@ -25,6 +25,77 @@ namespace {
 thread_local int64_t tdd_nodes_built = 0;
 constexpr int64_t largest_bounded_tdd = int64_t(1) << 20;
 
+// The subtrees of the bounded expansion tree under way, by function. Built
+// again, a subtree would ask for the same cofactors and conjunctions, all
+// of whose nodes are in the table while no collection has run since its
+// first build began: it makes no node, and its steps count as it did. So
+// a function met again takes its subtree's counts at once and is marked to
+// be copied from the first build once the whole tree is done; a tree given
+// up is never copied.
+struct tdd_repeats {
+    bool on = false;
+    int32_t collections = 0;  // the manager's count the subtrees were built under
+    struct built_subtree {
+        const Tdd* tree;
+        int64_t nodes;  // its nodes that are not leaves
+    };
+    std::unordered_map<uint64_t, built_subtree> built;
+    std::vector<std::pair<Tdd*, const Tdd*>> copies;  // (node, subtree it stands for)
+    std::unordered_map<const Tdd*, const Tdd*> copy_of;
+
+    void Start(int32_t collections_now)
+    {
+        on = true;
+        collections = collections_now;
+        built.clear();
+        copies.clear();
+        copy_of.clear();
+    }
+    void Stop()
+    {
+        on = false;
+        built.clear();
+        copies.clear();
+        copy_of.clear();
+    }
+};
+thread_local tdd_repeats tdd_repeated;
+
+// The subtree that `from` stands for: itself unless it was counted at once.
+const Tdd* subtree_standing_for(const Tdd* from)
+{
+    auto found = tdd_repeated.copy_of.find(from);
+    return found == tdd_repeated.copy_of.end() ? from : found->second;
+}
+
+// A copy of the subtree `from` stands for, node by node: no operation of
+// the manager, only handles copied.
+Tdd* copy_of_subtree(bddpp_manager* m, const Tdd* from)
+{
+    from = subtree_standing_for(from);
+    Tdd* copy = new Tdd(m, m->Bdd_one());  // a leaf, then made the copy
+    copy->node_function = from->node_function;
+    if (from->then_tree) {
+        copy->then_tree = copy_of_subtree(m, from->then_tree);
+        copy->else_tree = copy_of_subtree(m, from->else_tree);
+        copy->consensus_tree = copy_of_subtree(m, from->consensus_tree);
+    }
+    return copy;
+}
+
+// The tree done, each subtree counted at once is made a copy of the one it
+// stands for.
+void fill_tdd_copies(bddpp_manager* m)
+{
+    for (const auto& [node, from] : tdd_repeated.copies) {
+        const Tdd* source = subtree_standing_for(from);
+        node->node_function = source->node_function;
+        node->then_tree = copy_of_subtree(m, source->then_tree);
+        node->else_tree = copy_of_subtree(m, source->else_tree);
+        node->consensus_tree = copy_of_subtree(m, source->consensus_tree);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -77,6 +148,41 @@ struct bdd_cover_work {
         if (!m.in_cover || m.cover_bound <= 0) return int64_t(1) << 40;
         return std::max<int64_t>(
             0, m.cover_steps_left - (int64_t(m.next_global_id) - m.ids_at_cover));
+    }
+    // Whether a step or an operation could now start a collection, or a
+    // step give the cover up for the nodes it keeps: while no node is made,
+    // the answer stays the same.
+    static bool Step_may_change_table(const bddpp_manager& m)
+    {
+        if (m.collection_threshold > 0 && m.Collection_due()) return true;
+        if (m.own_collections && m.Own_collection_due()) return true;
+        return m.cover_node_bound > 0 && m.collection_threshold > 0 &&
+               m.kept_at_collection - m.nodes_at_cover > m.cover_node_bound;
+    }
+    // Counts, for the bounded expansion tree under way, a subtree of
+    // `nodes` nodes (leaves aside) built again with no node made and no
+    // collection: one node a step, each first counted against the tree's
+    // cap, as Tdd::Tdd does. False when the cap or the steps give the cover
+    // up on the way (the counts then stand where they did).
+    static bool Count_repeated_subtree(bddpp_manager& m, int64_t nodes)
+    {
+        const int64_t made = int64_t(m.next_global_id) - m.ids_at_cover;
+        const int64_t at_cap = largest_bounded_tdd - tdd_nodes_built + 1;  // the node past the cap
+        const int64_t at_steps = std::max<int64_t>(1, m.cover_steps_left - made + 1);
+        if (nodes < at_cap && nodes < at_steps) {
+            tdd_nodes_built += nodes;
+            m.cover_steps_left -= nodes;
+            return true;
+        }
+        if (at_steps < at_cap) {
+            tdd_nodes_built += at_steps;
+            m.cover_steps_left -= at_steps;
+        } else {
+            tdd_nodes_built += at_cap;
+            m.cover_steps_left -= at_cap - 1;
+        }
+        m.cover_given_up = true;
+        return false;
     }
 };
 
@@ -504,8 +610,11 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
     if (m.Cover_given_up()) return false;
     // The walk below charges at least a unit a node of the tree, and makes no
     // node: a tree larger than the units left is given up before the walk.
-    if (bdd_cover_work::Bounded(m) &&
-        expansion_tree_size(tree, root, support.index.size()) > bdd_cover_work::Units_left(m)) {
+    // The same holds at each point of the walk for the nodes not yet
+    // visited: the walk stops once the units left cannot pay for them.
+    const bool bounded = bdd_cover_work::Bounded(m);
+    const int64_t tree_nodes = bounded ? expansion_tree_size(tree, root, support.index.size()) : 0;
+    if (bounded && tree_nodes > bdd_cover_work::Units_left(m)) {
         bdd_cover_work::Give_up(m);
         return false;
     }
@@ -600,9 +709,14 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
         const uint64_t bit = uint64_t(1) << (node.position % 64);
         const int stage = frame.stage++;
         if (stage == 0) {
-            if ((++visits & 1023) == 0 && !bdd_cover_work::Charge(m, 1024 + scanned / 128))
-                return false;
-            if ((visits & 1023) == 0) scanned = 0;
+            if ((++visits & 1023) == 0) {
+                if (!bdd_cover_work::Charge(m, 1024 + scanned / 128)) return false;
+                scanned = 0;
+                if (bounded && tree_nodes - visits > bdd_cover_work::Units_left(m)) {
+                    bdd_cover_work::Give_up(m);
+                    return false;
+                }
+            }
             care[w] |= bit;
             value[w] |= bit;
             descend(node.child[0]);
@@ -1178,8 +1292,22 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes)
         return;
     }
     tdd_nodes_built = 0;
+    // the subtrees met again are counted at once under a bound (the table
+    // of built subtrees is dropped however the build ends)
+    struct repeats_scope {
+        bool on;
+        repeats_scope(bool on, int32_t collections) : on(on)
+        {
+            if (on) tdd_repeated.Start(collections);
+        }
+        ~repeats_scope()
+        {
+            if (on) tdd_repeated.Stop();
+        }
+    } repeats(bdd_cover_work::Bounded(*this), gc_count);
     Tdd tree(this, f);
     if (cover_given_up) return;
+    if (repeats.on) fill_tdd_copies(this);
     tree.Bdd_prime_implicants(primes);
 }
 
@@ -1378,6 +1506,24 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
         node_function = f;
         return;
     }
+    tdd_repeats& repeats = tdd_repeated;
+    const uint64_t key = key_of(f.node(), f.link_type());
+    if (repeats.on) {
+        if (m->gc_count != repeats.collections) {
+            repeats.built.clear();
+            repeats.collections = m->gc_count;
+        }
+        auto known = repeats.built.find(key);
+        if (known != repeats.built.end() && !bdd_cover_work::Step_may_change_table(*m)) {
+            if (bdd_cover_work::Count_repeated_subtree(*m, known->second.nodes)) {
+                repeats.copies.emplace_back(this, known->second.tree);
+                repeats.copy_of.emplace(this, known->second.tree);
+            }
+            return;
+        }
+    }
+    const int32_t collections_before = m->gc_count;
+    const int64_t built_before = tdd_nodes_built;
     // a tree cut short (the cover is given up) keeps its leaves empty
     if (m->in_cover && m->cover_bound > 0 && ++tdd_nodes_built > largest_bounded_tdd) {
         m->cover_given_up = true;
@@ -1392,6 +1538,9 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     if (m->Cover_given_up()) return;
     bdd consensus = m->Bdd_and(t, e);
     consensus_tree = new Tdd(m, consensus);
+    if (repeats.on && !m->cover_given_up && m->gc_count == collections_before &&
+        m->gc_count == repeats.collections)
+        repeats.built.emplace(key, tdd_repeats::built_subtree{this, tdd_nodes_built - built_before});
 }
 
 namespace {

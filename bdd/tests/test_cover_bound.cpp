@@ -356,6 +356,66 @@ TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
     }
 }
 
+// The expansion tree of level 2 meets the same functions again and again.
+// Built under a bound, a function met again makes no node, so the bounded
+// prime cover makes the nodes the unbounded one makes, runs the same
+// collections and gives the same cubes: with the manager's own collections
+// and with collection between the steps, on random covers of 12 inputs and
+// on a symmetric function (at least 6 of 12 inputs true), whose tree
+// repeats most.
+TEST(CoverBound, ExpansionTreeUnderABoundMakesTheNodesOfTheTreeUnbounded) {
+    struct sample {
+        int rows;  // 0: the symmetric function
+        unsigned seed;
+    };
+    auto function_of = [](bddpp_manager& m, const sample& s) {
+        if (s.rows > 0) return random_functions(m, 12, s.rows, 1, s.seed)[0];
+        std::vector<bdd> x;
+        for (int i = 0; i < 8; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+        // at_least[j]: at least j of the inputs seen so far are true
+        std::vector<bdd> at_least(4, m.Bdd_zero());
+        at_least[0] = m.Bdd_one();
+        for (const bdd& v : x)
+            for (size_t j = at_least.size() - 1; j > 0; --j) {
+                const bdd more = m.Bdd_and(at_least[j - 1], v);
+                at_least[j] = m.Bdd_or(at_least[j], more);
+            }
+        return at_least[3];
+    };
+    for (int64_t threshold : {int64_t(0), int64_t(1024)}) {
+        for (const sample& s : {sample{0, 0}, sample{8, 3}, sample{24, 4}, sample{40, 5}}) {
+            const std::string where = "threshold " + std::to_string(threshold) + ", rows " +
+                                      std::to_string(s.rows);
+            bddpp_manager plain, bounded;
+            const bdd f = function_of(plain, s);
+            const bdd g = function_of(bounded, s);
+            if (threshold > 0) {
+                plain.Set_collection_threshold(threshold);
+                bounded.Set_collection_threshold(threshold);
+            }
+            bounded.Set_cover_bound(int64_t(1) << 32);
+            ASSERT_EQ(plain.Bdd_total_size(), bounded.Bdd_total_size()) << where;
+            const int32_t collections = plain.gc_count;
+            ASSERT_EQ(collections, bounded.gc_count) << where;
+            std::list<bdd> plain_cubes, bounded_cubes;
+            plain.Bdd_sop(f, plain_cubes, 2);
+            bounded.Bdd_sop(g, bounded_cubes, 2);
+            ASSERT_FALSE(bounded.Cover_given_up()) << where;
+            EXPECT_EQ(bounded.Bdd_total_size(), plain.Bdd_total_size()) << where;
+            EXPECT_EQ(bounded.gc_count, plain.gc_count) << where;
+            if (threshold > 0) {
+                EXPECT_GT(plain.gc_count, collections) << where;
+            }
+            ASSERT_EQ(bounded_cubes.size(), plain_cubes.size()) << where;
+            auto p = plain_cubes.begin();
+            for (const bdd& c : bounded_cubes)
+                EXPECT_EQ(bounded.Print_product_to_String(" ", "!", "", c),
+                          plain.Print_product_to_String(" ", "!", "", *p++))
+                    << where;
+        }
+    }
+}
+
 // Level 1 on a cover of many cubes: the parity of 10 variables has 512
 // disjoint cubes, none of which widens or is covered by the others, so its
 // expanded cover is its disjoint cover. Worked out as written, each cube's
