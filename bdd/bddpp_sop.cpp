@@ -645,12 +645,17 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
             }
     };
     std::vector<size_t> dropped_literals;
+    // the implicants in each set: the test of a word takes the literals
+    // held by the fewest first, and most words end after one or two of them
+    std::vector<uint32_t> held(2 * support_size, 0);
+    auto fewest_held_first = [&](size_t a, size_t b) { return held[a] < held[b]; };
     auto leaf = [&]() {
         const size_t count = found.Size();
         size_t k = count;
         if (sets_kept) {
             literals_of(care.data(), value.data(), literals);
             const size_t words = (count + 63) / 64;
+            if (words >= 8) std::sort(literals.begin(), literals.end(), fewest_held_first);
             for (size_t w = 0; w < words && k == count; ++w) {
                 uint64_t in = w + 1 < words || count % 64 == 0 ? ~uint64_t(0)
                                                                 : (uint64_t(1) << (count % 64)) - 1;
@@ -671,8 +676,14 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
             if (sets_kept) {
                 // the implicant's literals that the cube lacks leave its sets
                 literals_of(found.Care(k), found.Value(k), dropped_literals);
-                for (const size_t l : dropped_literals) holding[l][k / 64] &= ~(uint64_t(1) << (k % 64));
-                for (const size_t l : literals) holding[l][k / 64] |= uint64_t(1) << (k % 64);
+                for (const size_t l : dropped_literals) {
+                    holding[l][k / 64] &= ~(uint64_t(1) << (k % 64));
+                    --held[l];
+                }
+                for (const size_t l : literals) {
+                    holding[l][k / 64] |= uint64_t(1) << (k % 64);
+                    ++held[l];
+                }
             }
             found.Set(k, care.data(), value.data());
             return;
@@ -688,6 +699,7 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
                 std::vector<uint64_t>& set = holding[l];
                 if (set.size() <= count / 64) set.resize(count / 64 + 1, 0);
                 set[count / 64] |= uint64_t(1) << (count % 64);
+                ++held[l];
             }
         found.Add(care.data(), value.data());
     };
