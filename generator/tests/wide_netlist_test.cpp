@@ -337,8 +337,9 @@ TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   ASSERT_EQ(run_limited({"x", "-c"}, work.path(), RLIM_INFINITY).status, 0);
   const std::string c_text = harness::read_file(work.file("x.c"));
   harness::write_file(work.file("x.doc"), "an older text\n");
-  // (170 MB: the C target fits, the sums of products of -doc at -O2 do not)
-  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(170) << 20);
+  // (30 MB: the C target fits in some 24 MB, the sums of products of -doc
+  // at -O2 need some 40 MB)
+  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(30) << 20);
   EXPECT_EQ(r.status, 1);
   const std::string message = "mesquel: out of memory, run stopped!\n";
   ASSERT_GE(r.err.size(), message.size()) << r.err;
