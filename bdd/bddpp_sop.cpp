@@ -132,7 +132,7 @@ struct bdd_cover_work {
     static void Give_up(bddpp_manager& m) { m.cover_given_up = true; }
     // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
     // as the algorithm is written, its nodes made in the algorithm's order,
-    // under a share of its bound: 1/32 in mode 1, 1/8 in mode 2, so that
+    // under a share of its bound: 1/32 in mode 1, 1/1024 in mode 2, so that
     // every cover that share lets through keeps its nodes and their
     // numbers. Past that share it is worked out again on cubes and walks
     // under the whole bound: the same cubes in the same order, far fewer
@@ -1144,7 +1144,7 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
 {
     const int64_t bound = m.cover_bound;
     const bool again = own && bound > 0;
-    const int64_t share = mode == 2 ? bound >> 3 : bound >> 5;
+    const int64_t share = mode == 2 ? bound >> 10 : bound >> 5;
     if (again) m.cover_steps_left = share;
     if (again && mode == 1 && expanded_steps_pass(m, f, share)) {
         m.cover_given_up = true;  // the share is sure to be spent: the second way at once
