@@ -336,15 +336,15 @@ TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   harness::write_file(work.file("x.blif"), many_rows_cover(500, 49, 7));
   ASSERT_EQ(run_limited({"x", "-c"}, work.path(), RLIM_INFINITY).status, 0);
   const std::string c_text = harness::read_file(work.file("x.c"));
-  harness::write_file(work.file("x.doc"), "an older text\n");
-  // (30 MB: the C target fits in some 24 MB, the sums of products of -doc
-  // at -O2 need some 40 MB)
-  const limited_run r = run_limited({"x", "-c", "-doc", "-O2"}, work.path(), rlim_t(30) << 20);
+  harness::write_file(work.file("x_sc.cc"), "an older text\n");
+  // (64 MB: the C target fits in some 24 MB, the SystemC target, whose
+  // disjoint cover of this function is written after it, needs some 130 MB)
+  const limited_run r = run_limited({"x", "-c", "-systemc"}, work.path(), rlim_t(64) << 20);
   EXPECT_EQ(r.status, 1);
   const std::string message = "mesquel: out of memory, run stopped!\n";
   ASSERT_GE(r.err.size(), message.size()) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
-  EXPECT_FALSE(harness::file_exists(work.file("x.doc")));
+  EXPECT_FALSE(harness::file_exists(work.file("x_sc.cc")));
   EXPECT_EQ(harness::read_file(work.file("x.c")), c_text);
 
   // so little memory that not even the netlist can be read (the program
