@@ -90,10 +90,13 @@ double timed_run(const std::vector<std::string>& argv, const fs::path& dir, long
 // is killed), the wall-clock seconds in `seconds` and its peak resident
 // size in peak_kb.
 int run_keeping_errors(const std::vector<std::string>& argv, const fs::path& dir,
-                       const fs::path& err, double& seconds, long& peak_kb) {
+                       const fs::path& err, double& seconds, long& peak_kb,
+                       double* user_seconds = nullptr) {
   rusage usage{};
   const int status = spawn_and_wait(argv, dir, err, seconds, usage);
   peak_kb = usage.ru_maxrss;
+  if (user_seconds)
+    *user_seconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
   return status;
 }
 
@@ -175,10 +178,13 @@ constexpr double collapsed_mb = 1024.0;
 // (8,192 and 65,536 disjoint cubes, written at level 1), 1,000 rows over
 // 24 inputs at -O1 (93,771 disjoint cubes, written at level 1), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
-// refused, each within its bound), two of 500 sparser rows that level 0
+// refused, each within its bound), three of 500 sparser rows that level 0
 // refuses (half the literals absent: its chains pass the bound eight times
 // over; 40 in a hundred: its chain nodes pass it four times, its chains
-// less than eight), and berkeley-abc's collapse of s5378
+// less than eight; 35 in a hundred: 122,110 cubes whose chain nodes pass
+// it only twice, the cover itself some 1.15 times: taken until the bound
+// stops it, some 33 million units at 0.1 to 0.2 us each), and
+// berkeley-abc's collapse of s5378
 // (read and written, or refused naming its function). False when a row
 // passes its bound.
 bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
@@ -248,19 +254,19 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   }
 
   // the sparse covers, refused at level 0 by every target together
-  for (const unsigned absent : {50u, 40u}) {
+  for (const unsigned absent : {50u, 40u, 35u}) {
     write_text(work / "s.blif", sparse_cover(49, 500, 1, absent));
-    double seconds = 0;
+    double seconds = 0, user = 0;
     long kb = 0;
     const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv", "-c",
                                            "-cs", "-vhdl", "-systemc", "-doc", "-latex"},
-                                          work, err, seconds, kb);
+                                          work, err, seconds, kb, &user);
     const bool refused =
         status == 1 && file_text(err).find("too large to print at level 0") != std::string::npos;
     const bool row_ok = refused && seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
     std::printf("500 rows over 49 inputs, %u%% of the literals absent, every target: %s, %.3f s "
-                "(bound %.1f s), peak %.1f MB (bound %.0f MB) %s\n",
-                absent, refused ? "refused at level 0" : "not refused", seconds,
+                "(%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) %s\n",
+                absent, refused ? "refused at level 0" : "not refused", seconds, user,
                 refused_cover_seconds, kb / 1024.0, refused_cover_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
