@@ -361,7 +361,7 @@ TEST(CoverBound, EveryBoundGivesTheCoverAsWritten) {
 // prime cover makes the nodes the unbounded one makes, runs the same
 // collections and gives the same cubes: with the manager's own collections
 // and with collection between the steps, on random covers of 12 inputs and
-// on a symmetric function (at least 6 of 12 inputs true), whose tree
+// on a symmetric function (at least 3 of 8 inputs true), whose tree
 // repeats most.
 TEST(CoverBound, ExpansionTreeUnderABoundMakesTheNodesOfTheTreeUnbounded) {
     struct sample {
