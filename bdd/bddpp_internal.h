@@ -262,8 +262,9 @@ public:
   // Measure_disjoint_cover): false when that is not enough, or the cover
   // has 2^60 cubes or more (no cube is then given).
   bool Start(int64_t work);
-  // The number of cubes, once started.
+  // The number of cubes and of their literals, once started.
   uint64_t Cubes() const { return cubes; }
+  uint64_t Literals() const { return literals; }
   // The next cube's literals: false after the last one.
   bool Next(std::vector<std::pair<int32_t, int>>& literals);
 
@@ -272,6 +273,7 @@ private:
   bddpp_manager& m;
   bdd f;
   uint64_t cubes = 0;
+  uint64_t literals = 0;
   std::unique_ptr<state> s;
 };
 

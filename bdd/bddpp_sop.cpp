@@ -845,8 +845,8 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     Disjoint_cube_walk walk(m, f);
     const bool read = walk.Start(kDisjointCoverMeasureWork);
     std::list<bdd> disjoint;
-    if (read && walk.Cubes() > uint64_t(bdd_cover_work::Units_left(m))) {
-        bdd_cover_work::Give_up(m);  // a step a cube passes the bound
+    if (read && walk.Cubes() + walk.Literals() > uint64_t(bdd_cover_work::Units_left(m))) {
+        bdd_cover_work::Give_up(m);  // a step a cube and a literal passes the bound
         return;
     }
     if (!read) {
@@ -1054,6 +1054,17 @@ static void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     if (f.node() == m.constant_node) {
         if (m.Bdd_is_one_tautologic(f)) cubes.push_back(f);
         return;
+    }
+    // The cover ends with the expanded cover, a step a disjoint cube and a
+    // literal: when those alone pass the units left, it is given up before
+    // any work.
+    if (bdd_cover_work::Bounded(m)) {
+        Disjoint_cube_walk walk(m, f);
+        if (walk.Start(kDisjointCoverMeasureWork) &&
+            walk.Cubes() + walk.Literals() > uint64_t(bdd_cover_work::Units_left(m))) {
+            bdd_cover_work::Give_up(m);
+            return;
+        }
     }
     const support_positions support = positions_of(m, f);
     const size_t width = support.width;

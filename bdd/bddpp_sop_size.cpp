@@ -250,7 +250,7 @@ Disjoint_cube_walk::Disjoint_cube_walk(bddpp_manager& m, const bdd& f) : m(m), f
 Disjoint_cube_walk::~Disjoint_cube_walk() = default;
 
 bool Disjoint_cube_walk::Start(int64_t work) {
-  cubes = 0;
+  cubes = literals = 0;
   s.reset();
   if (f.manager != &m || !f.top_node) return false;
   s = std::make_unique<state>(m, work);
@@ -263,6 +263,7 @@ bool Disjoint_cube_walk::Start(int64_t work) {
     return false;
   }
   cubes = size.cubes;
+  literals = size.literals;
   s->frames.push_back({{f.top_node, f.link}, cubes, 0, 0});
   s->started = true;
   return true;

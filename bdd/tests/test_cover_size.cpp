@@ -214,6 +214,28 @@ TEST(DisjointCoverSize, CoverSurePastItsBoundIsGivenUpBeforeItsCubes) {
     }
 }
 
+// Levels 1 and 2 end with the expanded cover, a step at least for each
+// disjoint cube and each of its literals: a cover whose cubes plus literals
+// pass its bound is given up before that work. The parity of 10 has 512
+// cubes of 10 literals, 5,632 in all, past a bound of 4,096 that its cubes
+// alone stay within. Level 1 goes straight to its cubes (its work as
+// written passes its share) and makes no node; level 2 makes at most the
+// few its share as written allows.
+TEST(DisjointCoverSize, ExpandedCoverPastItsBoundIsGivenUpBeforeItsCubes) {
+    for (int mode : {1, 2}) {
+        bddpp_manager m;
+        bdd parity = m.Bdd_zero();
+        for (int i = 0; i < 10; ++i)
+            parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+        m.Set_cover_bound(4096);
+        const int32_t made = m.Bdd_total_size();
+        std::list<bdd> cubes;
+        m.Bdd_sop(parity, cubes, mode);
+        EXPECT_TRUE(m.Cover_given_up()) << mode;
+        EXPECT_LE(m.Bdd_total_size() - made, mode == 1 ? 0 : 8) << mode;
+    }
+}
+
 }  // namespace
 
 namespace {
