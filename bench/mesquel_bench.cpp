@@ -169,8 +169,8 @@ constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every 
 constexpr double wide_cover_mb = 1024.0;
 constexpr double refused_cover_seconds = 3.0;  // the sparse covers, refused at level 0
 constexpr double refused_cover_mb = 300.0;
-constexpr double collapsed_seconds = 15.0;    // a collapsed netlist, read or refused
-constexpr double collapsed_mb = 1024.0;
+constexpr double collapsed_seconds = 10.0;    // a collapsed netlist, read or refused
+constexpr double collapsed_mb = 300.0;
 
 // Rows on covers: random covers of 12 inputs and 10, 20 and 40 rows at -O2
 // through every sum-of-products target (each must be written at level 2,
@@ -184,9 +184,11 @@ constexpr double collapsed_mb = 1024.0;
 // less than eight; 35 in a hundred: 122,110 cubes whose chain nodes pass
 // it only twice, the cover itself some 1.15 times: taken until the bound
 // stops it, some 33 million units at 0.1 to 0.2 us each), and
-// berkeley-abc's collapse of s5378
-// (read and written, or refused naming its function). False when a row
-// passes its bound.
+// berkeley-abc's collapses of s5378 (-c: its functions are too large to
+// keep), s1423 and s13207 (-O2: refused at level 0 after covers that step
+// down) and s35932 (-O2: 2,048 covers, many wide, written)
+// (read and written, or refused naming the function or equation). False
+// when a row passes its bound.
 bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path& iscas) {
   bool ok = true;
   const fs::path err = work / "cover.err";
@@ -271,23 +273,46 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  double seconds = 0;
-  long kb = 0;
-  const std::string collapse = "read_blif " + (iscas / "s5378.blif").string() +
-                               "; collapse; write_blif s5378c.blif";
-  if (run_keeping_errors({"berkeley-abc", "-c", collapse}, work, err, seconds, kb) != 0) {
-    std::printf("collapsed s5378: berkeley-abc failed\n");
-    return false;
+  // berkeley-abc's collapses: read and written, stepped down, or refused
+  // naming the function (in reading) or the equation (in writing)
+  struct collapsed_row {
+    const char* netlist;
+    std::vector<std::string> options;
+  };
+  const collapsed_row collapsed[] = {
+      {"s5378", {"-c"}},
+      {"s1423", {"-lustre", "-O2"}},
+      {"s13207", {"-lustre", "-O2"}},
+      {"s35932", {"-lustre", "-O2"}},
+  };
+  for (const collapsed_row& row : collapsed) {
+    const std::string name = std::string(row.netlist) + "c";
+    double seconds = 0;
+    long kb = 0;
+    const std::string collapse = "read_blif " + (iscas / (std::string(row.netlist) + ".blif")).string() +
+                                 "; collapse; write_blif " + name + ".blif";
+    if (run_keeping_errors({"berkeley-abc", "-c", collapse}, work, err, seconds, kb) != 0) {
+      std::printf("collapsed %s: berkeley-abc failed\n", row.netlist);
+      return false;
+    }
+    std::vector<std::string> command = {mesquel, name};
+    command.insert(command.end(), row.options.begin(), row.options.end());
+    const int status = run_keeping_errors(command, work, err, seconds, kb);
+    const std::string text = file_text(err);
+    const bool named = text.find("Found Signal") != std::string::npos ||
+                       text.find("too large to print") != std::string::npos;
+    const bool row_ok = (status == 0 || (status == 1 && named)) && seconds <= collapsed_seconds &&
+                        kb / 1024.0 <= collapsed_mb;
+    std::string options;
+    for (const std::string& o : row.options) options += (options.empty() ? "" : " ") + o;
+    std::printf("%s collapsed by berkeley-abc, %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
+                "(bound %.0f MB) %s\n",
+                row.netlist, options.c_str(),
+                status == 0 ? "written" : named ? "refused, naming what" : "failed", seconds,
+                collapsed_seconds, kb / 1024.0, collapsed_mb, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
   }
-  const int status = run_keeping_errors({mesquel, "s5378c", "-c"}, work, err, seconds, kb);
-  const bool named = file_text(err).find("Found Signal") != std::string::npos;
-  const bool row_ok = (status == 0 || (status == 1 && named)) && seconds <= collapsed_seconds &&
-                      kb / 1024.0 <= collapsed_mb;
-  std::printf("s5378 collapsed by berkeley-abc, -c: %s, %.3f s (bound %.1f s), peak %.1f MB "
-              "(bound %.0f MB) %s\n",
-              status == 0 ? "written" : named ? "refused, function named" : "failed", seconds,
-              collapsed_seconds, kb / 1024.0, collapsed_mb, row_ok ? "ok" : "BROKEN");
-  return ok && row_ok;
+  return ok;
 }
 
 double median(std::vector<double> v) {
