@@ -374,11 +374,12 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // then 4/3 (sizes 2^k and 3 * 2^(k-1)). The slot array of a huge table is
 // the largest single part of its manager's memory, and a growth comes when
 // the live nodes peak: doubling it then adds a quarter to the manager's
-// peak where half of that does (the 13-bit multiplier, whose live nodes
-// pass what 8M slots hold, takes 12M slots instead of 16M and peaks a
-// tenth lower). A home slot is the fingerprint scaled to the size, so any
-// size serves.
-static constexpr size_t kHugeTable = size_t(1) << 23;
+// peak where half of that does (the 12-bit multiplier takes 3M slots
+// instead of 4M and peaks at 81 MB instead of 89; the 13-bit one, whose
+// live nodes pass what 8M slots hold, takes 12M instead of 16M and peaks
+// at 260 MB instead of 292). A home slot is the fingerprint scaled to the
+// size, so any size serves.
+static constexpr size_t kHugeTable = size_t(1) << 21;
 static size_t huge_table = kHugeTable;
 
 void bdd_set_huge_table(size_t slots) { huge_table = slots ? slots : kHugeTable; }
