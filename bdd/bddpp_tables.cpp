@@ -319,8 +319,7 @@ void bdd_node_pool::Clear_walk_stamps() {
 bdd_unique_table::bdd_unique_table() : slots(2048) { Set_size(2048); }
 
 void bdd_unique_table::Set_size(size_t size) {
-  mask = size - 1;
-  shift = 64 - __builtin_ctzll(size);
+  size_ = size;
 }
 
 void bdd_unique_table::Insert(bdd_node* n) {
@@ -328,7 +327,7 @@ void bdd_unique_table::Insert(bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
   uint64_t print = h >> kLinkBits;
   size_t i = Home(h);
-  for (; slots[i].word; i = (i + 1) & mask) {
+  for (; slots[i].word; i = Next(i)) {
     bdd_node* old = slots[i].Node();
     if (slots[i].Fingerprint() == print &&
         Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
@@ -348,7 +347,7 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
   uint64_t print = h >> kLinkBits;
   size_t i = Home(h);
-  for (;; i = (i + 1) & mask) {
+  for (;; i = Next(i)) {
     if (!slots[i].word) return;
     if (slots[i].Fingerprint() == print &&
         Same_key(slots[i].Node(), n->var_id, n->else_link, n->then_node, n->else_node))
@@ -357,7 +356,7 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   ++generation;
   --count;
   size_t hole = i;
-  for (size_t j = (hole + 1) & mask; slots[j].word; j = (j + 1) & mask) {
+  for (size_t j = Next(hole); slots[j].word; j = Next(j)) {
     size_t home = Home(slots[j]);
     // slot j may move to the hole when its home is not within (hole, j]
     bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
@@ -368,12 +367,31 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   slots[hole] = Slot{0};
 }
 
-// Grows fourfold while small (fewer rounds of placing every node again),
-// then twofold: the slot array of a large table stays at most four times
-// the nodes it holds, a footprint that its probes pay for.
+// The size a slot array grows to: fourfold while small (fewer rounds of
+// placing every node again), then twofold, so that the slot array of a
+// large table stays at most four times the nodes it holds, a footprint
+// that its probes pay for; and from kHugeTable slots on by steps of 3/2
+// then 4/3 (sizes 2^k and 3 * 2^(k-1)). The slot array of a huge table is
+// the largest single part of its manager's memory, and a growth comes when
+// the live nodes peak: doubling it then adds a quarter to the manager's
+// peak where half of that does (the 12-bit multiplier takes 3M slots
+// instead of 4M and peaks at 81 MB instead of 89; the 13-bit one, whose
+// live nodes pass what 8M slots hold, takes 12M instead of 16M and peaks
+// at 260 MB instead of 292). A home slot is the fingerprint scaled to the
+// size, so any size serves.
+static constexpr size_t kHugeTable = size_t(1) << 21;
+static size_t huge_table = kHugeTable;
+
+void bdd_set_huge_table(size_t slots) { huge_table = slots ? slots : kHugeTable; }
+
+size_t bdd_unique_table::Larger(size_t size) {
+  if (size >= huge_table) return (size & (size - 1)) == 0 ? size / 2 * 3 : size / 3 * 4;
+  return size < kSmallTable ? 4 * size : 2 * size;
+}
+
 void bdd_unique_table::Grow_for(size_t nodes) {
   size_t size = slots.size();
-  while (Over_full(nodes, size)) size *= size < kSmallTable ? 4 : 2;
+  while (Over_full(nodes, size)) size = Larger(size);
   Resize(size);
 }
 
@@ -403,7 +421,7 @@ void bdd_unique_table::Resize(size_t size) {
       const Slot s = old[k];
       if (!s.word) continue;
       size_t i = Home(s);
-      while (slots[i].word) i = (i + 1) & mask;
+      while (slots[i].word) i = Next(i);
       slots[i] = s;
     }
     // (the last stretch goes with the array)
@@ -415,7 +433,7 @@ void bdd_unique_table::Resize(size_t size) {
 void bdd_unique_table::Restart(size_t expected) {
   size_t size = slots.size();
   while (Too_large(size, expected)) size /= 2;
-  while (4 * expected > 3 * size) size *= 2;
+  while (4 * expected > 3 * size) size = Larger(size);
   if (size == slots.size()) {
     slots.clear_all();
   } else {
@@ -437,11 +455,11 @@ void bdd_unique_table::Restart(size_t expected) {
 // before they were taken out: no probe sequence runs through it, so the
 // slots after it, taken in order, find their homes' slots already settled.
 void bdd_unique_table::Close_gaps(size_t empty) {
-  for (size_t k = 1; k <= mask; ++k) {
-    size_t j = (empty + k) & mask;
+  for (size_t k = 1, j = empty; k < size_; ++k) {
+    j = Next(j);
     if (!slots[j].word) continue;
     size_t i = Home(slots[j]);
-    while (i != j && slots[i].word) i = (i + 1) & mask;
+    while (i != j && slots[i].word) i = Next(i);
     if (i == j) continue;
     slots[i] = slots[j];
     slots[j] = Slot{0};

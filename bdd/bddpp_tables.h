@@ -39,6 +39,10 @@ void bdd_map_now(void* p, size_t bytes);
 // out; 0 refuses none.
 void bdd_refuse_allocation(int64_t count);
 
+// For tests: the slot count from which the unique tables grow by steps of
+// 3/2 and 4/3 rather than doubling (0: the default).
+void bdd_set_huge_table(size_t slots);
+
 // A fixed-size array of zero-filled plain records.
 template <class T>
 class bdd_big_array {
@@ -189,7 +193,7 @@ public:
   bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
     uint64_t h = Hash(var_id, else_link, t, e);
     uint64_t print = h >> kLinkBits;
-    for (size_t i = Home(h);; i = (i + 1) & mask) {
+    for (size_t i = Home(h);; i = Next(i)) {
       const Slot s = slots[i];
       if (!s.word) {
         missed_slot = i;
@@ -275,7 +279,7 @@ public:
     void Enter(const Pending& p) {
       if (!p.node) return;
       size_t i = table_.Home(p.hash);
-      while (table_.slots[i].word) i = (i + 1) & table_.mask;
+      while (table_.slots[i].word) i = table_.Next(i);
       table_.slots[i] = Slot::Of(p.hash, p.node);
       ++table_.count;
     }
@@ -326,16 +330,17 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
-  // The home slot of a hash: its top bits.
-  size_t Home(uint64_t h) const { return static_cast<size_t>(h >> shift); }
-  // The home slot of an entry: from its fingerprint while the table has at
-  // most 2^kFingerprintBits slots, else from its node's key.
-  size_t Home(Slot s) const {
-    if (64 - shift <= kFingerprintBits)
-      return static_cast<size_t>(s.Fingerprint() >> (shift - kLinkBits));
-    const bdd_node* n = s.Node();
-    return Home(Hash(n->var_id, n->else_link, n->then_node, n->else_node));
+  // The home slot of a hash: its top bits scaled to the size (the top bits
+  // themselves for a power of two), the fingerprint that a slot keeps, so
+  // that homes follow the order of the hashes.
+  size_t Home(uint64_t h) const { return Home_of_print(h >> kLinkBits); }
+  // The home slot of an entry, from its fingerprint.
+  size_t Home(Slot s) const { return Home_of_print(s.Fingerprint()); }
+  size_t Home_of_print(uint64_t print) const {
+    return static_cast<size_t>((print * size_) >> kFingerprintBits);
   }
+  // The slot after i, the first after the last.
+  size_t Next(size_t i) const { return i + 1 == size_ ? 0 : i + 1; }
   // Whether a slot array of that size is to halve for that many nodes. A
   // collection keeps room for several times the nodes kept, so that the
   // nodes made next find it ready, but no more: a walk over the survivors
@@ -354,13 +359,14 @@ private:
   static bool Over_full(size_t nodes, size_t size) {
     return size < kLargeTable ? 4 * nodes > 3 * size : 8 * nodes > 7 * size;
   }
-  void Set_size(size_t size);  // mask and shift of a slot array of that size
+  // The size a slot array grows to (see bdd_set_huge_table).
+  static size_t Larger(size_t size);
+  void Set_size(size_t size);  // the size of the slot array
   void Grow_for(size_t nodes);
   void Resize(size_t size);
   void Close_gaps(size_t empty);
   bdd_big_array<Slot> slots;
-  size_t mask;
-  int shift;  // 64 - log2 of the size
+  size_t size_;  // slots in the array
   size_t count = 0;    // nodes in the slots
   size_t outside = 0;  // nodes counted but not in the slots
   uint64_t generation = 0;  // changes with every insertion, removal and growth

@@ -444,50 +444,75 @@ TEST(Collection, KeepsNodesHeldByParents) {
 // Many nodes over several pool chunks and table sizes, some of them let go:
 // after the collection every node still reachable is the one the unique
 // table gives for its key (freed nodes must not hide it), the functions are
-// unchanged, and nodes made afterwards in freed storage are found too.
+// unchanged, and nodes made afterwards in freed storage are found too. The
+// same with tables that grow by steps of 3/2 and 4/3 from their first size
+// on (slot arrays of any size, as huge tables have), where nodes are also
+// taken out by hand and entered again (probe sequences that wrap around the
+// end of the array) and a collection follows a removal by hand (the table
+// keeps its own choice of nodes and closes its gaps in place).
 TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
-  bddpp_manager m;
-  const int vars = 6;
-  std::vector<bdd> pool;
-  for (int k = 0; k < 12; ++k) pool.push_back(m.New_var_last("x" + std::to_string(k)));
-  uint64_t seed = 12345;
-  auto next = [&seed](size_t n) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<size_t>(seed >> 33) % n;
+  struct Huge_from {
+    explicit Huge_from(size_t slots) { bdd_set_huge_table(slots); }
+    ~Huge_from() { bdd_set_huge_table(0); }
   };
-  auto check_found = [&m](const bdd& f) {
-    std::vector<bdd_node*> todo{f.node()};
-    while (!todo.empty()) {
-      bdd_node* n = todo.back();
-      todo.pop_back();
-      if (n->var_id < 0) continue;
-      int32_t p = 1;
-      bdd_node* found = m.Find_or_create_bdd_node(m.id_to_index[n->var_id], 1, n->else_link,
-                                                  n->then_node, n->else_node, p);
-      ASSERT_EQ(found, n);
-      todo.push_back(n->then_node);
-      todo.push_back(n->else_node);
+  for (const size_t huge : {size_t(0), size_t(2048)}) {
+    SCOPED_TRACE("huge tables from " + std::to_string(huge) + " slots");
+    Huge_from setting(huge);
+    const bool by_hand = huge != 0;
+    bddpp_manager m;
+    const int vars = 6;
+    std::vector<bdd> pool;
+    for (int k = 0; k < 12; ++k) pool.push_back(m.New_var_last("x" + std::to_string(k)));
+    uint64_t seed = 12345;
+    auto next = [&seed](size_t n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<size_t>(seed >> 33) % n;
+    };
+    auto check_found = [&m](const bdd& f) {
+      std::vector<bdd_node*> todo{f.node()};
+      while (!todo.empty()) {
+        bdd_node* n = todo.back();
+        todo.pop_back();
+        if (n->var_id < 0) continue;
+        int32_t p = 1;
+        bdd_node* found = m.Find_or_create_bdd_node(m.id_to_index[n->var_id], 1, n->else_link,
+                                                    n->then_node, n->else_node, p);
+        ASSERT_EQ(found, n);
+        todo.push_back(n->then_node);
+        todo.push_back(n->else_node);
+      }
+    };
+    size_t largest = 0;
+    for (int round = 0; round < 6; ++round) {
+      for (int i = 0; i < 2000; ++i) {
+        const bdd& f = pool[next(pool.size())];
+        bdd g = next(2) ? pool[next(pool.size())] : m.Bdd_not(pool[next(pool.size())]);
+        pool.push_back(next(2) ? m.Bdd_and(f, g) : m.Bdd_or(f, g));
+        if (by_hand && i % 7 == 0 && pool.back().node()->var_id >= 0) {
+          m.Map_suppress(pool.back().node());
+          m.Map_integrate(pool.back().node());
+        }
+      }
+      largest = std::max(largest, m.unique_table->Size());
+      for (size_t i = 12 + round % 3; i < pool.size(); i += 3) pool[i] = pool[i % 12];
+      if (by_hand && round % 2 == 1) {
+        bdd temporary = m.Bdd_xor(pool[pool.size() - 1], pool[pool.size() - 4]);
+        if (temporary.node()->var_id >= 0) m.Map_suppress(temporary.node());
+      }
+      std::vector<uint64_t> truths;
+      for (const bdd& f : pool) truths.push_back(Truth(m, f, vars));
+      int32_t total = m.Bdd_total_size();
+      m.Bdd_gc();
+      for (size_t i = 0; i < pool.size(); ++i) {
+        EXPECT_EQ(Truth(m, pool[i], vars), truths[i]);
+        check_found(pool[i]);
+      }
+      EXPECT_EQ(m.Bdd_total_size(), total);  // every search above found its node
+      bdd fresh = m.Bdd_xor(pool[pool.size() - 1], pool[pool.size() - 2]);
+      check_found(fresh);
+      Expect_canonical(m, fresh);
     }
-  };
-  for (int round = 0; round < 6; ++round) {
-    for (int i = 0; i < 2000; ++i) {
-      const bdd& f = pool[next(pool.size())];
-      bdd g = next(2) ? pool[next(pool.size())] : m.Bdd_not(pool[next(pool.size())]);
-      pool.push_back(next(2) ? m.Bdd_and(f, g) : m.Bdd_or(f, g));
-    }
-    for (size_t i = 12 + round % 3; i < pool.size(); i += 3) pool[i] = pool[i % 12];
-    std::vector<uint64_t> truths;
-    for (const bdd& f : pool) truths.push_back(Truth(m, f, vars));
-    int32_t total = m.Bdd_total_size();
-    m.Bdd_gc();
-    for (size_t i = 0; i < pool.size(); ++i) {
-      EXPECT_EQ(Truth(m, pool[i], vars), truths[i]);
-      check_found(pool[i]);
-    }
-    EXPECT_EQ(m.Bdd_total_size(), total);  // every search above found its node
-    bdd fresh = m.Bdd_xor(pool[pool.size() - 1], pool[pool.size() - 2]);
-    check_found(fresh);
-    Expect_canonical(m, fresh);
+    EXPECT_GT(largest, size_t(3072));  // the tables went through several sizes
   }
 }
 
