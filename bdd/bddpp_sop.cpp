@@ -128,6 +128,8 @@ struct bdd_cover_work {
         return !m.cover_given_up;
     }
     static bool Step(bddpp_manager& m) { return m.Cover_step(); }
+    // A stamp for a walk that marks the nodes it meets in their walk entries.
+    static uint32_t Walk_stamp(bddpp_manager& m) { return m.New_walk_stamp(); }
     // Stops the cover under way, for the memory its work would hold.
     static void Give_up(bddpp_manager& m) { m.cover_given_up = true; }
     // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
@@ -301,11 +303,21 @@ bool cube_inside(const bddpp_manager& m, const bdd& p, const bdd& s,
 // id) lies inside f, by a walk of f's parts inside the cube; no node is
 // made. Until the walk
 // first splits on a variable the cube leaves free, it follows one path,
-// which meets no node twice: the nodes are remembered from there on only.
-bool cube_inside_function(const bddpp_manager& m, const bdd& f,
-                          const std::vector<int8_t>& values, visited_set& seen,
+// which meets no node twice: the nodes are remembered from there on only,
+// in their walk entries, with three stamps of the walk's own: the node met
+// with a positive link, with a negative one, and with both.
+bool cube_inside_function(bddpp_manager& m, const bdd& f, const std::vector<int8_t>& values,
                           int64_t& visits)
 {
+    uint32_t positive = 0;
+    auto first_meeting = [&positive](const bdd_node* n, int32_t link) {
+        bdd_node_block::Walk& w = bdd_walk_of(n);
+        const uint32_t mine = link > 0 ? positive : positive + 1;
+        const uint32_t other = link > 0 ? positive + 1 : positive;
+        if (w.stamp == mine || w.stamp == positive + 2) return false;
+        w.stamp = w.stamp == other ? positive + 2 : mine;
+        return true;
+    };
     struct item {
         bdd_node* n;
         int32_t link;
@@ -319,14 +331,21 @@ bool cube_inside_function(const bddpp_manager& m, const bdd& f,
         ++visits;
         if (it.n == c) {
             if (it.link != 1) return false;
-        } else if (!split || seen.Insert(key_of(it.n, it.link), 0)) {
+        } else if (!split || first_meeting(it.n, it.link)) {
             const int8_t v = values[size_t(it.n->var_id)];
             const item hi{it.n->then_node, it.link};
             const item lo{it.n->else_node, it.link * it.n->else_link};
             if (v == 2) {
                 if (!split) {
                     split = true;
-                    seen.Clear();
+                    // three stamps in a row (a wrap clears every stamp)
+                    uint32_t second = bdd_cover_work::Walk_stamp(m);
+                    uint32_t third = bdd_cover_work::Walk_stamp(m);
+                    do {
+                        positive = second;
+                        second = third;
+                        third = bdd_cover_work::Walk_stamp(m);
+                    } while (second != positive + 1 || third != second + 1);
                 }
                 stack.push_back(lo);
                 it = hi;
@@ -949,7 +968,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             visits += int64_t(recent_size);
             if (!wider) {
                 by_id[id] = int8_t(1 - v);
-                wider = cube_inside_function(m, f, by_id, seen, visits);
+                wider = cube_inside_function(m, f, by_id, visits);
             }
             by_id[id] = wider ? 2 : int8_t(v);
             if (!wider) {
