@@ -638,6 +638,17 @@ public:
                            const String& false_text, const String& end,
                            const String& line_prefix, const String& array, std::ostream& out,
                            bdd_node* n);
+  // The statements of the nine-text form appended to `text`, unflushed: a
+  // writer that gathers its body in memory takes them without a stream.
+  void Append_node_for_eval(const String& or_text, const String& and_text,
+                            const String& not_prefix, const String& not_suffix,
+                            const String& var_prefix, const String& var_suffix,
+                            const String& false_text, const String& end, const String& array,
+                            String& text, bdd_node* n);
+  // Counts the statements that Print_node_for_eval would write below n,
+  // marking the same nodes, and those of them that branch (the lines with
+  // the OR text: every node but the constant and the variables' own nodes).
+  void Count_node_for_eval(bdd_node* n, int64_t& statements, int64_t& branching);
   // Nodes named base "_" global id instead of array "[" global id "]".
   void Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
                                      const String& not_prefix, const String& not_suffix,
@@ -657,6 +668,8 @@ public:
   // VHDL assignments to s(global id); variables' own nodes are assigned by
   // Print_node_for_eval_VHDL_input.
   void Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n);
+  // The same appended to `text`.
+  void Append_node_for_eval_VHDL(const String& s, String& text, bdd_node* n);
   // One BLIF ".names" block per node, signals base "_" global id.
   void Print_node_for_eval_BLIF(const String& var_prefix, const String& var_suffix,
                                 const String& base, std::ostream& out, bdd_node* n);
@@ -744,6 +757,14 @@ public:
   // given up (see Set_cover_bound), the writer stops: what it wrote is the
   // start of the text, which the caller is to throw away.
   void Write_sop(std::ostream& out, const char* or_text, const char* and_text,
+                 const char* not_prefix, const char* not_suffix, const bdd& f,
+                 const char* prefix, const char* suffix, int mode,
+                 String (*filter)(const String&) = nullptr);
+  // The same text appended to `text`, which is written on to `out` and
+  // emptied each time it passes 64 KiB: a writer gathers its body in one
+  // string and a long disjoint cover still goes out as it is taken. What
+  // is left in `text` is the caller's to write.
+  void Write_sop(String& text, std::ostream& out, const char* or_text, const char* and_text,
                  const char* not_prefix, const char* not_suffix, const bdd& f,
                  const char* prefix, const char* suffix, int mode,
                  String (*filter)(const String&) = nullptr);

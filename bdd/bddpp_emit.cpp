@@ -61,12 +61,12 @@ struct Statement_texts {
   const String& end;
 };
 
-// Writes the statements below n, each line flushed; name(line, k) appends the reference of the node of global id k and
-// head(n) gives what begins its statement line.
-template <class Name, class Head>
-void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
-                Name name, Head head) {
-  String& line = Scratch_line();
+// Appends the statement of each node below n to `line`, then calls
+// done(line); name(line, k) appends the reference of the node of global id k
+// and head(n) gives what begins its statement line.
+template <class Name, class Head, class Done>
+void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_node* n,
+                Name name, Head head, Done done) {
   auto write = [&](bdd_node* node) {
     line += head(node);
     name(line, node->global_id);
@@ -101,9 +101,16 @@ void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, b
     }
     line += x.end;
     line += '\n';
-    Put_line(out, line);
+    done(line);
   };
   bdd_deep_walk(m, [&] { Walk(m, n, write); });
+}
+
+// The same written to out, each line flushed.
+template <class Name, class Head>
+void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
+                Name name, Head head) {
+  Statements(m, x, Scratch_line(), n, name, head, [&](String& line) { Put_line(out, line); });
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -149,6 +156,23 @@ void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and
                                         const String& array, std::ostream& out, bdd_node* n) {
   Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
   Statements(this, x, out, n, Array_element{array}, Fixed_head);
+}
+
+void bddpp_manager::Append_node_for_eval(const String& or_text, const String& and_text,
+                                         const String& not_prefix, const String& not_suffix,
+                                         const String& var_prefix, const String& var_suffix,
+                                         const String& false_text, const String& end,
+                                         const String& array, String& text, bdd_node* n) {
+  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+  Statements(this, x, text, n, Array_element{array}, Fixed_head, [](String&) {});
+}
+
+void bddpp_manager::Count_node_for_eval(bdd_node* n, int64_t& statements, int64_t& branching) {
+  auto count = [&](bdd_node* node) {
+    ++statements;
+    if (node->var_id >= 0 && !Own_node(this, node)) ++branching;
+  };
+  bdd_deep_walk(this, [&] { Walk(this, n, count); });
 }
 
 void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and_text,
@@ -210,19 +234,22 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
   bdd_deep_walk(this, [&] { Walk(this, n, write); });
 }
 
-// Signal assignments s(g) <= ...; a variable's own node is assigned by
+namespace {
+
+// Appends the signal assignment s(g) <= ... of each node below n to `line`,
+// then calls done(line); a variable's own node is assigned by
 // Print_node_for_eval_VHDL_input, so the walk only marks it.
-void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
+template <class Done>
+void Vhdl_statements(bddpp_manager* m, const String& s, String& line, bdd_node* n, Done done) {
   const Vhdl_element signal{s};
-  String& line = Scratch_line();
   auto write = [&](bdd_node* node) {
-    if (Own_node(this, node)) return;
+    if (Own_node(m, node)) return;
     line += "      ";
     signal(line, node->global_id);
     if (node->var_id < 0) {
       line += " <= '1';\n";
     } else {
-      const int32_t v = var_nodes[node->var_id]->global_id;
+      const int32_t v = m->var_nodes[node->var_id]->global_id;
       line += " <= (";
       signal(line, v);
       line += " and ";
@@ -234,9 +261,19 @@ void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out,
       signal(line, node->else_node->global_id);
       line += ");\n";
     }
-    Put_line(out, line);
+    done(line);
   };
-  bdd_deep_walk(this, [&] { Walk(this, n, write); });
+  bdd_deep_walk(m, [&] { Walk(m, n, write); });
+}
+
+}  // namespace
+
+void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
+  Vhdl_statements(this, s, Scratch_line(), n, [&](String& line) { Put_line(out, line); });
+}
+
+void bddpp_manager::Append_node_for_eval_VHDL(const String& s, String& text, bdd_node* n) {
+  Vhdl_statements(this, s, text, n, [](String&) {});
 }
 
 // One ".names" block per node, each followed by an empty line.

@@ -293,11 +293,37 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
                               const char* prefix, const char* suffix, int mode,
                               String (*filter)(const String&))
 {
-    String piece;
-    auto write = [&](String& text) {
-        if (filter) out << filter(text);
-        else out << text;
-        text.clear();
+    String text;
+    Write_sop(text, out, or_text, and_text, not_prefix, not_suffix, f, prefix, suffix, mode,
+              filter);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+namespace {
+
+// The size past which a gathered text is written on to its stream.
+constexpr size_t written_piece = size_t(1) << 16;
+
+}  // namespace
+
+void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_text,
+                              const char* and_text, const char* not_prefix,
+                              const char* not_suffix, const bdd& f, const char* prefix,
+                              const char* suffix, int mode, String (*filter)(const String&))
+{
+    // Without a filter the pieces go straight into the text; with one, each
+    // piece (a cube and the OR text before it) is rewritten on its own.
+    String filtered_piece;
+    String& piece = filter ? filtered_piece : text;
+    auto write = [&](String&) {
+        if (filter) {
+            text += filter(filtered_piece);
+            filtered_piece.clear();
+        }
+        if (text.size() >= written_piece) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     };
     if (!in_cover) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
@@ -318,7 +344,7 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
     // as it is taken.
     Check_cover_handle(f);
     if (Bdd_is_one_tautologic(f)) {
-        piece = "1";
+        piece += '1';
         write(piece);
         return;
     }
@@ -354,7 +380,7 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
         return;
     }
     if (taken == 0) {
-        piece = "0";
+        piece += '0';
         write(piece);
     }
     if (keep) {

@@ -127,6 +127,16 @@ public:
   void put_c(std::ostream& out, const String& array, const name_set& outputs,
              const String& prefix, const String& suffix) const;
   void put_vhdl(std::ostream& out, const String& array, const name_set& outputs) const;
+  // The same appended to `text`: the forest writers gather their bodies in
+  // memory. The cover forms write `text` on to `out` and empty it when a
+  // cover makes it long (see bddpp_manager::Write_sop).
+  void put_basic_doc(String& text, std::ostream& out, int level) const;
+  void put_esterel(String& text, std::ostream& out, int level) const;
+  void put_systemc(String& text, std::ostream& out, int level) const;
+  void put_latex(String& text, std::ostream& out, int level) const;
+  void put_c(String& text, const String& array, const name_set& outputs, const String& prefix,
+             const String& suffix) const;
+  void put_vhdl(String& text, const String& array, const name_set& outputs) const;
 
   // --- Loop breaking: splits the equation on the variable at index a into
   // a copy for a true and a copy for a false; -3 twice when nothing is done.
@@ -276,6 +286,11 @@ public:
   std::vector<std::pair<String, int>> covers_stepped_down;
   void Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix);
+  // The statement lines of Put_c's body (the nodes' and the equations'),
+  // and those of them that branch, counted without writing them. Put_c's
+  // own count agrees when no variable's name holds a line end or "|",
+  // whatever the array, prefix and suffix texts made of identifiers.
+  void Count_c(int64_t& statements, int64_t& branching);
   void Put_vhdl(std::ostream& out, const String& array, std::list<String>& inputs,
                 std::list<String>& outputs, std::list<String>& resets,
                 std::list<String>& updates);

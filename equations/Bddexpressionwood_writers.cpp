@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Bddexpression.h"
-#include "statement_gather.h"
 
 // ---------------------------------------------------------------------------
 // One equation
@@ -80,41 +79,78 @@ void Bddexpression::append_esterel(String& text, int level) const {
   text += "\n  end present";
 }
 
-// The stream forms write the cover as the manager takes its cubes.
-void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+// The gathering forms append to `text` and write it on to `out` when it
+// grows long (the cover as the manager takes its cubes); the stream forms
+// write what they gathered.
+void Bddexpression::put_basic_doc(String& text, std::ostream& out, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String kept;
-  out << name_in_place(m, BddVar, kept) << " = ";
-  m->Write_sop(out, " or ", " and ", "not ", "", BddExp, "", "", level);
+  text += name_in_place(m, BddVar, kept);
+  text += " = ";
+  m->Write_sop(text, out, " or ", " and ", "not ", "", BddExp, "", "", level);
+}
+
+void Bddexpression::put_systemc(String& text, std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  String kept;
+  text += name_in_place(m, BddVar, kept);
+  text += " <= ";
+  m->Write_sop(text, out, " || ", " && ", "! ", "", BddExp, "", "", level);
+  text += ';';
+}
+
+void Bddexpression::put_latex(String& text, std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  text += '$';
+  text += latex_String_filter(m->Name_var_by_bdd(BddVar));
+  text += " = ";
+  m->Write_sop(text, out, " + ", ".", "\\overline{", "}", BddExp, "", "", level,
+               latex_String_filter);
+  text += '$';
+}
+
+void Bddexpression::put_esterel(String& text, std::ostream& out, int level) const {
+  if (!Writable()) return;
+  bddpp_manager* m = wood->manager;
+  text += "  present [";
+  if (m->Bdd_is_zero_tautologic(BddExp)) text += "not tick";
+  else if (m->Bdd_is_one_tautologic(BddExp)) text += "tick";
+  else m->Write_sop(text, out, " or ", " and ", "not ", "", BddExp, "", "", level);
+  String kept;
+  text += "] then\n    emit ";
+  text += name_in_place(m, BddVar, kept);
+  text += "\n  end present";
+}
+
+namespace {
+
+// Runs put(text) on a text gathered in memory, then writes the text.
+template <class Put>
+void Write_gathered(std::ostream& out, Put put) {
+  String text;
+  put(text);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+void Bddexpression::put_basic_doc(std::ostream& out, int level) const {
+  Write_gathered(out, [&](String& text) { put_basic_doc(text, out, level); });
 }
 
 void Bddexpression::put_systemc(std::ostream& out, int level) const {
-  if (!Writable()) return;
-  bddpp_manager* m = wood->manager;
-  String kept;
-  out << name_in_place(m, BddVar, kept) << " <= ";
-  m->Write_sop(out, " || ", " && ", "! ", "", BddExp, "", "", level);
-  out << ';';
+  Write_gathered(out, [&](String& text) { put_systemc(text, out, level); });
 }
 
 void Bddexpression::put_latex(std::ostream& out, int level) const {
-  if (!Writable()) return;
-  bddpp_manager* m = wood->manager;
-  out << '$' << latex_String_filter(m->Name_var_by_bdd(BddVar)) << " = ";
-  m->Write_sop(out, " + ", ".", "\\overline{", "}", BddExp, "", "", level, latex_String_filter);
-  out << '$';
+  Write_gathered(out, [&](String& text) { put_latex(text, out, level); });
 }
 
 void Bddexpression::put_esterel(std::ostream& out, int level) const {
-  if (!Writable()) return;
-  bddpp_manager* m = wood->manager;
-  out << "  present [";
-  if (m->Bdd_is_zero_tautologic(BddExp)) out << "not tick";
-  else if (m->Bdd_is_one_tautologic(BddExp)) out << "tick";
-  else m->Write_sop(out, " or ", " and ", "not ", "", BddExp, "", "", level);
-  String kept;
-  out << "] then\n    emit " << name_in_place(m, BddVar, kept) << "\n  end present";
+  Write_gathered(out, [&](String& text) { put_esterel(text, out, level); });
 }
 
 void Bddexpression::put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -124,36 +160,39 @@ void Bddexpression::put_c(std::ostream& out, const String& array, std::list<Stri
 
 void Bddexpression::put_c(std::ostream& out, const String& array, const name_set& outputs,
                           const String& prefix, const String& suffix) const {
+  Write_gathered(out, [&](String& text) { put_c(text, array, outputs, prefix, suffix); });
+}
+
+void Bddexpression::put_c(String& text, const String& array, const name_set& outputs,
+                          const String& prefix, const String& suffix) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String kept;
   const String& n = name_in_place(m, BddVar, kept);
-  static thread_local String line;  // kept from equation to equation
-  line.clear();
-  line += outputs.count(n) ? "  *" : "   ";
-  line += prefix;
-  line += n;
-  line += suffix;
   if (m->Bdd_is_var(BddExp)) {
-    line += "= ";
-    line += prefix;
+    text += outputs.count(n) ? "  *" : "   ";
+    text += prefix;
+    text += n;
+    text += suffix;
+    text += "= ";
+    text += prefix;
     String source;
-    line += name_in_place(m, BddExp, source);
-    line += suffix;
-    line += ';';
-    out << line;
+    text += name_in_place(m, BddExp, source);
+    text += suffix;
+    text += ';';
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
-    m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, o,
-                           BddExp.top_node);
-  });
-  line += BddExp.link == -1 ? "= !" : "= ";
-  line += array;
-  line += '[';
-  line += std::to_string(BddExp.top_node->Global_id());
-  line += "];";
-  out << line;
+  m->Append_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, text,
+                          BddExp.top_node);
+  text += outputs.count(n) ? "  *" : "   ";
+  text += prefix;
+  text += n;
+  text += suffix;
+  text += BddExp.link == -1 ? "= !" : "= ";
+  text += array;
+  text += '[';
+  text += std::to_string(BddExp.top_node->Global_id());
+  text += "];";
 }
 
 void Bddexpression::put_vhdl(std::ostream& out, const String& array,
@@ -163,46 +202,41 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& array,
 
 void Bddexpression::put_vhdl(std::ostream& out, const String& array,
                              const name_set& outputs) const {
+  Write_gathered(out, [&](String& text) { put_vhdl(text, array, outputs); });
+}
+
+void Bddexpression::put_vhdl(String& text, const String& array, const name_set& outputs) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String kept;
   const String& n = name_in_place(m, BddVar, kept);
-  static thread_local String line;  // kept from equation to equation
-  line.clear();
   if (outputs.count(n)) {
-    Emit_gathered(out, [&](std::ostream& o) {
-      m->Print_node_for_eval_VHDL(array, o, BddExp.top_node);
-    });
-    line = "      -- final output evaluation of ";
-    line += n;
-    line += " in process";
-    out << line;
+    m->Append_node_for_eval_VHDL(array, text, BddExp.top_node);
+    text += "      -- final output evaluation of ";
+    text += n;
+    text += " in process";
     return;
   }
   // An output cannot be read back: a copy of one goes through its node.
   if (m->Bdd_is_var(BddExp)) {
     const String source = m->Name_var_by_bdd(BddExp);
     if (!outputs.count(source)) {
-      line = "      ";
-      line += n;
-      line += " <= ";
-      line += source;
-      line += ';';
-      out << line;
+      text += "      ";
+      text += n;
+      text += " <= ";
+      text += source;
+      text += ';';
       return;
     }
   }
-  Emit_gathered(out, [&](std::ostream& o) {
-    m->Print_node_for_eval_VHDL(array, o, BddExp.top_node);
-  });
-  line = "      ";
-  line += n;
-  line += BddExp.link == -1 ? " <= not " : " <= ";
-  line += array;
-  line += '(';
-  line += std::to_string(BddExp.top_node->Global_id());
-  line += ");";
-  out << line;
+  m->Append_node_for_eval_VHDL(array, text, BddExp.top_node);
+  text += "      ";
+  text += n;
+  text += BddExp.link == -1 ? " <= not " : " <= ";
+  text += array;
+  text += '(';
+  text += std::to_string(BddExp.top_node->Global_id());
+  text += ");";
 }
 
 // ---------------------------------------------------------------------------
@@ -252,6 +286,34 @@ void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vecto
 
 }  // namespace
 
+namespace {
+
+// A forest writer's body gathered in memory and written on to its stream in
+// pieces of about 64 KiB, the rest when it goes: one stream call per piece
+// instead of several per equation.
+struct Gathered_body {
+  explicit Gathered_body(std::ostream& out) : out(out) { text.reserve(piece + piece / 4); }
+  ~Gathered_body() { Write(); }
+  Gathered_body(const Gathered_body&) = delete;
+  Gathered_body& operator=(const Gathered_body&) = delete;
+
+  void Write() {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  }
+  // Writes the text when it has grown long; true, so that a walk goes on.
+  bool Written_if_long() {
+    if (text.size() >= piece) Write();
+    return true;
+  }
+
+  static constexpr size_t piece = size_t(1) << 16;
+  std::ostream& out;
+  String text;
+};
+
+}  // namespace
+
 // Whether the cover of the equation just written was given up; if so, its
 // name is kept in `given_up`. A cover that stepped down to a lower level is
 // noted in `stepped_down` with the level written.
@@ -269,53 +331,57 @@ static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up,
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
   cover_given_up_for.clear();
   if (manager) manager->Forget_printed_cover();
+  Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    e->put_basic_doc(out, level);
+    e->put_basic_doc(body.text, out, level);
     if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
-    out << ";\n";
-    return true;
+    body.text += ";\n";
+    return body.Written_if_long();
   });
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
   cover_given_up_for.clear();
   if (manager) manager->Forget_printed_cover();
+  Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    out << "    ";
-    e->put_systemc(out, level);
+    body.text += "    ";
+    e->put_systemc(body.text, out, level);
     if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
-    out << '\n';
-    return true;
+    body.text += '\n';
+    return body.Written_if_long();
   });
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   cover_given_up_for.clear();
   if (manager) manager->Forget_printed_cover();
-  out << "\\begin{itemize}\n";
+  Gathered_body body(out);
+  body.text += "\\begin{itemize}\n";
   bool whole = true;
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    out << "\\item ";
-    e->put_latex(out, level);
+    body.text += "\\item ";
+    e->put_latex(body.text, out, level);
     if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return whole = false;
-    out << '\n';
-    return true;
+    body.text += '\n';
+    return body.Written_if_long();
   });
   if (!whole) return;
-  out << "\\end{itemize}\n";
+  body.text += "\\end{itemize}\n";
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   cover_given_up_for.clear();
   if (manager) manager->Forget_printed_cover();
   bool first = true;
+  Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    if (!first) out << "  ||\n";
+    if (!first) body.text += "  ||\n";
     first = false;
-    e->put_esterel(out, level);
+    e->put_esterel(body.text, out, level);
     if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
-    out << '\n';
-    return true;
+    body.text += '\n';
+    return body.Written_if_long();
   });
 }
 
@@ -324,9 +390,23 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const Bddexpression::name_set output_names(outputs.begin(), outputs.end());
+  Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    e->put_c(out, array, output_names, prefix, suffix);
-    out << "\n";
+    e->put_c(body.text, array, output_names, prefix, suffix);
+    body.text += '\n';
+    return body.Written_if_long();
+  });
+}
+
+void Bddexpressionwood::Count_c(int64_t& statements, int64_t& branching) {
+  statements = branching = 0;
+  if (!manager) return;
+  manager->Bdd_global_clear_marks();
+  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+    if (!e->Writable()) return true;
+    ++statements;  // the equation's own line
+    if (!manager->Bdd_is_var(e->BddExp))
+      manager->Count_node_for_eval(e->BddExp.top_node, statements, branching);
     return true;
   });
 }
@@ -364,11 +444,14 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "end process;\n"
       << "\n"
       << "-- actualisation\n";
-  For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    e->put_vhdl(out, array, output_names);
-    out << '\n';
-    return true;
-  });
+  {
+    Gathered_body body(out);
+    For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
+      e->put_vhdl(body.text, array, output_names);
+      body.text += '\n';
+      return body.Written_if_long();
+    });
+  }
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
   // variable's signal (from its right member for an output, which the

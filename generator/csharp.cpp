@@ -55,8 +55,8 @@ void csharp_line(std::string_view line, String& out) {
 // Past these, the step is written in parts: under half the branching node
 // lines on which mono's compiler overflows (some 45,000 on a stack of
 // 8 MB), four times the statements of the largest ISCAS'89 step, and
-// locals well within the 65,535 of one method. The bodies are counted by a
-// first pass of the node writer, which makes no node.
+// locals well within the 65,535 of one method. The bodies are counted from
+// their nodes before they are written (a walk that makes no node).
 constexpr std::size_t most_branches_in_one_step = 20000;
 constexpr std::size_t most_statements_in_one_step = 200000;
 constexpr std::size_t most_locals_in_one_step = 50000;
@@ -96,6 +96,15 @@ private:
   std::size_t lines_ = 0;
   bool open_ = false;
 };
+
+// Whether no variable's name holds a line end or a "|": the bodies' lines
+// are then counted from their nodes (their names could only add lines or
+// "||" to them).
+bool names_keep_lines_whole(const automaton_view& v) {
+  for (int32_t id = 0; id < v.manager->Nb_vars(); ++id)
+    if (v.manager->Var_name(id).find_first_of("\n|") != String::npos) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -172,7 +181,12 @@ void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) 
   std::list<String> no_pointers;
   // the statements of the bodies, and those of them that branch
   std::size_t statements = 0, branches = 0;
-  if (v.has_equations()) {
+  if (v.has_equations() && names_keep_lines_whole(v)) {
+    int64_t statement_lines = 0, branching_lines = 0;
+    v.forest->Count_c(statement_lines, branching_lines);
+    statements = static_cast<std::size_t>(statement_lines);
+    branches = static_cast<std::size_t>(branching_lines);
+  } else if (v.has_equations()) {
     std::ostream nowhere(nullptr);
     auto count = [&](std::string_view line, String&) {
       if (!line.empty() && line.back() == ';') ++statements;

@@ -318,6 +318,51 @@ namespace {
 // The VHDL process and bodies of random forests inside an entity, run by
 // ghdl on every input (VHDL-93c and VHDL-2008): every output must carry
 // the value of its equation's BDD.
+// The count of the C body's statement lines and branching lines taken from
+// the nodes is what a count of the written lines gives: on random forests
+// (larger ones share nodes between equations, written once), the small
+// forest with its copies and constants, and a forest with equations left
+// without a right member.
+TEST(Writers, CBodyCountsAreThoseOfTheWrittenLines) {
+  auto written = [](Bddexpressionwood& w, int64_t& statements, int64_t& branching) {
+    std::list<String> outputs;
+    std::ostringstream c;
+    w.Put_c(c, "P_node", outputs, "P_", "");
+    std::istringstream lines(c.str());
+    statements = branching = 0;
+    for (String line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == ';') ++statements;
+      if (line.find("||") != String::npos) ++branching;
+    }
+  };
+  auto check = [&](Bddexpressionwood& w, const String& what) {
+    int64_t statements = -1, branching = -1, counted = -1, counted_branching = -1;
+    written(w, statements, branching);
+    w.Count_c(counted, counted_branching);
+    EXPECT_EQ(counted, statements) << what;
+    EXPECT_EQ(counted_branching, branching) << what;
+    // the count leaves the marks as a writing does: the body written after
+    // it is the same
+    int64_t again = -1, again_branching = -1;
+    written(w, again, again_branching);
+    EXPECT_EQ(again, statements) << what;
+  };
+  std::mt19937 rng(11);
+  for (int n = 0; n < 20; ++n) {
+    Random_forest f(rng, n % 2 ? 4 : 9, n % 2 ? 8 : 40);
+    check(f.w, "random forest " + std::to_string(n));
+  }
+  Small s;
+  check(s.w, "small forest");
+  Bddexpressionwood partial;
+  for (const char* n : {"a", "b", "q", "x"}) partial.New_var_last(n);
+  new Bddexpression(2, &partial, std::set<int32_t>{0}, "def_q", 0, 0);
+  new Bddexpression("x", &partial, V(partial, "x"),
+                    partial.manager->Bdd_xor(V(partial, "a"), V(partial, "b")), 0, 0);
+  partial.compute_dates();
+  check(partial, "forest with an equation without right member");
+}
+
 TEST(Writers, VhdlBodiesComputeTheEquationsWithGhdl) {
   REQUIRE_TOOLS("ghdl");
   std::mt19937 rng(23);
