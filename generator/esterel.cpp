@@ -38,12 +38,18 @@ void ESTEREL_put(const automaton_view& v, std::ostream& s, int level, const Stri
   declared.reserve(in.size() + out.size() + st.size() + nx.size() + lo.size());
   declared.add_all(in);
   declared.add_all(out);
-  std::vector<String> signals;
+  // the local signals joined as they come
+  String signals;
+  bool any_signal = false;
   for (const std::vector<String>* group : {&st, &nx, &lo})
     for (const String& name : *group)
-      if (declared.add(name)) signals.push_back(name);
+      if (declared.add(name)) {
+        if (any_signal) signals += ", ";
+        signals += name;
+        any_signal = true;
+      }
   const bool local_signals = !st.empty() || !lo.empty();
-  if (local_signals) s << "signal " << join(signals, ", ") << " in\n\n";
+  if (local_signals) s << "signal " << signals << " in\n\n";
 
   const bool body = v.has_equations();
   for (std::size_t r = 0; r < st.size(); ++r) {

@@ -51,16 +51,22 @@ void LUSTRE_put(const automaton_view& v, std::ostream& s, int level, const Strin
   std::cerr << "nb_var locale detecte: " << v.locals.size() << std::endl;
   std::cout << "nb_var locale detecte: " << v.locals.size() << std::endl;
 
-  // the node's variables: locals, states that are not outputs, next states
-  std::vector<String> vars;
+  // the node's variables: locals, states that are not outputs, next states,
+  // joined as they come
+  String vars;
+  bool any_var = false;
   unique_names declared;
   declared.reserve(in.size() + out.size() + lo.size() + st.size() + nx.size());
   declared.add_all(in);
   declared.add_all(out);
   for (const std::vector<String>* group : {&lo, &st, &nx})
     for (const String& name : *group)
-      if (declared.add(name)) vars.push_back(name);
-  if (!vars.empty()) s << "var " << join(vars, ", ") << ": bool;\n";
+      if (declared.add(name)) {
+        if (any_var) vars += ", ";
+        vars += name;
+        any_var = true;
+      }
+  if (any_var) s << "var " << vars << ": bool;\n";
   else s << "\n";
 
   s << "let\n";

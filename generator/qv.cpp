@@ -23,12 +23,17 @@ void QV_put(const automaton_view& v, std::ostream& s, int level, const String& B
   declared.add_all(in);
   declared.add_all(out);
   declared.add_all(st);
-  std::vector<String> locals;
+  // the locals joined as they come
+  String locals;
+  bool has_locals = false;
   for (const std::vector<String>* group : {&lo, &nx})
     for (const String& name : *group)
-      if (declared.add(name)) locals.push_back(name);
-  const bool has_locals = !locals.empty();
-  if (has_locals) s << "local " << join(locals, ", ") << "\n{";
+      if (declared.add(name)) {
+        if (has_locals) locals += ", ";
+        locals += name;
+        has_locals = true;
+      }
+  if (has_locals) s << "local " << locals << "\n{";
   s << "\n";
   s << "Mealy Machine\n\n";
   if (!st.empty()) {
