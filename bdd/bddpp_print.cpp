@@ -260,6 +260,11 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
                 cover_stepped_down = asked != 0;
                 return nullptr;
             }
+            // what Cover_of gives for a cover in the memo, without a second
+            // search of the memo
+            if (!in_cover) cover_given_up = false;
+            cover = known;
+            break;
         }
         if (cover_steps_down) cover_bound = cover_level_bound[level_of_mode(mode)];
         cover = Cover_of(f, mode);
