@@ -413,6 +413,28 @@ target_identifiers make_identifiers(target_language language, const String& base
     if (v >= 0 && static_cast<std::size_t>(v) < n && !signals.separate_port[o]) own_port[v] = true;
   }
 
+  // A language that writes an identifier as it is and compares it as it is:
+  // when the names are pairwise distinct, each legal and none taken by a
+  // reserved text (a word of the language, the base name or a framing name
+  // made of it), and no output has a port apart, every name keeps its text,
+  // as the passes below give, without a search among the names.
+  const bool own_texts = language == target_language::systemc ||
+                         language == target_language::lustre ||
+                         language == target_language::esterel || language == target_language::qv;
+  if (own_texts && signals.names_distinct &&
+      std::none_of(signals.separate_port.begin(), signals.separate_port.end(),
+                   [](bool separate) { return separate; }) &&
+      std::all_of(signals.names.begin(), signals.names.end(), [&](const String& name) {
+        return legal_identifier(language, name) && !names.taken(name);
+      })) {
+    ids.var = signals.names;
+    for (std::size_t o = 0; o < signals.outputs.size(); ++o) {
+      const int32_t v = signals.outputs[o];
+      if (v >= 0 && static_cast<std::size_t>(v) < n) ids.port[o] = ids.var[v];
+    }
+    return ids;
+  }
+
   // Pass 1: names already legal keep their text, first come first served.
   // Pass 2: the others get a legal text with the first free suffix.
   struct request {

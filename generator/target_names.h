@@ -32,6 +32,10 @@ struct netlist_signals {
   std::vector<signal_role> roles;     // by order index
   std::vector<int32_t> outputs;       // by output position: the order index
   std::vector<bool> separate_port;    // by output position: the port is not the variable
+  // Set by whoever fills `names` and knows them pairwise distinct: the
+  // languages that write a name as it is then need not search for it among
+  // the others.
+  bool names_distinct = false;
 };
 
 struct target_identifiers {

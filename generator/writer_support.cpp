@@ -3,6 +3,9 @@
 
 #include "Bddexpression.h"
 #include "bddpp.h"
+#include "text_set.h"
+
+#include <algorithm>
 
 automaton_view::automaton_view(b_automaton& a) {
   manager = a.manager_associe();
@@ -74,6 +77,11 @@ const netlist_signals& automaton_view::signals(const std::vector<bool>& separate
     s.names.resize(n);
     s.roles.assign(n, signal_role::local);
     for (int32_t i = 0; i < n; ++i) s.names[i] = manager->Name_var_by_index(i);
+    // whether the names are pairwise distinct, found once for every target
+    text_set met;
+    met.reserve(static_cast<std::size_t>(n));
+    s.names_distinct = std::all_of(s.names.begin(), s.names.end(),
+                                   [&](const String& name) { return met.insert(name); });
     // the first role wins: a state that is also an output stays a state
     auto mark = [&](const std::vector<int32_t>& indices, signal_role role, std::vector<bool>& seen) {
       for (int32_t i : indices)

@@ -96,6 +96,43 @@ TEST(target_names, vhdl_names_equal_up_to_case) {
   EXPECT_EQ(ids.var, (std::vector<String>{"Abc", "abc_1", "ABC_2"}));
 }
 
+// Names known to be pairwise distinct give every language the identifiers
+// it gives them unknown: the shortcut for names that keep their text must
+// step aside for a reserved word of one language only, a name equal to the
+// base name or to a framing name, an illegal name and an output whose port
+// is apart.
+TEST(target_names, names_known_distinct_give_the_same_identifiers) {
+  using r = signal_role;
+  struct {
+    const char* what;
+    std::vector<String> names;
+    std::vector<signal_role> roles;
+    bool port_apart;
+  } cases[] = {
+      {"legal names", {"G0", "G17", "count_3"}, {r::input, r::output, r::local}, false},
+      {"an Esterel word", {"G0", "emit", "x"}, {r::input, r::output, r::local}, false},
+      {"a Lustre word", {"node", "G1", "x"}, {r::input, r::output, r::local}, false},
+      {"a qv word", {"a", "Register", "x"}, {r::input, r::output, r::local}, false},
+      {"a C++ word", {"a", "b", "class"}, {r::input, r::output, r::local}, false},
+      {"the base name", {"a", "s27", "x"}, {r::input, r::output, r::local}, false},
+      {"a framing name", {"a", "s27_thread", "x"}, {r::input, r::output, r::local}, false},
+      {"an illegal name", {"a", "b.c", "b_c"}, {r::input, r::output, r::local}, false},
+      {"a port apart", {"a", "q", "x"}, {r::input, r::output, r::state}, true},
+  };
+  for (const auto& c : cases)
+    for (target_language l : every_language) {
+      netlist_signals unknown = signals(c.names, c.roles);
+      if (c.port_apart) unknown.separate_port.assign(unknown.outputs.size(), true);
+      netlist_signals known = unknown;
+      known.names_distinct = true;
+      const target_identifiers slow = make_identifiers(l, "dir/s27", unknown);
+      const target_identifiers fast = make_identifiers(l, "dir/s27", known);
+      EXPECT_EQ(fast.base, slow.base) << c.what << " in language " << static_cast<int>(l);
+      EXPECT_EQ(fast.var, slow.var) << c.what << " in language " << static_cast<int>(l);
+      EXPECT_EQ(fast.port, slow.port) << c.what << " in language " << static_cast<int>(l);
+    }
+}
+
 TEST(target_names, base_name_from_a_path) {
   const netlist_signals s = signals({"x"}, {signal_role::input});
   EXPECT_EQ(make_identifiers(target_language::c, "dir/sub/2fast.v-1", s).base, "n2fast_v_1");
