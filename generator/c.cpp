@@ -54,10 +54,14 @@ void C_put(const automaton_view& v, std::ostream& c, std::ostream& h, int, const
   }
   const std::vector<String>& locals = local_names.list();
   if (!locals.empty()) {
-    std::vector<String> prefixed;
-    prefixed.reserve(locals.size());
-    for (const String& l : locals) prefixed.push_back(P + l);
-    c << "  int " << join(prefixed, ", ") << ";\n\n";
+    // the prefixed names joined as they come
+    String declaration = "  int ";
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+      if (i) declaration += ", ";
+      declaration += P;
+      declaration += locals[i];
+    }
+    c << declaration << ";\n\n";
   }
   const String node_array = P + "def_node";
   c << "  static int " << node_array << "[" << v.manager->Bdd_total_size() << "];\n";
