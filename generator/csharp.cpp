@@ -97,6 +97,17 @@ private:
   bool open_ = false;
 };
 
+// One line "<head><name>;" per name, in one text.
+String declarations(const std::vector<String>& names, const String& head) {
+  String text;
+  for (const String& name : names) {
+    text += head;
+    text += name;
+    text += ";\n";
+  }
+  return text;
+}
+
 // Whether no variable's name holds a line end or a "|": the bodies' lines
 // are then counted from their nodes (their names could only add lines or
 // "||" to them).
@@ -208,7 +219,7 @@ void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) 
     s << "// Next state method computing:\n\n";
     s << "// the values that the parts of the step share:\n\n";
     for (const String& x : in) s << "private bool " << P << x << ";\n";
-    for (const String& l : locals.list()) s << "private bool " << P << l << ";\n";
+    s << declarations(locals.list(), "private bool " + P);
     s << "private bool[] " << node_array << " = new bool[" << nodes << "];\n\n";
     step_parts parts;
     String text;
@@ -245,7 +256,7 @@ void CSHARP_put(const automaton_view& v, std::ostream& s, int, const String& B) 
   } else {
     s << "// Next state method computing:\n\nprivate void  React()\n {\n\n";
     for (std::size_t i = 0; i < in.size(); ++i) s << "  bool " << P << in[i] << " = " << in[i] << ";\n";
-    for (const String& l : locals.list()) s << "  bool " << P << l << ";\n";
+    s << declarations(locals.list(), "  bool " + P);
     s << "  bool[] " << node_array << " = new bool[" << nodes << "];\n";
     if (v.has_equations()) {
       s << "// internal definitions \n";

@@ -57,16 +57,26 @@ void SYSTEMC_put(const automaton_view& v, std::ostream& cc, std::ostream& h, int
   declared.reserve(in.size() + out.size() + st.size() + lo.size() + nx.size());
   declared.add_all(in);
   declared.add_all(out);
+  // the members' lines gathered in one text
+  String members;
   for (const String& x : st)
-    if (declared.add(x)) h << "    sc_signal<bool> " << x << ";\n";
+    if (declared.add(x)) {
+      members += "    sc_signal<bool> ";
+      members += x;
+      members += ";\n";
+    }
   // the locals, the next states and the outputs kept apart, in this order
   auto member = [&](const String& x) {
-    if (declared.add(x)) h << "    bool " << x << ";\n";
+    if (!declared.add(x)) return;
+    members += "    bool ";
+    members += x;
+    members += ";\n";
   };
   for (const String& x : lo) member(x);
   for (const String& x : nx) member(x);
   for (std::size_t o = 0; o < out.size(); ++o)
     if (apart[o] && v.has_equation(v.output_index[o])) member(ids.var[v.output_index[o]]);
+  h << members;
   h << "\n    // Constructor\n    SC_CTOR(" << M << ")\n    {\n";
   h << "      SC_METHOD(" << M << "_thread);\n";
   for (const String& x : in) h << "      sensitive(" << x << ");\n";
