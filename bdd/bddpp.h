@@ -761,7 +761,7 @@ public:
                  const char* prefix, const char* suffix, int mode,
                  String (*filter)(const String&) = nullptr);
   // The same text appended to `text`, which is written on to `out` and
-  // emptied each time it passes 64 KiB: a writer gathers its body in one
+  // emptied each time it passes 256 KiB: a writer gathers its body in one
   // string and a long disjoint cover still goes out as it is taken. What
   // is left in `text` is the caller's to write.
   void Write_sop(String& text, std::ostream& out, const char* or_text, const char* and_text,

@@ -307,7 +307,7 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
 namespace {
 
 // The size past which a gathered text is written on to its stream.
-constexpr size_t written_piece = size_t(1) << 16;
+constexpr size_t written_piece = size_t(1) << 18;
 
 }  // namespace
 

@@ -289,7 +289,7 @@ void For_each_emitted(const std::vector<Bddexpression*>& table, const std::vecto
 namespace {
 
 // A forest writer's body gathered in memory and written on to its stream in
-// pieces of about 64 KiB, the rest when it goes: one stream call per piece
+// pieces of about 256 KiB, the rest when it goes: one stream call per piece
 // instead of several per equation.
 struct Gathered_body {
   explicit Gathered_body(std::ostream& out) : out(out) { text.reserve(piece + piece / 4); }
@@ -307,7 +307,9 @@ struct Gathered_body {
     return true;
   }
 
-  static constexpr size_t piece = size_t(1) << 16;
+  // a file sink takes a piece this long straight to its file, without a
+  // copy into its buffer
+  static constexpr size_t piece = size_t(1) << 18;
   std::ostream& out;
   String text;
 };

@@ -32,6 +32,38 @@ String written(bddpp_manager& m, const bdd& f, int mode) {
     return out.str();
 }
 
+String dotted(const String& s) { return substitute_string(s, " & ", "."); }
+
+// A cover whose text is several times the piece the writer hands on at once
+// (the parity of 14 variables: 8,192 cubes, some 880 KB) is written whole and
+// in order: taken cube by cube and from the memo, with a filter of each
+// piece, and in the gathering form after a text already there, which goes
+// first.
+TEST(CoverStreaming, LongCoverWrittenInPiecesIsThePrintedText) {
+    bddpp_manager m;
+    bdd parity = m.Bdd_zero();
+    for (int i = 0; i < 14; ++i)
+        parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+    const String text =
+        m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", parity, "<", ">", 0);
+    ASSERT_GT(text.size(), size_t(1) << 19);
+    m.Set_caches(false);
+    EXPECT_EQ(written(m, parity, 0), text) << "taken as it comes";
+    m.Set_caches(true);
+    EXPECT_EQ(written(m, parity, 0), text) << "from the memo";
+    std::ostringstream filtered;
+    m.Write_sop(filtered, " | ", " & ", "!", "", parity, "<", ">", 0, dotted);
+    EXPECT_EQ(filtered.str(), dotted(text)) << "filtered";
+    for (bool memo : {false, true}) {
+        m.Set_caches(memo);
+        std::ostringstream out;
+        String gathered = "head ";
+        m.Write_sop(gathered, out, " | ", " & ", "!", "", parity, "<", ">", 0);
+        EXPECT_FALSE(out.str().empty()) << "nothing handed on, memo " << memo;
+        EXPECT_EQ(out.str() + gathered, "head " + text) << "gathered, memo " << memo;
+    }
+}
+
 // The cube-by-cube writer writes the text of the whole-text printer, in
 // every mode, with or without the cover memo, and with collection between
 // the steps of the covers (a survivor keeps its number, and the texts do
