@@ -679,6 +679,13 @@ public:
   // s(global id of the variable's node) <= prefix name suffix; and marks it.
   void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
                                       const String& s, std::ostream& out, const String& name);
+  // The lines of the two above for every name of the list, in its order, in
+  // one text and from one pass over the variables' names.
+  void Append_node_for_eval_VHDL_reset_inputs(const String& s, String& text,
+                                              const std::list<String>& names_wanted);
+  void Append_node_for_eval_VHDL_inputs(const String& prefix, const String& suffix,
+                                        const String& s, String& text,
+                                        const std::list<String>& names_wanted);
 
   // Compiled-table rows: one header naming the input columns (the
   // variables f reads, by order index) and the output x, then one row per

@@ -8,6 +8,9 @@
 // flushed as soon as it is written.
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "bddpp_internal.h"
 
@@ -318,5 +321,58 @@ void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const S
     var_nodes[id]->set_mark(1);
     out << "      " << s << "(" << var_nodes[id]->global_id << ") <= " << prefix << name << suffix
         << ";" << std::endl;
+  }
+}
+
+namespace {
+
+// The ids of the variables named by each name of the list (by position in
+// the list), each in ascending order, from one pass over the names.
+std::vector<std::vector<int32_t>> Ids_named(const bddpp_manager* m,
+                                            const std::list<String>& names_wanted) {
+  std::unordered_map<std::string_view, std::vector<int32_t>> ids;
+  for (const String& name : names_wanted) ids.emplace(name, std::vector<int32_t>());
+  for (int32_t id = 0; id < m->nb_vars; ++id) {
+    auto it = ids.find(m->names[id]);
+    if (it != ids.end()) it->second.push_back(id);
+  }
+  std::vector<std::vector<int32_t>> by_position;
+  by_position.reserve(names_wanted.size());
+  for (const String& name : names_wanted) by_position.push_back(ids[name]);
+  return by_position;
+}
+
+}  // namespace
+
+void bddpp_manager::Append_node_for_eval_VHDL_reset_inputs(const String& s, String& text,
+                                                           const std::list<String>& names_wanted) {
+  for (const std::vector<int32_t>& ids : Ids_named(this, names_wanted))
+    for (int32_t id : ids) {
+      text += "      ";
+      text += s;
+      text += '(';
+      text += std::to_string(var_nodes[id]->global_id);
+      text += ") <= '0';\n";
+    }
+}
+
+void bddpp_manager::Append_node_for_eval_VHDL_inputs(const String& prefix, const String& suffix,
+                                                     const String& s, String& text,
+                                                     const std::list<String>& names_wanted) {
+  auto name = names_wanted.begin();
+  for (const std::vector<int32_t>& ids : Ids_named(this, names_wanted)) {
+    for (int32_t id : ids) {
+      var_nodes[id]->set_mark(1);
+      text += "      ";
+      text += s;
+      text += '(';
+      text += std::to_string(var_nodes[id]->global_id);
+      text += ") <= ";
+      text += prefix;
+      text += *name;
+      text += suffix;
+      text += ";\n";
+    }
+    ++name;
   }
 }

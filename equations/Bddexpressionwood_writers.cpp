@@ -425,10 +425,14 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       << "  if (reset = '0') then \n";
   for (const String& o : outputs) out << "    " << o << " <= '0';\n";
   for (const String& r : resets) out << "    " << r << ";\n";
-  for (const String& i : inputs) manager->Print_node_for_eval_VHDL_reset_input(array, out, i);
-  out << "  elsif ( clk'event and clk='1') then \n";
-  for (const String& i : inputs)
-    manager->Print_node_for_eval_VHDL_input("", "", array, out, i);
+  {
+    // the inputs' lines, found in one pass over the variables each
+    String lines;
+    manager->Append_node_for_eval_VHDL_reset_inputs(array, lines, inputs);
+    lines += "  elsif ( clk'event and clk='1') then \n";
+    manager->Append_node_for_eval_VHDL_inputs("", "", array, lines, inputs);
+    out << lines;
+  }
   out << "  elsif ( clk'event and clk='0') then \n";
   for (int32_t v = 0; v < nb_bdd_vars; ++v) {
     // the scan goes through every equation: some ahead are asked for

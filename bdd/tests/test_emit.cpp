@@ -143,6 +143,28 @@ TEST_F(Emit, VhdlInputsAndNames) {
   EXPECT_EQ(m.Bdd_not(f).vhdl_node_name("sig"), "not sig(4)");
 }
 
+// The list forms give the lines of the one-name forms, name after name in
+// the list's order, for names that several variables carry, names listed
+// twice and names no variable carries, and mark the same nodes.
+TEST(EmitInputs, ListFormsAreTheOneNameFormsInTurn) {
+  bddpp_manager one, list;
+  for (bddpp_manager* m : {&one, &list})
+    for (const char* name : {"x", "y", "x", "z", "y", "x"}) m->New_var_last(name);
+  const std::list<String> names{"y", "x", "absent", "y", "z"};
+  std::ostringstream expected;
+  one.Bdd_global_clear_marks();
+  for (const String& name : names) one.Print_node_for_eval_VHDL_reset_input("s", expected, name);
+  for (const String& name : names)
+    one.Print_node_for_eval_VHDL_input("p(", ")", "s", expected, name);
+  String text = "before\n";
+  list.Bdd_global_clear_marks();
+  list.Append_node_for_eval_VHDL_reset_inputs("s", text, names);
+  list.Append_node_for_eval_VHDL_inputs("p(", ")", "s", text, names);
+  EXPECT_EQ(text, "before\n" + expected.str());
+  for (int32_t id = 0; id < one.Nb_vars(); ++id)
+    EXPECT_EQ(list.Bdd_var_by_id(id).node()->mark(), one.Bdd_var_by_id(id).node()->mark()) << id;
+}
+
 TEST_F(Emit, UsedNodes) {
   m.Bdd_global_clear_marks();
   std::vector<int> used(m.Bdd_total_size(), 0);
