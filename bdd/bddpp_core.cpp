@@ -25,22 +25,22 @@ const bdd_support* bdd_support_ref::get() const {
 
 const int32_t* bdd_support_ref::begin() const {
   const bdd_support* s = get();
-  return s ? s->ids.data() : nullptr;
+  return s ? s->begin() : nullptr;
 }
 
 const int32_t* bdd_support_ref::end() const {
   const bdd_support* s = get();
-  return s ? s->ids.data() + s->ids.size() : nullptr;
+  return s ? s->end() : nullptr;
 }
 
 size_t bdd_support_ref::size() const {
   const bdd_support* s = get();
-  return s ? s->ids.size() : 0;
+  return s ? s->size() : 0;
 }
 
 bool bdd_support_ref::contains(int32_t id) const {
   const bdd_support* s = get();
-  return s && std::binary_search(s->ids.begin(), s->ids.end(), id);
+  return s && std::binary_search(s->begin(), s->end(), id);
 }
 
 String bdd::vhdl_node_name(const String& s) const {
