@@ -67,6 +67,8 @@ public:
   // name's id and whether it was entered.
   std::pair<int32_t, bool> try_emplace(const String& name, int32_t id);
   size_t size() const { return ends_.size(); }
+  // Room for `count` names of `text_bytes` bytes in all without growing.
+  void Reserve(size_t count, size_t text_bytes);
 
 private:
   struct Slot {
@@ -76,6 +78,7 @@ private:
   static uint32_t Hash(const String& name);
   bool Is_name(uint32_t id, const String& name) const;
   void Grow();
+  void Place_in(size_t slot_count);
   std::vector<char> text_;     // every name, one after the other, by id
   std::vector<size_t> ends_;   // by id: where its name ends in text_
   std::vector<Slot> slots_;
@@ -355,6 +358,10 @@ public:
   // Node of a new variable last in the order (or of the known name's one).
   bdd_node* New_node_var_last(const String& name);
   bdd New_var_last(const String& name);
+  // Room for `count` variables in all, whose names take `name_bytes` bytes,
+  // made at once: the per-variable tables and the name map then take them
+  // without growing (they double otherwise). Creates no node.
+  void Reserve_variables(int32_t count, size_t name_bytes);
   // Node of a new variable inserted at an order index (0 <= index < nb_vars,
   // else a message and no node); later variables move down one place.
   bdd_node* New_node_var_before(int32_t index, const String& name);
@@ -935,6 +942,7 @@ private:
   template <class F>
   void For_each_listed_node(F visit);
   void Grow_tables();
+  void Size_tables();
   int32_t Take_global_id();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);

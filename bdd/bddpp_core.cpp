@@ -25,22 +25,22 @@ const bdd_support* bdd_support_ref::get() const {
 
 const int32_t* bdd_support_ref::begin() const {
   const bdd_support* s = get();
-  return s ? s->ids.data() : nullptr;
+  return s ? s->begin() : nullptr;
 }
 
 const int32_t* bdd_support_ref::end() const {
   const bdd_support* s = get();
-  return s ? s->ids.data() + s->ids.size() : nullptr;
+  return s ? s->end() : nullptr;
 }
 
 size_t bdd_support_ref::size() const {
   const bdd_support* s = get();
-  return s ? s->ids.size() : 0;
+  return s ? s->size() : 0;
 }
 
 bool bdd_support_ref::contains(int32_t id) const {
   const bdd_support* s = get();
-  return s && std::binary_search(s->ids.begin(), s->ids.end(), id);
+  return s && std::binary_search(s->begin(), s->end(), id);
 }
 
 String bdd::vhdl_node_name(const String& s) const {
@@ -189,12 +189,25 @@ std::pair<int32_t, bool> bdd_name_map::try_emplace(const String& name, int32_t i
 // rounds, and shorter searches in the meantime), then in twice the slots.
 void bdd_name_map::Grow() {
   size_t factor = slots_.size() < (size_t(1) << 16) ? 4 : 2;
-  std::vector<Slot> old;
-  old.reserve(slots_.size() * factor);
-  bdd_map_now(old.data(), slots_.size() * factor * sizeof(Slot));
-  old.assign(slots_.size() * factor, Slot{0, 0});
-  old.swap(slots_);
+  Place_in(slots_.size() * factor);
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
+}
+
+void bdd_name_map::Reserve(size_t count, size_t text_bytes) {
+  size_t slot_count = slots_.size();
+  while (4 * count > 3 * slot_count) slot_count *= 2;
+  if (slot_count > slots_.size()) Place_in(slot_count);
+  if (ends_.capacity() < count) ends_.reserve(count);
+  if (text_.capacity() < text_bytes) text_.reserve(text_bytes);
+}
+
+// Places every name again in slot_count slots (a power of two).
+void bdd_name_map::Place_in(size_t slot_count) {
+  std::vector<Slot> old;
+  old.reserve(slot_count);
+  bdd_map_now(old.data(), slot_count * sizeof(Slot));
+  old.assign(slot_count, Slot{0, 0});
+  old.swap(slots_);
   size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (!s.id_plus_one) continue;
@@ -385,6 +398,18 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 // appended one by one as the variables come, so none is made empty first.
 void bddpp_manager::Grow_tables() {
   capacity *= 2;
+  Size_tables();
+}
+
+void bddpp_manager::Reserve_variables(int32_t count, size_t name_bytes) {
+  name_to_id.Reserve(static_cast<size_t>(std::max(count, nb_vars)), name_bytes);
+  if (count <= capacity) return;
+  capacity = std::min(count, kMaxVariables);
+  Size_tables();
+}
+
+// Makes the per-variable tables `capacity` entries long.
+void bddpp_manager::Size_tables() {
   size_t size = static_cast<size_t>(capacity);
   if (names.capacity() < size) names.reserve(size);
   bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));

@@ -17,15 +17,29 @@
 #include "bddpp.h"
 #include "deep_stack.h"
 
-// The variable ids a node depends on: an ascending, immutable vector shared
+// The variable ids a node depends on: an ascending, immutable array shared
 // by every node with the same support, in one table common to all managers.
+// The ids follow the record in the same block (one allocation, and the
+// record and its first ids read in one cache line).
 class bdd_support {
 public:
-  std::vector<int32_t> ids;     // ascending variable ids
-  uint64_t hash = 0;            // hash of ids
+  uint64_t hash = 0;            // hash of the ids
   int32_t users = 0;            // nodes that refer to this support
   uint32_t number = 0;          // its number in the table of supports
   bdd_support* next = nullptr;  // chain of the table's hash buckets
+
+  // The ascending variable ids.
+  const int32_t* begin() const { return reinterpret_cast<const int32_t*>(this + 1); }
+  const int32_t* end() const { return begin() + count_; }
+  size_t size() const { return count_; }
+
+  // A record of the n ids at ids, in a block of its own; Destroy frees it.
+  static bdd_support* Make(const int32_t* ids, size_t n);
+  static void Destroy(bdd_support* s);
+
+private:
+  bdd_support() = default;
+  uint32_t count_ = 0;
 };
 
 // A node's support, read like an ordered set of variable ids: a view on

@@ -158,7 +158,7 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
   bdd_support_table& supports = bdd_support_table::Shared();
   const uint32_t known = bdd_support_number(top);
   if (known != bdd_support_ref::unknown) {
-    if (const bdd_support* s = supports.Get(known)) ids = s->ids;
+    if (const bdd_support* s = supports.Get(known)) ids.assign(s->begin(), s->end());
     return;
   }
   const uint32_t stamp = New_walk_stamp();
@@ -170,7 +170,7 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
     const uint32_t number = bdd_support_number(n);
     if (number != bdd_support_ref::unknown) {
       if (const bdd_support* s = supports.Get(number))
-        ids.insert(ids.end(), s->ids.begin(), s->ids.end());
+        ids.insert(ids.end(), s->begin(), s->end());
       continue;
     }
     if (n->var_id < 0) continue;

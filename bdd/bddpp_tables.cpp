@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <new>
@@ -478,12 +479,34 @@ bdd_support_table& bdd_support_table::Shared() {
 bdd_support_table::bdd_support_table()
     : items(1, nullptr), buckets(256, nullptr), unions(1u << 12, Union_entry{0, 0, -1, 0}) {}
 
+bdd_support* bdd_support::Make(const int32_t* ids, size_t n) {
+  void* block = ::operator new(sizeof(bdd_support) + n * sizeof(int32_t));
+  bdd_support* s = new (block) bdd_support;
+  s->count_ = static_cast<uint32_t>(n);
+  if (n) std::memcpy(reinterpret_cast<int32_t*>(s + 1), ids, n * sizeof(int32_t));
+  return s;
+}
+
+void bdd_support::Destroy(bdd_support* s) {
+  s->~bdd_support();
+  ::operator delete(s);
+}
+
+namespace {
+// The ids of a support as a range (none for the empty support).
+struct id_range {
+  const int32_t* ids = nullptr;
+  size_t n = 0;
+  size_t size() const { return n; }
+  int32_t operator[](size_t i) const { return ids[i]; }
+};
+}  // namespace
+
 // Writes into out the ascending union of the supports t and e and var_id.
 void bdd_support_table::Merge(int32_t var_id, uint32_t t, uint32_t e,
                               std::vector<int32_t>& out) const {
-  static const std::vector<int32_t> none;
-  const std::vector<int32_t>& a = t ? items[t]->ids : none;
-  const std::vector<int32_t>& b = e ? items[e]->ids : none;
+  const id_range a = t ? id_range{items[t]->begin(), items[t]->size()} : id_range{};
+  const id_range b = e ? id_range{items[e]->begin(), items[e]->size()} : id_range{};
   out.clear();
   out.reserve(a.size() + b.size() + 1);
   bool placed = false;
@@ -518,9 +541,9 @@ uint32_t bdd_support_table::Intern(const std::vector<int32_t>& ids) {
   uint64_t h = Hash(ids);
   size_t slot = static_cast<size_t>(h) & (buckets.size() - 1);
   for (bdd_support* s = buckets[slot]; s; s = s->next)
-    if (s->hash == h && s->ids == ids) return s->number;
-  bdd_support* s = new bdd_support;
-  s->ids = ids;
+    if (s->hash == h && s->size() == ids.size() && std::equal(ids.begin(), ids.end(), s->begin()))
+      return s->number;
+  bdd_support* s = bdd_support::Make(ids.data(), ids.size());
   s->hash = h;
   if (free_numbers.empty()) {
     s->number = static_cast<uint32_t>(items.size());
@@ -610,8 +633,8 @@ void bdd_support_table::Release(uint32_t number) {
     }
   items[number] = nullptr;
   free_numbers.push_back(number);
-  ids_held -= m->ids.size();
-  delete m;
+  ids_held -= m->size();
+  bdd_support::Destroy(m);
   unions_stale = true;  // the union cache may name the freed number
 }
 

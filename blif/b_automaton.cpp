@@ -55,6 +55,12 @@ void b_autom_dec::create_variables(const char* form) {
     no = static_cast<int>(output_names.size());
     nl = static_cast<int>(local_names.size());
     forest = new Bddexpressionwood(new bddpp_manager());
+    size_t name_bytes = 0;
+    for (const std::vector<String>* table :
+         {&state_names, &next_state_names, &input_names, &output_names, &local_names})
+        for (const String& name : *table)
+            name_bytes += name.size();
+    forest->Reserve_variables(2 * ns + ni + no + nl, name_bytes);
     for (const std::vector<String>* table :
          {&state_names, &next_state_names, &input_names, &output_names, &local_names})
         for (const String& name : *table) {

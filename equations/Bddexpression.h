@@ -215,6 +215,10 @@ public:
 
   // Variables.
   void update_bdd_vars();
+  // Room for `count` variables in all, made at once in the manager (whose
+  // names take `name_bytes` bytes) and in the tables, which double
+  // otherwise as the variables come.
+  void Reserve_variables(int32_t count, size_t name_bytes);
   bdd New_var_last(const String& name);
   int32_t Index_new_var_last(const String& name);
 

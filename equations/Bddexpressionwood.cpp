@@ -69,6 +69,18 @@ void Bddexpressionwood::update_bdd_vars() {
   nb_bdd_vars = c;
 }
 
+void Bddexpressionwood::Reserve_variables(int32_t count, size_t name_bytes) {
+  manager->Reserve_variables(count, name_bytes);
+  if (count <= length || nb_bdd_vars > 0) return;  // tables that hold nothing yet
+  int64_t l = length;
+  while (l < count) l *= 2;
+  if (l > Max_length) return;  // the growth that reaches it reports it
+  length = static_cast<int32_t>(l);
+  exp_table.assign(length, nullptr);
+  users.assign(length, index_set());
+  LateDate.assign(length, 0);
+}
+
 bdd Bddexpressionwood::New_var_last(const String& name) {
   bdd x = manager->New_var_last(name);
   update_bdd_vars();

@@ -210,15 +210,17 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   // its own (a deep input, below) would take its blocks from an arena that
   // the C library maps for that thread, away from this heap, and grows a
   // page at a time: one arena keeps them here (one thread runs at a time).
-  // The huge pages hold the heap that reading fills, some 30 bytes a byte
-  // of netlist (the forest, the names, the reader's tables): the writers'
-  // blocks that go past it lie on small pages, so that the process's memory
-  // follows what it uses rather than a whole huge page.
+  // The huge pages hold the heap that reading and the writers fill, some
+  // 35 bytes a byte of netlist (the forest, the names, the reader's tables,
+  // the targets' texts): on a virtual machine a page fault may cost as much
+  // as zeroing a whole huge page, and the writers' blocks on small pages
+  // took hundreds of them. The part of the pad that nothing writes costs
+  // address space only.
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   const std::size_t levels = Input_levels(argc, argv);
   Prepare_heap_on_huge_pages(
-      std::clamp(32 * levels, std::size_t(8) << 20, std::size_t(128) << 20));
+      std::clamp(48 * levels, std::size_t(8) << 20, std::size_t(128) << 20));
   clock.lap("set-up");
   try {
     return Run_deep_if_free(levels, [&] { return mesquel_main(argc, argv, times); });

@@ -102,31 +102,54 @@ bool Huge_pages_unasked() {
   return policy == Huge_pages::kLeave || policy == Huge_pages::kRefuseWhenShort;
 }
 
-void Advise_huge_pages(void* p, std::size_t length) {
+// The advice for a region of that length (0: none). Reading the kernel's
+// files takes blocks from the heap.
+static int Huge_page_advice(std::size_t length) {
   switch (Huge_page_policy()) {
-    case Huge_pages::kAsk: madvise(p, length, MADV_HUGEPAGE); break;
-    case Huge_pages::kAskWhenFree:
-      if (Huge_pages_free(length)) madvise(p, length, MADV_HUGEPAGE);
-      break;
-    case Huge_pages::kRefuseWhenShort:
-      if (!Huge_pages_free(length)) madvise(p, length, MADV_NOHUGEPAGE);
-      break;
+    case Huge_pages::kAsk: return MADV_HUGEPAGE;
+    case Huge_pages::kAskWhenFree: return Huge_pages_free(length) ? MADV_HUGEPAGE : 0;
+    case Huge_pages::kRefuseWhenShort: return Huge_pages_free(length) ? 0 : MADV_NOHUGEPAGE;
     case Huge_pages::kLeave: break;
   }
+  return 0;
+}
+
+void Advise_huge_pages(void* p, std::size_t length) {
+  if (const int advice = Huge_page_advice(length)) madvise(p, length, advice);
 }
 
 void Prepare_heap_on_huge_pages(std::size_t bytes) {
   constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+  constexpr std::size_t probe_bytes = std::size_t(1) << 20;
+  constexpr std::uintptr_t header = 16;  // what the allocator keeps before a block
   mallopt(M_TOP_PAD, static_cast<int>(bytes));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+  // decided first: nothing may take a block from the heap between the
+  // probe and the advice
+  const int advice = Huge_page_advice(bytes);
   // A block larger than what the heap has left makes it grow by the pad.
-  void* probe = std::malloc(std::size_t(1) << 20);
+  void* probe = std::malloc(probe_bytes);
   if (!probe) return;
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(probe) + huge - 1) & ~(huge - 1);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(probe);
+  // The allocator wrote the header of the free block after the probe: a
+  // 2 MB range holding a page written before the advice would stay on
+  // small pages, so the huge pages start above it.
+  const std::uintptr_t start = (at + probe_bytes + header + huge - 1) & ~(huge - 1);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(huge - 1);
   // Only when the block lies in the heap that sbrk grows (another allocator
   // may have served it from elsewhere).
-  if (end > start && end - start <= bytes + (std::uintptr_t(2) << 20))
-    Advise_huge_pages(reinterpret_cast<void*>(start), end - start);
+  if (end > start && end - start <= bytes + huge) {
+    // The heap below `start` lies on small pages, each taken by a fault of
+    // its own, and the blocks asked next would come from there: the probe
+    // stays, grown in place up to `start` (the free block after it keeps
+    // its header in the page below), so that the next blocks come from
+    // the huge pages. Its own pages are never written: it holds address
+    // space only, less than 4 MB.
+    if (advice) madvise(reinterpret_cast<void*>(start), end - start, advice);
+    const bool huge_pages = advice == MADV_HUGEPAGE || (advice == 0 && Huge_pages_unasked());
+    void* kept = huge_pages ? std::realloc(probe, start - at - header) : nullptr;
+    if (kept == probe) return;
+    if (kept) probe = kept;
+  }
   std::free(probe);
 }

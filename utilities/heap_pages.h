@@ -22,9 +22,12 @@ std::size_t Free_huge_bytes(const std::string& buddyinfo);
 // Grows the heap by `bytes` at once and asks the kernel to back that part
 // with transparent huge pages, as Advise_huge_pages does, so that a run that
 // fills tens of megabytes with small blocks takes a page fault per 2 MiB
-// instead of per 4 KiB. Freed blocks then stay with the process (trimming
-// is turned off up to that size). Does nothing where the kernel or the
-// allocator cannot.
+// instead of per 4 KiB. The huge pages start at the first 2 MB boundary
+// that the heap had not written yet: the part below it is kept by a block
+// that nothing writes (address space only), so that the blocks asked next
+// come from the huge pages. Freed blocks then stay with the process
+// (trimming is turned off up to that size). Does nothing where the kernel
+// or the allocator cannot.
 void Prepare_heap_on_huge_pages(std::size_t bytes);
 
 #endif

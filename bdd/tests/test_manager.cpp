@@ -136,6 +136,50 @@ TEST(Manager, TablesDoubleAtTheSeventeenthVariable) {
   for (int32_t i = 0; i < m.nb_vars; ++i) EXPECT_EQ(m.id_to_index[m.index_to_id[i]], i);
 }
 
+// Room reserved at once, before the variables or after some of them, for
+// as many as come or fewer: the variables, their names, order and nodes
+// come out as without it, and the tables grow past it as before.
+TEST(Manager, ReservedVariablesComeOutAsWithout) {
+  struct reservation {
+    int before;   // variables made before the reservation
+    int32_t count;
+    size_t name_bytes;
+  };
+  const reservation cases[] = {{0, 3000, 5 * 3000}, {0, 1000, 0}, {20, 3000, 1},
+                               {700, 500, 4000}, {0, 17, 200}};
+  for (const reservation& r : cases) {
+    SCOPED_TRACE("reservation of " + std::to_string(r.count) + " after " +
+                 std::to_string(r.before));
+    bddpp_manager plain, reserved;
+    std::vector<bdd> kept_plain, kept_reserved;
+    for (int i = 0; i < 3000; ++i) {
+      if (i == r.before) reserved.Reserve_variables(r.count, r.name_bytes);
+      const String name = "v" + std::to_string(i * 7919 % 3001);
+      kept_plain.push_back(i % 5 == 4 ? plain.New_var_before(i / 2, name)
+                                      : plain.New_var_last(name));
+      kept_reserved.push_back(i % 5 == 4 ? reserved.New_var_before(i / 2, name)
+                                         : reserved.New_var_last(name));
+      if (i >= std::max(r.before, 1) && i < r.count) {
+        ASSERT_GE(reserved.capacity, r.count) << "grown before the reserved count";
+      }
+    }
+    ASSERT_EQ(reserved.nb_vars, plain.nb_vars);
+    for (int32_t id = 0; id < plain.nb_vars; ++id) {
+      EXPECT_EQ(reserved.names[id], plain.names[id]);
+      EXPECT_EQ(reserved.Id_var_by_name(plain.names[id]), id);
+      EXPECT_EQ(reserved.id_to_index[id], plain.id_to_index[id]);
+      EXPECT_EQ(reserved.var_nodes[id]->global_id, plain.var_nodes[id]->global_id);
+    }
+    EXPECT_EQ(reserved.Id_var_by_name("v3001"), -1);
+    // the nodes made afterwards are numbered alike
+    const bdd f = plain.Bdd_and(kept_plain[10], plain.Bdd_or(kept_plain[2999], kept_plain[5]));
+    const bdd g = reserved.Bdd_and(kept_reserved[10],
+                                   reserved.Bdd_or(kept_reserved[2999], kept_reserved[5]));
+    EXPECT_EQ(g.top_node->global_id, f.top_node->global_id);
+    EXPECT_EQ(reserved.Bdd_total_size(), plain.Bdd_total_size());
+  }
+}
+
 TEST(Manager, InsertionKeepsFunctionsAndPermutation) {
   bddpp_manager m;
   bdd a = m.New_var_last("a"), b = m.New_var_last("b");

@@ -24,6 +24,31 @@ TEST(Forest, TableLengthFollowsTheVariableCount) {
   }
 }
 
+// Room reserved in a forest with no variable yet: its tables take the
+// variables without growing, and equations register as in a forest that
+// grew; a forest that holds variables already is left to grow.
+TEST(Forest, ReservedRoomHoldsTheVariablesAndEquations) {
+  const int32_t cases[][3] = {{0, 5, 8}, {0, 1000, 1024}, {0, 3, 4}, {2, 100, 2}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c[0]) + " variables, room for " + std::to_string(c[1]));
+    bddpp_manager* m = new bddpp_manager();
+    for (int32_t k = 0; k < c[0]; ++k) m->New_var_last("v" + std::to_string(k));
+    Bddexpressionwood w(m);
+    w.Reserve_variables(c[1], 4 * static_cast<size_t>(c[1]));
+    EXPECT_EQ(w.length, c[2]);
+    for (int32_t k = c[0]; k < c[1]; ++k) w.New_var_last("v" + std::to_string(k));
+    EXPECT_EQ(w.Nb_bdd_vars(), c[1]);
+    EXPECT_GE(w.length, c[1]);
+    Bddexpression* e = new Bddexpression("v2", &w, m->Bdd_var_by_name("v2"),
+                                         m->Bdd_or(m->Bdd_var_by_name("v0"),
+                                                   m->Bdd_var_by_name("v1")), 0, 0);
+    EXPECT_EQ(w.exp_by_index(2), e);
+    EXPECT_EQ(w.users[0], std::set<int32_t>{2});
+    EXPECT_EQ(w.users[1], std::set<int32_t>{2});
+    EXPECT_EQ(forest_testing::Inconsistencies(w), "");
+  }
+}
+
 TEST(Forest, RegistrationKeepsUsersAndIds) {
   Forest f({"a", "b", "x", "y"});
   Bddexpression* x = f.eq("x", f.m->Bdd_and(f.v("a"), f.v("b")));
