@@ -1,7 +1,6 @@
 // The BLIF reader: the pre-scan, the grammar's actions, the link between
 // scanner and parser, and the trace lines.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +33,7 @@ using word = std::string_view;
 // Words are views into the text.
 class word_reader {
 public:
-    explicit word_reader(std::string_view text) : text_(text) {}
+    explicit word_reader(const String& text) : text_(text) {}
 
     // The next word; false at the end of the text.
     bool next(word& w) {
@@ -108,7 +107,7 @@ private:
         return true;
     }
 
-    const std::string_view text_;
+    const String& text_;
     size_t pos_ = 0;
     size_t last_end_ = 0;
     size_t continuation_end_ = 0;
@@ -313,35 +312,6 @@ class_blif_parser::~class_blif_parser() {
         pblif_parser = nullptr;
 }
 
-class_blif_parser::mapped_text::~mapped_text() {
-    if (data)
-        munmap(data, size);
-}
-
-// The file's pages as the system holds them, mapped rather than copied:
-// the heap is not grown for them, and no page of it is touched. A file
-// that cannot be mapped (empty, or no regular file) is read instead.
-std::string_view class_blif_parser::netlist_text(const char* path) {
-    // (a second netlist read by the same reader keeps the first one's map)
-    const int fd = mapped_.data ? -1 : ::open(path, O_RDONLY);
-    if (fd >= 0) {
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            const size_t size = static_cast<size_t>(info.st_size);
-            void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) {
-                ::close(fd);
-                mapped_.data = data;
-                mapped_.size = size;
-                return std::string_view(static_cast<const char*>(data), size);
-            }
-        }
-        ::close(fd);
-    }
-    texts_.push_back(file_text(path));
-    return texts_.back();
-}
-
 String class_blif_parser::fresh_name(const String& base) {
     String name = base;
     for (uint64_t n = 1; signals_.find(name) || fresh_.count(name); ++n)
@@ -353,7 +323,8 @@ String class_blif_parser::fresh_name(const String& base) {
 int class_blif_parser::preparse(const char* path) {
     // The names of the netlist are views into its text, kept to the end of
     // the read.
-    const std::string_view text = netlist_text(path);
+    texts_.push_back(file_text(path));
+    const String& text = texts_.back();
     signals_.reserve(text.size() / 32);
     // a name of a netlist takes some ten to twelve bytes of its text: the
     // list of names met is made once instead of being grown and copied

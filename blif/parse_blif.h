@@ -222,18 +222,7 @@ private:
     bool same_names(const std::vector<blif_signal*>& parsed,
                     const std::vector<blif_signal*>& declared);
 
-    // The netlist as the pre-scan read it: mapped, or else read into texts_.
-    struct mapped_text {
-        void* data = nullptr;
-        size_t size = 0;
-        mapped_text() = default;
-        mapped_text(const mapped_text&) = delete;
-        mapped_text& operator=(const mapped_text&) = delete;
-        ~mapped_text();
-    };
-    std::string_view netlist_text(const char* path);
-    mapped_text mapped_;
-    std::deque<String> texts_;
+    std::deque<String> texts_;               // the netlist as the pre-scan read it
     std::deque<String> unknown_names_;       // names only the parse read
     std::vector<name_met> names_met_;        // the names in file order
     size_t next_met_ = 0;                    // the one the parse should read next
