@@ -167,7 +167,11 @@ constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cub
 constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
-constexpr double refused_cover_seconds = 3.0;  // the sparse covers, refused at level 0
+// The sparse covers, refused at level 0. The one just past the bound is
+// worked out until the bound stops it, as far as the largest cover that
+// level 0 writes goes (the same count of units): its refusal takes what
+// writing that cover takes, some 3.5 s here on a quiet machine.
+constexpr double refused_cover_seconds = 10.0;
 constexpr double refused_cover_mb = 300.0;
 constexpr double collapsed_seconds = 10.0;    // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 300.0;
