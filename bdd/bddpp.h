@@ -775,9 +775,10 @@ public:
                  const char* prefix, const char* suffix, int mode,
                  String (*filter)(const String&) = nullptr);
   // The same text appended to `text`, which is written on to `out` and
-  // emptied each time it passes 256 KiB: a writer gathers its body in one
-  // string and a long disjoint cover still goes out as it is taken. What
-  // is left in `text` is the caller's to write.
+  // emptied each time it reaches kWrittenPiece bytes: a writer gathers its
+  // body in one string and a long disjoint cover still goes out as it is
+  // taken. What is left in `text` is the caller's to write.
+  static constexpr size_t kWrittenPiece = size_t(1) << 18;
   void Write_sop(String& text, std::ostream& out, const char* or_text, const char* and_text,
                  const char* not_prefix, const char* not_suffix, const bdd& f,
                  const char* prefix, const char* suffix, int mode,

@@ -304,13 +304,6 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-namespace {
-
-// The size past which a gathered text is written on to its stream.
-constexpr size_t written_piece = size_t(1) << 18;
-
-}  // namespace
-
 void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_text,
                               const char* and_text, const char* not_prefix,
                               const char* not_suffix, const bdd& f, const char* prefix,
@@ -325,7 +318,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             text += filter(filtered_piece);
             filtered_piece.clear();
         }
-        if (text.size() >= written_piece) {
+        if (text.size() >= kWrittenPiece) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             text.clear();
         }

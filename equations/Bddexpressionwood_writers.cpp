@@ -307,9 +307,10 @@ struct Gathered_body {
     return true;
   }
 
-  // a file sink takes a piece this long straight to its file, without a
-  // copy into its buffer
-  static constexpr size_t piece = size_t(1) << 18;
+  // the pieces of the cover writer, which appends to the same text; a
+  // file sink takes a piece this long straight to its file, without a copy
+  // into its buffer
+  static constexpr size_t piece = bddpp_manager::kWrittenPiece;
   std::ostream& out;
   String text;
 };
