@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "deep_stack.h"
 #include "lddpp.h"
 
 void lddpp_manager::Ldd_stats(std::ostream& out) {
@@ -53,6 +54,8 @@ void lddpp_manager::internal_basic_print_ldd_structure(std::ostream& out, int in
     out << "FALSE";
     return;
   }
+  if (Stack_short())
+    return Continue_deeper([&] { internal_basic_print_ldd_structure(out, indent, f); });
   const String c = Top_constraint(f).str();
   Chars(' ', indent, out);
   out << "if " << c << "\n";

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "deep_stack.h"
 #include "lddpp.h"
 
 namespace {
@@ -48,6 +49,7 @@ class bounds_walk {
   const bound_quadruple& of(const bdd_node* n) {
     const auto known = done_.find(n);
     if (known != done_.end()) return known->second;
+    if (Stack_short()) return *Continue_deeper([&] { return &of(n); });
     bound_quadruple q;
     if (n == manager_.bdd_manager.Bdd_node_one()) {
       q = {plus_infinity(), minus_infinity(), minus_infinity(), plus_infinity()};

@@ -101,6 +101,8 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     if (DISJUNCTION) p = -p;
     return r;
   }
+  if (Stack_short())
+    return Continue_deeper([&] { return Apply_rec<DISJUNCTION>(a, n1, b, n2, p); });
 
   // Cofactors on the top variable and the two recursive calls, then part
   // first (terminal cases are settled here without a call).
@@ -325,6 +327,7 @@ struct Literal_conjunction {
                     : m->Find_or_create_bdd_node(iv, -1, kept_link, c, kept, p);
     }
     if (bdd_node* known = memo.Find(n, b, p)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(b, n, p); });
     int32_t t = 1, e = 1;
     bdd_node* tn = Rec(b, n->then_node, t);
     bdd_node* en = Rec(b * n->else_link, n->else_node, e);

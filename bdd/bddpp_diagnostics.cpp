@@ -23,6 +23,7 @@ static bool Correct_below(const bdd_node* n, bdd_node_memo<char>& good) {
   if (!n->manager()) return false;
   if (n->var_id == -1) return true;
   if (good.Find(n)) return true;
+  if (Stack_short()) return Continue_deeper([&] { return Correct_below(n, good); });
   if (n->var_id < -1 || n->var_id >= n->manager()->nb_vars) return false;
   if (!n->then_node || !n->else_node || n->then_node == n || n->else_node == n) return false;
   int32_t index = n->manager()->id_to_index[n->var_id];

@@ -63,6 +63,8 @@ void Tree(bddpp_manager* m, Sink& sink, int indent, bdd_node* n, bool global,
     sink.Line(indent, Printed_name(n) + numbers);
     return;
   }
+  if (Stack_short())
+    return Continue_deeper([&] { Tree(m, sink, indent, n, global, label); });
   if (!global) n->set_mark(1);
   sink.Line(indent, "if " + Printed_name(n) + numbers);
   Tree(m, sink, indent + 2, n->then_node, global, label);

@@ -28,6 +28,7 @@ bool Own_node(const bddpp_manager* m, const bdd_node* n) {
 template <class Write>
 void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
   if (!n || n->mark()) return;
+  if (Stack_short()) return Continue_deeper([&] { Walk(m, n, write); });
   n->set_mark(1);
   if (n->var_id >= 0 && !Own_node(m, n)) {
     Walk(m, n->then_node, write);

@@ -207,12 +207,13 @@ inline void bdd_node::set_visit_stamp(uint32_t stamp) { bdd_walk_of(this).stamp 
 int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
                            const bdd_node* e);
 
-// Runs f(), a walk that may go down one level per variable of m, where the
-// stack holds that many levels: in place (one comparison) or on a thread of
-// its own (see deep_stack.h).
+// Runs f(), a walk that may go down one level per variable of m, in place:
+// its recursive steps guard their own depth (see Stack_short and
+// Continue_deeper in deep_stack.h), so a shallow walk costs nothing more in
+// a manager of many variables than in one of few.
 template <class F>
-inline auto bdd_deep_walk(const bddpp_manager* m, F&& f) -> decltype(f()) {
-  return Run_deep(static_cast<size_t>(m ? m->nb_vars : 0) + 2, std::forward<F>(f));
+inline auto bdd_deep_walk(const bddpp_manager*, F&& f) -> decltype(f()) {
+  return f();
 }
 
 // The size of f's disjoint cover (mode 0): its cubes, their literals and

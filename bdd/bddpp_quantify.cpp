@@ -40,6 +40,13 @@ bdd_node* bddpp_manager::Cube_reduce_rec(int32_t a, bdd_node* n, const int* arra
       return known->first;
     }
   }
+  if (Stack_short())
+    return Continue_deeper([&] {
+      int32_t p = 1;
+      bdd_node* r = Cube_reduce_rec(1, n, array, p, memo);
+      link = a * p;
+      return r;
+    });
   int32_t i = id_to_index[n->var_id];
   int32_t tl, el;
   bdd_node* t = Cube_reduce_rec(1, n->then_node, array, tl, memo);

@@ -296,6 +296,7 @@ void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
     if (!m || n->var_id < 0 || n->var_id >= m->nb_vars) return;
     int32_t index = m->id_to_index[n->var_id];
     if (index < 0 || index >= m->nb_vars) return;
+    if (Stack_short()) return Continue_deeper([&] { Clear_marks_below(n->then_node, stamp); Clear_marks_below(n->else_node, stamp); });
     Clear_marks_below(n->then_node, stamp);
     n = n->else_node;
   }
@@ -324,6 +325,11 @@ static int32_t Number_unmarked(bdd_node* n, int32_t first) {
   n->set_mark(1);
   n->set_local_number(first);
   if (n->var_id == -1) return first + 1;
+  if (Stack_short())
+    return Continue_deeper([&] {
+      int32_t next = Number_unmarked(n->then_node, first + 1);
+      return Number_unmarked(n->else_node, next);
+    });
   int32_t next = Number_unmarked(n->then_node, first + 1);
   return Number_unmarked(n->else_node, next);
 }
@@ -452,6 +458,7 @@ static int One_sat(bddpp_manager* m, bdd_node* n, int32_t link, int* array) {
     std::exit(1);
   }
   if (n == m->constant_node) return link == 1 ? 1 : 0;
+  if (Stack_short()) return Continue_deeper([&] { return One_sat(m, n, link, array); });
   int32_t i = m->id_to_index[n->var_id];
   array[i] = 1;
   if (One_sat(m, n->then_node, link, array)) return 1;
@@ -469,6 +476,8 @@ namespace {
 int One_sat_listed(bddpp_manager* m, bdd_node* n, int32_t link, int* array,
                    std::vector<int32_t>& written) {
   if (n == m->constant_node) return link == 1 ? 1 : 0;
+  if (Stack_short())
+    return Continue_deeper([&] { return One_sat_listed(m, n, link, array, written); });
   int32_t i = m->id_to_index[n->var_id];
   written.push_back(i);
   array[i] = 1;

@@ -72,6 +72,7 @@ const Tdd* subtree_standing_for(const Tdd* from)
 // the manager, only handles copied.
 Tdd* copy_of_subtree(bddpp_manager* m, const Tdd* from)
 {
+    if (Stack_short()) return Continue_deeper([&] { return copy_of_subtree(m, from); });
     from = subtree_standing_for(from);
     Tdd* copy = new Tdd(m, m->Bdd_one());  // a leaf, then made the copy
     copy->node_function = from->node_function;
@@ -432,6 +433,8 @@ inline bool cubes_disjoint(const uint64_t* ac, const uint64_t* av, const uint64_
 // `budget` passes below zero (the answer is then meaningless).
 bool is_tautology(std::vector<uint64_t> cover, size_t width, int64_t& budget)
 {
+    if (Stack_short())
+        return Continue_deeper([&] { return is_tautology(std::move(cover), width, budget); });
     const size_t stride = 2 * width;
     const size_t count = cover.size() / stride;
     budget -= int64_t(count) + 1;
@@ -1534,6 +1537,13 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& g)
     return result;
 }
 
+// The tree of f below a node of the tree being built.
+static Tdd* Subtree(bddpp_manager* m, const bdd& f)
+{
+    if (Stack_short()) return Continue_deeper([&] { return new Tdd(m, f); });
+    return new Tdd(m, f);
+}
+
 // Builds the whole expansion tree of f: a leaf for a constant, otherwise a
 // node on f's top variable with the trees of the then cofactor, the else
 // cofactor and their conjunction (the consensus), built in that order.
@@ -1575,11 +1585,11 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     node_function = m->Bdd_if(f);
     bdd t = m->Bdd_then(f);
     bdd e = m->Bdd_else(f);
-    then_tree = new Tdd(m, t);
-    else_tree = new Tdd(m, e);
+    then_tree = Subtree(m, t);
+    else_tree = Subtree(m, e);
     if (m->Cover_given_up()) return;
     bdd consensus = m->Bdd_and(t, e);
-    consensus_tree = new Tdd(m, consensus);
+    consensus_tree = Subtree(m, consensus);
     if (repeats.on && !m->cover_given_up && m->gc_count == collections_before &&
         m->gc_count == repeats.collections)
         repeats.built.emplace(key, tdd_repeats::built_subtree{this, tdd_nodes_built - built_before});
@@ -1649,6 +1659,14 @@ void Tdd::operator delete(void* p, size_t size) noexcept
 // Destroys the three subtrees.
 Tdd::~Tdd()
 {
+    if (Stack_short()) {
+        Continue_deeper([&] {
+            delete then_tree;
+            delete else_tree;
+            delete consensus_tree;
+        });
+        return;
+    }
     delete then_tree;
     delete else_tree;
     delete consensus_tree;
@@ -1673,6 +1691,7 @@ void Tdd::Bdd_implicants_loc(const bdd& c, std::list<bdd>& implicants)
         return;
     }
     if (!then_tree || !else_tree || !consensus_tree) return;  // a tree cut short
+    if (Stack_short()) return Continue_deeper([&] { Bdd_implicants_loc(c, implicants); });
     // every path keeps its cube at each depth: on a deep tree they may fill
     // the memory before any leaf is reached
     if (!manager->Cover_room()) return;
@@ -1719,6 +1738,7 @@ void Tdd::Print_bdd_structure_loc(std::ostream& out, int indent)
         out << spaces << name << std::endl;
         return;
     }
+    if (Stack_short()) return Continue_deeper([&] { Print_bdd_structure_loc(out, indent); });
     out << spaces << "if " << name << std::endl;
     then_tree->Print_bdd_structure_loc(out, indent + 2);
     out << spaces << "else if !" << name << std::endl;

@@ -129,6 +129,7 @@ private:
     if (Is_constant(h) || Is_constant(g) || Index(g) < Index(h)) return false;
     const std::pair<uint64_t, uint64_t> key(g.key(), h.key());
     if (auto it = known_members.find(key); it != known_members.end()) return it->second;
+    if (Stack_short()) return Continue_deeper([&] { return Is_remainder(g, h); });
     if (!Spend()) return false;
     bool member = false;
     const function_ref h1 = Then(h), h0 = Else(h);
@@ -159,6 +160,7 @@ private:
       return c;
     }
     if (auto it = known_counts.find(f.key()); it != known_counts.end()) return it->second;
+    if (Stack_short()) return Continue_deeper([&] { return Count(f); });
     if (!Spend()) return c;
     const function_ref t = Then(f), e = Else(f);
     const counts ce = Count(e);
@@ -207,9 +209,7 @@ bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
   size = Disjoint_cover_size();
   if (f.manager != &m || !f.top_node) return false;
   disjoint_cover_measure measure(m, work, limit, nodes_limit);
-  // a walk down the diagram within a walk down it: two levels a variable
-  return Run_deep(2 * static_cast<size_t>(m.nb_vars) + 4,
-                  [&] { return measure.Measure({f.top_node, f.link}, size); });
+  return measure.Measure({f.top_node, f.link}, size);
 }
 
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
@@ -255,9 +255,7 @@ bool Disjoint_cube_walk::Start(int64_t work) {
   if (f.manager != &m || !f.top_node) return false;
   s = std::make_unique<state>(m, work);
   Disjoint_cover_size size;
-  const bool measured = Run_deep(2 * static_cast<size_t>(m.nb_vars) + 4, [&] {
-    return s->measure.Measure({f.top_node, f.link}, size);
-  });
+  const bool measured = s->measure.Measure({f.top_node, f.link}, size);
   if (!measured || size.cubes >= kSaturated) {
     s.reset();
     return false;

@@ -581,6 +581,7 @@ const bdd_support* bdd_support_table::Of_node(const bdd_node* n) {
 uint32_t bdd_support_table::Number_of_node(const bdd_node* n) {
   uint32_t number = bdd_support_number(n);
   if (number != bdd_support_ref::unknown) return number;
+  if (Stack_short()) return Continue_deeper([&] { return Number_of_node(n); });
   uint32_t t = n->then_node ? Number_of_node(n->then_node) : 0;
   uint32_t e = n->else_node ? Number_of_node(n->else_node) : 0;
   bdd_node_block::Of(n)->Supports();  // its side table first: then nothing fails after the count

@@ -86,6 +86,7 @@ struct Keep_first {
       return m->constant_node;
     }
     if (bdd_node* known = memo.Find(f, link, r_link)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
@@ -121,6 +122,7 @@ struct Composition {
 
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
@@ -168,6 +170,7 @@ struct Replacement {
 
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
     const int32_t to = map[Index_of(m, f)];
     // An index out of range is reported here, before the walk goes on.
     bdd v;
@@ -362,6 +365,7 @@ struct Mapped_copy {
     if (f.top_node == source->constant_node)
       return f.link == 1 ? target->Bdd_one() : target->Bdd_zero();
     if (bdd known; Known(memo, target, f, known)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(f); });
     int32_t i = Index_of(source, f.top_node);
     bdd g = target->Bdd_var_by_index(map[i]);
     bdd then_part = source->Bdd_then(f);
@@ -389,6 +393,7 @@ struct Node_copy {
     if (n == source->constant_node) return target->constant_node;
     int32_t known_link = 1;
     if (bdd_node* known = memo.Find(n, 1, known_link)) return known;
+    if (Stack_short()) return Continue_deeper([&] { return Rec(n); });
     int32_t v = 0;
     if (KIND == 2) {
       String name = source->names[n->var_id];

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "Bddexpression.h"
+#include "deep_stack.h"
 #include "statement_gather.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool Own_node(const bddpp_manager* m, const bdd_node* n) {
 // Returns the count of nodes whose id lies past the table's length.
 int Defined_nodes(const bddpp_manager* m, bdd_node* n, int* table, int length) {
   if (!n || n->Mark()) return 0;
+  if (Stack_short()) return Continue_deeper([&] { return Defined_nodes(m, n, table, length); });
   n->Set_mark(1);
   int cut = 0;
   if (n->Var_id() >= 0 && !Own_node(m, n)) {

@@ -17,7 +17,6 @@
 
 #include "Bddexpression.h"
 #include "b_automaton.h"
-#include "deep_stack.h"
 #include "file_sink.h"
 #include "formspp.h"
 #include "heap_pages.h"
@@ -185,11 +184,8 @@ namespace {
 
 void out_of_memory() { mesquel_out_of_memory(); }
 
-// Levels that the walks of a run may go down: no more than the bytes of
-// its input (a name, a literal or an operator takes one at least), so the
-// run gets that much stack (see deep_stack.h). Under an address-space
-// limit it keeps the thread's own, and its walks take what they need.
-std::size_t Input_levels(int argc, char** argv) {
+// The bytes of the netlist the run reads; 0 when unknown.
+std::size_t Input_bytes(int argc, char** argv) {
   if (argc <= 1) return 0;
   std::error_code error;
   const auto bytes = std::filesystem::file_size(std::string(argv[1]) + ".blif", error);
@@ -206,10 +202,7 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   // The targets are built one after the other, each in texts of several
   // megabytes: blocks that one target frees stay with the process for the
   // next one, instead of going back to the system and being paged in again,
-  // and the heap they come from lies on huge pages. A run on a thread of
-  // its own (a deep input, below) would take its blocks from an arena that
-  // the C library maps for that thread, away from this heap, and grows a
-  // page at a time: one arena keeps them here (one thread runs at a time).
+  // and the heap they come from lies on huge pages, in one arena.
   // The huge pages hold the heap that reading and the writers fill, some
   // 35 bytes a byte of netlist (the forest, the names, the reader's tables,
   // the targets' texts): on a virtual machine a page fault may cost as much
@@ -218,12 +211,12 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   // address space only.
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  const std::size_t levels = Input_levels(argc, argv);
+  const std::size_t input_bytes = Input_bytes(argc, argv);
   Prepare_heap_on_huge_pages(
-      std::clamp(48 * levels, std::size_t(8) << 20, std::size_t(128) << 20));
+      std::clamp(48 * input_bytes, std::size_t(8) << 20, std::size_t(128) << 20));
   clock.lap("set-up");
   try {
-    return Run_deep_if_free(levels, [&] { return mesquel_main(argc, argv, times); });
+    return mesquel_main(argc, argv, times);
   } catch (const std::bad_alloc&) {
     mesquel_out_of_memory();
   }

@@ -1,19 +1,39 @@
-// deep_stack.cpp: the stack bounds of a thread, and threads with a stack
-// sized for a walk.
+// deep_stack.cpp: the stack bounds of a thread, and fresh stacks on which
+// the thread goes on with a deep walk.
+//
+// A walk goes on on a fresh stack of the same thread (a context switch,
+// not a thread of its own): the thread's locals, its locks and what the
+// sanitizers know of it stay as they are. The stacks are kept for the
+// thread's next deep walk, one of them at most.
 #include "deep_stack.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
+#include <vector>
+
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+#include <sanitizer/common_interface_defs.h>
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace deep_stack_detail {
 
-thread_local std::uintptr_t stack_floor = 0;
+__thread std::uintptr_t stack_floor = ~std::uintptr_t(0);
 
 std::uintptr_t Learn_stack_floor() {
   std::uintptr_t low = 0;
@@ -27,8 +47,8 @@ std::uintptr_t Learn_stack_floor() {
     pthread_attr_destroy(&attr);
   }
   if (low == 0) {
-    // bounds unknown: take the room as none, so that every deep walk gets
-    // a thread of its own
+    // bounds unknown: take the room as none, so that a walk goes on on
+    // stacks whose bounds are known
     low = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   } else {
     low += kStackReserve;
@@ -39,55 +59,131 @@ std::uintptr_t Learn_stack_floor() {
 
 namespace {
 
-struct Start {
-  void (*body)(void*);
-  void* context;
+// A stack mapped for a walk, its lowest page left inaccessible.
+struct Segment {
+  void* base = nullptr;
+  std::size_t bytes = 0;
 };
 
-void* Thread_main(void* p) {
-  const Start* start = static_cast<const Start*>(p);
-  start->body(start->context);
-  return nullptr;
+std::size_t Page_bytes() {
+  static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+// The spare stack of the thread, unmapped when the thread ends.
+struct Spare {
+  Segment kept;
+  ~Spare() {
+    if (kept.base) munmap(kept.base, kept.bytes);
+  }
+};
+thread_local Spare spare;
+
+// A fresh stack: the spare one, else one newly mapped, smaller when the
+// address space has no room for the usual size; ends the program when
+// none can be had.
+Segment Take_segment() {
+  if (spare.kept.base) {
+    Segment s = spare.kept;
+    spare.kept = Segment();
+    return s;
+  }
+  const std::size_t page = Page_bytes();
+  const std::size_t fewest = 4 * kStackReserve;
+  for (std::size_t bytes = kFreshStackBytes; bytes >= fewest; bytes /= 4) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (p == MAP_FAILED) continue;
+    if (mprotect(p, page, PROT_NONE) != 0) {
+      munmap(p, bytes);
+      continue;
+    }
+    return Segment{p, bytes};
+  }
+  std::cout.flush();
+  std::fprintf(stderr, "out of memory: no stack of %zu KB for a walk that deep, run stopped!\n",
+               fewest >> 10);
+  std::exit(1);
+}
+
+void Give_back(const Segment& s) {
+  if (!spare.kept.base) {
+    spare.kept = s;
+    return;
+  }
+  munmap(s.base, s.bytes);
+}
+
+// What the context that starts on a fresh stack runs: set before the
+// switch, read first thing there.
+struct Hop {
+  void (*body)(void*);
+  void* context;
+  Segment segment;
+  ucontext_t caller;
+  ucontext_t callee;
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+  void* fake_stack = nullptr;
+  const void* caller_bottom = nullptr;
+  std::size_t caller_size = 0;
+#endif
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  void* caller_fiber = nullptr;
+  void* callee_fiber = nullptr;
+#endif
+};
+thread_local Hop* starting_hop = nullptr;
+
+void Start_on_segment() {
+  Hop* hop = starting_hop;
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+  __sanitizer_finish_switch_fiber(nullptr, &hop->caller_bottom, &hop->caller_size);
+#endif
+  stack_floor = reinterpret_cast<std::uintptr_t>(hop->segment.base) + Page_bytes() + kStackReserve;
+  hop->body(hop->context);  // catches what the walk throws
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+  __sanitizer_start_switch_fiber(nullptr, hop->caller_bottom, hop->caller_size);
+#endif
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  __tsan_switch_to_fiber(hop->caller_fiber, 0);
+#endif
+  // returning resumes the caller (uc_link)
 }
 
 }  // namespace
 
-bool Run_on_new_stack(std::size_t bytes, void (*body)(void*), void* context, bool may_fail) {
-  Start start{body, context};
-  pthread_attr_t attr;
-  int error = pthread_attr_init(&attr);
-  if (error == 0) {
-    error = pthread_attr_setstacksize(&attr, bytes);
-    pthread_t thread;
-    if (error == 0) error = pthread_create(&thread, &attr, &Thread_main, &start);
-    pthread_attr_destroy(&attr);
-    if (error == 0) {
-      error = pthread_join(thread, nullptr);
-      if (error == 0) return true;
-    }
+void Run_on_fresh_stack(void (*body)(void*), void* context) {
+  Hop hop;
+  hop.body = body;
+  hop.context = context;
+  hop.segment = Take_segment();
+  if (getcontext(&hop.callee) != 0) {
+    std::fprintf(stderr, "out of memory: no context for a walk that deep, run stopped!\n");
+    std::exit(1);
   }
-  if (may_fail) return false;
-  std::cout.flush();
-  std::fprintf(stderr, "out of memory: no stack of %zu MB for a walk that deep, run stopped!\n",
-               bytes >> 20);
-  std::exit(1);
+  hop.callee.uc_stack.ss_sp = hop.segment.base;
+  hop.callee.uc_stack.ss_size = hop.segment.bytes;
+  hop.callee.uc_link = &hop.caller;
+  makecontext(&hop.callee, &Start_on_segment, 0);
+  const std::uintptr_t floor = stack_floor;
+  starting_hop = &hop;
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  hop.caller_fiber = __tsan_get_current_fiber();
+  hop.callee_fiber = __tsan_create_fiber(0);
+  __tsan_switch_to_fiber(hop.callee_fiber, 0);
+#endif
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+  __sanitizer_start_switch_fiber(&hop.fake_stack, hop.segment.base, hop.segment.bytes);
+#endif
+  swapcontext(&hop.caller, &hop.callee);
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+  __sanitizer_finish_switch_fiber(hop.fake_stack, nullptr, nullptr);
+#endif
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  __tsan_destroy_fiber(hop.callee_fiber);
+#endif
+  stack_floor = floor;
+  Give_back(hop.segment);
 }
 
 }  // namespace deep_stack_detail
-
-bool Address_space_limited() {
-  struct rlimit limit;
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
-
-// Twice the levels: a walk may start another one (a copy its conjunctions)
-// at its deepest level, and the second then finds room for its own levels
-// where the first left it.
-std::size_t Stack_for_levels(std::size_t levels, std::size_t bytes_per_level) {
-  const std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
-  if (bytes_per_level != 0 && levels > (most - 4 * kStackReserve) / bytes_per_level) return most;
-  std::size_t bytes = 2 * levels * bytes_per_level + 4 * kStackReserve;
-  const std::size_t page = 1 << 16;
-  bytes = (bytes + page - 1) & ~(page - 1);
-  return bytes;
-}

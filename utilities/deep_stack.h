@@ -1,15 +1,18 @@
-// deep_stack.h: recursive walks whose depth follows the input, run where
-// the stack holds them.
+// deep_stack.h: recursive walks whose depth follows the input, on as much
+// stack as the depth they reach.
 //
 // A walk that recurses once per level of what it walks (a decision diagram
 // over its variables, an expression tree, a chain of equations) needs stack
-// in proportion to that depth, and a thread's stack is fixed (8 MB for the
-// main thread by default). Run_deep(levels, f) calls f in place when the
-// calling thread has room for that many levels, which costs one comparison;
-// otherwise it runs f on a new thread whose stack is sized from the levels,
-// waits for it, and hands back its result or its exception. Nothing else
-// runs meanwhile: the caller's data is used by one thread at a time. When no
-// such thread can be had, the program ends with a message and status 1.
+// in proportion to the depth it reaches, and a thread's stack is fixed (8 MB
+// for the main thread by default). Each recursive step of such a walk asks
+// Stack_short() before it goes one level down, which costs one comparison
+// of its frame with the thread's floor; when the floor is reached, the step
+// hands its own call to Continue_deeper, which runs it on a fresh stack of
+// the same thread and hands back its result or its exception. The fresh
+// stack has a floor of its own, so a very deep walk goes on over as many
+// stacks as it needs; a shallow one never leaves the caller's stack, and
+// no walk asks for more stack than the depth it reaches. When no stack can
+// be had, the program ends with a message and status 1.
 #ifndef DEEP_STACK_H
 #define DEEP_STACK_H
 
@@ -20,35 +23,38 @@
 #include <type_traits>
 #include <utility>
 
-// Stack that one level of a recursive walk may take, frames of the
-// functions it calls at that level included: well above the largest frame
-// of the walks that use it, as the sanitizers' red zones make them too.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kStackBytesPerLevel = 2048;
-#else
-constexpr std::size_t kStackBytesPerLevel = 512;
+#define DEEP_STACK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEEP_STACK_ADDRESS_SANITIZER 1
+#endif
 #endif
 
-// Stack kept free beyond the levels: what the deepest level calls that does
-// not recurse (the C library, streams, table growth), and signal handlers.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kStackReserve = std::size_t(1) << 20;
+// Stack kept free below the floor: the frame of the step that finds the
+// floor reached, what a step calls that does not recurse (the C library,
+// streams, table growth) and signal handlers. The sanitizers' red zones
+// make every frame several times larger.
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+constexpr std::size_t kStackReserve = std::size_t(128) << 10;
 #else
-constexpr std::size_t kStackReserve = std::size_t(256) << 10;
+constexpr std::size_t kStackReserve = std::size_t(64) << 10;
 #endif
+
+// The stack a walk goes on with when the one it runs on is used up.
+constexpr std::size_t kFreshStackBytes = std::size_t(64) << 20;
 
 namespace deep_stack_detail {
 
-// The lowest usable address of this thread's stack plus kStackReserve; 0
-// until the thread first asks.
-extern thread_local std::uintptr_t stack_floor;
+// The lowest address of this thread's stack that a step may reach: its
+// lowest usable address plus kStackReserve; all ones until the thread's
+// first walk finds it (the first step then takes the slow path once).
+extern __thread std::uintptr_t stack_floor;
 std::uintptr_t Learn_stack_floor();
 
-// Runs body(context) on a new thread with at least `bytes` of stack and
-// waits for it; ends the program when no such thread can be had, unless
-// `may_fail`: then returns false without running body.
-bool Run_on_new_stack(std::size_t bytes, void (*body)(void*), void* context,
-                      bool may_fail = false);
+// Runs body(context) on a fresh stack of this thread; ends the program
+// when no stack can be had. body must not let an exception out.
+void Run_on_fresh_stack(void (*body)(void*), void* context);
 
 template <class F, class R>
 struct Call {
@@ -79,36 +85,12 @@ struct Call<F, void> {
   }
 };
 
-}  // namespace deep_stack_detail
-
-// Bytes of stack left below the caller's frame, the reserve set apart.
-inline std::size_t Stack_room() {
-  std::uintptr_t floor = deep_stack_detail::stack_floor;
-  if (__builtin_expect(floor == 0, 0)) floor = deep_stack_detail::Learn_stack_floor();
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return here > floor ? here - floor : 0;
-}
-
-// Whether the calling thread holds a walk of that many levels.
-inline bool Stack_holds(std::size_t levels, std::size_t bytes_per_level = kStackBytesPerLevel) {
-  return levels < Stack_room() / bytes_per_level;
-}
-
-// Whether the process's address space has a limit (RLIMIT_AS).
-bool Address_space_limited();
-
-// The stack a thread is given for a walk of that many levels.
-std::size_t Stack_for_levels(std::size_t levels, std::size_t bytes_per_level);
-
-namespace deep_stack_detail {
 template <class F>
-auto Run(std::size_t levels, F& f, std::size_t bytes_per_level, bool may_stay) -> decltype(f()) {
+auto Run(F& f) -> decltype(f()) {
   using R = decltype(f());
   Call<F, R> call;
   call.f = &f;
-  if (!Run_on_new_stack(Stack_for_levels(levels, bytes_per_level), &Call<F, R>::Body, &call,
-                        may_stay))
-    return f();
+  Run_on_fresh_stack(&Call<F, R>::Body, &call);
   if (call.error) std::rethrow_exception(call.error);
   if constexpr (!std::is_void_v<R>) {
     R* r = std::launder(reinterpret_cast<R*>(call.result));
@@ -117,25 +99,32 @@ auto Run(std::size_t levels, F& f, std::size_t bytes_per_level, bool may_stay) -
     return value;
   }
 }
+
 }  // namespace deep_stack_detail
 
-// f(), on this thread when it holds `levels` levels of bytes_per_level,
-// else on a thread of its own (see above).
-template <class F>
-auto Run_deep(std::size_t levels, F&& f, std::size_t bytes_per_level = kStackBytesPerLevel)
-    -> decltype(f()) {
-  if (__builtin_expect(Stack_holds(levels, bytes_per_level), 1)) return f();
-  return deep_stack_detail::Run(levels, f, bytes_per_level, false);
+// Whether the caller's frame has reached the thread's floor (or the floor
+// is not known yet): a recursive step then calls itself through
+// Continue_deeper instead of going down here.
+inline bool Stack_short() {
+  return __builtin_expect(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
+                              deep_stack_detail::stack_floor,
+                          0);
 }
 
-// The same for a whole run whose walks guard themselves too: when the
-// process's address space is limited (the stack would be taken from it), or
-// no thread can be had, f() runs here.
+// Bytes of stack left below the caller's frame, the reserve set apart.
+inline std::size_t Stack_room() {
+  std::uintptr_t floor = deep_stack_detail::stack_floor;
+  if (__builtin_expect(floor == ~std::uintptr_t(0), 0)) floor = deep_stack_detail::Learn_stack_floor();
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return here > floor ? here - floor : 0;
+}
+
+// f(), the rest of a walk whose step found Stack_short(): here when the
+// floor, now learnt, is not reached after all, else on a fresh stack.
 template <class F>
-auto Run_deep_if_free(std::size_t levels, F&& f,
-                      std::size_t bytes_per_level = kStackBytesPerLevel) -> decltype(f()) {
-  if (Stack_holds(levels, bytes_per_level) || Address_space_limited()) return f();
-  return deep_stack_detail::Run(levels, f, bytes_per_level, true);
+__attribute__((noinline)) auto Continue_deeper(F&& f) -> decltype(f()) {
+  if (Stack_room() > 0) return f();
+  return deep_stack_detail::Run(f);
 }
 
 #endif

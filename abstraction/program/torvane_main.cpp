@@ -2,12 +2,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <new>
-#include <string>
-
-#include "deep_stack.h"
 
 #include "torvane.h"
 
@@ -22,17 +18,6 @@ namespace {
   const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   static_cast<void>(written);
   _exit(1);
-}
-
-// Levels that the walks of a run may go down: no more than the bytes of
-// its input (a name, a literal or an operator takes one at least), so the
-// run gets that much stack (see deep_stack.h). Under an address-space
-// limit it keeps the thread's own, and its walks take what they need.
-std::size_t Input_levels(int argc, char** argv) {
-  if (argc <= 1) return 0;
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(std::string(argv[1]) + ".qel", error);
-  return error ? 0 : static_cast<std::size_t>(bytes);
 }
 
 }  // namespace
@@ -50,7 +35,7 @@ int main(int argc, char** argv) {
   // requests).
   mallopt(M_MXFAST, 0);
   try {
-    return Run_deep_if_free(Input_levels(argc, argv), [&] { return torvane_main(argc, argv); });
+    return torvane_main(argc, argv);
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
