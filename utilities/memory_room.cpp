@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -25,13 +28,110 @@ constexpr uint64_t room_share = 256;
 constexpr int64_t fewest_nodes = int64_t(1) << 18;
 constexpr int64_t most_nodes = int64_t(1) << 22;
 
+// The first line of a file; empty when it cannot be read.
+std::string First_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (in) std::getline(in, line);
+  return line;
+}
+
+// A limit read from a control group's file: a number of bytes, "max" or
+// the largest page-aligned value for none (0).
+uint64_t Limit_of(const std::string& text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str() || value >= (1ull << 62)) return 0;
+  return static_cast<uint64_t>(value);
+}
+
+// Whether a comma-separated list holds `item`.
+bool Lists(const std::string& list, const std::string& item) {
+  std::istringstream in(list);
+  std::string each;
+  while (std::getline(in, each, ','))
+    if (each == item) return true;
+  return false;
+}
+
+// The least limit in `file` of the group at `group` (a path in the
+// hierarchy) and of those above it, within a mount of that hierarchy whose
+// root is `mount_root`, mounted at `mount_point`.
+uint64_t Least_limit(const std::string& root, const std::string& mount_root,
+                     const std::string& mount_point, std::string group, const std::string& file) {
+  const std::string base = mount_root == "/" ? std::string() : mount_root;
+  if (group.compare(0, base.size(), base) != 0) return 0;
+  if (group.size() > base.size() && group[base.size()] != '/') return 0;
+  uint64_t least = 0;
+  for (;;) {
+    const std::string path = root + mount_point + group.substr(base.size()) + "/" + file;
+    const uint64_t limit = Limit_of(First_line(path));
+    if (limit != 0) least = least == 0 ? limit : std::min(least, limit);
+    if (group.size() <= base.size()) break;
+    group.erase(group.rfind('/'));
+  }
+  return least;
+}
+
 }  // namespace
+
+uint64_t Control_group_memory_limit(const std::string& root_folder) {
+  const std::string root = root_folder == "/" ? std::string() : root_folder;
+  // the group of each hierarchy: "0::path" for v2, "n:memory,...:path" for v1
+  std::string v2_group, v1_group;
+  bool has_v2 = false, has_v1 = false;
+  {
+    std::ifstream in(root + "/proc/self/cgroup");
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t first = line.find(':');
+      const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+      if (second == std::string::npos) continue;
+      const std::string controllers = line.substr(first + 1, second - first - 1);
+      std::string path = line.substr(second + 1);
+      if (path.size() > 1 && path.back() == '/') path.pop_back();
+      if (path == "/") path.clear();
+      if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+        v2_group = path;
+        has_v2 = true;
+      } else if (Lists(controllers, "memory")) {
+        v1_group = path;
+        has_v1 = true;
+      }
+    }
+  }
+  if (!has_v2 && !has_v1) return 0;
+  // the mounts: "id parent dev root point options [tags] - type source super"
+  uint64_t least = 0;
+  std::ifstream in(root + "/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, mount_root, point, word;
+    if (!(fields >> id >> parent >> device >> mount_root >> point)) continue;
+    while (fields >> word && word != "-") {
+    }
+    std::string type, source, super;
+    if (!(fields >> type >> source >> super)) continue;
+    if (point == "/") point.clear();
+    uint64_t limit = 0;
+    if (type == "cgroup2" && has_v2)
+      limit = Least_limit(root, mount_root, point, v2_group, "memory.max");
+    else if (type == "cgroup" && has_v1 && Lists(super, "memory"))
+      limit = Least_limit(root, mount_root, point, v1_group, "memory.limit_in_bytes");
+    if (limit != 0) least = least == 0 ? limit : std::min(least, limit);
+  }
+  return least;
+}
 
 uint64_t Memory_room_bytes() {
   uint64_t room = 0;
   struct rlimit limit;
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     room = static_cast<uint64_t>(limit.rlim_cur);
+  if (const uint64_t group = Control_group_memory_limit())
+    room = room == 0 ? group : std::min(room, group);
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages > 0 && page_size > 0) {

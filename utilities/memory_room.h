@@ -4,11 +4,21 @@
 #define MEMORY_ROOM_H
 
 #include <cstdint>
+#include <string>
 
-// The bytes of memory this process may count on: its address-space limit
-// (RLIMIT_AS) when one is set, else the machine's physical memory; 0 when
-// neither can be read.
+// The bytes of memory this process may count on: the least of its
+// address-space limit (RLIMIT_AS), its control group's memory limit and
+// the machine's physical memory, of those that are set; 0 when none can be
+// read.
 uint64_t Memory_room_bytes();
+
+// The memory limit of the control group this process belongs to, and of
+// the groups above it, the least of them: cgroup v2's memory.max or v1's
+// memory.limit_in_bytes, found through /proc/self/cgroup and the mounts of
+// /proc/self/mountinfo, all read below `root` (the file system's root; a
+// test gives a folder of its own). 0 when no limit is set or none can be
+// read.
+uint64_t Control_group_memory_limit(const std::string& root = "/");
 
 // The nodes one function (a netlist's cover, a guard's diagram) may keep
 // while it is built, for a room of `room_bytes` (0: what Memory_room_bytes

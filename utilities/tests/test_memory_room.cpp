@@ -1,7 +1,14 @@
 // The memory a run may count on and the nodes one function may keep.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "memory_room.h"
 
@@ -29,4 +36,74 @@ TEST(MemoryRoom, NodeBoundFollowsTheRoom) {
     EXPECT_EQ(Function_node_bound(uint64_t(24) << 30), c.replaces ? 1234 : middle) << c.value;
   }
   unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+}
+
+namespace {
+
+// A fake root: the files a control group's limit is read from.
+struct Fake_root {
+  std::string path;
+  Fake_root() {
+    char name[] = "/tmp/memory_room_XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~Fake_root() { std::filesystem::remove_all(path); }
+  void Write(const std::string& file, const std::string& text) const {
+    const std::filesystem::path at = path + file;
+    std::filesystem::create_directories(at.parent_path());
+    std::ofstream(at) << text;
+  }
+};
+
+}  // namespace
+
+// The limit of the process's own group, found through its hierarchy's
+// mount; the least of it and its ancestors'; none for "max", v1's
+// unlimited value, a hierarchy not mounted or no files at all.
+TEST(MemoryRoom, ControlGroupLimitIsReadThroughTheMounts) {
+  const std::string v2_mount = "41 31 0:38 / /sys/fs/cgroup rw,relatime shared:9 - cgroup2 cgroup2 rw\n";
+  const std::string v1_mount =
+      "35 31 0:32 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+      "32 31 0:29 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n";
+  const std::string v1_unlimited = "9223372036854771712\n";
+  struct group_case {
+    const char* name;
+    std::string cgroup, mountinfo;
+    std::vector<std::pair<std::string, std::string>> files;
+    uint64_t limit;
+  };
+  const std::vector<group_case> cases = {
+      {"v2", "0::/jobs/run\n", v2_mount, {{"/sys/fs/cgroup/jobs/run/memory.max", "1073741824\n"}}, 1u << 30},
+      {"v2 max", "0::/jobs/run\n", v2_mount, {{"/sys/fs/cgroup/jobs/run/memory.max", "max\n"}}, 0},
+      {"v2 parent", "0::/jobs/run\n", v2_mount,
+       {{"/sys/fs/cgroup/jobs/run/memory.max", "max\n"}, {"/sys/fs/cgroup/jobs/memory.max", "5000000\n"}},
+       5000000},
+      {"v1", "4:memory:/box/a\n3:cpu:/\n", v1_mount,
+       {{"/sys/fs/cgroup/memory/box/a/memory.limit_in_bytes", "200000000\n"},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes", v1_unlimited},
+        {"/sys/fs/cgroup/cpu/box/a/memory.limit_in_bytes", "1000\n"}},
+       200000000},
+      {"v1 unlimited", "4:memory:/box/a\n", v1_mount,
+       {{"/sys/fs/cgroup/memory/box/a/memory.limit_in_bytes", v1_unlimited}}, 0},
+      {"v1 among controllers", "4:cpu,memory:/\n",
+       "35 31 0:32 / /sys/fs/cgroup/x rw - cgroup cgroup rw,cpu,memory\n",
+       {{"/sys/fs/cgroup/x/memory.limit_in_bytes", "300000000\n"}}, 300000000},
+      // a container's mount shows its own group as the hierarchy's root
+      {"mount root", "0::/jobs/run\n", "41 31 0:38 /jobs/run /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+       {{"/sys/fs/cgroup/memory.max", "700000000\n"}, {"/sys/fs/cgroup/jobs/run/memory.max", "1\n"}},
+       700000000},
+      {"not mounted", "0::/jobs/run\n", v1_mount, {{"/sys/fs/cgroup/jobs/run/memory.max", "1000\n"}}, 0},
+      {"no group", "", v2_mount, {{"/sys/fs/cgroup/memory.max", "1000\n"}}, 0},
+  };
+  for (const group_case& c : cases) {
+    Fake_root root;
+    if (!c.cgroup.empty()) root.Write("/proc/self/cgroup", c.cgroup);
+    root.Write("/proc/self/mountinfo", c.mountinfo);
+    for (const auto& [file, text] : c.files) root.Write(file, text);
+    EXPECT_EQ(Control_group_memory_limit(root.path), c.limit) << c.name;
+  }
+  Fake_root empty;
+  EXPECT_EQ(Control_group_memory_limit(empty.path), 0u);
+  // the real one bounds the room when set
+  if (const uint64_t own = Control_group_memory_limit()) EXPECT_LE(Memory_room_bytes(), own);
 }
