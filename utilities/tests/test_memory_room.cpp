@@ -105,5 +105,7 @@ TEST(MemoryRoom, ControlGroupLimitIsReadThroughTheMounts) {
   Fake_root empty;
   EXPECT_EQ(Control_group_memory_limit(empty.path), 0u);
   // the real one bounds the room when set
-  if (const uint64_t own = Control_group_memory_limit()) EXPECT_LE(Memory_room_bytes(), own);
+  if (const uint64_t own = Control_group_memory_limit()) {
+    EXPECT_LE(Memory_room_bytes(), own);
+  }
 }
