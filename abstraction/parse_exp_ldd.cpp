@@ -6,7 +6,7 @@
 #include "parse_exp_ldd.h"
 #include "parse_exp_ldd.tab.h"
 
-class_exp_ldd_parser* pexp_ldd_parser = nullptr;
+thread_local class_exp_ldd_parser* pexp_ldd_parser = nullptr;
 
 namespace {
 

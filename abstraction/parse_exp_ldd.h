@@ -8,8 +8,10 @@
 // diagram, registering each elementary constraint with the manager.
 //
 // The lexer and the grammar actions reach the manager, the text and the
-// result through the current parser object pexp_ldd_parser, so one parse
-// runs at a time.
+// result through the current parser object of the calling thread,
+// pexp_ldd_parser, so one parse runs at a time on each thread; threads with
+// managers of their own parse side by side (the generated parser keeps its
+// state on the stack).
 //
 // The values of a parse (diagrams, term lists, linear forms, constants) are
 // held by the parser object from their making to their last use, and the
@@ -120,7 +122,7 @@ class class_exp_ldd_parser {
   std::vector<std::unique_ptr<void, free_block>> stack_blocks_;
 };
 
-extern class_exp_ldd_parser* pexp_ldd_parser;
+extern thread_local class_exp_ldd_parser* pexp_ldd_parser;
 
 // The parser: 0 on success, 1 on a syntax error, 2 when its stack is exhausted.
 int exp_lddparse();

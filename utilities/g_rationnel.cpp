@@ -14,7 +14,7 @@ constexpr uint64_t kUint64Max = std::numeric_limits<uint64_t>::max();
 constexpr u128 kNegativeLimit = u128(1) << 63;      // magnitude of INT64_MIN
 constexpr u128 kPositiveLimit = kNegativeLimit - 1;  // INT64_MAX
 
-bool overflow_flag = false;
+thread_local bool overflow_flag = false;  // each thread's computations have their own
 
 // An exact intermediate value: sign, 128-bit magnitude, and whether the
 // computation that produced it left 128 bits.

@@ -12,7 +12,8 @@
 // and reduces it before storing it, so no intermediate product can wrap and
 // comparisons never overflow. When the reduced result itself does not fit
 // the 64-bit fields, the operation returns "NaN" and raises a sticky
-// overflow flag, which stays raised until g_rationnel_clear_overflow():
+// overflow flag of the calling thread, which stays raised until that thread
+// calls g_rationnel_clear_overflow():
 //
 //     g_rationnel_clear_overflow();
 //     ... any sequence of arithmetic ...
@@ -70,8 +71,9 @@ private:
     uint64_t den;
 };
 
-// Sticky overflow flag: true when an operation since the last clear had an
-// exact result that does not fit 64 bits (that operation returned "NaN").
+// Sticky overflow flag of the calling thread: true when an operation of that
+// thread since its last clear had an exact result that does not fit 64 bits
+// (that operation returned "NaN").
 bool g_rationnel_overflowed();
 void g_rationnel_clear_overflow();
 

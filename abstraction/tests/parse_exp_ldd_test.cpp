@@ -3,6 +3,9 @@
 // and with which messages.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "parse_exp_ldd.h"
 
 namespace {
@@ -283,6 +286,45 @@ TEST(GuardParser, ParserObject) {
   EXPECT_EQ(parser.parse("x >"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "syntax error\n");
   EXPECT_EQ(parser.lddexpression().as_bdd(), bdd());
+}
+
+// Two threads, each with a manager of its own, parse guards side by side,
+// each raising its rational overflow flag between two guards: every guard
+// gives what it gives when the guards are parsed one thread after the other.
+// Under the thread sanitizer, a race fails the run.
+std::vector<String> Parse_guards(int seed) {
+  lddpp_manager m;
+  for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
+  m.bdd_manager.New_var_last("b");
+  std::vector<String> results;
+  int priority = 0, error = 0;
+  for (int i = 0; i < 150; ++i) {
+    const g_rationnel big(int64_t(1) << 62);
+    EXPECT_TRUE((big * big, g_rationnel_overflowed()));
+    const String k = std::to_string(seed * 1000 + i);
+    const String guard = i % 3 == 0   ? "x < " + k + " and y >= " + k
+                         : i % 3 == 1 ? "0.5 * x + 0.25 * z > " + k + " or not b"
+                                      : "( x - 2 * y = " + k + " ) xor b";
+    const ldd d = m.Parse_expression(guard, &priority, &error);
+    results.push_back(std::to_string(error) + " " +
+                      m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1));
+  }
+  for (int32_t c = 0; c < m.ldd_constraint_number(); ++c)
+    results.push_back(m.Constraint_by_index(c).str());
+  return results;
+}
+
+TEST(Threads, GuardParsersInTwoThreads) {
+  const std::vector<String> first = Parse_guards(1), second = Parse_guards(2);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<String> a, b;
+    std::thread one([&] { a = Parse_guards(1); });
+    std::thread two([&] { b = Parse_guards(2); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, first) << "round " << round;
+    EXPECT_EQ(b, second) << "round " << round;
+  }
 }
 
 TEST(GuardParser, TokenNames) {
