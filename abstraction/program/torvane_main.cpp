@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -53,5 +54,13 @@ int main(int argc, char** argv) {
     return Run_deep_if_free(Input_levels(argc, argv), [&] { return torvane_main(argc, argv); });
   } catch (const std::bad_alloc&) {
     out_of_memory();
+  } catch (const std::exception& error) {
+    // the file being written went with the stack
+    std::cout.flush();
+    std::cerr << "torvane: " << error.what() << ", run stopped!" << std::endl;
+  } catch (...) {
+    std::cout.flush();
+    std::cerr << "torvane: unexpected error, run stopped!" << std::endl;
   }
+  return 1;
 }
