@@ -75,7 +75,7 @@ std::vector<int> page_starts(const String* lines, int n) {
 bool replace_file(const char* name, const String& bytes) {
     // A fresh name made with O_EXCL: nothing that was planted is followed;
     // rename replaces a link planted at name by the file, never its target.
-    return replace_file_whole(name, bytes);
+    return replace_file_whole(name, bytes, file_sink::links::replaced);
 }
 
 bool run_program(const String& program, const String& argument) {

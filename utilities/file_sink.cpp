@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -49,31 +50,35 @@ file_sink_buffer::file_sink_buffer() : buffer_(new char[buffer_size]) {
 
 file_sink_buffer::~file_sink_buffer() { discard(); }
 
-bool file_sink_buffer::open(const String& name) {
+bool file_sink_buffer::open(const String& name, links at_name) {
   discard();
   target_ = name;
   failed_ = true;
   finished_ = false;
   setp(buffer_.get(), buffer_.get() + buffer_size);
-  struct stat old;
-  bool replacing = false;
-  if (::lstat(name.c_str(), &old) == 0) {
-    if (S_ISREG(old.st_mode)) {
-      // a file that this user may not write is not replaced either
-      if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) return false;
-      replacing = true;
-    } else if (!S_ISLNK(old.st_mode)) {
-      // a device or a pipe takes the text as it comes; a folder fails here
-      fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      failed_ = fd_ < 0;
-      return !failed_;
+  struct stat old{};
+  bool exists = ::lstat(name.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && S_ISLNK(old.st_mode) && at_name == links::followed) {
+    // the file that the link names is replaced, beside it; a link that
+    // names nothing is replaced itself
+    if (char* resolved = realpath(name.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+      if (::lstat(target_.c_str(), &old) != 0) return false;
     }
-    // a link standing at the name is replaced, never followed: nothing
-    // planted there redirects the text
-  } else if (errno != ENOENT) {
-    return false;
   }
-  fd_ = create_beside(name, &temporary_);
+  const bool replacing = exists && S_ISREG(old.st_mode);
+  if (replacing) {
+    // a file that this user may not write is not replaced either
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  } else if (exists && !S_ISLNK(old.st_mode)) {
+    // a device or a pipe takes the text as it comes; a folder fails here
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    failed_ = fd_ < 0;
+    return !failed_;
+  }
+  fd_ = create_beside(target_, &temporary_);
   if (fd_ < 0) {
     temporary_.clear();
     return false;
@@ -173,9 +178,9 @@ std::streamsize file_sink_buffer::xsputn(const char* s, std::streamsize n) {
 
 int file_sink_buffer::sync() { return drain() ? 0 : -1; }
 
-bool replace_file_whole(const String& name, const String& bytes) {
+bool replace_file_whole(const String& name, const String& bytes, file_sink::links at_name) {
   file_sink out;
-  if (!out.open(name)) return false;
+  if (!out.open(name, at_name)) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out.close();
 }

@@ -7,9 +7,10 @@
 // a kill, leaves the old file as it was: at worst a file of that hidden
 // name stays beside it.
 //
-// A link standing at the target's name is replaced, never followed. A
-// target that exists and is neither a regular file nor a link (a device, a
-// pipe) is written in place: there is nothing to replace.
+// A link standing at the target's name is followed: the file it names is
+// replaced, beside that file (or, where a caller asks, the link itself is
+// replaced). A target that is neither a regular file nor a link (a device,
+// a pipe) is written in place: there is nothing to replace.
 #ifndef FILE_SINK_H
 #define FILE_SINK_H
 
@@ -27,9 +28,10 @@ public:
   // A file neither committed nor discarded is discarded.
   ~file_sink_buffer() override;
 
+  enum class links { followed, replaced };
   // Creates the new file beside `name`; whether it could. A target that
   // exists and may not be written (its mode, a folder) cannot.
-  bool open(const String& name);
+  bool open(const String& name, links at_name = links::followed);
   // Writes what is buffered and closes the new file; whether every byte
   // was written. On failure the new file is removed. A stream that was
   // never opened is not finished without fault.
@@ -67,9 +69,10 @@ private:
 class file_sink : public std::ostream {
 public:
   file_sink() : std::ostream(nullptr) { rdbuf(&buffer_); }
-  bool open(const String& name) {
+  using links = file_sink_buffer::links;
+  bool open(const String& name, links at_name = links::followed) {
     clear();
-    return buffer_.open(name);
+    return buffer_.open(name, at_name);
   }
   bool finish() { return buffer_.finish(); }
   bool commit() { return buffer_.commit(); }
@@ -82,6 +85,7 @@ private:
 };
 
 // Replaces the file `name` by `bytes`, as file_sink does; whether it could.
-bool replace_file_whole(const String& name, const String& bytes);
+bool replace_file_whole(const String& name, const String& bytes,
+                        file_sink::links at_name = file_sink::links::followed);
 
 #endif
