@@ -2,6 +2,7 @@
 // paged table viewer window.
 #include "afficheur.h"
 
+#include "file_sink.h"
 #include "formspp.h"
 #include "g_time.h"
 
@@ -72,26 +73,9 @@ std::vector<int> page_starts(const String* lines, int n) {
 }
 
 bool replace_file(const char* name, const String& bytes) {
-    // A fresh name made with O_EXCL: nothing that was planted is followed.
-    String temp_name = String(name) + ".XXXXXX";
-    int fd = mkstemp(&temp_name[0]);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
+    // A fresh name made with O_EXCL: nothing that was planted is followed;
     // rename replaces a link planted at name by the file, never its target.
-    if (ok && std::rename(temp_name.c_str(), name) != 0) ok = false;
-    if (!ok) {
-        std::error_code ignored;
-        std::filesystem::remove(temp_name.c_str(), ignored);
-    }
-    return ok;
+    return replace_file_whole(name, bytes, file_sink::links::replaced);
 }
 
 bool run_program(const String& program, const String& argument) {

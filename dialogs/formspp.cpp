@@ -1,7 +1,7 @@
 // formspp.cpp: wait window, scrolling message window and the String
 // wrappers of the toolkit (the modal windows are in message_windows.cpp).
 #include "formspp.h"
-
+#include "file_sink.h"
 #include "g_time.h"
 
 #include <FL/Fl_Button.H>
@@ -186,12 +186,6 @@ void add_text_lines(Fl_Browser* browser, const String& text) {
     } while (pos < text.size());
 }
 
-bool save_text(const char* path, const String& text) {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) return false;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return !file.fail();
-}
+bool save_text(const char* path, const String& text) { return replace_file_whole(path, text); }
 
 }  // namespace formspp_detail

@@ -109,9 +109,9 @@ struct target_job {
   std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
 };
 
-// The paths of the files of the target being written, for
-// mesquel_out_of_memory: it may run where no memory can be had, so they are
-// kept in place here while their files are open.
+// The new files of the target being written, for mesquel_out_of_memory: it
+// may run where no memory can be had, so their paths are kept in place here
+// while they exist.
 constexpr std::size_t most_files_of_a_target = 2;
 const char* open_target_paths[most_files_of_a_target] = {};
 
@@ -119,16 +119,15 @@ void forget_open_targets() {
   for (const char*& path : open_target_paths) path = nullptr;
 }
 
-// The files of one target. A file that cannot be opened or written is named
-// on the standard error stream and the target's files that were opened are
-// removed, so that no half-written target stays; a path that could not be
-// opened (a folder, a missing folder) is not ours and stays as it is.
+// The files of one target, each written to a new file beside it that
+// replaces it once the whole target is written (see file_sink.h). A file
+// that cannot be opened or written is named on the standard error stream
+// and the target's new files are removed, so that no half-written target
+// stays: its old files stay as they were.
 class target_files {
 public:
   explicit target_files(const std::vector<String>& names) : names_(names) {}
-  ~target_files() {
-    if (!closed_) remove_opened();
-  }
+  ~target_files() { remove_opened(); }
 
   // Opens every file; false (after the message) when one cannot be opened.
   bool open() {
@@ -137,18 +136,21 @@ public:
       auto out = std::make_unique<file_sink>();
       if (!out->open(name)) return failed(name);
       if (streams_.size() < most_files_of_a_target)
-        open_target_paths[streams_.size()] = name.c_str();
+        open_target_paths[streams_.size()] = out->temporary_path();
       streams_.push_back(std::move(out));
     }
     return true;
   }
   std::vector<std::unique_ptr<file_sink>>& streams() { return streams_; }
-  // Closes every file; false (after the message) when one was not written whole.
+  // Closes every file, then puts them in place; false (after the message)
+  // when one was not written whole.
   bool close() {
     for (std::size_t i = 0; i < streams_.size(); ++i)
-      if (!streams_[i]->close()) return failed(names_[i]);
+      if (!streams_[i]->finish()) return failed(names_[i]);
     forget_open_targets();
-    closed_ = true;
+    for (std::size_t i = 0; i < streams_.size(); ++i)
+      if (!streams_[i]->commit()) return failed(names_[i]);
+    streams_.clear();
     return true;
   }
 
@@ -156,20 +158,15 @@ private:
   bool failed(const String& name) {
     std::cerr << "cannot write file " << name << std::endl;
     remove_opened();
-    closed_ = true;
     return false;
   }
   void remove_opened() {
     forget_open_targets();
-    const std::size_t opened = streams_.size();
-    streams_.clear();  // closes their files without writing what they hold
-    std::error_code ignored;
-    for (std::size_t i = 0; i < opened; ++i) std::filesystem::remove(names_[i], ignored);
+    streams_.clear();  // removes their new files, the old ones stay
   }
 
   const std::vector<String>& names_;
   std::vector<std::unique_ptr<file_sink>> streams_;
-  bool closed_ = false;
 };
 
 // The automaton of the last run that wrote its targets. Its forest and BDD
@@ -219,7 +216,15 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
     return mesquel_main(argc, argv, times);
   } catch (const std::bad_alloc&) {
     mesquel_out_of_memory();
+  } catch (const std::exception& error) {
+    // the files being written went with the stack
+    std::cout.flush();
+    std::cerr << "mesquel: " << error.what() << ", run stopped!" << std::endl;
+  } catch (...) {
+    std::cout.flush();
+    std::cerr << "mesquel: unexpected error, run stopped!" << std::endl;
   }
+  return 1;
 }
 
 void mesquel_out_of_memory() {
@@ -300,14 +305,17 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
   const String blif_file = B + ".blif";
   const String log_file = B + ".log";
   std::fstream blif(blif_file, std::ios::in);
-  std::fstream log(log_file, std::ios::out | std::ios::trunc);
+  file_sink log;
+  const bool log_opened = log.open(log_file);
   // a folder opens as a file that nothing can be read from
   std::error_code ignored;
   if (!blif || std::filesystem::is_directory(blif_file, ignored)) {
+    // the log of a run that read nothing is empty
+    if (log_opened) log.close();
     fl_show_Smessages("file " + blif_file + " not found");
     return 1;
   }
-  if (!log) {
+  if (!log_opened) {
     std::cerr << "cannot write file " << log_file << std::endl;
     return 1;
   }
@@ -327,7 +335,7 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     // refuses (3) has had its own alerts
     if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
     // the log is whole once the netlist is read
-    const bool log_written = static_cast<bool>(log.flush());
+    const bool log_written = static_cast<bool>(log.flush()) && log.close();
     if (!log_written) std::cerr << "cannot write file " << log_file << std::endl;
     // a syntax error, an exhausted parser, a refused netlist (reported by
     // the reader) or a log that could not be written writes no target

@@ -121,7 +121,8 @@ bool qel_tpen_fichier::put_strl5(const String& file_name, const String& module) 
             signals.insert(v.nom());
     const std::vector<String> names = written_state_names(qel_language::esterel, signals);
 
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
+    file_sink out;
+    out.open(file_name);
     std::ostream& os = out;
 
     std::vector<String> types;

@@ -3,15 +3,16 @@
 #define QEL_FILE_OUT_H
 
 #include "Stringpp.h"
+#include "file_sink.h"
 
-#include <fstream>
 #include <iostream>
 
-// Closes a file written through out; false, with a message on stderr, when
-// it could not be opened or written.
-inline bool close_written_file(std::ofstream& out, const String& file_name) {
-    out.close();
-    if (!out) {
+// Closes a file written through out and puts it in place of the old one;
+// false, with a message on stderr, when it could not be opened or written
+// (the old file then stays as it was).
+inline bool close_written_file(file_sink& out, const String& file_name) {
+    const bool written = static_cast<bool>(out.flush()) && out.close();
+    if (!written) {
         std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
         return false;
     }

@@ -240,7 +240,8 @@ bool qel_tpen_fichier::put_qv(const String& file_name, const String& module) con
         }
     const std::vector<qel_tpen_etat>& states = renamed.empty() ? states_ : renamed;
 
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
+    file_sink out;
+    out.open(file_name);
     std::ostream& os = out;
     const int nbr_runs = nbr_progs_externes();
     const qel_declaration_progs* runs = runs_.data();

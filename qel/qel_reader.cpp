@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "lex.qel.h"
+#include "file_sink.h"
 #include "parse_qel.h"
 
 class_qel_parser* pqel_parser = nullptr;
@@ -105,8 +106,10 @@ qel_tpen_fichier* parse(const String& path) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(path, ignored))
         input.open(path, std::ios::in | std::ios::binary);
-    std::ofstream log(path + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
+    file_sink log;
+    log.open(path + ".log");
     if (!input.is_open()) {
+        log.close();
         std::cerr << "FILE NOT FOUND !" << std::endl;
         return nullptr;
     }

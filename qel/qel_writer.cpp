@@ -248,8 +248,8 @@ bool qel_tpen_fichier::put_qel(std::ostream& os, const String& module) const {
 bool qel_tpen_fichier::put_qel(const String& file_name, const String& module) const {
     if (model_ < 0)
         return false;
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out.is_open())
+    file_sink out;
+    if (out.open(file_name))
         put_qel(out, module);
     return close_written_file(out, file_name);
 }

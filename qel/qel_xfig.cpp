@@ -196,7 +196,8 @@ void qel_tpen_transition::put_xfig(std::ostream& os, const qel_tpen_etat* states
 }
 
 bool qel_tpen_fichier::put_xfig(const String& file_name, const String&) const {
-    std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
+    file_sink out;
+    out.open(file_name);
     out << "#FIG 3.2\nLandscape\nCenter\nInches\nLetter\n100.00\nSingle\n-2\n1200 2\n";
     for (const qel_tpen_etat& s : states_) {
         s.put_xfig(out, runs_.data(), nbr_progs_externes(), actions_.data(), nbr_actions());

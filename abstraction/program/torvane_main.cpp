@@ -2,6 +2,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -38,5 +40,13 @@ int main(int argc, char** argv) {
     return torvane_main(argc, argv);
   } catch (const std::bad_alloc&) {
     out_of_memory();
+  } catch (const std::exception& error) {
+    // the file being written went with the stack
+    std::cout.flush();
+    std::cerr << "torvane: " << error.what() << ", run stopped!" << std::endl;
+  } catch (...) {
+    std::cout.flush();
+    std::cerr << "torvane: unexpected error, run stopped!" << std::endl;
   }
+  return 1;
 }

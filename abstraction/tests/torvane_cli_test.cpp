@@ -421,6 +421,35 @@ TEST_F(Torvane, UnwritableTargetIsAFailure) {
   EXPECT_NE(r.err.find("out.qel"), String::npos) << r.err;
 }
 
+// A target that cannot be written to its end, or a run killed while it
+// writes, leaves the old target as it was.
+TEST_F(Torvane, FailedWriteLeavesTheOldTarget) {
+  fixture("gate");
+  for (const bool kill : {false, true}) {
+    std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
+    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    setenv("FAIL_CALL", "write", 1);
+    setenv("FAIL_AT", "1", 1);
+    setenv("FAIL_MATCH", "/.out.qel.", 1);
+    if (kill) setenv("FAIL_KILL", "1", 1);
+    const Result r = run({"gate", "-t", "out"});
+    for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_KILL"})
+      unsetenv(name);
+    EXPECT_EQ(r.status, kill ? -1 : 1) << r.err;
+    if (!kill) {
+      EXPECT_NE(r.err.find("ERROR: cannot write the file out.qel"), String::npos) << r.err;
+    }
+    EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << kill;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const String name = entry.path().filename();
+      EXPECT_TRUE(name == "gate.qel" || name == "gate.qel.log" || name == "out.qel" ||
+                  (kill && name.rfind(".out.qel.", 0) == 0))
+          << name;
+    }
+  }
+}
+
 // Names that the reader reads back as words: each target is read again by
 // torvane itself, with its module name (the guards over the new bool inputs
 // then stop that second run, as any guard naming a bool input does).
