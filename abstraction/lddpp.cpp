@@ -272,6 +272,15 @@ int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
   return low;
 }
 
+bool lddpp_manager::Constant_comparison(const g_rationnel* form, const g_rationnel& k,
+                                        bool* holds) const {
+  const g_rationnel zero;
+  for (int32_t i = 0; i < nb_variables_; ++i)
+    if (form[i] != zero) return false;
+  *holds = zero < k;
+  return true;
+}
+
 int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
                                                        const g_rationnel& k) {
   const g_rationnel zero;

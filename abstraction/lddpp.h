@@ -203,9 +203,13 @@ class lddpp_manager {
   g_rationnel* Ldd_linear_equation_neg(const g_rationnel* v);
 
   // Constraints and diagrams.
+  // Whether every coefficient of form is zero: form < k is then no
+  // constraint but the constant 0 < k, given in *holds.
+  bool Constant_comparison(const g_rationnel* form, const g_rationnel& k, bool* holds) const;
   // Table index of form < k once normalised, inserted when new; -1, with
   // nothing inserted, when the overflow flag of g_rationnel is raised after
-  // the normalisation (callers clear it before their computation).
+  // the normalisation (callers clear it before their computation). The
+  // form has a coefficient other than zero (see Constant_comparison).
   int Find_index_or_create_ldd_constraint(const g_rationnel* form, const g_rationnel& k);
   // Table index of the Boolean atom of that name, created ahead of the
   // linear constraints when new. An atom and the variable of a linear

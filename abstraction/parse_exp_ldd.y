@@ -58,9 +58,15 @@ void drop_boolean(int number) { parser().booleans.Drop(number); }
 void drop_form(int number) { parser().forms.Drop(number); }
 void drop_constant(int number) { parser().constants.Drop(number); }
 
-// The literal of the constraint form < k, registered with the manager;
-// false when its normalisation leaves the 64-bit range.
+// The literal of the constraint form < k, registered with the manager, or
+// the constant it is when the terms of the form cancel; false when its
+// normalisation leaves the 64-bit range.
 bool constraint_literal(const g_rationnel* form, const g_rationnel& k, bdd& literal) {
+  bool holds = false;
+  if (manager().Constant_comparison(form, k, &holds)) {
+    literal = holds ? manager().bdd_manager.Bdd_one() : manager().bdd_manager.Bdd_zero();
+    return true;
+  }
   const int index = manager().Find_index_or_create_ldd_constraint(form, k);
   if (index < 0) return false;
   literal = manager().bdd_manager.Bdd_var_by_index(index);

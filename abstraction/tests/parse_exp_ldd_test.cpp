@@ -113,6 +113,49 @@ TEST(GuardParser, AcceptedGuards) {
   }
 }
 
+// A comparison whose numeric terms cancel compares 0 with its constant: it
+// is that constant, for every operator, and registers no constraint.
+TEST(GuardParser, ComparisonsWhoseTermsCancel) {
+  struct Case {
+    const char* op;
+    bool below, equal, above;  // its value when 0 is below, equal to, above k
+  };
+  const Case ops[] = {{"<", true, false, false},  {"<=", true, true, false},
+                      {">", false, false, true},  {">=", false, true, true},
+                      {"==", false, true, false}, {"!=", true, false, true}};
+  const struct {
+    const char* k;
+    int order;  // of 0 against k
+  } constants[] = {{"1", -1}, {"0.5", -1}, {"0", 0}, {"-1", 1}, {"-0.25", 1}};
+  for (const char* form : {"x - x", "0 * x", "0*y + 0*z", "2 * x - x - (x - y) - y"})
+    for (const Case& op : ops)
+      for (const auto& k : constants) {
+        const String guard = String(form) + " " + op.op + " " + k.k;
+        const bool value = k.order < 0 ? op.below : k.order == 0 ? op.equal : op.above;
+        const Outcome out = parse_fresh(guard);
+        EXPECT_EQ(out.error, 0) << guard;
+        EXPECT_EQ(out.cover, value ? "1" : "0") << guard;
+        EXPECT_EQ(out.table, "") << guard;
+      }
+  // within a guard, the constant joins the other terms, whose constraints
+  // are registered as they are read
+  const struct {
+    const char* guard;
+    const char* cover;
+    const char* table;
+  } mixed[] = {
+      {"x - x >= 1 and y == 65", "0", "constrainT_1: - y < -65; constrainT_0:y < 65"},
+      {"x - x < 1 and y < 2", "constrainT_0", "constrainT_0:y < 2"},
+      {"0 * x > 0 or y < 2", "constrainT_0", "constrainT_0:y < 2"},
+      {"0 * x <= 0 xor y < 2", "not constrainT_0", "constrainT_0:y < 2"}};
+  for (const auto& c : mixed) {
+    const Outcome out = parse_fresh(c.guard);
+    EXPECT_EQ(out.error, 0) << c.guard;
+    EXPECT_EQ(out.cover, c.cover) << c.guard;
+    EXPECT_EQ(out.table, c.table) << c.guard;
+  }
+}
+
 TEST(GuardParser, NotEqualForms) {
   // "!=", "not =" and "~=" register x < 3 first, then -x < -3
   for (const char* guard : {"x != 3", "x not = 3", "x ~= 3", "x NOT = 3"}) {

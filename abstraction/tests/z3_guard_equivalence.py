@@ -241,11 +241,10 @@ def written_guards_and_inputs(path):
     return guards, inputs
 
 
-def check_automaton(torvane, folder, seed, transitions):
-    rng = random.Random(seed)
-    trees = [random_guard(rng) for _ in range(transitions)]
-    texts = [render_guard(rng, g) for g in trees]
-    name = "auto%d" % seed
+def check_guards(torvane, folder, name, trees, texts):
+    """Runs torvane on an automaton of the guards; a list of failures, or
+    (failures, guards, constraints, rewritten guards)."""
+    seed = name
     with open(os.path.join(folder, name + ".qel"), "w") as f:
         f.write(qel_text(name, texts))
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
@@ -253,22 +252,27 @@ def check_automaton(torvane, folder, seed, transitions):
                          capture_output=True, text=True)
     failures = []
     if run.returncode != 0:
-        return ["seed %d: torvane ended with %d\n%s%s" % (seed, run.returncode, run.stdout,
-                                                          run.stderr)]
+        return ["%s: torvane ended with %d\n%s%s" % (seed, run.returncode, run.stdout,
+                                                     run.stderr)]
     listing = re.findall(r'^(constrainT_\d+): "(.*)"$', run.stdout, re.M)
     names = [n for n, _ in listing]
     if len(set(names)) != len(names):
-        failures.append("seed %d: a constraint name is listed twice" % seed)
-    constraints = {n: parse_constraint(t) for n, t in listing}
+        failures.append("%s: a constraint name is listed twice" % seed)
+    try:
+        constraints = {n: parse_constraint(t) for n, t in listing}
+    except ValueError as e:
+        return failures + ["%s: a listed constraint is not a finite one: %s" % (seed, e)]
+    if any(not any(c != 0 for c in coeffs.values()) for coeffs, _ in constraints.values()):
+        failures.append("%s: a constraint without a variable is listed" % seed)
     if len({(tuple(sorted(c.items())), k) for c, k in constraints.values()}) != len(names):
-        failures.append("seed %d: a constraint is listed twice" % seed)
+        failures.append("%s: a constraint is listed twice" % seed)
     if sorted(names) != sorted("constrainT_%d" % i for i in range(len(names))):
-        failures.append("seed %d: constraint numbers are not 0 .. n-1" % seed)
+        failures.append("%s: constraint numbers are not 0 .. n-1" % seed)
 
     rewritten, inputs = written_guards_and_inputs(os.path.join(folder, name + "_out.qel"))
     expected_inputs = ["t: float", "go: bool"] + ["%s: bool" % n for n in names]
     if inputs != expected_inputs:
-        failures.append("seed %d: inputs %s, expected %s" % (seed, inputs, expected_inputs))
+        failures.append("%s: inputs %s, expected %s" % (seed, inputs, expected_inputs))
 
     script = ["(set-option :produce-models false)"]
     script += ["(declare-const %s Real)" % n for n, _ in NUMERIC]
@@ -280,12 +284,50 @@ def check_automaton(torvane, folder, seed, transitions):
                         text=True)
     answers = z3.stdout.split()
     if len(answers) != len(trees):
-        failures.append("seed %d: z3 said %r %s" % (seed, z3.stdout, z3.stderr))
+        failures.append("%s: z3 said %r %s" % (seed, z3.stdout, z3.stderr))
     for i, answer in enumerate(answers):
         if answer != "unsat":
-            failures.append("seed %d: guard %r rewritten %r is not equivalent (%s)"
+            failures.append("%s: guard %r rewritten %r is not equivalent (%s)"
                             % (seed, texts[i], rewritten[i + 1], answer))
-    return failures, len(trees), len(names)
+    return failures, len(trees), len(names), rewritten[1:]
+
+
+def check_automaton(torvane, folder, seed, transitions):
+    rng = random.Random(seed)
+    trees = [random_guard(rng) for _ in range(transitions)]
+    texts = [render_guard(rng, g) for g in trees]
+    return check_guards(torvane, folder, "auto%d" % seed, trees, texts)
+
+
+def cmp(op, form, k):
+    return ("cmp", op, [(Fraction(c), name) for c, name in form], Fraction(k))
+
+
+# Comparisons whose numeric terms cancel are the constants they evaluate to,
+# alone and within guards: (guard text, its tree, the written guard or None
+# when it keeps a constraint).
+CANCELLING = [
+    ("speed_2 - speed_2 >= 1", cmp(">=", [(1, "speed_2"), (-1, "speed_2")], 1), "0"),
+    ("0*x < 1", cmp("<", [(0, "x")], 1), "1"),
+    ("0*x < 0", cmp("<", [(0, "x")], 0), "0"),
+    ("x - x == 0", cmp("==", [(1, "x"), (-1, "x")], 0), "1"),
+    ("x - x == 1", cmp("==", [(1, "x"), (-1, "x")], 1), "0"),
+    ("x - x != 0", cmp("!=", [(1, "x"), (-1, "x")], 0), "0"),
+    ("0 * ah != -1.5", cmp("!=", [(0, "ah")], Fraction(-3, 2)), "1"),
+    ("0*x + 0*y > -1", cmp(">", [(0, "x"), (0, "y")], -1), "1"),
+    ("0*x > 0", cmp(">", [(0, "x")], 0), "0"),
+    ("0 * t <= 0", cmp("<=", [(0, "t")], 0), "1"),
+    ("0 * t <= -2.5", cmp("<=", [(0, "t")], Fraction(-5, 2)), "0"),
+    ("2 * y - y - y >= 0", cmp(">=", [(2, "y"), (-1, "y"), (-1, "y")], 0), "1"),
+    ("( x - x >= 1 AND y == 65 )",
+     ("and", cmp(">=", [(1, "x"), (-1, "x")], 1), cmp("==", [(1, "y")], 65)), "0"),
+    ("x - x != 0 or y < 2", ("or", cmp("!=", [(1, "x"), (-1, "x")], 0), cmp("<", [(1, "y")], 2)),
+     None),
+    ("0*x >= 1 xor y < 2", ("xor", cmp(">=", [(0, "x")], 1), cmp("<", [(1, "y")], 2)), None),
+    ("not (0 * x >= 3) and beefh - 2 * (beefh - t) - 2 * t + beefh > 0",
+     ("and", ("not", cmp(">=", [(0, "x")], 3)),
+      cmp(">", [(1, "beefh"), (-2, [(1, "beefh"), (-1, "t")]), (-2, "t"), (1, "beefh")], 0)), "0"),
+]
 
 
 def main():
@@ -307,6 +349,17 @@ def main():
             failures += result[0]
             guards += result[1]
             constraints += result[2]
+        result = check_guards(torvane, folder, "cancelling", [c[1] for c in CANCELLING],
+                              [c[0] for c in CANCELLING])
+        if isinstance(result, list):
+            failures += result
+        else:
+            failures += result[0]
+            guards += result[1]
+            constraints += result[2]
+            for (text, _, expected), written in zip(CANCELLING, result[3]):
+                if expected is not None and written != expected:
+                    failures.append("guard %r written %r, expected %r" % (text, written, expected))
     for f in failures:
         print("FAIL:", f)
     print("%d guards over %d constraints checked by z3" % (guards, constraints))
