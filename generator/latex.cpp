@@ -3,7 +3,11 @@
 // Every name is written so that it prints as itself: the characters LaTeX
 // treats specially are escaped (target_names.h), inside formulas as in text,
 // and a list with no item is left out (LaTeX refuses an empty itemize).
+// The text goes out through latex_line_breaker, so that pdflatex reads a
+// formula of any length.
 #include "Bddexpression.h"
+#include "latex_lines.h"
+#include "line_map_sink.h"
 #include "target_writers.h"
 #include "writer_support.h"
 
@@ -11,9 +15,7 @@ namespace {
 
 String math_name(const String& name) { return latex_String_filter(latex_name_text(name, true)); }
 
-}  // namespace
-
-void LATEX_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
+void put_document(const automaton_view& v, std::ostream& s, int level, const String& B) {
   s << "\\documentclass[11pt,a4paper]{article}\n"
        "\\usepackage[francais]{babel}\n"
        "\\usepackage{epsfig}\n"
@@ -70,6 +72,14 @@ void LATEX_put(const automaton_view& v, std::ostream& s, int level, const String
     s << "\n";
   }
   s << "\\end{document}\n\n";
+}
+
+}  // namespace
+
+void LATEX_put(const automaton_view& v, std::ostream& s, int level, const String& B) {
+  line_map_sink out(s, latex_line_breaker{});
+  put_document(v, out, level, B);
+  out.finish();
 }
 
 void LATEX_put(b_automaton& a, std::ostream& s, int level, const String& B) {

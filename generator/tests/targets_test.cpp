@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "end_to_end.h"
+#include "target_checks.h"
 #include "required_tools.h"
 
 namespace {
@@ -106,5 +108,40 @@ TEST(target_abc_written, every_target_computes_what_the_original_computes) {
       ADD_FAILURE() << name << ": " << f;
   }
 }
+
+// A parity's cover is as long as covers get for its inputs: every minterm
+// of odd weight, one line of 217,097 characters at 12 inputs, a paragraph
+// past TeX's main memory at 14. Each compiles at every level.
+class latex_parity_test : public testing::TestWithParam<std::tuple<int, std::string>> {};
+
+TEST_P(latex_parity_test, compiles) {
+  const auto [inputs, level] = GetParam();
+  REQUIRE_TOOLS("pdflatex");
+  std::string names;
+  for (int i = 0; i < inputs; ++i) names += " i" + std::to_string(i);
+  std::string netlist = ".model parity\n.inputs" + names + "\n.outputs o\n.names" + names + " o\n";
+  for (uint32_t minterm = 0; minterm < (1u << inputs); ++minterm) {
+    if (__builtin_popcount(minterm) % 2 == 0) continue;
+    for (int i = 0; i < inputs; ++i) netlist += minterm >> i & 1 ? '1' : '0';
+    netlist += " 1\n";
+  }
+  netlist += ".end\n";
+  harness::scratch work("latex_parity");
+  harness::write_file(work.file("parity.blif"), netlist);
+  const harness::run_result r = harness::run({MESQUEL_PATH, "parity", "-latex", level}, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+#if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
+  EXPECT_EQ(checks::compile_latex(work.path(), "parity"), "");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(parities, latex_parity_test,
+                         testing::Combine(testing::Values(12, 13, 14),
+                                          testing::Values(std::string("-O0"), std::string("-O1"),
+                                                          std::string("-O2"))),
+                         [](const testing::TestParamInfo<latex_parity_test::ParamType>& info) {
+                           return "inputs_" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).substr(1);
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "latex_lines.h"
 #include "line_map_sink.h"
 #include "text_set.h"
 
@@ -66,6 +67,40 @@ TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
       else out << std::string_view(text).substr(k, piece);
     out.finish();
     EXPECT_EQ(to.str(), expected) << "pieces of " << piece;
+  }
+}
+
+// The LaTeX lines, with small bounds: a long line ends at a blank that TeX
+// reads as a blank anyway, and a long sum ends its paragraph at a " + " of a
+// formula in no group.
+TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
+  struct breaker_case {
+    const char* text;
+    const char* broken;
+  };
+  const breaker_case cases[] = {
+      // lines at the first blank once 8 characters are written
+      {"aaaaaaaa bbb ccc dddddddddd e\n", "aaaaaaaa\nbbb ccc dddddddddd\ne\n"},
+      // no line end in a name, a control word, a control space, a comment,
+      // nor where only blanks follow (they would leave a blank line)
+      {"abcdefghijklmnop\\ x\\overline{zz} q\n", "abcdefghijklmnop\\ x\\overline{zz}\nq\n"},
+      {"%comment and more\n", "%comment and more\n"},
+      {"aaaaaaaaa   \nbbbbbbbbb  c\n", "aaaaaaaaa   \nbbbbbbbbb \nc\n"},
+      // a sum's paragraphs once 12 characters of the formula are written:
+      // only at " + " in math, in no group, and not at an escaped dollar
+      {"$x = a.b + c.d + e + f$ + g + h\n", "$x = a.b\n+ c.d +$\n\n$e + f$ +\ng + h\n"},
+      {"$\\mbox{a + b + c + d + e}$\n", "$\\mbox{a\n+ b + c +\nd + e}$\n"},
+      {"\\$ a + b + c + d + e + f\n", "\\$ a + b\n+ c + d +\ne + f\n"},
+  };
+  for (const breaker_case& c : cases) {
+    std::ostringstream to;
+    latex_line_breaker breaker;
+    breaker.line_bound = 8;
+    breaker.paragraph_bound = 12;
+    line_map_sink out(to, breaker);
+    out << c.text;
+    out.finish();
+    EXPECT_EQ(to.str(), c.broken) << c.text;
   }
 }
 
