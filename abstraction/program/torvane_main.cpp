@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <new>
 
