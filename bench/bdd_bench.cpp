@@ -50,6 +50,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <malloc.h>
 #include <sched.h>
 #include <signal.h>
@@ -211,6 +212,112 @@ __attribute__((noinline)) double our_parse(double& solutions)
     double elapsed = now() - start;
     solutions = error == 0 ? count_solutions(m, f) : 0;
     return elapsed;
+}
+
+// Shallow operations in a large manager: each family of operations on
+// functions of three variables (the first, the middle and the last of the
+// order), timed in a manager of 64 variables and in one of 100,000, on the
+// caller's stack and on a thread of 256 KB. A walk pays for the depth it
+// reaches: the large manager may cost at most kShallowBound times the small.
+constexpr double kShallowBound = 2.5;
+double median(std::vector<double> v);
+constexpr int kLargeManager = 100000;
+
+struct Shallow_setup {
+    bddpp_manager m;
+    bddpp_manager copies;  // the target of the copies
+    bdd a, b, c, f, g, h;
+    std::string text;  // an expression over the three variables
+    explicit Shallow_setup(int nb_vars) : copies()
+    {
+        std::vector<bdd> x;
+        x.reserve(nb_vars);
+        for (int i = 0; i < nb_vars; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+        for (int i = 0; i < nb_vars; ++i) copies.New_var_last("x" + std::to_string(i));
+        a = x[0];
+        b = x[nb_vars / 2];
+        c = x[nb_vars - 1];
+        f = m.Bdd_or(m.Bdd_and(a, b), c);
+        g = m.Bdd_xor(a, c);
+        h = m.Bdd_and(m.Bdd_not(b), c);
+        text = "(x0 and x" + std::to_string(nb_vars / 2) + ") or not x" + std::to_string(nb_vars - 1);
+    }
+};
+
+const char* const kShallowFamilies[] = {"and/or/xor", "ite", "exist/forall", "reduce", "satisfy",
+                                        "size", "simplify", "sop 0", "sop 1", "sop 2", "sop 3",
+                                        "primes", "parse", "copy"};
+constexpr int kShallowFamilyCount = sizeof kShallowFamilies / sizeof kShallowFamilies[0];
+
+// One call of the family; returns a check.
+double shallow_call(Shallow_setup& s, int family)
+{
+    bddpp_manager& m = s.m;
+    std::list<bdd> cubes;
+    switch (family) {
+    case 0: {
+        bdd r = m.Bdd_xor(m.Bdd_and(s.f, s.g), m.Bdd_or(s.g, s.h));
+        return r.link;
+    }
+    case 1: return m.Bdd_ite(s.f, s.g, s.h).link;
+    case 2: return m.Bdd_exist(s.f, s.b).link + m.Bdd_forall(s.g, s.c).link;
+    case 3: return m.Bdd_reduce(s.f, s.g).link;
+    case 4: return m.Bdd_satisfy(s.f).link;
+    case 5: return m.Bdd_size(s.f);
+    case 6: return m.Bdd_simplify(s.f, s.g).link;
+    case 7: case 8: case 9: case 10:
+        m.Bdd_sop(s.f, cubes, family - 7);
+        return double(cubes.size());
+    case 11:
+        m.Bdd_prime_implicants(s.f, cubes);
+        return double(cubes.size());
+    case 12: {
+        int error = -1;
+        bdd r = m.Parse_expression(s.text, &error);
+        return error == 0 ? r.link : -9;
+    }
+    default: {
+        bdd r = Bdd_isomorphe(&s.copies, &m, s.f);
+        return r.link;
+    }
+    }
+}
+
+// Microseconds per call of the family, the median of five rounds of some
+// milliseconds each.
+double shallow_micros(Shallow_setup& s, int family)
+{
+    std::vector<double> rounds;
+    double check = 0;
+    for (int r = 0; r < 5; ++r) {
+        int calls = 0;
+        const double start = now();
+        double elapsed = 0;
+        do {
+            for (int k = 0; k < 64; ++k) check += shallow_call(s, family);
+            calls += 64;
+            elapsed = now() - start;
+        } while (elapsed < 0.004);
+        rounds.push_back(1e6 * elapsed / calls);
+    }
+    if (check == 1e300) std::printf(" ");  // keeps the calls
+    return median(rounds);
+}
+
+// Runs f() on a thread with `bytes` of stack.
+template <class F>
+void on_small_thread(size_t bytes, F f)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+        (*static_cast<F*>(p))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attr, body, &f) == 0) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 // On the n-queens constraint (built untimed): the substitution of the
@@ -1058,6 +1165,29 @@ int main(int argc, char** argv)
                       std::to_string(row.ours_kb / 1024) + " MB, no collection asked" +
                       (row.ours.empty() || median(row.ours) < 0 ? "  FAILED" : ""));
         if (row.same && (row.ours.empty() || median(row.ours) < 0)) ++broken;
+    }
+
+    if (wanted("shallow")) {
+        Shallow_setup small(64), large(kLargeManager);
+        std::printf("shallow operations on 3 variables, us per call: manager of 64 variables / "
+                    "of %d on the default stack / on a thread of 256 KB; bound %.1f\n",
+                    kLargeManager, kShallowBound);
+        for (int family = 0; family < kShallowFamilyCount; ++family) {
+            const double base = shallow_micros(small, family);
+            const double here = shallow_micros(large, family);
+            double on_thread = 0, base_on_thread = 0;
+            on_small_thread(size_t(256) << 10, [&] {
+                base_on_thread = shallow_micros(small, family);
+                on_thread = shallow_micros(large, family);
+            });
+            const double worst = std::max(here / base, on_thread / base_on_thread);
+            const bool broke = worst > kShallowBound;
+            if (broke) ++broken;
+            std::printf("shallow %-16s %9.3f %9.3f %9.3f   ratio %5.2f (thread %.3f / %.3f)%s\n",
+                        kShallowFamilies[family], base, here, on_thread, worst, on_thread,
+                        base_on_thread, broke ? "  BOUND BROKEN" : "");
+            std::fflush(stdout);
+        }
     }
 
     Netlist net;

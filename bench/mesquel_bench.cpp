@@ -10,9 +10,12 @@
 // own main (mesquel_process_main) with each phase timed
 // (reading, of which the covers' functions, dating, the writers' tables,
 // each target), so that the gap can be seen on the machine that runs it.
-// Rows on covers follow, each with its bound (see cover_rows).
+// Rows on covers follow, each with its bound (see cover_rows), then rows
+// under an address-space limit (see limit_rows).
 //
 // Usage: mesquel_bench [mesquel binary] [netlist] [runs, 9 by default]
+//        mesquel_bench --limits [mesquel binary] [netlist] [runs]: the
+//        rows under a limit alone
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +40,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The address-space limit of the runs (ulimit -v, in bytes); none by
+// default.
+rlim_t address_limit = RLIM_INFINITY;
+
 // The bound on the ratio of the medians.
 constexpr double ratio_bound = 1.0;
 // The bound on the ratio of the peak resident memories.
@@ -59,7 +66,14 @@ int spawn_and_wait(const std::vector<std::string>& argv, const fs::path& dir,
   fs::current_path(dir);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
+  // the child takes the limit from this process, which keeps its own
+  struct rlimit own = {};
+  getrlimit(RLIMIT_AS, &own);
+  struct rlimit limited = own;
+  limited.rlim_cur = std::min(address_limit, own.rlim_max);
+  setrlimit(RLIMIT_AS, &limited);
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  setrlimit(RLIMIT_AS, &own);
   int status = 1;
   usage = rusage{};
   if (spawned == 0) wait4(pid, &status, 0, &usage);
@@ -414,11 +428,111 @@ struct phase_table {
   }
 };
 
+// Under an address-space limit, a run pays only when the limit is near:
+// mesquel with every target on the netlist (s38417) and on a chain of
+// 100,000 inverters under ulimit -v 6000000 takes at most kLimitedRatio
+// times the unlimited run (medians of alternating runs); and the netlist
+// runs under a limit of 3 times its peak resident memory plus the address
+// space mesquel needs to run at all (found on a netlist of one gate, to
+// the megabyte). False when a row breaks its bound or a run fails.
+constexpr double kLimitedRatio = 1.2;
+
+bool limit_rows(const std::string& mesquel, const fs::path& work, const std::string& base,
+                int runs) {
+  std::string chain = ".model chain\n.inputs a0\n.outputs a100000\n";
+  for (int i = 0; i < 100000; ++i)
+    chain += ".names a" + std::to_string(i) + " a" + std::to_string(i + 1) + "\n0 1\n";
+  write_text(work / "chain.blif", chain + ".end\n");
+  write_text(work / "one.blif", ".model one\n.inputs a\n.outputs b\n.names a b\n0 1\n.end\n");
+  auto args = [&](const std::string& name) {
+    std::vector<std::string> a = {mesquel, name};
+    a.insert(a.end(), every_target.begin(), every_target.end());
+    return a;
+  };
+  bool ok = true;
+  long netlist_peak_kb = 0;
+  double netlist_median = 0;
+  std::printf("under ulimit -v 6000000: medians of %d alternating runs, every target\n", runs);
+  for (const std::string& name : {base, std::string("chain")}) {
+    std::vector<double> free_runs, limited_runs;
+    long free_kb = 0, limited_kb = 0;
+    bool failed = false;
+    for (int r = 0; r < runs && !failed; ++r)
+      for (int side = 0; side < 2; ++side) {
+        const bool limited = (side == 0) == (r % 2 == 0);
+        double cpu = 0;
+        address_limit = limited ? rlim_t(6000000) * 1024 : RLIM_INFINITY;
+        const double seconds = timed_run(args(name), work, limited ? limited_kb : free_kb, cpu);
+        address_limit = RLIM_INFINITY;
+        failed = failed || seconds < 0;
+        (limited ? limited_runs : free_runs).push_back(seconds);
+      }
+    const std::string label = name == "chain" ? "chain of 100,000 inverters" : name;
+    if (failed) {
+      std::printf("  %-28s a run failed BROKEN\n", label.c_str());
+      ok = false;
+      continue;
+    }
+    const double ratio = median(limited_runs) / median(free_runs);
+    std::printf("  %-28s %8.3f s %6.1f MB, limited %8.3f s %6.1f MB: ratio %.2f (bound %.1f) %s\n",
+                label.c_str(), median(free_runs), free_kb / 1024.0, median(limited_runs),
+                limited_kb / 1024.0, ratio, kLimitedRatio, ratio <= kLimitedRatio ? "ok" : "BROKEN");
+    ok = ok && ratio <= kLimitedRatio;
+    if (name == base) {
+      netlist_peak_kb = free_kb;
+      netlist_median = median(free_runs);
+    }
+  }
+  if (netlist_peak_kb == 0) return false;
+  // the least limit, to the megabyte, under which mesquel runs one gate
+  auto runs_under = [&](const std::string& name, rlim_t bytes, double& seconds, long& kb) {
+    double cpu = 0;
+    kb = 0;
+    address_limit = bytes;
+    seconds = timed_run(args(name), work, kb, cpu);
+    address_limit = RLIM_INFINITY;
+    return seconds >= 0;
+  };
+  double seconds = 0;
+  long kb = 0;
+  rlim_t low = 1, high = 4096;  // megabytes: fails at low, runs at high
+  if (!runs_under("one", high << 20, seconds, kb)) {
+    std::printf("  one gate fails under %lu MB BROKEN\n", static_cast<unsigned long>(high));
+    return false;
+  }
+  while (high - low > 1) {
+    const rlim_t middle = (low + high) / 2;
+    (runs_under("one", middle << 20, seconds, kb) ? high : low) = middle;
+  }
+  const rlim_t limit = 3 * rlim_t(netlist_peak_kb) * 1024 + (high << 20);
+  const bool fits = runs_under(base, limit, seconds, kb);
+  std::printf("  %s under 3 x its peak %.1f MB + %lu MB (what one gate needs) = %.1f MB: %s, "
+              "%.3f s (unlimited %.3f s) %s\n",
+              base.c_str(), netlist_peak_kb / 1024.0, static_cast<unsigned long>(high),
+              limit / 1048576.0, fits ? "ran" : "failed", seconds, netlist_median,
+              fits ? "ok" : "BROKEN");
+  return ok && fits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 3 && std::string(argv[1]) == one_run_argument)
     return one_run(argv[2], argc - 3, argv + 3);
+  if (argc > 1 && std::string(argv[1]) == "--limits") {
+    std::string mesquel = argc > 2 ? argv[2] : MESQUEL_PATH;
+    if (mesquel.find('/') != std::string::npos) mesquel = fs::absolute(mesquel).string();
+    const fs::path netlist = argc > 3 ? argv[3] : NETLIST_PATH;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    char pattern[] = "/tmp/mesquel_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::string base = netlist.stem().string();
+    fs::copy_file(netlist, fs::path(pattern) / (base + ".blif"));
+    const bool ok = limit_rows(mesquel, pattern, base, runs);
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return ok ? 0 : 1;
+  }
   const std::string mesquel = argc > 1 ? argv[1] : MESQUEL_PATH;
   const fs::path netlist = argc > 2 ? argv[2] : NETLIST_PATH;
   char pattern[] = "/tmp/mesquel_bench_XXXXXX";
@@ -480,5 +594,11 @@ int main(int argc, char** argv) {
   if (!cover_dir) return 1;
   const bool covers_ok = cover_rows(mesquel, cover_dir, fs::absolute(netlist).parent_path());
   fs::remove_all(cover_dir, ignored);
-  return ratio <= ratio_bound && memory_ok && covers_ok ? 0 : 1;
+  char limit_pattern[] = "/tmp/mesquel_bench_XXXXXX";
+  const char* limit_dir = mkdtemp(limit_pattern);
+  if (!limit_dir) return 1;
+  fs::copy_file(netlist, fs::path(limit_dir) / (base + ".blif"));
+  const bool limits_ok = limit_rows(mesquel, limit_dir, base, std::min(runs, 5));
+  fs::remove_all(limit_dir, ignored);
+  return ratio <= ratio_bound && memory_ok && covers_ok && limits_ok ? 0 : 1;
 }

@@ -27,6 +27,11 @@
 // at most 2 times the time with k rising (their binary searches miss the
 // cache where the rising ones do not) and at most 6 times the time of
 // 100,000 shuffled (linear work grows 4 times, quadratic work 16 times).
+// A last row runs torvane under an address-space limit of 6,000,000 KB
+// (ulimit -v), on 5,000 and 20,000 transitions "x < i and y >= i", each
+// its own two constraints: 20,000 must take at most 5 times what 5,000
+// take under the same limit (a limit changes nothing until it is near).
+// `torvane_bench --limits [torvane binary]` runs that row alone.
 //
 // Usage: torvane_bench [torvane binary] [largest size] [runs]
 #include <spawn.h>
@@ -228,8 +233,24 @@ void write_shuffled_automaton(const fs::path& path, int constraints) {
   out << "\n;\n";
 }
 
+// n guards "x < i and y >= i", i from 0 to n - 1.
+void write_pair_automaton(const fs::path& path, int n) {
+  std::ofstream out(path);
+  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\nx: int,\ny: int\n;\n\n"
+         "Sensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
+         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
+         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+  for (int t = 0; t < n; ++t)
+    out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x < " << t << " and y >= " << t
+        << "\" / ";
+  out << "\n;\n";
+}
+
 // The peak resident size of the last run of time_torvane, in kilobytes.
 long last_peak_kilobytes = 0;
+// The address-space limit of the runs of time_torvane, in bytes (ulimit -v
+// counts kilobytes); none by default.
+rlim_t address_limit = RLIM_INFINITY;
 
 // Runs torvane on <folder>/bench.qel; returns the wall-clock seconds, or -1
 // when the run fails.
@@ -252,8 +273,15 @@ double time_torvane(const std::string& torvane, const fs::path& folder) {
   pid_t pid = 0;
   int status = -1;
   struct rusage usage = {};
-  if (posix_spawn(&pid, torvane.c_str(), &actions, nullptr, argv.data(), env.data()) == 0)
-    wait4(pid, &status, 0, &usage);
+  // the child takes the limit from this process, which keeps its own
+  struct rlimit own = {};
+  getrlimit(RLIMIT_AS, &own);
+  struct rlimit limited = own;
+  limited.rlim_cur = std::min(address_limit, own.rlim_max);
+  setrlimit(RLIMIT_AS, &limited);
+  const int spawned = posix_spawn(&pid, torvane.c_str(), &actions, nullptr, argv.data(), env.data());
+  setrlimit(RLIMIT_AS, &own);
+  if (spawned == 0) wait4(pid, &status, 0, &usage);
   last_peak_kilobytes = usage.ru_maxrss;
   const auto stop = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
@@ -334,9 +362,40 @@ bool check_growth(const char* what, double growth, double bound, bool strict) {
   return holds;
 }
 
+// The row under an address-space limit; false when it breaks its bound.
+bool limit_row(const std::string& torvane, const fs::path& folder, int runs, bool& failed) {
+  std::vector<timed_size> pairs;
+  for (int n : {5000, 20000}) pairs.push_back(prepared_size(folder, "pairs", n, write_pair_automaton));
+  std::vector<timed_size> limited = pairs;
+  failed = !time_series(torvane, pairs, runs);
+  address_limit = rlim_t(6000000) * 1024;
+  if (!failed) failed = !time_series(torvane, limited, runs);
+  address_limit = RLIM_INFINITY;
+  if (failed) return false;
+  std::printf("\n%-34s %10s %14s %14s %14s\n", "transitions x < i and y >= i", "seconds",
+              "peak memory MB", "ulimit -v 6e6", "peak memory MB");
+  for (size_t k = 0; k < pairs.size(); ++k)
+    std::printf("%-34d %10.3f %14.1f %14.3f %14.1f\n", pairs[k].n, pairs[k].median(),
+                pairs[k].peak_kilobytes / 1024.0, limited[k].median(),
+                limited[k].peak_kilobytes / 1024.0);
+  std::printf("under the limit, 20,000 over unlimited: %.2f\n",
+              limited[1].median() / pairs[1].median());
+  return check_growth("from 5,000 to 20,000 transitions under ulimit -v 6000000",
+                      limited[1].median() / limited[0].median(), 5, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--limits") {
+    const std::string torvane = argc > 2 ? argv[2] : TORVANE_PATH;
+    char pattern[] = "/tmp/torvane_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    bool failed = false;
+    const bool holds = limit_row(torvane, pattern, 5, failed);
+    fs::remove_all(pattern);
+    return failed || !holds ? 1 : 0;
+  }
   const std::string torvane = argc > 1 && argv[1][0] ? argv[1] : TORVANE_PATH;
   const int largest = argc > 2 ? std::atoi(argv[2]) : 100000;
   const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 5;
@@ -455,6 +514,7 @@ int main(int argc, char** argv) {
                               scale[6].median() / scale[5].median(), 6, false);
     }
   }
+  if (!failed) broken |= !limit_row(torvane, folder, runs, failed);
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // 50,000 to 200,000 levels, far past what one default stack holds for a
 // walk that recurses per level.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -49,8 +50,10 @@ TEST(Depth, ConjunctionDownAFiftyThousandLevelCube) {
   EXPECT_EQ(m.Bdd_cube_reduce(d.cube, m.Bdd_not(d.x.front())), m.Bdd_zero());
 }
 
-TEST(Depth, SizeSupportAndCopyAtTwoHundredThousandLevels) {
-  const int32_t n = 200000;
+namespace {
+
+// The walks of a function n levels deep, each checked.
+void Walks_at_depth(int32_t n) {
   Deep_cube d(n);
   bddpp_manager& m = d.m;
   EXPECT_EQ(m.Bdd_size(d.cube), n + 1);
@@ -85,4 +88,39 @@ TEST(Depth, SizeSupportAndCopyAtTwoHundredThousandLevels) {
   m.Print_node_for_eval("|", "&", "!", "", "", "", "0", ";\n", "t", out, d.cube.top_node);
   const std::string text = out.str();
   EXPECT_GE(std::count(text.begin(), text.end(), '\n'), n);
+  m.Bdd_clear_marks(d.cube);
+  EXPECT_EQ(m.Bdd_is_correct(d.cube), 1);
+}
+
+// f() on a thread of `bytes` of stack.
+template <class F>
+void On_thread(size_t bytes, F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+
+}  // namespace
+
+TEST(Depth, SizeSupportAndCopyAtTwoHundredThousandLevels) { Walks_at_depth(200000); }
+
+// A thread of 256 KB holds a few hundred levels: the walks go on on fresh
+// stacks from there.
+TEST(Depth, WalksOnASmallThreadAtAHundredThousandLevels) {
+  On_thread(size_t(256) << 10, [] {
+    Walks_at_depth(100000);
+    Deep_cube d(100000);
+    bddpp_manager& m = d.m;
+    EXPECT_EQ(m.Bdd_and(d.cube, d.x.back()), d.cube);
+    bdd rest = m.Bdd_cube_reduce(d.cube, d.x.back());
+    EXPECT_EQ(m.Bdd_and(rest, d.x.back()), d.cube);
+  });
 }
