@@ -158,14 +158,34 @@ static T* Side_table(const bdd_node_block* b, uint32_t& places) {
   return static_cast<T*>(p);
 }
 
+// ThreadSanitizer does not follow mremap: it keeps the moved pages' old
+// history at the new address and reports races between threads that never
+// shared them. Under it the side tables grow by a new mapping and a copy.
+#if defined(__SANITIZE_THREAD__)
+#define BDD_GROW_BY_COPY 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BDD_GROW_BY_COPY 1
+#endif
+#endif
+
 // Makes the table cover the places below `to` (new entries zero).
 template <class T>
 static void Grow_side_table(T*& table, uint32_t& places, size_t to) {
   if (!table || to <= places) return;
   const size_t old_bytes = Side_bytes<T>(places), new_bytes = Side_bytes<T>(to);
   if (new_bytes > old_bytes) {
+#ifdef BDD_GROW_BY_COPY
+    void* p = Refused() ? MAP_FAILED
+                        : mmap(nullptr, new_bytes, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    std::memcpy(p, table, old_bytes);
+    munmap(table, old_bytes);
+#else
     void* p = Refused() ? MAP_FAILED : mremap(table, old_bytes, new_bytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) throw std::bad_alloc();
+#endif
     table = static_cast<T*>(p);
   }
   places = static_cast<uint32_t>(to);
