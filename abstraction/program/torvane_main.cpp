@@ -1,5 +1,7 @@
 // The torvane program.
+#if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <exception>
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
   // transition run and grew faster than the run. Without fast bins a freed
   // block is merged at once (the per-thread cache still serves small
   // requests).
+#ifdef M_MXFAST  // the GNU C library's allocator
   mallopt(M_MXFAST, 0);
+#endif
   try {
     return Run_deep_if_free(Input_levels(argc, argv), [&] { return torvane_main(argc, argv); });
   } catch (const std::bad_alloc&) {
