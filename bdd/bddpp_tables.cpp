@@ -89,7 +89,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
       if (raw == MAP_FAILED) throw std::bad_alloc();
       p = static_cast<char*>(raw);
     }
-    if (map_now) madvise(p, length, MADV_POPULATE_WRITE);  // every page mapped in one call
+    if (map_now) Map_pages_now(p, length);  // every page mapped in one call
     return p;
   }
   void* p = Refused() ? nullptr : std::aligned_alloc(64, (bytes + 63) / 64 * 64 + 64);
@@ -103,7 +103,7 @@ void bdd_map_now(void* p, size_t bytes) {
   if (bytes < 4 * 4096) return;
   uintptr_t first = (reinterpret_cast<uintptr_t>(p) + 4095) & ~uintptr_t(4095);
   uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~uintptr_t(4095);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  if (last > first) Map_pages_now(reinterpret_cast<void*>(first), last - first);
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {
@@ -133,7 +133,7 @@ static void Map_range(void* p, size_t from, size_t to) {
   uintptr_t first = (base + from + 4095) & ~uintptr_t(4095);
   uintptr_t last = (base + to + 4095) & ~uintptr_t(4095);
   if (from == 0) first = base;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  if (last > first) Map_pages_now(reinterpret_cast<void*>(first), last - first);
 }
 
 // The whole pages a side table of that many places takes.

@@ -5,9 +5,6 @@ if(TARGET mesquel)
   add_executable(mesquel_bench ${CMAKE_CURRENT_LIST_DIR}/mesquel_bench.cpp)
   target_link_libraries(mesquel_bench PRIVATE generator)
   target_link_options(mesquel_bench PRIVATE -Wl,--as-needed)  # as mesquel links
-  if(NOT SANITIZE)
-    target_link_options(mesquel_bench PRIVATE -static-libstdc++ -static-libgcc -no-pie)
-  endif()
   add_dependencies(mesquel_bench mesquel)
   target_compile_definitions(mesquel_bench PRIVATE MESQUEL_PATH="$<TARGET_FILE:mesquel>"
     NETLIST_PATH="${CMAKE_SOURCE_DIR}/tests/data/iscas89/s38417.blif")

@@ -5,12 +5,14 @@
 #include "formspp.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -24,15 +26,41 @@ struct toolkit_calls {
     const char* (*input)(const char*, const char*);
 };
 
-// Loads the module: from where the build put it, else by its file name
-// through the library search path. Null (after a line on the standard
-// error stream) when it cannot be loaded or lacks a call.
+// The folder of the running program (from /proc/self/exe); empty when it
+// cannot be told.
+std::string program_folder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    const std::string program(path, static_cast<size_t>(n));
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string() : program.substr(0, slash);
+}
+
+// Loads the module: beside the running program, else from the library
+// folder that the install lays out beside the program's folder (the build
+// tree lays out the same), else by its file name through the library search
+// path; never from a path fixed when the program was built. Null (after a
+// line on the standard error stream) when it cannot be loaded or lacks a
+// call.
 const toolkit_calls* load_toolkit() {
-    void* module = dlopen(DIALOGS_FLTK_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (!module) module = dlopen(DIALOGS_FLTK_MODULE_NAME, RTLD_NOW | RTLD_LOCAL);
+    void* module = nullptr;
+    bool found = false;
+    const std::string folder = program_folder();
+    if (!folder.empty()) {
+        for (const std::string& path :
+             {folder + "/" DIALOGS_FLTK_MODULE_NAME,
+              folder + "/" DIALOGS_FLTK_MODULE_DIR "/" DIALOGS_FLTK_MODULE_NAME}) {
+            if (access(path.c_str(), F_OK) != 0) continue;
+            module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            found = true;
+            break;
+        }
+    }
+    if (!found) module = dlopen(DIALOGS_FLTK_MODULE_NAME, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
-        std::cerr << "cannot load the windows' toolkit: " << (why ? why : DIALOGS_FLTK_MODULE)
+        std::cerr << "cannot load the windows' toolkit: " << (why ? why : DIALOGS_FLTK_MODULE_NAME)
                   << std::endl;
         return nullptr;
     }
@@ -45,7 +73,7 @@ const toolkit_calls* load_toolkit() {
         find(calls.message, "dialogs_fltk_message") && find(calls.alert, "dialogs_fltk_alert") &&
         find(calls.question, "dialogs_fltk_question") && find(calls.input, "dialogs_fltk_input"))
         return &calls;
-    std::cerr << "cannot load the windows' toolkit: " << DIALOGS_FLTK_MODULE
+    std::cerr << "cannot load the windows' toolkit: " << DIALOGS_FLTK_MODULE_NAME
               << " lacks a call" << std::endl;
     return nullptr;
 }

@@ -1,7 +1,9 @@
 // mesquel.cpp: command line and flow of the target generation tool.
 #include "mesquel.h"
 
+#if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -206,8 +208,10 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   // as zeroing a whole huge page, and the writers' blocks on small pages
   // took hundreds of them. The part of the pad that nothing writes costs
   // address space only.
+#if defined(M_ARENA_MAX) && defined(M_MMAP_THRESHOLD)  // the GNU C library's allocator
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   const std::size_t input_bytes = Input_bytes(argc, argv);
   Prepare_heap_on_huge_pages(
       std::clamp(48 * input_bytes, std::size_t(8) << 20, std::size_t(128) << 20));

@@ -3,7 +3,9 @@
 #include "heap_pages.h"
 
 #include <fcntl.h>
+#if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -118,6 +120,17 @@ void Advise_huge_pages(void* p, std::size_t length) {
   if (const int advice = Huge_page_advice(length)) madvise(p, length, advice);
 }
 
+void Map_pages_now(void* p, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+  // an older kernel refuses the advice: its pages come at their first write
+  madvise(p, length, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(p);
+  static_cast<void>(length);
+#endif
+}
+
+#if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
 void Prepare_heap_on_huge_pages(std::size_t bytes) {
   constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
   constexpr std::size_t probe_bytes = std::size_t(1) << 20;
@@ -153,3 +166,6 @@ void Prepare_heap_on_huge_pages(std::size_t bytes) {
   }
   std::free(probe);
 }
+#else
+void Prepare_heap_on_huge_pages(std::size_t) {}
+#endif

@@ -19,6 +19,12 @@ bool Huge_pages_unasked();
 // read from the text of /proc/buddyinfo (the DMA zone left out).
 std::size_t Free_huge_bytes(const std::string& buddyinfo);
 
+// Maps every page of [p, p + length) for writing in one call, where the
+// kernel can (MADV_POPULATE_WRITE, Linux 5.14); elsewhere the pages are
+// mapped as they are first written, one fault each: the same contents, only
+// slower.
+void Map_pages_now(void* p, std::size_t length);
+
 // Grows the heap by `bytes` at once and asks the kernel to back that part
 // with transparent huge pages, as Advise_huge_pages does, so that a run that
 // fills tens of megabytes with small blocks takes a page fault per 2 MiB
@@ -27,7 +33,9 @@ std::size_t Free_huge_bytes(const std::string& buddyinfo);
 // that nothing writes (address space only), so that the blocks asked next
 // come from the huge pages. Freed blocks then stay with the process
 // (trimming is turned off up to that size). Does nothing where the kernel
-// or the allocator cannot.
+// or the allocator cannot: the set-up leans on the GNU C library's
+// allocator (its tuning by mallopt, its heap grown by sbrk, the header it
+// keeps before a block), and another allocator keeps its heap as it comes.
 void Prepare_heap_on_huge_pages(std::size_t bytes);
 
 #endif

@@ -1,5 +1,7 @@
 // The torvane program.
+#if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <exception>
@@ -34,7 +36,9 @@ int main(int argc, char** argv) {
   // transition run and grew faster than the run. Without fast bins a freed
   // block is merged at once (the per-thread cache still serves small
   // requests).
+#ifdef M_MXFAST  // the GNU C library's allocator
   mallopt(M_MXFAST, 0);
+#endif
   try {
     return torvane_main(argc, argv);
   } catch (const std::bad_alloc&) {

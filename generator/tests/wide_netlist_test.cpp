@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +28,15 @@ limited_run run_limited(const std::vector<std::string>& args, const std::string&
 
 // One cover of a single row over n inputs whose names sort in cover order:
 // each literal lands below the cube built so far.
+// The names in a folder, sorted (the run's error stream left out).
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename() != ".stderr") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string one_row_cover(int n) {
   std::string names;
   for (int i = 0; i < n; ++i) {
@@ -147,7 +158,7 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
 }
 
 // Covers that level 0 cannot print: the target is refused with status 1,
-// its file (an older one included) removed, before any cube is taken, so
+// its new file removed (an older one stays as it was), before any cube is taken, so
 // in a small address space; the run ends there. 200 rows over 49 inputs,
 // half the literals absent (a 10 KB netlist): 730,000 disjoint cubes of 34
 // literals, whose chains pass the bound eight times over; 500 rows, 40 in
@@ -177,8 +188,10 @@ TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
                                 "\"y\" is too large to print at level 0\n";
     ASSERT_GE(r.err.size(), message.size()) << what << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << what << r.err;
-    EXPECT_FALSE(harness::file_exists(work.file("x.lus"))) << what;
+    EXPECT_EQ(harness::read_file(work.file("x.lus")), "an older text\n") << what;
     EXPECT_FALSE(harness::file_exists(work.file("x.doc"))) << what;
+    EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log", "x.lus"}))
+        << what;
   }
 }
 
@@ -328,8 +341,8 @@ TEST(wide_netlists, function_past_the_node_bound_stops_the_read) {
 }
 
 // Memory that runs out while a target is written ends the run with the
-// message and status 1; that target's file is removed (an older one
-// included), the targets written before stay whole.
+// message and status 1; that target's new file is removed (an older one
+// stays as it was), the targets written before stay whole.
 TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   SKIP_UNDER_ADDRESS_SANITIZER();
   harness::scratch work("wide");
@@ -344,8 +357,11 @@ TEST(wide_netlists, out_of_memory_leaves_no_half_written_target) {
   const std::string message = "mesquel: out of memory, run stopped!\n";
   ASSERT_GE(r.err.size(), message.size()) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
-  EXPECT_FALSE(harness::file_exists(work.file("x_sc.cc")));
+  EXPECT_EQ(harness::read_file(work.file("x_sc.cc")), "an older text\n");
+  EXPECT_FALSE(harness::file_exists(work.file("x_sc.h")));
   EXPECT_EQ(harness::read_file(work.file("x.c")), c_text);
+  EXPECT_EQ(files_in(work.path()),
+            (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log", "x_sc.cc"}));
 
   // so little memory that not even the netlist can be read (the program
   // starts, loading no toolkit, and reads in some 24 MB of address space)
