@@ -1,11 +1,15 @@
 // A design written in Verilog reaches the netlist subset mesquel reads the
-// way a hardware user gets it there: yosys synthesises it into BLIF, and
-// berkeley-abc turns that into a plain netlist of covers and latches with
-// short names and latches that start at 0. The generated C computes what
-// the design computes (a model of the counter written here), and every
-// target computes what the netlist computes.
+// way the README tells a hardware user to get it there: yosys synthesises
+// it into BLIF, its asynchronous resets made logic and its flip-flops plain
+// latches, and berkeley-abc turns that into a netlist of covers and latches
+// with short names, every latch starting at 0 (one that starts at 1 kept
+// inverted). The generated C computes what the design computes (a model of
+// each design written here, cycle by cycle), and every target computes what
+// the netlist computes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,62 +20,150 @@
 
 namespace {
 
-// The counter of counter4.v, cycle by cycle: its inputs (clk, en) and its
-// outputs (q[0] .. q[3], carry) as berkeley-abc names them, pi0 pi1 and
-// po0 .. po4, which sort in that order. The outputs are read before the
-// clock edge of the cycle.
-harness::trace counter_model(const harness::trace& inputs) {
+// The README's commands, the design's file and top module put in.
+std::vector<std::string> yosys_command(const std::string& design, const std::string& top) {
+  return {"yosys", "-q", "-p",
+          "read_verilog " + design + "; synth -flatten -top " + top +
+              "; async2sync; dffunmap; opt_clean -purge; write_blif synthesised.blif"};
+}
+
+std::vector<std::string> abc_command(const std::string& base) {
+  return {"berkeley-abc", "-c",
+          "read_blif synthesised.blif; strash; short_names; zero; write_blif " + base + ".blif"};
+}
+
+// The type and clock of every latch of a BLIF file, as "re clk".
+std::set<std::string> latch_kinds(const std::string& blif) {
+  std::set<std::string> kinds;
+  std::istringstream lines(blif);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty() || w[0] != ".latch") continue;
+    kinds.insert(w.size() >= 5 ? w[3] + " " + w[4] : "no type nor clock");
+  }
+  return kinds;
+}
+
+// The designs cycle by cycle: their inputs in port order (clk first, which
+// nothing reads), their outputs in port order, bus bits least significant
+// first, as berkeley-abc names them pi0 ... and po0 ..., which sort in that
+// order. The outputs are read before the clock edge of the cycle.
+std::string bits(unsigned value, int width) {
+  std::string text;
+  for (int bit = 0; bit < width; ++bit) text += (value >> bit) & 1 ? '1' : '0';
+  return text;
+}
+
+// counter4.v: q[0] .. q[3], carry from (clk, en); the count starts at 0.
+harness::trace counter4_model(const harness::trace& inputs) {
   harness::trace outputs;
   unsigned q = 0;
   for (const std::string& cycle : inputs) {
     const bool en = cycle[1] == '1';
-    std::string out;
-    for (int bit = 0; bit < 4; ++bit) out += (q >> bit) & 1 ? '1' : '0';
-    out += en && q == 15 ? '1' : '0';
-    outputs.push_back(out);
+    outputs.push_back(bits(q, 4) + (en && q == 15 ? '1' : '0'));
     if (en) q = (q + 1) & 15;
   }
   return outputs;
 }
 
-TEST(hardware_route, verilog_through_yosys_and_abc_computes_the_design) {
+// rotate4.v: q[0] .. q[3] from (clk, en); the register starts at 1010.
+harness::trace rotate4_model(const harness::trace& inputs) {
+  harness::trace outputs;
+  unsigned r = 0xA;
+  for (const std::string& cycle : inputs) {
+    outputs.push_back(bits(r, 4));
+    if (cycle[1] == '1') r = ((r << 1) | (r >> 3)) & 15;
+  }
+  return outputs;
+}
+
+// counter3_async_reset.v: q[0] .. q[2] from (clk, rst_n, en); a low rst_n
+// clears the count within the cycle, before its edge.
+harness::trace counter3_async_reset_model(const harness::trace& inputs) {
+  harness::trace outputs;
+  unsigned q = 0;
+  for (const std::string& cycle : inputs) {
+    if (cycle[1] == '0') q = 0;
+    outputs.push_back(bits(q, 3));
+    if (cycle[1] == '1' && cycle[2] == '1') q = (q + 1) & 7;
+  }
+  return outputs;
+}
+
+struct design_case {
+  const char* file;  // under the test data folder
+  const char* top;
+  std::size_t inputs, outputs;
+  harness::trace (*model)(const harness::trace&);
+  std::size_t enable;  // the input held high three cycles in four
+  std::size_t reset;   // the active-low reset input, low one cycle in eight; 0: none
+  bool every_target;   // whether every target is checked against the netlist too
+};
+
+void PrintTo(const design_case& d, std::ostream* os) { *os << d.file; }
+
+const design_case designs[] = {
+    {"counter4.v", "counter4", 2, 5, counter4_model, 1, 0, true},
+    // a register whose initial value holds ones
+    {"rotate4.v", "rotate4", 2, 4, rotate4_model, 1, 0, false},
+    // flip-flops with an asynchronous reset
+    {"counter3_async_reset.v", "counter3_async_reset", 3, 3, counter3_async_reset_model, 2, 1,
+     false},
+};
+
+class hardware_route : public testing::TestWithParam<design_case> {};
+
+TEST_P(hardware_route, computes_the_design) {
+  const design_case& d = GetParam();
   REQUIRE_TOOLS("yosys", "berkeley-abc", "gcc");
   harness::scratch work("hardware");
-  const std::string design = std::string(TEST_DATA_DIR) + "/mesquel/counter4.v";
-  const harness::run_result yosys =
-      harness::run({"yosys", "-q", "-p",
-                    "read_verilog " + design +
-                        "; synth -flatten -top counter4; dffunmap; opt_clean -purge; "
-                        "write_blif synthesised.blif"},
-                   work.path());
+  const std::string design = std::string(TEST_DATA_DIR) + "/mesquel/" + d.file;
+  const harness::run_result yosys = harness::run(yosys_command(design, d.top), work.path());
   ASSERT_EQ(yosys.status, 0) << yosys.out << yosys.err;
+  // the check the README gives: rising-edge flip-flops of one clock
+  EXPECT_EQ(latch_kinds(harness::read_file(work.file("synthesised.blif"))),
+            std::set<std::string>{"re clk"});
   // yosys' own netlist is outside the subset (bus bits, $ names)
-  harness::run_result refused = harness::run({MESQUEL_PATH, "synthesised", "-c"}, work.path());
+  const harness::run_result refused =
+      harness::run({MESQUEL_PATH, "synthesised", "-c"}, work.path());
   EXPECT_EQ(refused.status, 1);
-  const harness::run_result abc = harness::run(
-      {"berkeley-abc", "-c",
-       "read_blif synthesised.blif; strash; short_names; init -z; write_blif counter.blif"},
-      work.path());
+  const std::string base = "design";
+  const harness::run_result abc = harness::run(abc_command(base), work.path());
   ASSERT_EQ(abc.status, 0) << abc.out << abc.err;
+  // abc says a failed read and still exits with 0
+  ASSERT_TRUE(harness::file_exists(work.file(base + ".blif"))) << abc.out << abc.err;
 
-  const harness::run_result mesquel = harness::run({MESQUEL_PATH, "counter", "-c"}, work.path());
+  const harness::run_result mesquel = harness::run({MESQUEL_PATH, base, "-c"}, work.path());
   ASSERT_EQ(mesquel.status, 0) << mesquel.err;
-  const harness::netlist_interface io = harness::read_interface(work.file("counter.blif"));
-  ASSERT_EQ(io.inputs, (std::vector<std::string>{"pi0", "pi1"}));
-  ASSERT_EQ(io.outputs, (std::vector<std::string>{"po0", "po1", "po2", "po3", "po4"}));
-  // enabled most of the time, so that the count wraps around
-  harness::trace inputs = harness::random_inputs(2, 60, 7);
-  for (std::size_t c = 0; c < inputs.size(); ++c)
-    if (c % 4 != 3) inputs[c][1] = '1';
+  const harness::netlist_interface io = harness::read_interface(work.file(base + ".blif"));
+  std::vector<std::string> inputs, outputs;
+  for (std::size_t k = 0; k < d.inputs; ++k) inputs.push_back("pi" + std::to_string(k));
+  for (std::size_t k = 0; k < d.outputs; ++k) outputs.push_back("po" + std::to_string(k));
+  ASSERT_EQ(io.inputs, inputs);
+  ASSERT_EQ(io.outputs, outputs);
+
+  harness::trace stimuli = harness::random_inputs(d.inputs, 60, 7);
+  for (std::size_t c = 0; c < stimuli.size(); ++c) {
+    stimuli[c][d.enable] = c % 4 != 3 ? '1' : '0';
+    if (d.reset) stimuli[c][d.reset] = c % 8 != 5 ? '1' : '0';
+  }
   std::string error;
-  const harness::trace got = checks::run_c(work.path(), "counter", 2, 5, inputs, &error);
+  const harness::trace got = checks::run_c(work.path(), base, d.inputs, d.outputs, stimuli, &error);
   ASSERT_TRUE(error.empty()) << error;
-  const std::string difference = harness::compare(counter_model(inputs), got, io);
+  const std::string difference = harness::compare(d.model(stimuli), got, io);
   EXPECT_TRUE(difference.empty()) << difference;
 
+  if (!d.every_target) return;
   const std::vector<std::string> failures =
-      e2e::check_netlist(work.file("counter.blif"), "counter", e2e::installed_targets(), 40);
+      e2e::check_netlist(work.file(base + ".blif"), base, e2e::installed_targets(), 40);
   for (const std::string& f : failures) ADD_FAILURE() << f.substr(0, 3000);
 }
+
+INSTANTIATE_TEST_SUITE_P(designs, hardware_route, testing::ValuesIn(designs),
+                         [](const testing::TestParamInfo<design_case>& info) {
+                           return std::string(info.param.top);
+                         });
 
 }  // namespace

@@ -2,10 +2,13 @@
 // and compile the LaTeX one.
 #include "target_checks.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using harness::run;
@@ -65,6 +68,47 @@ std::string precompiled_systemc_header() {
   if (made.status == 0) fs::rename(header + ".gch" + mine, header + ".gch", ignored);
   fs::remove(header + ".gch" + mine, ignored);
   if (fs::exists(header + ".gch")) return header;
+#endif
+  return "";
+}
+
+// pdflatex's format, made once for all the test programs of the build: the
+// path to pass to -fmt, or "" to use the installed one. A pdflatex that
+// finds no installed format (or one being remade) makes it itself, and as
+// root it writes it where every other pdflatex reads it, so that runs side
+// by side read half a format and fail. This one is made by one program at a
+// time (the others wait for it) under a name of its own and renamed; its
+// name holds the version of pdfTeX, so that an upgrade makes a new one.
+std::string latex_format() {
+#ifdef LATEX_FORMAT_DIR
+  namespace fs = std::filesystem;
+  const std::string dir = LATEX_FORMAT_DIR;
+  const run_result version = run({"pdftex", "--version"}, ".");
+  if (version.status != 0) return "";
+  const std::string first_line = version.out.substr(0, version.out.find('\n'));
+  const std::string name =
+      dir + "/pdflatex-" + std::to_string(std::hash<std::string>()(first_line));
+  if (fs::exists(name + ".fmt")) return name;
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  const int lock = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  if (!fs::exists(name + ".fmt")) {
+    harness::scratch work("latex_format");
+    const run_result made =
+        run({"env", "TEXMFVAR=" + work.file("texmf-var"), "pdftex", "-ini",
+             "-interaction=nonstopmode", "-halt-on-error", "-jobname=pdflatex",
+             "-progname=pdflatex", "-translate-file=cp227.tcx", "*pdflatex.ini"},
+            work.path());
+    const std::string mine = name + ".fmt." + std::to_string(getpid());
+    if (made.status == 0) {
+      fs::copy_file(work.file("pdflatex.fmt"), mine, ignored);
+      fs::rename(mine, name + ".fmt", ignored);
+    }
+    fs::remove(mine, ignored);
+  }
+  if (lock >= 0) close(lock);
+  if (fs::exists(name + ".fmt")) return name;
 #endif
   return "";
 }
@@ -277,7 +321,13 @@ trace run_systemc(const std::string& dir, const std::string& B, std::size_t, std
 }
 
 std::string compile_latex(const std::string& dir, const std::string& B) {
-  const run_result r = run({"pdflatex", "-halt-on-error", "-interaction=nonstopmode", B + ".tex"}, dir);
+  // the user's files that TeX makes on demand (TEXMFVAR) land in this
+  // run's folder, and the format is the build's own
+  std::vector<std::string> command = {"env", "TEXMFVAR=" + dir + "/texmf-var", "pdflatex"};
+  const std::string format = latex_format();
+  if (!format.empty()) command.push_back("-fmt=" + format);
+  command.insert(command.end(), {"-halt-on-error", "-interaction=nonstopmode", B + ".tex"});
+  const run_result r = run(command, dir);
   if (r.status != 0) return failure("pdflatex", r);
   return "";
 }
