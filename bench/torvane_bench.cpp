@@ -283,6 +283,11 @@ double time_torvane(const std::string& torvane, const fs::path& folder,
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  // the refusal of a guard that may be refused stays out of the table
+  const fs::path errors = folder / "errors.txt";
+  if (refused)
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = -1;
