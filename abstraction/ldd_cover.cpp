@@ -19,8 +19,9 @@
 //   (an earlier copy is covered by the later one), and a cube is dropped
 //   when the others cover it, read by a tautology check of their cofactors.
 // A cover that would take more steps or keep more literals than the
-// manager's bounds throws cover_too_large. The covers of the other modes
-// are the BDD manager's.
+// manager's bounds throws cover_too_large; every step counts, those of the
+// walks that widen the cubes included, and a refusal leaves the manager as
+// it was. The covers of the other modes are the BDD manager's.
 #include <algorithm>
 #include <cstdint>
 #include <list>
@@ -182,14 +183,17 @@ class function_table {
 
 // Widens disjoint cubes of f: each literal, in ascending order index, is
 // dropped when the cube without it still implies f (its cofactor of f is
-// the constant one). Makes no node.
+// the constant one). Makes no node. Every step of the walks is charged to
+// the budget: a function taken or tested, a word of the bitmap read, a
+// literal compared.
 class cube_widener {
  public:
-  // values: by order index, absent everywhere (and so again on return);
-  // in_implicant: as many, zero everywhere (and so again on return)
+  // values: by order index, absent everywhere (and so again on return or
+  // refusal); in_implicant: as many, zero everywhere (likewise)
   cube_widener(const function_table& table, std::vector<int8_t>& values,
-               std::vector<int8_t>& in_implicant)
+               std::vector<int8_t>& in_implicant, cover_step_budget& budget)
       : table_(table),
+        budget_(budget),
         implies_stamp_(table.size(), 0),
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
@@ -208,13 +212,14 @@ class cube_widener {
              const std::vector<std::vector<std::pair<int32_t, int>>>& implicants,
              const std::vector<size_t>& tried) {
     ++stamp_;
+    steps_ = 0;
     for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
     const std::vector<std::pair<int32_t, int>>* implicant = nullptr;
     for (size_t t = tried.size(); t-- > 0 && implicant == nullptr;) {
       const std::vector<std::pair<int32_t, int>>& candidate = implicants[tried[t]];
       bool holds = true;
       for (const auto& literal : candidate)
-        if (value(literal.first) != literal.second) {
+        if (++steps_, value(literal.first) != literal.second) {
           holds = false;
           break;
         }
@@ -224,6 +229,37 @@ class cube_widener {
     const bool marked = inside;
     if (marked)
       for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 1;
+    // a refusal on the way leaves the arrays by order index as they came
+    try {
+      walk(literals, inside);
+      budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+    } catch (...) {
+      for (const auto& literal : literals) value(literal.first) = absent;
+      if (marked)
+        for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
+      std::fill(reached_bits_.begin(), reached_bits_.end(), 0);
+      throw;
+    }
+    std::vector<std::pair<int32_t, int>>& kept = kept_;
+    kept.clear();
+    for (const auto& literal : literals) {
+      if (value(literal.first) != free) kept.push_back(literal);
+      value(literal.first) = absent;
+    }
+    literals.swap(kept);
+    if (marked)
+      for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
+  }
+
+ private:
+  static constexpr int8_t free = 2;
+  static constexpr int8_t absent = 3;
+  int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
+
+  // Tries the literals of the cube in ascending order index, each set free
+  // when the cube without it still implies f; inside: the cube lies in the
+  // implicant marked in in_implicant_.
+  void walk(const std::vector<std::pair<int32_t, int>>& literals, bool inside) {
     // The functions reached from f's root along paths that agree with the
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
@@ -246,12 +282,13 @@ class cube_widener {
       uint64_t bits = reached_bits_[w] & (~uint64_t(0) << (from % 64));
       while (bits == 0) {
         if (++w > last_word) return -1;
+        ++steps_;
         bits = reached_bits_[w];
       }
       return static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     };
     reach(table_.root());
-    for (auto& literal : literals) {
+    for (const auto& literal : literals) {
       const int32_t index = literal.first;
       std::vector<int32_t>& at_index = at_index_;
       at_index.clear();
@@ -259,6 +296,7 @@ class cube_widener {
         const int32_t k = static_cast<int32_t>(r);
         const function_table::entry& e = table_[k];
         if (e.index > index) break;
+        ++steps_;
         reached_bits_[static_cast<size_t>(r) / 64] &= ~(uint64_t(1) << (r % 64));
         cursor = static_cast<size_t>(r) + 1;
         if (e.index == index) {
@@ -294,24 +332,12 @@ class cube_widener {
           reach(literal.second ? e.then_side : e.else_side);
         }
       }
+      budget_.Spend(steps_);
+      steps_ = 0;
     }
     for (size_t w = cursor / 64; w <= last_word && w < reached_bits_.size(); ++w)
       reached_bits_[w] = 0;
-    std::vector<std::pair<int32_t, int>>& kept = kept_;
-    kept.clear();
-    for (const auto& literal : literals) {
-      if (value(literal.first) != free) kept.push_back(literal);
-      value(literal.first) = absent;
-    }
-    literals.swap(kept);
-    if (marked)
-      for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
   }
-
- private:
-  static constexpr int8_t free = 2;
-  static constexpr int8_t absent = 3;
-  int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
 
   // Whether function k, under the cube's own values, is the constant one;
   // with a stack of its own, as a diagram may be deeper than the call stack.
@@ -321,6 +347,7 @@ class cube_widener {
     stack.emplace_back(k, 0);
     bool last = false;  // the result of the call that ended last
     while (!stack.empty()) {
+      ++steps_;
       const int32_t at = stack.back().first;
       const uint8_t stage = stack.back().second;
       if (at < 0) {
@@ -355,6 +382,8 @@ class cube_widener {
 
 
   const function_table& table_;
+  cover_step_budget& budget_;
+  int64_t steps_ = 0;  // taken since the last charge
   std::vector<int32_t> at_index_;
   std::vector<std::pair<int32_t, uint8_t>> implies_stack_;
   std::vector<std::pair<int32_t, int>> kept_;
@@ -587,6 +616,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     scratch_negative_.resize(variables, 0);
   }
   const function_table table(bdd_manager, f);
+  budget.Spend(static_cast<int64_t>(table.size()));
   // Each widened cube is kept once, with the position of its last copy: a
   // cube that comes again later is covered by that later copy, so only the
   // last copy of each cube can stay. What the distinct cubes hold is
@@ -597,7 +627,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     cover_step_budget kept_literals(cover_literal_bound_);
     std::unordered_map<size_t, std::vector<size_t>> distinct_by_hash;
     disjoint_cubes disjoint(table, budget);
-    cube_widener widener(table, scratch_values_, scratch_in_implicant_);
+    cube_widener widener(table, scratch_values_, scratch_in_implicant_, budget);
     cover_cube literals;
     // the distinct widened cubes met last: the next disjoint cubes often
     // lie in one of them, and each literal of theirs outside it then goes
@@ -605,6 +635,7 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     std::vector<size_t> recent;  // at most recent_bound, the latest last
     constexpr size_t recent_bound = 64;
     auto used = [&](size_t d) {
+      budget.Spend(static_cast<int64_t>(recent.size()));
       const auto at = std::find(recent.begin(), recent.end(), d);
       if (at != recent.end()) recent.erase(at);
       else if (recent.size() == recent_bound) recent.erase(recent.begin());
@@ -618,13 +649,15 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
         hash = hash * 1000003u + static_cast<size_t>(l.first) * 2 + static_cast<size_t>(l.second);
       std::vector<size_t>& same_hash = distinct_by_hash[hash];
       bool known = false;
-      for (size_t d : same_hash)
+      for (size_t d : same_hash) {
+        budget.Spend(static_cast<int64_t>(literals.size()));
         if (widened[d] == literals) {
           last_position[d] = position;
           used(d);
           known = true;
           break;
         }
+      }
       if (known) continue;
       kept_literals.Spend(static_cast<int64_t>(literals.size()) + 1);
       used(widened.size());

@@ -282,9 +282,10 @@ class lddpp_manager {
   // The cover of f in that mode, as Bdd_sop of the BDD manager gives it
   // (the list is cleared first); the mode-1 cover is computed here, on
   // lists of literals, and throws cover_too_large when it would take more
-  // than Cover_step_bound steps (a step is about one literal read or
-  // written: the bound keeps a cover within seconds and memory of the order
-  // of the bound).
+  // than Cover_step_bound steps (a step is one literal or function that any
+  // of its walks reads or writes, the widening of each cube included: the
+  // bound keeps a cover within seconds and memory of the order of the
+  // bound).
   void Cover(const bdd& f, std::list<bdd>& cubes, int mode);
   // It also throws it when its distinct cubes would hold more than
   // Cover_literal_bound literals (some 8 bytes each).

@@ -27,6 +27,11 @@
 // at most 2 times the time with k rising (their binary searches miss the
 // cache where the rising ones do not) and at most 6 times the time of
 // 100,000 shuffled (linear work grows 4 times, quadratic work 16 times).
+// Beside them, guards whose covers take far more work than the guards'
+// size, each written or refused below 10 s (the row says which): one input
+// compared with 100, 200 and 300 constants joined by or, with xor in place
+// of every tenth or (the constants rising, and for 100 in steps of 37); the
+// nested guard at 140 levels, and at 120 levels with its constants falling.
 // A last row runs torvane under an address-space limit of 6,000,000 KB
 // (ulimit -v), on 5,000 and 20,000 transitions "x < i and y >= i", each
 // its own two constraints: 20,000 must take at most 5 times what 5,000
@@ -185,6 +190,34 @@ void write_nested_automaton(const fs::path& path, int levels) {
                       << "\" / \n;\n";
 }
 
+// One guard "( x0 < k0 and ( x1 < k1 or ( ... ) ) )" nested n levels over
+// 10 inputs, ki = n - i.
+void write_nested_falling_automaton(const fs::path& path, int levels) {
+  std::string guard;
+  for (int i = levels - 1; i >= 0; --i) {
+    const std::string comparison =
+        "x" + std::to_string(i % 10) + " < " + std::to_string(levels - i);
+    guard = guard.empty() ? comparison
+                          : "( " + comparison + (i % 2 ? " or " : " and ") + guard + " )";
+  }
+  std::ofstream(path) << scale_head(10) << "From: 0 To: 0 By: : 5 5 0 \"" << guard
+                      << "\" / \n;\n";
+}
+
+// One guard of n comparisons "x0 < k" joined by or, with xor in place of
+// every tenth or; k runs through 0 .. n - 1 in steps of `step` modulo n.
+void write_xor_tenth(const fs::path& path, int comparisons, int step) {
+  std::ofstream out(path);
+  out << scale_head(1) << "From: 0 To: 0 By: : 5 5 0 \"";
+  for (int i = 0; i < comparisons; ++i)
+    out << (i == 0 ? "" : i % 10 ? " or " : " xor ") << "x0 < " << i * step % comparisons;
+  out << "\" / \n;\n";
+}
+void write_xor_tenth_automaton(const fs::path& path, int n) { write_xor_tenth(path, n, 1); }
+void write_xor_tenth_shuffled_automaton(const fs::path& path, int n) {
+  write_xor_tenth(path, n, 37);
+}
+
 // One guard "x0 < 0 or x0 < 1 or ... or x0 < n - 1".
 void write_flat_or_automaton(const fs::path& path, int comparisons) {
   std::ofstream out(path);
@@ -253,8 +286,10 @@ long last_peak_kilobytes = 0;
 rlim_t address_limit = RLIM_INFINITY;
 
 // Runs torvane on <folder>/bench.qel; returns the wall-clock seconds, or -1
-// when the run fails.
-double time_torvane(const std::string& torvane, const fs::path& folder) {
+// when the run fails. With refused, an exit status of 1 (a guard refused)
+// sets *refused and is no failure.
+double time_torvane(const std::string& torvane, const fs::path& folder,
+                    bool* refused = nullptr) {
   const fs::path listing = folder / "listing.txt";
   std::vector<std::string> args = {torvane, "bench", "-t", "bench_out"};
   std::vector<char*> argv;
@@ -269,6 +304,11 @@ double time_torvane(const std::string& torvane, const fs::path& folder) {
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  // the refusal of a guard that may be refused stays out of the table
+  const fs::path errors = folder / "errors.txt";
+  if (refused)
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int status = -1;
@@ -285,15 +325,17 @@ double time_torvane(const std::string& torvane, const fs::path& folder) {
   last_peak_kilobytes = usage.ru_maxrss;
   const auto stop = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (refused && WIFEXITED(status)) *refused = WEXITSTATUS(status) == 1;
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(refused && *refused))) return -1;
   return std::chrono::duration<double>(stop - start).count();
 }
 
 // Runs torvane on <folder>/bench.qel, an automaton of n transitions; returns
 // the seconds it took and the number of constraints it listed, or -1 (said on
 // the standard output) when the run fails.
-double run_torvane(const std::string& torvane, const fs::path& folder, int n, int& constraints) {
-  const double seconds = time_torvane(torvane, folder);
+double run_torvane(const std::string& torvane, const fs::path& folder, int n, int& constraints,
+                   bool* refused = nullptr) {
+  const double seconds = time_torvane(torvane, folder, refused);
   if (seconds < 0) {
     std::printf("%12d  torvane failed\n", n);
     return -1;
@@ -313,6 +355,8 @@ struct timed_size {
   int constraints = 0;
   std::vector<double> seconds;
   long peak_kilobytes = 0;  // the largest of its runs
+  bool may_refuse = false;  // a refused guard is no failure
+  bool refused = false;     // its last run refused a guard
   double median() const {
     std::vector<double> sorted = seconds;
     std::sort(sorted.begin(), sorted.end());
@@ -326,7 +370,8 @@ struct timed_size {
 bool time_series(const std::string& torvane, std::vector<timed_size>& sizes, int runs) {
   for (int r = 0; r < runs; ++r)
     for (timed_size& size : sizes) {
-      const double seconds = run_torvane(torvane, size.folder, size.n, size.constraints);
+      const double seconds = run_torvane(torvane, size.folder, size.n, size.constraints,
+                                         size.may_refuse ? &size.refused : nullptr);
       if (seconds < 0) return false;
       size.seconds.push_back(seconds);
       size.peak_kilobytes = std::max(size.peak_kilobytes, last_peak_kilobytes);
@@ -472,6 +517,7 @@ int main(int argc, char** argv) {
       void (*write)(const fs::path&, int);
       double seconds_bound;  // below; 0 for none
       double megabytes_bound;
+      bool may_refuse = false;  // written or refused, either within the bounds
     };
     const scale_row rows[] = {
         {"guard nested 120 levels", 120, write_nested_automaton, 10, 200},
@@ -481,16 +527,25 @@ int main(int argc, char** argv) {
         {"400,000 constraints rising", 400000, write_rising_automaton, 0, 0},
         {"100,000 constraints shuffled", 100000, write_shuffled_automaton, 0, 0},
         {"400,000 constraints shuffled", 400000, write_shuffled_automaton, 0, 0},
+        {"xor every tenth or, 100", 100, write_xor_tenth_automaton, 10, 0, true},
+        {"xor every tenth or, 200", 200, write_xor_tenth_automaton, 10, 0, true},
+        {"xor every tenth or, 300", 300, write_xor_tenth_automaton, 10, 0, true},
+        {"xor every tenth or, 100, k by 37", 100, write_xor_tenth_shuffled_automaton, 10, 0, true},
+        {"guard nested 140 levels", 140, write_nested_automaton, 10, 0, true},
+        {"nested 120 levels, k falling", 120, write_nested_falling_automaton, 10, 0, true},
     };
     std::vector<timed_size> scale;
-    for (const scale_row& row : rows)
+    for (const scale_row& row : rows) {
       scale.push_back(
           prepared_size(folder, "scale" + std::to_string(scale.size()), row.n, row.write));
+      scale.back().may_refuse = row.may_refuse;
+    }
     failed = !time_series(torvane, scale, std::min(runs, 3));
     if (!failed) std::printf("\n%-34s %10s %14s  bounds\n", "input", "seconds", "peak memory MB");
     for (size_t k = 0; !failed && k < scale.size(); ++k) {
       const double seconds = scale[k].median(), megabytes = scale[k].peak_kilobytes / 1024.0;
       std::printf("%-34s %10.3f %14.1f ", rows[k].what, seconds, megabytes);
+      if (rows[k].may_refuse) std::printf(" %s,", scale[k].refused ? "refused" : "written");
       bool holds = true;
       if (rows[k].seconds_bound > 0) {
         std::printf(" below %g s", rows[k].seconds_bound);

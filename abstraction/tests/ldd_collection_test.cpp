@@ -157,4 +157,37 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
   }
 }
 
+// A cover refused at any point of its work, the widening of its cubes
+// included, leaves the manager as it was: the same cover asked again with
+// the bounds back is the one a fresh manager gives.
+TEST(LddCollection, RefusedCoverLeavesTheManagerAsItWas) {
+  String guard;
+  for (int i = 0; i < 32; ++i)
+    guard += String(i == 0 ? "" : i % 8 ? " or " : " xor ") + "x < " + std::to_string(i * 7 % 32);
+  auto cover = [](lddpp_manager& m, const ldd& d) {
+    return m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1);
+  };
+  lddpp_manager reference;
+  reference.New_var_last("x");
+  const String expected = cover(reference, parse(reference, guard));
+  // the bound grows by a third each time, until the cover is written
+  int refusals = 0;
+  for (int64_t bound = 1;; bound += bound / 3 + 1) {
+    lddpp_manager m;
+    m.New_var_last("x");
+    const ldd d = parse(m, guard);
+    m.Set_cover_bounds(bound, lddpp_manager::default_cover_literal_bound);
+    try {
+      EXPECT_EQ(cover(m, d), expected);
+      break;
+    } catch (const cover_too_large&) {
+      ++refusals;
+    }
+    m.Set_cover_bounds(lddpp_manager::default_cover_step_bound,
+                       lddpp_manager::default_cover_literal_bound);
+    ASSERT_EQ(cover(m, d), expected) << "refused with a bound of " << bound << " steps";
+  }
+  EXPECT_GT(refusals, 30);
+}
+
 }  // namespace

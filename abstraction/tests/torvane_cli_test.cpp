@@ -574,6 +574,34 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// A guard of 100 comparisons of one input joined by or, with xor in place
+// of every tenth or: its diagram is small, but each of its disjoint cubes
+// takes a walk over much of it while it is widened. Every step of those
+// walks counts against the cover's bound, so the run ends: the guard is
+// written, or refused with its transition named.
+TEST_F(Torvane, CoverOfAXorOfDisjunctionsEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a billion steps of the cover take minutes under the address sanitizer";
+#else
+  String guard;
+  for (int i = 0; i < 100; ++i)
+    guard += String(i == 0 ? "" : i % 10 ? " or " : " xor ") + "x0 < " +
+             std::to_string(i * 37 % 100);
+  std::ofstream(dir / "guards.qel") << guard_automaton(1, {guard});
+  const Result r = run({"guards", "-t", "out"});
+  if (r.status == 0) {
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(written_guard(dir / "out.qel"), "<none>");
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
+              "products too large to write\n");
+    EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  }
+#endif
+}
+
 // Guards whose comparisons each add a level below all the others: the
 // conjunction and the disjunction that read them go down one level per
 // comparison before they come back. Run with a main stack of 256 KB, which
