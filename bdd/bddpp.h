@@ -412,14 +412,19 @@ public:
   }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
-  // Bound on the nodes of the table, for a caller that builds one function
-  // and would rather stop than let it fill the memory: once a new node
-  // makes the table hold more than `nodes` (0, the default, bounds nothing),
-  // the operation under way throws bdd_node_limit_reached. The manager is
+  // Bound on the live nodes of the table, for a caller that builds one
+  // function and would rather stop than let it fill the memory: once a new
+  // node makes the table hold more than `nodes` (0, the default, bounds
+  // nothing), the live ones are counted (the dead ones, that a collection
+  // would free, left out), and the operation under way throws
+  // bdd_node_limit_reached if they are more. Otherwise they are counted
+  // again once the table has grown by what the bound leaves, or by a
+  // quarter at least, so that the counts cost a share of the work: the
+  // bound may be passed by that quarter before it is seen. The manager is
   // then fit only to be destroyed: the caller reports the function and ends
   // its run. Node_limit_for_function sets the bound to the nodes now in the
   // table plus `kept`.
-  void Set_node_limit(int64_t nodes) { node_limit = nodes; }
+  void Set_node_limit(int64_t nodes) { node_limit = node_count_at = nodes; }
   void Node_limit_for_function(int64_t kept);
   int64_t Node_limit() const { return node_limit; }
 
@@ -871,6 +876,8 @@ private:
   int64_t known_supports;  // nodes whose support has been worked out
   int64_t collection_threshold = 0;  // see Collect_if_grown
   int64_t node_limit = 0;            // see Set_node_limit
+  int64_t node_count_at = 0;         // the table's size at which the live nodes are counted
+  void Count_live_nodes();
   int64_t cover_bound = 0;           // see Set_cover_bound
   int64_t cover_steps_left = 0;      // of the cover being worked out
   int64_t cover_node_bound = 0;      // see Set_cover_bound

@@ -8,6 +8,8 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "bddpp_internal.h"
 #include "bddpp_memo.h"
@@ -558,13 +560,44 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   ++t->ref_count;
   ++e->ref_count;
   unique_table->Insert_missed(n);
-  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_limit)
-    throw bdd_node_limit_reached(static_cast<int64_t>(unique_table->Size()));
+  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
+    Count_live_nodes();
   return n;
 }
 
 void bddpp_manager::Node_limit_for_function(int64_t kept) {
-  node_limit = kept > 0 ? static_cast<int64_t>(unique_table->Size()) + kept : 0;
+  Set_node_limit(kept > 0 ? static_cast<int64_t>(unique_table->Size()) + kept : 0);
+}
+
+// The dead nodes are those that a collection would free: no handle and no
+// parent, or parents that are all dead (the constant and the variables'
+// own nodes stay). The nodes that the operation under way made and has not
+// yet given a parent are among them: a few, on the way down.
+void bddpp_manager::Count_live_nodes() {
+  const int64_t size = static_cast<int64_t>(unique_table->Size());
+  std::unordered_map<const bdd_node*, int32_t> lost;  // references from dead parents
+  std::vector<const bdd_node*> dying;
+  int64_t dead = 0;
+  auto may_die = [this](const bdd_node* n) { return n->var_id >= 0 && var_nodes[n->var_id] != n; };
+  pool->For_each([&](bdd_node* first) {
+    if (first->ref_count > 0 || !may_die(first)) return;
+    ++dead;
+    dying.push_back(first);
+    while (!dying.empty()) {
+      const bdd_node* n = dying.back();
+      dying.pop_back();
+      for (const bdd_node* c : {static_cast<const bdd_node*>(n->then_node),
+                                static_cast<const bdd_node*>(n->else_node)}) {
+        if (!c || c->ref_count <= 0 || !may_die(c)) continue;  // dead already, or stays
+        if (++lost[c] != c->ref_count) continue;
+        ++dead;
+        dying.push_back(c);
+      }
+    }
+  });
+  const int64_t live = size - dead;
+  if (live > node_limit) throw bdd_node_limit_reached(live);
+  node_count_at = size + std::max(node_limit - live, size / 4);
 }
 
 void bddpp_manager::Map_integrate(bdd_node* n) {

@@ -297,7 +297,9 @@ TEST(GuardParser, ExceptionThroughTheParseLeavesNothingHeld) {
   ASSERT_EQ(error, 0);
   const int64_t nodes = whole.bdd_manager.Bdd_total_size();
   int stopped = 0;
-  for (int64_t bound = 4; bound < nodes; bound += nodes / 15 + 1) {
+  // the bound counts live nodes, a small share of the nodes made: bounds
+  // from a few nodes up, each half as large again as the one before
+  for (int64_t bound = 4; bound < nodes; bound = bound * 3 / 2 + 1) {
     lddpp_manager m;
     fresh(m);
     m.bdd_manager.Set_node_limit(bound);

@@ -557,3 +557,32 @@ TEST(CoverLevels, NodeLimitStopsTheOperation) {
     for (int i = 0; i < 16; ++i) p = other.Bdd_xor(p, other.Bdd_var_by_index(i));
     EXPECT_GE(other.Bdd_size(p), 16) << "the parity of 16 variables, whole";
 }
+
+// The limit counts the live nodes: the dead ones that the table holds until
+// a collection, however many, do not count, the nodes under a handle do.
+TEST(CoverLevels, NodeLimitCountsLiveNodes) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < 40; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    m.Node_limit_for_function(100);
+    // thousands of conjunctions, each let go at once
+    for (int i = 0; i < 40; ++i)
+        for (int j = i + 1; j < 40; ++j)
+            for (int k = j + 1; k < 40; k += 7) {
+                bdd t = m.Bdd_and(m.Bdd_and(x[i], x[j]), m.Bdd_not(x[k]));
+            }
+    EXPECT_GT(m.Bdd_total_size(), 2000);
+    // conjunctions kept: past the limit
+    std::vector<bdd> kept;
+    bool thrown = false;
+    try {
+        for (int i = 0; i < 40 && !thrown; ++i)
+            for (int j = i + 1; j < 40; ++j) kept.push_back(m.Bdd_or(x[i], m.Bdd_not(x[j])));
+    } catch (const bdd_node_limit_reached& e) {
+        thrown = true;
+        EXPECT_GT(e.nodes(), 100);
+    }
+    EXPECT_TRUE(thrown);
+    // seen once the table grew by a quarter at most past the bound
+    EXPECT_LT(kept.size(), size_t(100 + m.Bdd_total_size() / 4));
+}
