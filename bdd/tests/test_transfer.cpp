@@ -396,6 +396,9 @@ std::vector<bdd> Variables(bddpp_manager& m) {
   return x;
 }
 
+// The room between two collections of the managers that collect.
+constexpr int64_t kReversalFloor = 4096;
+
 struct Reversal {
   size_t table_nodes;  // in the table once the operation is done
   int32_t ids_made;
@@ -410,7 +413,10 @@ Reversal Reverse(bool copy, bool parity, bool collects, int n) {
   for (int k = 0; k < n; ++k) source.New_var_last("x" + std::to_string(k));
   bddpp_manager target(&source);
   bddpp_manager& m = copy ? target : source;
-  if (!collects) m.Set_collection_threshold(0);
+  if (collects)
+    m.Set_collection_floor(kReversalFloor);
+  else
+    m.Set_collection_threshold(0);
   std::vector<bdd> x = Variables(source);
   const bdd f = Chain(source, x, parity);
   std::vector<int32_t> reverse(n);
@@ -435,14 +441,14 @@ Reversal Reverse(bool copy, bool parity, bool collects, int n) {
 // and here make the very nodes, under the same numbers, of a manager that
 // never collects.
 TEST(Transfer, ReversalsCollectTheirTemporaries) {
-  const int n = 500;
+  const int n = 300;
   for (bool copy : {false, true})
     for (bool parity : {false, true}) {
       SCOPED_TRACE(std::string(copy ? "mapped copy" : "renaming") + " of " +
                    (parity ? "a parity chain" : "an and/or chain"));
       const Reversal kept = Reverse(copy, parity, false, n), collected = Reverse(copy, parity, true, n);
       EXPECT_GT(kept.table_nodes, size_t(n) * n / 2);
-      EXPECT_LT(collected.table_nodes, size_t(bddpp_manager::kCollectionFloor) + 16 * n);
+      EXPECT_LT(collected.table_nodes, size_t(kReversalFloor) + 16 * n);
       EXPECT_EQ(collected.ids_made, kept.ids_made);
       EXPECT_EQ(collected.result_id, kept.result_id);
       EXPECT_EQ(collected.result_link, kept.result_link);
