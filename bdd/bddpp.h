@@ -410,6 +410,17 @@ public:
     if (collection_threshold > 0 ? Collection_due() : own_collections && Own_collection_due())
       Collect_now();
   }
+  // A collection point inside a walk that rebuilds a function level by
+  // level (renaming, mapped copy), whose temporaries would otherwise pile up
+  // until the walk ends: the walk holds every node it still needs by a
+  // handle or a reference of its own, its memo's results aside, which the
+  // memo forgets when they are freed. Collects when Collect_if_grown would,
+  // only when that walk is the outermost operation.
+  void Collect_in_walk_if_grown(bdd_rebuild_memo& memo) {
+    if (operations_under_way == 1 &&
+        (collection_threshold > 0 ? Collection_due() : own_collections && Own_collection_due()))
+      Collect_in_walk(memo);
+  }
   // One more than the largest global id ever given.
   int32_t Bdd_total_size() const { return next_global_id; }
   // Bound on the live nodes of the table, for a caller that builds one
@@ -929,6 +940,8 @@ private:
   // at the cost of a sweep of the pool for every eighth made.
   static constexpr int64_t kOwnRoomShare = 8;
   void Collect_now();
+  void Collect_in_walk(bdd_rebuild_memo& memo);
+  bdd_rebuild_memo* walk_memo = nullptr;  // the memo of a walk that collects (see Bdd_gc)
   // The manager's own collections (see kCollectionFloor): whether they run,
   // and the operations under way (only the outermost one collects).
   bool own_collections = true;

@@ -671,6 +671,7 @@ void bddpp_manager::Bdd_gc() try {
     covers->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
   else
     covers->Clear();
+  if (walk_memo) walk_memo->Forget_results_if(is_doomed);
   if (doomed == 0) {
     // nothing to free
   } else if (decision_nodes == unique_table->Size()) {
@@ -724,6 +725,12 @@ void bddpp_manager::Collect_now() {
   in_own_collection = false;
   made_at_collection = next_global_id;
   kept_at_collection = static_cast<int64_t>(unique_table->Size());
+}
+
+void bddpp_manager::Collect_in_walk(bdd_rebuild_memo& memo) {
+  walk_memo = &memo;
+  Collect_now();
+  walk_memo = nullptr;
 }
 
 // A stamp that no node carries yet.

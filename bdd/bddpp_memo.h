@@ -32,6 +32,13 @@ public:
   Slot& Take(const bdd_node* n);
   // Frees the slots taken since the last call.
   void Release();
+  // Forgets the results whose node is doomed(node).
+  template <class P>
+  void Forget_results_if(P doomed) {
+    for (uint32_t k : taken)
+      for (uint64_t& w : slots[k].results)
+        if (w && doomed(reinterpret_cast<const bdd_node*>(w >> 2))) w = 0;
+  }
 
   Slot* slots = nullptr;
   size_t mask = 0;
@@ -79,6 +86,14 @@ public:
     storage->Take(n).results[link < 0] =
         uint64_t(reinterpret_cast<uintptr_t>(r)) << 2 | 2u | (r_link < 0 ? 1u : 0u);
     entered = true;
+  }
+
+  // Forgets the results that a collection frees (doomed(node) true): a
+  // walk that collects as it goes holds every node it still needs but those
+  // it only remembers, which it works out again when it meets them again.
+  template <class P>
+  void Forget_results_if(P doomed) {
+    if (storage && entered) storage->Forget_results_if(doomed);
   }
 
 private:

@@ -10,6 +10,12 @@
 // node they make already in the unique table, so the memo only saves the
 // work and never changes which nodes are created or their order. With the
 // caches off (Set_caches) every path is walked again, as a check.
+//
+// The renaming and the mapped copy are collection points of their manager
+// at each level (Collect_in_walk_if_grown): a map that moves variables up
+// makes every level rebuild the levels below it, and the partial results
+// would otherwise pile up to the square of the levels. A node they free and
+// need again is made again under a new number, as across any collection.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -40,7 +46,8 @@ int32_t Index_of(const bddpp_manager* m, const bdd_node* n) {
 }
 
 // The walks below work on bare (link, node) pairs: nothing frees a node
-// during a walk, and the handle a walk returns holds its own reference.
+// during a walk but the renaming's collections, for which it holds its
+// partial results; the handle a walk returns holds its own reference.
 
 // The result of (link, f) that a walk has without a step: the constant node
 // itself, or what the memo remembers (r_link gets its link); null otherwise.
@@ -52,6 +59,19 @@ bdd_node* Known_pair(const bddpp_manager* m, const bdd_rebuild_memo& memo, int32
   }
   return memo.Find(f, link, r_link);
 }
+
+// A reference that a walk on bare pairs holds on a result it still needs,
+// so that a collection inside the walk keeps it.
+class Held_node {
+public:
+  explicit Held_node(bdd_node* n) : n_(n) { ++n_->ref_count; }
+  ~Held_node() { --n_->ref_count; }
+  Held_node(const Held_node&) = delete;
+  Held_node& operator=(const Held_node&) = delete;
+
+private:
+  bdd_node* n_;
+};
 
 // Bdd_ite(g, (tl, t), (el, e)) on pairs: the result node, its link in
 // r_link.
@@ -167,10 +187,12 @@ struct Replacement {
   bddpp_manager* m;
   const int32_t* map;
   bdd_rebuild_memo& memo;
+  int64_t steps = 0;  // the levels worked out so far
 
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
     if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
+    const int64_t steps_before = steps++;
     const int32_t to = map[Index_of(m, f)];
     // An index out of range is reported here, before the walk goes on.
     bdd v;
@@ -179,7 +201,15 @@ struct Replacement {
     __builtin_prefetch(f->then_node);  // read once the else side is done
     int32_t tl = 1, el = 1;
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
+    Held_node hold_else(e);
     bdd_node* t = Rec(link, f->then_node, tl);
+    Held_node hold_then(t);
+    // A map that moves variables up makes each level's if-then-else rebuild
+    // the levels below: the partial results of the levels done die here.
+    // Not after two remembered results: the other polarity of a shared node
+    // comes there, whose work finds most of its nodes among the temporaries
+    // of the first one.
+    if (steps != steps_before + 1) m->Collect_in_walk_if_grown(memo);
     bdd_node* r = in_range ? m->Bdd_ite(to, tl, t, el, e, r_link)
                            : Ite_by_function(m, v, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
@@ -360,18 +390,23 @@ struct Mapped_copy {
   bddpp_manager* source;
   const int32_t* map;
   bdd_rebuild_memo& memo;
+  int64_t steps = 0;  // the levels worked out so far
 
   bdd Rec(const bdd& f) {
     if (f.top_node == source->constant_node)
       return f.link == 1 ? target->Bdd_one() : target->Bdd_zero();
     if (bdd known; Known(memo, target, f, known)) return known;
     if (Stack_short()) return Continue_deeper([&] { return Rec(f); });
+    const int64_t steps_before = steps++;
     int32_t i = Index_of(source, f.top_node);
     bdd g = target->Bdd_var_by_index(map[i]);
     bdd then_part = source->Bdd_then(f);
     bdd t = Rec(then_part);
     bdd else_part = source->Bdd_else(f);
     bdd e = Rec(else_part);
+    // The partial results of the levels done die here (not after two
+    // remembered results: see the renaming).
+    if (steps != steps_before + 1) target->Collect_in_walk_if_grown(memo);
     bdd not_g = target->Bdd_not(g);
     bdd left = target->Bdd_and(not_g, e);
     bdd right = target->Bdd_and(g, t);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "bdd_testing.h"
 #include "bddpp_internal.h"
+#include "bddpp_tables.h"
 
 using bdd_testing::From_truth;
 using bdd_testing::Truth;
+using bdd_testing::Value;
 
 namespace {
 
@@ -371,4 +374,120 @@ std::vector<int64_t> Rebuild_sequence(bool plain, uint64_t seed) {
 TEST(Transfer, WalksMakeTheNodesOfThePlainRecursion) {
   for (uint64_t seed = 1; seed <= 12; ++seed)
     EXPECT_EQ(Rebuild_sequence(false, seed), Rebuild_sequence(true, seed)) << "seed " << seed;
+}
+
+// ---------------------------------------------------------------------------
+// Renamings and mapped copies that move variables up collect as they go
+
+namespace {
+
+// A read-once chain over x, first variable on top: x0 or (x1 and (x2 or
+// ...)), or the parity of x.
+bdd Chain(bddpp_manager& m, const std::vector<bdd>& x, bool parity) {
+  bdd f = x.back();
+  for (size_t k = x.size() - 1; k-- > 0;)
+    f = parity ? m.Bdd_xor(x[k], f) : k % 2 ? m.Bdd_and(x[k], f) : m.Bdd_or(x[k], f);
+  return f;
+}
+
+std::vector<bdd> Variables(bddpp_manager& m) {
+  std::vector<bdd> x;
+  for (int32_t i = 0; i < m.nb_vars; ++i) x.push_back(m.Bdd_var_by_index(i));
+  return x;
+}
+
+// The room between two collections of the managers that collect.
+constexpr int64_t kReversalFloor = 4096;
+
+struct Reversal {
+  size_t table_nodes;  // in the table once the operation is done
+  int32_t ids_made;
+  int32_t result_id;
+  int32_t result_link;
+};
+
+// The chain over n variables with the order reversed, by renaming or by a
+// mapped copy, in a manager that collects on its own or never.
+Reversal Reverse(bool copy, bool parity, bool collects, int n) {
+  bddpp_manager source;
+  for (int k = 0; k < n; ++k) source.New_var_last("x" + std::to_string(k));
+  bddpp_manager target(&source);
+  bddpp_manager& m = copy ? target : source;
+  if (collects)
+    m.Set_collection_floor(kReversalFloor);
+  else
+    m.Set_collection_threshold(0);
+  std::vector<bdd> x = Variables(source);
+  const bdd f = Chain(source, x, parity);
+  std::vector<int32_t> reverse(n);
+  for (int k = 0; k < n; ++k) reverse[k] = n - 1 - k;
+  source.Bdd_gc();
+  const int32_t ids = m.Bdd_total_size();
+  const bdd r = copy ? Bdd_isomorphe(&target, &source, f, reverse.data())
+                     : source.Bdd_replace_vars(f, reverse.data());
+  const Reversal out{m.unique_table->Size(), m.Bdd_total_size() - ids, r.node()->global_id,
+                     r.link};
+  std::vector<bdd> y = Variables(m);
+  std::reverse(y.begin(), y.end());
+  EXPECT_EQ(r, Chain(m, y, parity));
+  return out;
+}
+
+}  // namespace
+
+// Each level of the walk rebuilds the levels below it: the temporaries are
+// of the square of the chain's length. The collections inside the walk keep
+// the table to the operands, the result and the room between collections,
+// and here make the very nodes, under the same numbers, of a manager that
+// never collects.
+TEST(Transfer, ReversalsCollectTheirTemporaries) {
+  const int n = 300;
+  for (bool copy : {false, true})
+    for (bool parity : {false, true}) {
+      SCOPED_TRACE(std::string(copy ? "mapped copy" : "renaming") + " of " +
+                   (parity ? "a parity chain" : "an and/or chain"));
+      const Reversal kept = Reverse(copy, parity, false, n), collected = Reverse(copy, parity, true, n);
+      EXPECT_GT(kept.table_nodes, size_t(n) * n / 2);
+      EXPECT_LT(collected.table_nodes, size_t(kReversalFloor) + 16 * n);
+      EXPECT_EQ(collected.ids_made, kept.ids_made);
+      EXPECT_EQ(collected.result_id, kept.result_id);
+      EXPECT_EQ(collected.result_link, kept.result_link);
+    }
+}
+
+// With a collection at nearly every level, results that the walk's memo
+// remembers are freed and worked out again when a parent meets them: the
+// functions stay those of a manager that never collects.
+TEST(Transfer, CollectionsInsideRenamingsKeepTheFunctions) {
+  const int vars = 16;
+  std::vector<int32_t> reverse(vars), shuffled(vars);
+  for (int k = 0; k < vars; ++k) reverse[k] = shuffled[k] = vars - 1 - k;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  for (const std::vector<int32_t>* map : {&reverse, &shuffled}) {
+    std::vector<uint8_t> values[2][2];  // [collects][renaming, copy]
+    for (bool collects : {false, true}) {
+      bddpp_manager m;
+      for (int k = 0; k < vars; ++k) m.New_var_last("x" + std::to_string(k));
+      bddpp_manager target(&m);
+      for (bddpp_manager* each : {&m, &target})
+        if (collects)
+          each->Set_collection_floor(1);
+        else
+          each->Set_collection_threshold(0);
+      std::mt19937 rows(11);
+      const bdd f = bdd_testing::Random_cover(m, Variables(m), 40, rows);
+      const bdd renamed = m.Bdd_replace_vars(f, map->data());
+      const bdd copied = Bdd_isomorphe(&target, &m, f, map->data());
+      for (uint32_t a = 0; a < (1u << vars); ++a) {
+        values[collects][0].push_back(uint8_t(Value(m, renamed.link, renamed.node(), a)));
+        values[collects][1].push_back(uint8_t(Value(target, copied.link, copied.node(), a)));
+      }
+      if (collects) {
+        EXPECT_GT(m.Gc_count() + target.Gc_count(), 20);
+      }
+    }
+    EXPECT_EQ(values[1][0], values[0][0]);
+    EXPECT_EQ(values[1][1], values[0][1]);
+  }
 }
