@@ -128,10 +128,69 @@ bdd disjunction(bddpp_manager& manager, const std::vector<bdd>& functions) {
     return d;
 }
 
-// The text of a function in the findings: products joined by " or ",
-// literals by " and ", "not " before a negated variable.
-String finding_text(bddpp_manager& manager, const bdd& f, int mode) {
-    return manager.Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
+// Bounds on the work of the covers that the findings print, by level (see
+// bddpp_manager::Set_cover_level_bounds; a unit takes some 0.04 to 0.3 us):
+// a finding whose mode-2 cover passes the level-2 bound is printed as its
+// mode-1 cover, one past the level-1 bound as its disjoint cover, and only
+// one past the level-0 bound is not printed at all. A finding is a message
+// to be read, and a check prints one for every gap and overlap of every
+// state: the bounds are well below those of mesquel, which prints code.
+// Without them the primes of the gap of a state with four self-loops of
+// four literals each (four variables apiece) take a minute and a half, and
+// seven such loops fill the memory; with them the first prints its mode-2
+// cover in a tenth of a second, the second its mode-1 cover (16,384 cubes,
+// 1.5 MB) in half a second.
+// - Level 2 (2^22): the expansion tree of the primes, some seconds at most.
+// - Level 1 (2^22): the disjoint cubes widened, some 20,000 of them.
+// - Level 0 (2^20): the disjoint cover, some thousands of cubes; one sure
+//   to pass the bound is refused before its first cube.
+const int64_t finding_cover_bound[3] = {int64_t(1) << 20, int64_t(1) << 22, int64_t(1) << 22};
+
+// The levels tried for a cover asked in `mode`, for the texts.
+String levels_tried(int mode) {
+    return mode >= 2 ? "levels 2, 1 and 0" : mode == 1 ? "levels 1 and 0" : "level 0";
+}
+
+// The text of a function in the findings of state `state`: products joined
+// by " or ", literals by " and ", "not " before a negated variable. The
+// cover steps down past its bounds, which the error stream notes; empty,
+// with `printed` false, when even the disjoint cover passes its bound.
+String finding_text(bddpp_manager& manager, const bdd& f, int mode, const String& state,
+                    bool& printed) {
+    String text = manager.Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
+    printed = !manager.Cover_given_up();
+    if (!printed)
+        return "";
+    if (manager.Cover_stepped_down())
+        std::cerr << "the sum of products of a finding in state \"" << state
+                  << "\" is too large to print at level " << mode << ": written at level "
+                  << manager.Cover_mode_written() << std::endl;
+    return text;
+}
+
+// What a finding's line says in place of " when " and a text too large to
+// print.
+String not_printed(int mode) {
+    return " in cases whose sum of products is too large to print (" + levels_tried(mode) +
+           " tried)";
+}
+
+// The end of a finding's line: " when " and the text, or not_printed.
+String finding_end(bddpp_manager& manager, const bdd& f, int mode, const String& state) {
+    bool printed = false;
+    const String text = finding_text(manager, f, mode, state, printed);
+    return printed ? " when " + text : not_printed(mode);
+}
+
+// The manager of one check, with a variable per name and the findings'
+// cover bounds.
+void prepare_manager(bddpp_manager& manager,
+                     const std::vector<qel_declaration_variables>& inputs,
+                     const std::vector<qel_declaration_variables>& locals,
+                     const std::vector<qel_declaration_pres>& pres) {
+    create_variables(manager, inputs, locals, pres);
+    manager.Set_cover_level_bounds(finding_cover_bound[0], finding_cover_bound[1],
+                                   finding_cover_bound[2]);
 }
 
 }  // namespace
@@ -144,7 +203,7 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
         return 0;
     }
     bddpp_manager manager;
-    create_variables(manager, inputs_, locals_, pres_);
+    prepare_manager(manager, inputs_, locals_, pres_);
     for (int j = 0; j < nbr_etats(); ++j) {
         StateGuards s;
         for (const qel_tpen_transition& t : transitions_) {
@@ -173,8 +232,8 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             const bdd d = disjunction(manager, restricted);
             if (!manager.Bdd_is_tautology(d, 1)) {
                 const bdd missing = manager.Bdd_not(d);
-                report += "ERROR: in state " + name + " :\n" + "  behavior not defined when " +
-                          finding_text(manager, missing, 2) + "\n";
+                report += "ERROR: in state " + name + " :\n" + "  behavior not defined" +
+                          finding_end(manager, missing, 2, name) + "\n";
                 result = 0;
             }
         }
@@ -182,9 +241,8 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             for (size_t p = k + 1; p < restricted.size(); ++p) {
                 const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
                 if (!manager.Bdd_is_tautology(both, 0)) {
-                    report += "ERROR: in state " + name + " :\n" +
-                              "  several behaviors possible when " +
-                              finding_text(manager, both, 2) + "\n\n";
+                    report += "ERROR: in state " + name + " :\n" + "  several behaviors possible" +
+                              finding_end(manager, both, 2, name) + "\n\n";
                     result = 0;
                 }
             }
@@ -197,7 +255,7 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
     if (model_ == -1)
         return 1;
     bddpp_manager manager;
-    create_variables(manager, inputs_, locals_, pres_);
+    prepare_manager(manager, inputs_, locals_, pres_);
     for (int j = 0; j < nbr_etats(); ++j) {
         StateGuards s;
         // The self-loops appended for the states before j have those states
@@ -221,21 +279,31 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
             continue;
         effective_priorities(s.priorities);
         const std::vector<bdd> restricted = restricted_guards(manager, s, 1);
+        const String name = states_[static_cast<size_t>(j)].mon_nom();
         const bdd d = disjunction(manager, restricted);
         if (!manager.Bdd_is_tautology(d, 1)) {
             const bdd missing = manager.Bdd_not(d);
-            qel_tpen_transition loop(j, j, 0.0, 0.0);
-            loop.modif_receptivite(finding_text(manager, missing, 0));
-            add_fin_transition(loop);
+            bool printed = false;
+            const String guard = finding_text(manager, missing, 0, name, printed);
+            if (printed) {
+                qel_tpen_transition loop(j, j, 0.0, 0.0);
+                loop.modif_receptivite(guard);
+                add_fin_transition(loop);
+            } else {
+                // a guard too large to write completes nothing
+                std::cerr << "ERROR: in state " << name << " :\n"
+                          << "  behavior not defined" << not_printed(0) << ": no self-loop added\n"
+                          << std::endl;
+                result = 0;
+            }
         }
-        const String name = states_[static_cast<size_t>(j)].mon_nom();
         for (size_t k = 0; k < restricted.size(); ++k)
             for (size_t p = k + 1; p < restricted.size(); ++p) {
                 const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
                 if (!manager.Bdd_is_tautology(both, 0)) {
+                    const String end = finding_end(manager, both, 2, name);
                     std::cerr << "ERROR: in state " << name << " :\n"
-                              << "  several behaviors possible when "
-                              << finding_text(manager, both, 2) << "\n"
+                              << "  several behaviors possible" << end << "\n"
                               << std::endl;
                     result = 0;
                 }

@@ -517,7 +517,11 @@ public:
     // which no transition can fire (basic and par_automata models) and those
     // in which two can; 1 when it found nothing. The auto-completion form
     // reads the priorities from the guard texts, reports non-determinism on
-    // stderr and completes each incomplete state with a self-loop.
+    // stderr and completes each incomplete state with a self-loop. The
+    // covers of the findings step down from level 2 to 1 to 0 past their
+    // bounds (noted on stderr); a finding whose disjoint cover passes its
+    // bound is reported without its text, and a self-loop whose guard would
+    // pass it is not added (the result is then 0).
     bool expression_valide(const String& guard) const;
     int test_determinisme(String& report) const;
     int test_determinisme_avec_auto_completion();

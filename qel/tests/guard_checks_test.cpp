@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "bddpp.h"
 #include "qel_test_util.h"
 
 namespace {
@@ -499,6 +500,124 @@ TEST(Determinism, CompletedFileIsWrittenBack) {
     EXPECT_EQ(err, "ERROR: in state Opening :\n  several behaviors possible when open and close\n\n");
     EXPECT_EQ(qel_test::qel_text(*r.file, "door"),
               qel_test::read_file(TEST_DATA_DIR "/qel/expected/completion.qel"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Findings too large for their covers
+
+// A basic automaton with one state S and `loops` self-loops, loop l guarded
+// by the conjunction of its own `literals` inputs x<l>_<k>; with `prefixes`,
+// each guard starts with "<1> " (the auto-completion form reads it and
+// lets no guard restrict another). The gap of S is the conjunction over the
+// loops of "not every input of the loop": its primes, one input of each
+// loop negated, number literals^loops.
+std::unique_ptr<qel_tpen_fichier> loops_state(int loops, int literals, bool prefixes) {
+    auto f = std::make_unique<qel_tpen_fichier>();
+    f->def_modele(0);
+    for (int l = 0; l < loops; ++l)
+        for (int k = 0; k < literals; ++k)
+            f->add_fin_input(qel_declaration_variables(
+                "bool", "x" + std::to_string(l) + "_" + std::to_string(k)));
+    const String name = "S";
+    f->add_fin_etat(qel_tpen_etat(1, &name, 0, 0, qel_run_instance(), nullptr));
+    for (int l = 0; l < loops; ++l) {
+        String guard = prefixes ? "<1> " : "";
+        for (int k = 0; k < literals; ++k)
+            guard += String(k ? " and " : "") + "x" + std::to_string(l) + "_" + std::to_string(k);
+        f->add_fin_transition(qel_tpen_transition(0, 0, 1, 0, 0, 0, guard, {}));
+    }
+    return f;
+}
+
+// Whether a sum of products printed by the checks is the gap of
+// loops_state, read back by the guard parser.
+bool is_gap(const String& text, int loops, int literals) {
+    bddpp_manager m;
+    bdd guards = m.Bdd_zero();
+    for (int l = 0; l < loops; ++l) {
+        bdd cube = m.Bdd_one();
+        for (int k = 0; k < literals; ++k)
+            cube = m.Bdd_and(cube, m.New_var_last("x" + std::to_string(l) + "_" + std::to_string(k)));
+        guards = m.Bdd_or(guards, cube);
+    }
+    int error = 1;
+    const bdd read = m.Parse_expression(text, &error);
+    return error == 0 && read == m.Bdd_not(guards);
+}
+
+// The text of a report after `head` up to the line end.
+String line_after(const String& report, const String& head) {
+    const size_t at = report.find(head);
+    if (at == String::npos)
+        return "";
+    const size_t start = at + head.size();
+    return report.substr(start, report.find('\n', start) - start);
+}
+
+// The gap of S (and its overlaps, each a cube) whatever its size: printed at
+// level 2 while its primes are few, at a lower level, noted on stderr, past
+// the bounds, and named without a text past level 0. The check ends and
+// says so instead of filling the memory.
+TEST(Determinism, FindingsStepDownPastTheirBounds) {
+    const struct {
+        int loops;
+        const char* note;  // on stderr; "" for none
+        bool printed;
+    } cases[] = {
+        {4, "", true},  // 256 primes
+        {7, "the sum of products of a finding in state \"S\" is too large to print at level 2: "
+            "written at level 1\n",
+         true},  // 16,384 primes
+        {12, "", false},  // 16,777,216 primes, as many disjoint cubes
+    };
+    for (const auto& c : cases) {
+        const auto f = loops_state(c.loops, 4, false);
+        String report;
+        int result = -1;
+        const String err = stderr_of([&] { result = f->test_determinisme(report); });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(err, c.note) << c.loops;
+        const String gap = line_after(report, "ERROR: in state S :\n  behavior not defined");
+        if (c.printed) {
+            ASSERT_EQ(gap.compare(0, 6, " when "), 0) << gap.substr(0, 200);
+            EXPECT_TRUE(is_gap(gap.substr(6), c.loops, 4)) << c.loops;
+        } else {
+            EXPECT_EQ(gap, " in cases whose sum of products is too large to print (levels 2, 1 "
+                           "and 0 tried)");
+        }
+        // the overlaps, one a pair of loops, each the cube of both
+        const int pairs = c.loops * (c.loops - 1) / 2;
+        size_t overlaps = 0;
+        for (size_t at = 0; (at = report.find("  several behaviors possible when ", at)) != String::npos;
+             ++at)
+            ++overlaps;
+        EXPECT_EQ(overlaps, static_cast<size_t>(pairs)) << c.loops;
+    }
+}
+
+// The self-loop that completes S is written as the disjoint cover of the
+// gap; one past the level-0 bound is not added, and the state is named
+// (before the overlaps of the loops, which the check reports as ever).
+TEST(Determinism, AutoCompletionAddsNoGuardPastItsBound) {
+    const String refusal = "ERROR: in state S :\n  behavior not defined in cases whose sum of "
+                           "products is too large to print (level 0 tried): no self-loop added\n\n";
+    auto f = loops_state(4, 4, true);
+    int result = -1;
+    String err = stderr_of([&] { result = f->test_determinisme_avec_auto_completion(); });
+    EXPECT_EQ(result, 0);  // the loops overlap
+    EXPECT_EQ(err.find("too large"), String::npos);
+    ASSERT_EQ(f->nbr_transitions(), 5);
+    EXPECT_TRUE(is_gap(f->ma_table_transitions()[4].ma_receptivite(), 4, 4));
+
+    f = loops_state(12, 4, true);
+    err = stderr_of([&] { result = f->test_determinisme_avec_auto_completion(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err.substr(0, refusal.size()), refusal);
+    EXPECT_EQ(f->nbr_transitions(), 12);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+# qel guard checks benchmark: the completeness and determinism checks on
+# states whose gaps and overlaps have large covers, each against its bounds.
+if(TARGET qel)
+  add_executable(qel_bench ${CMAKE_CURRENT_LIST_DIR}/qel_bench.cpp)
+  target_link_libraries(qel_bench PRIVATE qel)
+endif()
