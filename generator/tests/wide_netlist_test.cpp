@@ -326,11 +326,11 @@ TEST(wide_netlists, cover_of_forty_rows_is_written_at_level_2) {
 TEST(wide_netlists, function_past_the_node_bound_stops_the_read) {
   harness::scratch work("wide");
   harness::write_file(work.file("x.blif"), many_rows_cover(60, 30, 7));
-  setenv("TORVANE_MESQUEL_NODE_BOUND", "2000", 1);
+  setenv("TORVANE_MESQUEL_NODE_BOUND", "200", 1);
   const limited_run r = run_limited({"x", "-c", "-lustre"}, work.path(), RLIM_INFINITY);
   unsetenv("TORVANE_MESQUEL_NODE_BOUND");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("the function of a cover needs more than 2000 BDD nodes"),
+  EXPECT_NE(r.err.find("the function of a cover needs more than 200 BDD nodes"),
             std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Found Signal: \"y\" on line 4"), std::string::npos) << r.err;
   EXPECT_FALSE(harness::file_exists(work.file("x.c")));
