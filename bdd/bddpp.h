@@ -38,6 +38,8 @@ class bdd_unique_table;
 class bdd_node_pool;
 class bdd_computed_table;
 class bdd_cover_memo;
+struct bdd_cover_state;
+class bdd_cover_scope;
 template <class V>
 class bdd_node_memo;
 template <class V>
@@ -818,7 +820,7 @@ public:
     cover_steps_down = false;
   }
   int64_t Cover_bound() const { return cover_bound; }
-  bool Cover_given_up() const { return cover_given_up; }
+  bool Cover_given_up() const;
   // Bounds for each level of the printers (Write_sop, Append_sop and the
   // texts built on them), in the same work as Set_cover_bound (0: none);
   // they replace the single bound and make the printers step down: a cover
@@ -889,32 +891,35 @@ private:
   int64_t node_limit = 0;            // see Set_node_limit
   int64_t node_count_at = 0;         // the table's size at which the live nodes are counted
   void Count_live_nodes();
-  int64_t cover_bound = 0;           // see Set_cover_bound
-  int64_t cover_steps_left = 0;      // of the cover being worked out
-  int64_t cover_node_bound = 0;      // see Set_cover_bound
-  int64_t nodes_at_cover = 0;        // in the table when the cover began
-  int32_t ids_at_cover = 0;          // next_global_id when the cover began
-  bool cover_given_up = false;
-  bool cover_steps_down = false;     // see Set_cover_level_bounds
+  // The settings of the covers (see Set_cover_bound and
+  // Set_cover_level_bounds).
+  int64_t cover_bound = 0;
+  int64_t cover_node_bound = 0;
+  bool cover_steps_down = false;
   int64_t cover_level_bound[3] = {0, 0, 0};
-  int cover_mode_written = -1;       // of the last printer call
-  int cover_mode_asked = -1;
+  // The count of the cover being worked out, held by the bdd_cover_scope
+  // that began it; null between covers.
+  bdd_cover_state* cover_under_way = nullptr;
+  friend class bdd_cover_scope;
+  // What the last cover left for its caller: whether it was given up, and
+  // of a printer call, the mode written and whether it stepped down.
+  bool cover_given_up = false;
+  int cover_mode_written = -1;
   bool cover_stepped_down = false;
+  // Whether the cover under way has been given up (false between covers).
+  bool Cover_stopped() const;
   // The cover of f in `mode` for the printers, stepping down as
   // Set_cover_level_bounds says; null when it is given up, or, when
   // `stream_disjoint` is set, when the disjoint cover is to be written as
-  // it is taken (cover_mode_written is then 0).
-  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint);
+  // it is taken. `written`: the mode of the cover given (0 for the
+  // disjoint cover to be taken), -1 when it is given up.
+  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint, int& written);
+  // Keeps the account of a printer call that asked for a mode and wrote
+  // another (-1: none), once it is done.
+  void Account_printed_cover(int asked, int written);
   // The memo's record of the mode that stands for `mode` on f (the mode
   // itself when none).
   int Mode_standing_for(const bdd& f, int mode);
-  bool in_cover = false;             // a cover is being worked out
-  // Starts the count of a cover's steps unless one is under way; whether
-  // it did (the caller then ends it with End_cover).
-  bool Begin_cover();
-  void End_cover(bool began) {
-    if (began) in_cover = false;
-  }
   // One step of a cover (and a collection point): false once the cover is
   // given up.
   bool Cover_step();
@@ -983,8 +988,16 @@ private:
   std::vector<int32_t> satisfy_written;  // Bdd_satisfy's list of the entries it wrote
   std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
   std::vector<int32_t> cover_scratch;  // a cover being laid out for the memo
-  // f's cover in the mode, laid out as the cover memo keeps it.
-  const int32_t* Cover_of(const bdd& f, int mode);
+  // f's cover in the mode, laid out as the cover memo keeps it, worked out
+  // under `bound` (see Set_cover_bound) unless a cover is under way.
+  const int32_t* Cover_of(const bdd& f, int mode, int64_t bound);
+  // Lays f's disjoint cover out in `cover` as the memo keeps it, its cubes
+  // read from f's diagram with no node made, under `bound` in cubes plus
+  // literals (0: none); false when f's diagram is too large to be read so.
+  // Cover_given_up tells whether the cover passed the bound.
+  bool Read_disjoint_cover(const bdd& f, int64_t bound, std::vector<int32_t>& cover);
+  // Bdd_sop under `bound`.
+  void Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int64_t bound);
   uint32_t New_walk_stamp();
   void Clear_marks_below(bdd_node* n, uint32_t stamp);
   [[noreturn]] void Internal_error_dump(bool disjunction, int32_t a, bdd_node* n1, int32_t b,

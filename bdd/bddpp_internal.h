@@ -292,6 +292,47 @@ private:
   std::unique_ptr<state> s;
 };
 
+// The count of one cover: its bound in steps plus nodes made (0: none),
+// the steps left, where the table stood when it began, whether it has been
+// given up, and the work of its expansion trees.
+struct tdd_repeats;
+struct bdd_cover_state {
+  int64_t bound = 0;
+  int64_t steps_left = 0;
+  int64_t nodes_at_start = 0;  // in the table
+  int32_t ids_at_start = 0;    // next global id
+  bool given_up = false;
+  int64_t tdd_nodes_built = 0;            // the expansion trees' nodes
+  std::unique_ptr<tdd_repeats> repeats;   // the subtrees built, while one is under way
+  bdd_cover_state();
+  ~bdd_cover_state();
+};
+
+// A cover from its first step to its end: begins the count of a cover's
+// work under `bound` unless one is under way (it then joins that one), and
+// when it ends, leaves in the manager whether the cover was given up (see
+// bddpp_manager::Cover_given_up). A cover left by an exception leaves the
+// manager as it was before the cover began: the next cover starts afresh,
+// with its whole bound.
+class bdd_cover_scope {
+public:
+  bdd_cover_scope(bddpp_manager& m, int64_t bound);
+  ~bdd_cover_scope();
+  bdd_cover_scope(const bdd_cover_scope&) = delete;
+  bdd_cover_scope& operator=(const bdd_cover_scope&) = delete;
+  bool Began() const { return began; }
+
+private:
+  bddpp_manager& m;
+  bdd_cover_state state;
+  bool began;
+  int exceptions_at_start;
+  // the manager's account of the last cover, before this one
+  bool given_up_before;
+  int mode_written_before;
+  bool stepped_down_before;
+};
+
 // One node of the ternary expansion tree of a function (then, else and
 // consensus subtrees), built whole from the function.
 class Tdd {

@@ -34,6 +34,21 @@ inline void add(String& text, std::string_view piece)
 // literals joined by `and_text`, each appended by `name(text, order index)`
 // and a negative one enclosed in the NOT texts.
 template <class Namer>
+void append_literals(String& text, std::string_view and_text, std::string_view not_prefix,
+                     std::string_view not_suffix, const literal_list& literals, Namer name)
+{
+    bool first = true;
+    for (const auto& [i, value] : literals) {
+        if (value != 0 && value != 1) continue;
+        if (!first) add(text, and_text);
+        first = false;
+        if (value == 0) add(text, not_prefix);
+        name(text, i);
+        if (value == 0) add(text, not_suffix);
+    }
+}
+
+template <class Namer>
 void append_product(bddpp_manager& m, String& text, std::string_view and_text,
                     std::string_view not_prefix, std::string_view not_suffix, const bdd& cube,
                     literal_list& literals, Namer name)
@@ -49,15 +64,7 @@ void append_product(bddpp_manager& m, String& text, std::string_view and_text,
     // The cube's literals as literals_of gives them, without an array of
     // every variable.
     bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
-    bool first = true;
-    for (const auto& [i, value] : literals) {
-        if (value != 0 && value != 1) continue;
-        if (!first) add(text, and_text);
-        first = false;
-        if (value == 0) add(text, not_prefix);
-        name(text, i);
-        if (value == 0) add(text, not_suffix);
-    }
+    append_literals(text, and_text, not_prefix, not_suffix, literals, name);
 }
 
 // Appends a variable's name by order index, inside prefix and suffix ("?"
@@ -117,6 +124,20 @@ void bddpp_manager::Print_product_pref_suff(const char* and_text, const char* no
 
 namespace {
 
+// Lays a cube given by its literals out as the cover memo keeps it, at the
+// end of `cover`.
+void lay_out_literals(const bddpp_manager& m, const literal_list& literals,
+                      std::vector<int32_t>& cover)
+{
+    const size_t count = cover.size();
+    cover.push_back(0);
+    for (const auto& [i, value] : literals) {
+        if (value != 0 && value != 1) continue;
+        cover.push_back(m.index_to_id[i] * 2 + (value == 0 ? 1 : 0));
+        ++cover[count];
+    }
+}
+
 // Lays a cube out as the cover memo keeps it, at the end of `cover`.
 void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover,
                   literal_list& literals)
@@ -127,14 +148,20 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
         cover.push_back(-2);
     } else {
         bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
-        const size_t count = cover.size();
-        cover.push_back(0);
-        for (const auto& [i, value] : literals) {
-            if (value != 0 && value != 1) continue;
-            cover.push_back(m.index_to_id[i] * 2 + (value == 0 ? 1 : 0));
-            ++cover[count];
-        }
+        lay_out_literals(m, literals, cover);
     }
+}
+
+// Whether f's disjoint cover, taken as Bdd_sop_0 takes it, makes few
+// enough nodes for `bound` (its cubes plus chain nodes within it, see
+// Disjoint_cover_size), or cannot be measured: it is then taken so, its
+// nodes numbered as Bdd_sop_0 numbers them. A larger one is read from the
+// diagram instead, what is printed counted against the bound.
+bool node_path_fits(bddpp_manager& m, const bdd& f, int64_t bound)
+{
+    Disjoint_cover_size size;
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return true;
+    return size.cubes + size.chain_nodes <= static_cast<uint64_t>(bound);
 }
 
 // The largest cover the memo takes from a printer that writes it as it
@@ -147,22 +174,48 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 // f's cover in the mode as the cover memo lays it out: read from the memo,
 // or worked out (Bdd_sop ends the program on a bad handle) and stored. Null
 // when the cover is given up (see Set_cover_bound).
-const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode)
+const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
 {
-    if (!in_cover) cover_given_up = false;
+    if (!cover_under_way) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-    std::list<bdd> cubes;
-    Bdd_sop(f, cubes, mode);
-    if (cover_given_up) return nullptr;
     std::vector<int32_t>& cover = cover_scratch;
+    if (mode == 0 && !cover_under_way && f.manager_ref() == this && f.node() != nullptr &&
+        !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
+        if (Cover_given_up()) return nullptr;
+        return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+    }
+    std::list<bdd> cubes;
+    Sop_under(f, cubes, mode, bound);
+    if (Cover_given_up()) return nullptr;
     cover.clear();
     cover.push_back(static_cast<int32_t>(cubes.size()));
     literal_list literals;
     for (const bdd& cube : cubes) lay_out_cube(*this, cube, cover, literals);
     return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+}
+
+bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector<int32_t>& cover)
+{
+    bdd_cover_scope scope(*this, bound);
+    bdd_cover_state& state = *cover_under_way;
+    if (state.bound <= 0 || node_path_fits(*this, f, state.steps_left)) return false;
+    Disjoint_cube_walk walk(*this, f);
+    if (!walk.Start(kDisjointCoverMeasureWork)) return false;
+    if (state.bound > 0 &&
+        walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
+        state.given_up = true;
+        return true;
+    }
+    cover.assign(1, 0);
+    literal_list literals;
+    while (walk.Next(literals)) {
+        lay_out_literals(*this, literals, cover);
+        ++cover[0];
+    }
+    return true;
 }
 
 namespace {
@@ -220,6 +273,13 @@ int standing_tag(int mode) { return mode + 4; }
 
 }  // namespace
 
+void bddpp_manager::Account_printed_cover(int asked, int written)
+{
+    if (asked < 1 || asked > 3) asked = 0;
+    cover_mode_written = written;
+    cover_stepped_down = written >= 0 && level_of_mode(written) < level_of_mode(asked);
+}
+
 void bddpp_manager::Set_cover_level_bounds(int64_t level0, int64_t level1, int64_t level2,
                                            int64_t kept_nodes)
 {
@@ -240,42 +300,37 @@ int bddpp_manager::Mode_standing_for(const bdd& f, int mode)
     return noted ? *noted : mode;
 }
 
-const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_disjoint)
+const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_disjoint,
+                                            int& written)
 {
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
-    cover_mode_asked = asked;
-    cover_mode_written = -1;
-    cover_stepped_down = false;
+    written = -1;
     mode = Mode_standing_for(f, mode);
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
-    const int64_t bound = cover_bound;
     const int32_t* cover = nullptr;
     for (;;) {
         if (mode == 0 && stream_disjoint) {
             const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;
             if (!known) {
                 // the caller takes the disjoint cover, under its bound
-                cover_mode_written = 0;
-                cover_stepped_down = asked != 0;
+                written = 0;
                 return nullptr;
             }
             // what Cover_of gives for a cover in the memo, without a second
             // search of the memo
-            if (!in_cover) cover_given_up = false;
+            if (!cover_under_way) cover_given_up = false;
             cover = known;
             break;
         }
-        if (cover_steps_down) cover_bound = cover_level_bound[level_of_mode(mode)];
-        cover = Cover_of(f, mode);
-        cover_bound = bound;
-        if (cover || !cover_steps_down || mode == 0 || in_cover) break;
+        cover = Cover_of(f, mode,
+                         cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound);
+        if (cover || !cover_steps_down || mode == 0 || cover_under_way) break;
         cover_given_up = false;
         mode = mode_below(mode);
     }
     if (!cover) return nullptr;
-    cover_mode_written = mode;
-    cover_stepped_down = level_of_mode(mode) < level_of_mode(asked);
+    written = mode;
     if (mode != asked && memo) {
         covers->Note(f.link_type(), f.node(), standing_tag(asked), mode);
         cover = covers->Find(f.link_type(), f.node(), mode);
@@ -289,8 +344,11 @@ void bddpp_manager::Append_sop(String& text, const char* or_text, const char* an
                                const char* not_prefix, const char* not_suffix, const bdd& f,
                                const char* prefix, const char* suffix, int mode)
 {
-    append_laid_out_cover(*this, text, Printed_cover(f, mode, false), or_text, and_text,
-                          not_prefix, not_suffix, prefix, suffix, [](String&) {});
+    int written = -1;
+    const int32_t* cover = Printed_cover(f, mode, false, written);
+    Account_printed_cover(mode, written);
+    append_laid_out_cover(*this, text, cover, or_text, and_text, not_prefix, not_suffix, prefix,
+                          suffix, [](String&) {});
 }
 
 void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char* and_text,
@@ -323,15 +381,20 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             text.clear();
         }
     };
-    if (!in_cover) cover_given_up = false;
+    if (!cover_under_way) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     // the other covers need their whole list before a cube is final; the
     // disjoint cover, when it is to be taken, is written as it comes
-    const int32_t* known = Printed_cover(f, mode, true);
-    if (!known && cover_mode_written != 0) return;
+    int printed = -1;
+    const int32_t* known = Printed_cover(f, mode, true, printed);
+    if (!known && printed != 0) {
+        Account_printed_cover(asked, -1);
+        return;
+    }
     if (known) {
+        Account_printed_cover(asked, printed);
         append_laid_out_cover(*this, piece, known, or_text, and_text, not_prefix, not_suffix,
                               prefix, suffix, write);
         write(piece);
@@ -342,41 +405,63 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
     // as it is taken.
     Check_cover_handle(f);
     if (Bdd_is_one_tautologic(f)) {
+        Account_printed_cover(asked, 0);
         piece += '1';
         write(piece);
         return;
     }
-    const int64_t bound = cover_bound;
-    if (cover_steps_down) cover_bound = cover_level_bound[0];
-    const bool began = Begin_cover();
-    cover_bound = bound;
     std::vector<int32_t>& cover = cover_scratch;
     cover.assign(1, 0);
     bool keep = memo;
     literal_list literals;
     int32_t taken = 0;
-    // a cover sure to pass its bound is given up before its first cube
-    if (in_cover && Disjoint_cover_past(*this, f, cover_steps_left)) cover_given_up = true;
-    bdd rest = f;
-    while (!Bdd_is_zero_tautologic(rest) && Cover_step()) {
-        bdd path = Bdd_satisfy(rest);
-        bdd outside = Bdd_not(path);
-        rest = Bdd_and(rest, outside);
-        if (taken++ > 0) add(piece, or_text);
-        append_product(*this, piece, and_text, not_prefix, not_suffix,
-                       path, literals, append_name{*this, prefix, suffix});
-        write(piece);
-        if (keep) {
-            lay_out_cube(*this, path, cover, literals);
-            keep = cover.size() <= largest_streamed_memo;
+    {
+        bdd_cover_scope scope(*this, cover_steps_down ? cover_level_bound[0] : cover_bound);
+        bdd_cover_state& state = *cover_under_way;
+        // A cover whose cubes, taken as Bdd_sop_0 takes them, would make
+        // more nodes than the bound allows is read from f's diagram, in the
+        // same order, and no node is made: what the bound counts is then
+        // what is printed, a unit a cube and a literal, and a cover that
+        // passes it is given up before its first cube. Any other is taken
+        // as Bdd_sop_0 takes it.
+        Disjoint_cube_walk walk(*this, f);
+        const bool read = state.bound > 0 && !node_path_fits(*this, f, state.steps_left) &&
+                          walk.Start(kDisjointCoverMeasureWork);
+        if (read && state.bound > 0 &&
+            walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left))
+            state.given_up = true;
+        while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
+            state.steps_left -= static_cast<int64_t>(literals.size());
+            if (taken++ > 0) add(piece, or_text);
+            if (literals.empty()) piece += '1';
+            append_literals(piece, and_text, not_prefix, not_suffix, literals,
+                            append_name{*this, prefix, suffix});
+            write(piece);
+            if (keep) {
+                lay_out_literals(*this, literals, cover);
+                keep = cover.size() <= largest_streamed_memo;
+            }
+        }
+        // a cover sure to pass its bound is given up before its first cube
+        if (!read && state.bound > 0 && Disjoint_cover_past(*this, f, state.steps_left))
+            state.given_up = true;
+        bdd rest = f;
+        while (!read && !Bdd_is_zero_tautologic(rest) && Cover_step()) {
+            bdd path = Bdd_satisfy(rest);
+            bdd outside = Bdd_not(path);
+            rest = Bdd_and(rest, outside);
+            if (taken++ > 0) add(piece, or_text);
+            append_product(*this, piece, and_text, not_prefix, not_suffix,
+                           path, literals, append_name{*this, prefix, suffix});
+            write(piece);
+            if (keep) {
+                lay_out_cube(*this, path, cover, literals);
+                keep = cover.size() <= largest_streamed_memo;
+            }
         }
     }
-    End_cover(began);
-    if (cover_given_up) {
-        cover_mode_written = -1;
-        cover_stepped_down = false;
-        return;
-    }
+    Account_printed_cover(asked, Cover_given_up() ? -1 : 0);
+    if (Cover_given_up()) return;
     if (taken == 0) {
         piece += '0';
         write(piece);
@@ -442,7 +527,7 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
 {
     if (Bdd_is_zero_tautologic(f)) return "'0'";
     if (Bdd_is_one_tautologic(f)) return "'1'";
-    const int32_t* cover = Cover_of(f, mode);
+    const int32_t* cover = Cover_of(f, mode, cover_bound);
     String text;
     append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "",
                           [](String&) {});

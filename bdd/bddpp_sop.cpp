@@ -19,11 +19,12 @@
 
 namespace {
 
-// The nodes of the expansion trees built under a bounded cover (some 100
-// bytes of heap each) and the most they may count: past it the cover is
+// The most nodes the expansion trees built under a bounded cover may count
+// (some 100 bytes of heap each, see bdd_cover_state): past it the cover is
 // given up, before the tree holds more than some 100 MB.
-thread_local int64_t tdd_nodes_built = 0;
 constexpr int64_t largest_bounded_tdd = int64_t(1) << 20;
+
+}  // namespace
 
 // The subtrees of the bounded expansion tree under way, by function. Built
 // again, a subtree would ask for the same cofactors and conjunctions, all
@@ -33,8 +34,8 @@ constexpr int64_t largest_bounded_tdd = int64_t(1) << 20;
 // be copied from the first build once the whole tree is done; a tree given
 // up is never copied.
 struct tdd_repeats {
-    bool on = false;
-    int32_t collections = 0;  // the manager's count the subtrees were built under
+    explicit tdd_repeats(int32_t collections) : collections(collections) {}
+    int32_t collections;  // the manager's count the subtrees were built under
     struct built_subtree {
         const Tdd* tree;
         int64_t nodes;  // its nodes that are not leaves
@@ -42,58 +43,46 @@ struct tdd_repeats {
     std::unordered_map<uint64_t, built_subtree> built;
     std::vector<std::pair<Tdd*, const Tdd*>> copies;  // (node, subtree it stands for)
     std::unordered_map<const Tdd*, const Tdd*> copy_of;
-
-    void Start(int32_t collections_now)
-    {
-        on = true;
-        collections = collections_now;
-        built.clear();
-        copies.clear();
-        copy_of.clear();
-    }
-    void Stop()
-    {
-        on = false;
-        built.clear();
-        copies.clear();
-        copy_of.clear();
-    }
 };
-thread_local tdd_repeats tdd_repeated;
+
+bdd_cover_state::bdd_cover_state() = default;
+bdd_cover_state::~bdd_cover_state() = default;
+
+namespace {
 
 // The subtree that `from` stands for: itself unless it was counted at once.
-const Tdd* subtree_standing_for(const Tdd* from)
+const Tdd* subtree_standing_for(const tdd_repeats& repeats, const Tdd* from)
 {
-    auto found = tdd_repeated.copy_of.find(from);
-    return found == tdd_repeated.copy_of.end() ? from : found->second;
+    auto found = repeats.copy_of.find(from);
+    return found == repeats.copy_of.end() ? from : found->second;
 }
 
 // A copy of the subtree `from` stands for, node by node: no operation of
 // the manager, only handles copied.
-Tdd* copy_of_subtree(bddpp_manager* m, const Tdd* from)
+Tdd* copy_of_subtree(bddpp_manager* m, const tdd_repeats& repeats, const Tdd* from)
 {
-    if (Stack_short()) return Continue_deeper([&] { return copy_of_subtree(m, from); });
-    from = subtree_standing_for(from);
+    if (Stack_short()) return Continue_deeper([&] { return copy_of_subtree(m, repeats, from); });
+    from = subtree_standing_for(repeats, from);
     Tdd* copy = new Tdd(m, m->Bdd_one());  // a leaf, then made the copy
     copy->node_function = from->node_function;
     if (from->then_tree) {
-        copy->then_tree = copy_of_subtree(m, from->then_tree);
-        copy->else_tree = copy_of_subtree(m, from->else_tree);
-        copy->consensus_tree = copy_of_subtree(m, from->consensus_tree);
+        copy->then_tree = copy_of_subtree(m, repeats, from->then_tree);
+        copy->else_tree = copy_of_subtree(m, repeats, from->else_tree);
+        copy->consensus_tree = copy_of_subtree(m, repeats, from->consensus_tree);
     }
     return copy;
 }
 
 // The tree done, each subtree counted at once is made a copy of the one it
 // stands for.
-void fill_tdd_copies(bddpp_manager* m)
+void fill_tdd_copies(bddpp_manager* m, const tdd_repeats& repeats)
 {
-    for (const auto& [node, from] : tdd_repeated.copies) {
-        const Tdd* source = subtree_standing_for(from);
+    for (const auto& [node, from] : repeats.copies) {
+        const Tdd* source = subtree_standing_for(repeats, from);
         node->node_function = source->node_function;
-        node->then_tree = copy_of_subtree(m, source->then_tree);
-        node->else_tree = copy_of_subtree(m, source->else_tree);
-        node->consensus_tree = copy_of_subtree(m, source->consensus_tree);
+        node->then_tree = copy_of_subtree(m, repeats, source->then_tree);
+        node->else_tree = copy_of_subtree(m, repeats, source->else_tree);
+        node->consensus_tree = copy_of_subtree(m, repeats, source->consensus_tree);
     }
 }
 
@@ -121,18 +110,24 @@ struct bdd_cover_work {
     // up. No collection point.
     static bool Charge(bddpp_manager& m, int64_t units)
     {
-        if (m.cover_given_up) return false;
-        if (!m.in_cover || m.cover_bound <= 0) return true;
-        m.cover_steps_left -= units;
-        if (m.cover_steps_left < int64_t(m.next_global_id) - m.ids_at_cover)
-            m.cover_given_up = true;
-        return !m.cover_given_up;
+        bdd_cover_state* c = m.cover_under_way;
+        if (!c) return true;
+        if (c->given_up) return false;
+        if (c->bound <= 0) return true;
+        c->steps_left -= units;
+        if (c->steps_left < int64_t(m.next_global_id) - c->ids_at_start) c->given_up = true;
+        return !c->given_up;
     }
     static bool Step(bddpp_manager& m) { return m.Cover_step(); }
+    // Whether the cover under way has been given up.
+    static bool Stopped(const bddpp_manager& m) { return m.Cover_stopped(); }
     // A stamp for a walk that marks the nodes it meets in their walk entries.
     static uint32_t Walk_stamp(bddpp_manager& m) { return m.New_walk_stamp(); }
     // Stops the cover under way, for the memory its work would hold.
-    static void Give_up(bddpp_manager& m) { m.cover_given_up = true; }
+    static void Give_up(bddpp_manager& m)
+    {
+        if (m.cover_under_way) m.cover_under_way->given_up = true;
+    }
     // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
     // as the algorithm is written, its nodes made in the algorithm's order,
     // under a share of its bound: 1/32 in mode 1, 1/1024 in mode 2, so that
@@ -143,14 +138,17 @@ struct bdd_cover_work {
     // that second way at once. Any other cover is worked out as written.
     static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
     // Whether the cover under way counts its work against a bound.
-    static bool Bounded(const bddpp_manager& m) { return m.in_cover && m.cover_bound > 0; }
+    static bool Bounded(const bddpp_manager& m)
+    {
+        return m.cover_under_way && m.cover_under_way->bound > 0;
+    }
     // The units the cover under way may still take (a large number when
     // it is not bounded).
     static int64_t Units_left(const bddpp_manager& m)
     {
-        if (!m.in_cover || m.cover_bound <= 0) return int64_t(1) << 40;
-        return std::max<int64_t>(
-            0, m.cover_steps_left - (int64_t(m.next_global_id) - m.ids_at_cover));
+        if (!Bounded(m)) return int64_t(1) << 40;
+        const bdd_cover_state& c = *m.cover_under_way;
+        return std::max<int64_t>(0, c.steps_left - (int64_t(m.next_global_id) - c.ids_at_start));
     }
     // Whether a step or an operation could now start a collection, or a
     // step give the cover up for the nodes it keeps: while no node is made,
@@ -159,8 +157,8 @@ struct bdd_cover_work {
     {
         if (m.collection_threshold > 0 && m.Collection_due()) return true;
         if (m.own_collections && m.Own_collection_due()) return true;
-        return m.cover_node_bound > 0 && m.collection_threshold > 0 &&
-               m.kept_at_collection - m.nodes_at_cover > m.cover_node_bound;
+        return m.cover_under_way && m.cover_node_bound > 0 && m.collection_threshold > 0 &&
+               m.kept_at_collection - m.cover_under_way->nodes_at_start > m.cover_node_bound;
     }
     // Counts, for the bounded expansion tree under way, a subtree of
     // `nodes` nodes (leaves aside) built again with no node made and no
@@ -169,27 +167,61 @@ struct bdd_cover_work {
     // up on the way (the counts then stand where they did).
     static bool Count_repeated_subtree(bddpp_manager& m, int64_t nodes)
     {
-        const int64_t made = int64_t(m.next_global_id) - m.ids_at_cover;
-        const int64_t at_cap = largest_bounded_tdd - tdd_nodes_built + 1;  // the node past the cap
-        const int64_t at_steps = std::max<int64_t>(1, m.cover_steps_left - made + 1);
+        bdd_cover_state& c = *m.cover_under_way;
+        const int64_t made = int64_t(m.next_global_id) - c.ids_at_start;
+        const int64_t at_cap = largest_bounded_tdd - c.tdd_nodes_built + 1;  // the node past the cap
+        const int64_t at_steps = std::max<int64_t>(1, c.steps_left - made + 1);
         if (nodes < at_cap && nodes < at_steps) {
-            tdd_nodes_built += nodes;
-            m.cover_steps_left -= nodes;
+            c.tdd_nodes_built += nodes;
+            c.steps_left -= nodes;
             return true;
         }
         if (at_steps < at_cap) {
-            tdd_nodes_built += at_steps;
-            m.cover_steps_left -= at_steps;
+            c.tdd_nodes_built += at_steps;
+            c.steps_left -= at_steps;
         } else {
-            tdd_nodes_built += at_cap;
-            m.cover_steps_left -= at_cap - 1;
+            c.tdd_nodes_built += at_cap;
+            c.steps_left -= at_cap - 1;
         }
-        m.cover_given_up = true;
+        c.given_up = true;
         return false;
     }
 };
 
 namespace {
+
+// Whether f is a cube: one path leads to the one (the one itself
+// included, the zero not).
+bool is_cube(const bddpp_manager& m, const bdd& f)
+{
+    const bdd_node* c = m.constant_node;
+    const bdd_node* n = f.node();
+    int32_t link = f.link_type();
+    while (n != c) {
+        const bool then_zero = n->then_node == c && link < 0;
+        const int32_t else_link = link * n->else_link;
+        const bool else_zero = n->else_node == c && else_link < 0;
+        if (then_zero == else_zero) return false;
+        if (then_zero) {
+            n = n->else_node;
+            link = else_link;
+        } else {
+            n = n->then_node;
+        }
+    }
+    return link > 0;
+}
+
+// Whether f is a cube that, taken as a path, would make more nodes than
+// `bound` allows (with no bound, 2^24): n(n+1)/2 for n literals, each
+// conjoined in turn. It is then its own cover, no node made.
+bool wide_cube(bddpp_manager& m, const bdd& f, int64_t bound)
+{
+    if (f.node() == m.constant_node || !is_cube(m, f)) return false;
+    Disjoint_cover_size size;
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return true;
+    return size.cubes + size.chain_nodes > uint64_t(bound > 0 ? bound : int64_t(1) << 24);
+}
 
 // Order index of a node's variable; past every variable for the constant.
 inline int32_t index_of(const bddpp_manager& m, const bdd_node* n)
@@ -601,7 +633,7 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
         return id;
     };
     const int32_t root = visit(f);
-    while (!frames.empty() && !m.Cover_given_up()) {
+    while (!frames.empty() && !bdd_cover_work::Stopped(m)) {
         const size_t top = frames.size() - 1;
         build_frame& frame = frames[top];
         const int32_t node = frame.node;
@@ -629,7 +661,7 @@ static bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions
             frames.pop_back();
         }
     }
-    if (m.Cover_given_up()) return false;
+    if (bdd_cover_work::Stopped(m)) return false;
     // The walk below charges at least a unit a node of the tree, and makes no
     // node: a tree larger than the units left is given up before the walk.
     // The same holds at each point of the walk for the nodes not yet
@@ -873,7 +905,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     }
     if (!read) {
         m.Bdd_sop_0(f, disjoint);
-        if (m.Cover_given_up()) return;
+        if (bdd_cover_work::Stopped(m)) return;
     }
     auto next_disjoint = disjoint.begin();
     std::vector<std::pair<int32_t, int>> literals, kept;
@@ -1005,7 +1037,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         }
     }
 
-    if (m.Cover_given_up()) return;
+    if (bdd_cover_work::Stopped(m)) return;
     if (!any_wider) {
         // the disjoint cubes themselves: none lies inside the others
         append_non_zero(m, widened, cubes);
@@ -1167,7 +1199,7 @@ static void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
 
     std::list<bdd> expanded;
     fast_sop_1(m, f, expanded);
-    if (m.Cover_given_up()) return;
+    if (bdd_cover_work::Stopped(m)) return;
     if (expanded.size() < cubes.size()) cubes.swap(expanded);
 }
 
@@ -1175,24 +1207,25 @@ static void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
 void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode,
                          bool own)
 {
-    const int64_t bound = m.cover_bound;
+    bdd_cover_state* c = m.cover_under_way;
+    const int64_t bound = c ? c->bound : 0;
     const bool again = own && bound > 0;
     const int64_t share = mode == 2 ? bound >> 10 : bound >> 5;
-    if (again) m.cover_steps_left = share;
+    if (again) c->steps_left = share;
     if (again && mode == 1 && expanded_steps_pass(m, f, share)) {
-        m.cover_given_up = true;  // the share is sure to be spent: the second way at once
+        c->given_up = true;  // the share is sure to be spent: the second way at once
     } else if (mode == 2) {
         m.Bdd_sop_2(f, cubes);
     } else {
         m.Bdd_sop_1(f, cubes);
     }
-    if (!again || !m.cover_given_up) return;
-    m.cover_given_up = false;
-    m.cover_steps_left = bound;
-    m.ids_at_cover = m.next_global_id;
+    if (!again || !c->given_up) return;
+    c->given_up = false;
+    c->steps_left = bound;
+    c->ids_at_start = m.next_global_id;
     // the nodes the first way left are counted as kept until the next
     // collection frees them: the count of kept nodes starts again above them
-    m.nodes_at_cover = std::max(m.nodes_at_cover, m.kept_at_collection);
+    c->nodes_at_start = std::max(c->nodes_at_start, m.kept_at_collection);
     if (mode == 2) fast_sop_2(m, f, cubes);
     else fast_sop_1(m, f, cubes);
 }
@@ -1221,35 +1254,63 @@ void bddpp_manager::Check_cover_handle(const bdd& f)
     }
 }
 
-bool bddpp_manager::Begin_cover()
+bdd_cover_scope::bdd_cover_scope(bddpp_manager& m, int64_t bound)
+    : m(m), began(m.cover_under_way == nullptr), exceptions_at_start(std::uncaught_exceptions()),
+      given_up_before(m.cover_given_up), mode_written_before(m.cover_mode_written),
+      stepped_down_before(m.cover_stepped_down)
 {
-    if (in_cover) return false;
-    in_cover = true;
-    cover_steps_left = cover_bound;
-    cover_given_up = false;
-    nodes_at_cover = static_cast<int64_t>(unique_table->Size());
-    ids_at_cover = next_global_id;
-    return true;
+    if (!began) return;
+    state.bound = bound;
+    state.steps_left = bound;
+    state.nodes_at_start = static_cast<int64_t>(m.unique_table->Size());
+    state.ids_at_start = m.next_global_id;
+    m.cover_under_way = &state;
+    m.cover_given_up = false;
+}
+
+bdd_cover_scope::~bdd_cover_scope()
+{
+    if (!began) return;
+    m.cover_under_way = nullptr;
+    if (std::uncaught_exceptions() > exceptions_at_start) {
+        m.cover_given_up = given_up_before;
+        m.cover_mode_written = mode_written_before;
+        m.cover_stepped_down = stepped_down_before;
+    } else {
+        m.cover_given_up = state.given_up;
+    }
+}
+
+bool bddpp_manager::Cover_given_up() const
+{
+    return cover_under_way ? cover_under_way->given_up : cover_given_up;
+}
+
+bool bddpp_manager::Cover_stopped() const
+{
+    return cover_under_way && cover_under_way->given_up;
 }
 
 bool bddpp_manager::Cover_step()
 {
     if (!Cover_room()) return false;
-    if (!in_cover || cover_bound <= 0) return true;
+    bdd_cover_state* c = cover_under_way;
+    if (!c || c->bound <= 0) return true;
     // a step, and the nodes made since the cover began
-    --cover_steps_left;
-    if (cover_steps_left < int64_t(next_global_id) - ids_at_cover) cover_given_up = true;
-    return !cover_given_up;
+    --c->steps_left;
+    if (c->steps_left < int64_t(next_global_id) - c->ids_at_start) c->given_up = true;
+    return !c->given_up;
 }
 
 bool bddpp_manager::Cover_room()
 {
     Collect_if_grown();
-    if (!in_cover) return true;
+    bdd_cover_state* c = cover_under_way;
+    if (!c) return true;
     if (cover_node_bound > 0 && collection_threshold > 0 &&
-        kept_at_collection - nodes_at_cover > cover_node_bound)
-        cover_given_up = true;
-    return !cover_given_up;
+        kept_at_collection - c->nodes_at_start > cover_node_bound)
+        c->given_up = true;
+    return !c->given_up;
 }
 
 // Fills `cubes` (cleared first) with the cover of f in the given mode: 1, 2
@@ -1257,20 +1318,32 @@ bool bddpp_manager::Cover_room()
 // another manager, or without node, ends the program.
 void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
 {
+    Sop_under(f, cubes, mode, cover_bound);
+}
+
+void bddpp_manager::Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int64_t bound)
+{
     Check_cover_handle(f);
-    const bool began = Begin_cover();
+    bdd_cover_scope cover(*this, bound);
     switch (mode) {
     case 1:
-    case 2: bdd_cover_work::Sop(*this, f, cubes, mode, began); break;
+    case 2: bdd_cover_work::Sop(*this, f, cubes, mode, cover.Began()); break;
     case 3: Bdd_sop_2plus(f, cubes); break;
     default:
         // a cover sure to pass its bound is given up before its first cube
-        if (in_cover && Disjoint_cover_past(*this, f, cover_steps_left)) cover_given_up = true;
-        else Bdd_sop_0(f, cubes);
+        // a cover sure to pass its bound is given up before its first cube,
+        // but a cube is its own cover (taken as a path, it would be
+        // conjoined literal by literal: n(n+1)/2 nodes for n literals)
+        if (wide_cube(*this, f, cover_under_way->bound > 0 ? cover_under_way->steps_left : 0))
+            cubes.push_back(f);
+        else if (Disjoint_cover_past(*this, f,
+                                     cover_under_way->bound > 0 ? cover_under_way->steps_left : 0))
+            cover_under_way->given_up = true;
+        else
+            Bdd_sop_0(f, cubes);
         break;
     }
-    End_cover(began);
-    if (cover_given_up) cubes.clear();
+    if (cover_under_way->given_up) cubes.clear();
 }
 
 // Mode 0: disjoint cubes, each the first satisfying path of what remains of
@@ -1278,10 +1351,6 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode)
 void bddpp_manager::Bdd_sop_0(const bdd& f, std::list<bdd>& cubes)
 {
     cubes.clear();
-    if (Bdd_is_one_tautologic(f)) {
-        cubes.push_back(f);
-        return;
-    }
     bdd rest = f;
     while (!Bdd_is_zero_tautologic(rest) && Cover_step()) {
         bdd path = Bdd_satisfy(rest);
@@ -1321,7 +1390,7 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cubes)
 
     for (size_t k = 0; k < widened.size(); ++k) {
         bdd others = Or_of_others(widened, k);
-        if (cover_given_up) return;
+        if (Cover_stopped()) return;
         if (Bdd_equiv(others, f)) widened[k] = Bdd_zero();
     }
     append_non_zero(*this, widened, cubes);
@@ -1336,23 +1405,24 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes)
         primes.push_back(f);
         return;
     }
-    tdd_nodes_built = 0;
     // the subtrees met again are counted at once under a bound (the table
     // of built subtrees is dropped however the build ends)
     struct repeats_scope {
-        bool on;
-        repeats_scope(bool on, int32_t collections) : on(on)
+        bdd_cover_state* cover;
+        repeats_scope(bdd_cover_state* cover, int32_t collections) : cover(cover)
         {
-            if (on) tdd_repeated.Start(collections);
+            if (!cover) return;
+            cover->tdd_nodes_built = 0;
+            cover->repeats = std::make_unique<tdd_repeats>(collections);
         }
         ~repeats_scope()
         {
-            if (on) tdd_repeated.Stop();
+            if (cover) cover->repeats.reset();
         }
-    } repeats(bdd_cover_work::Bounded(*this), gc_count);
+    } repeats(bdd_cover_work::Bounded(*this) ? cover_under_way : nullptr, gc_count);
     Tdd tree(this, f);
-    if (cover_given_up) return;
-    if (repeats.on) fill_tdd_copies(this);
+    if (Cover_stopped()) return;
+    if (repeats.cover) fill_tdd_copies(this, *repeats.cover->repeats);
     tree.Bdd_prime_implicants(primes);
 }
 
@@ -1368,7 +1438,7 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, std::list<bdd>& essen
     std::vector<bdd> primes(prime_list.begin(), prime_list.end());
     for (size_t k = 0; k < primes.size(); ++k) {
         bdd rest = Or_of_others(primes, k);
-        if (cover_given_up) return;
+        if (Cover_stopped()) return;
         (rest == f ? others : essentials).push_back(primes[k]);
     }
 }
@@ -1385,7 +1455,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
     }
     std::list<bdd> others;
     Bdd_essential_implicants(f, cubes, others);
-    if (cover_given_up) return;
+    if (Cover_stopped()) return;
     bdd covered = Bdd_zero();
     for (const bdd& prime : cubes) covered = Bdd_or(covered, prime);
 
@@ -1420,7 +1490,7 @@ void bddpp_manager::Bdd_sop_2(const bdd& f, std::list<bdd>& cubes)
 
     std::list<bdd> expanded;
     Bdd_sop_1(f, expanded);
-    if (cover_given_up) return;
+    if (Cover_stopped()) return;
     if (expanded.size() < cubes.size()) cubes.swap(expanded);
 }
 
@@ -1558,27 +1628,28 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
         node_function = f;
         return;
     }
-    tdd_repeats& repeats = tdd_repeated;
+    bdd_cover_state* cover = bdd_cover_work::Bounded(*m) ? m->cover_under_way : nullptr;
+    tdd_repeats* repeats = cover ? cover->repeats.get() : nullptr;
     const uint64_t key = key_of(f.node(), f.link_type());
-    if (repeats.on) {
-        if (m->gc_count != repeats.collections) {
-            repeats.built.clear();
-            repeats.collections = m->gc_count;
+    if (repeats) {
+        if (m->gc_count != repeats->collections) {
+            repeats->built.clear();
+            repeats->collections = m->gc_count;
         }
-        auto known = repeats.built.find(key);
-        if (known != repeats.built.end() && !bdd_cover_work::Step_may_change_table(*m)) {
+        auto known = repeats->built.find(key);
+        if (known != repeats->built.end() && !bdd_cover_work::Step_may_change_table(*m)) {
             if (bdd_cover_work::Count_repeated_subtree(*m, known->second.nodes)) {
-                repeats.copies.emplace_back(this, known->second.tree);
-                repeats.copy_of.emplace(this, known->second.tree);
+                repeats->copies.emplace_back(this, known->second.tree);
+                repeats->copy_of.emplace(this, known->second.tree);
             }
             return;
         }
     }
     const int32_t collections_before = m->gc_count;
-    const int64_t built_before = tdd_nodes_built;
+    const int64_t built_before = cover ? cover->tdd_nodes_built : 0;
     // a tree cut short (the cover is given up) keeps its leaves empty
-    if (m->in_cover && m->cover_bound > 0 && ++tdd_nodes_built > largest_bounded_tdd) {
-        m->cover_given_up = true;
+    if (cover && ++cover->tdd_nodes_built > largest_bounded_tdd) {
+        cover->given_up = true;
         return;
     }
     if (!m->Cover_step()) return;
@@ -1587,12 +1658,13 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     bdd e = m->Bdd_else(f);
     then_tree = Subtree(m, t);
     else_tree = Subtree(m, e);
-    if (m->Cover_given_up()) return;
+    if (m->Cover_stopped()) return;
     bdd consensus = m->Bdd_and(t, e);
     consensus_tree = Subtree(m, consensus);
-    if (repeats.on && !m->cover_given_up && m->gc_count == collections_before &&
-        m->gc_count == repeats.collections)
-        repeats.built.emplace(key, tdd_repeats::built_subtree{this, tdd_nodes_built - built_before});
+    if (repeats && !m->Cover_stopped() && m->gc_count == collections_before &&
+        m->gc_count == repeats->collections)
+        repeats->built.emplace(key,
+                               tdd_repeats::built_subtree{this, cover->tdd_nodes_built - built_before});
 }
 
 namespace {

@@ -43,13 +43,13 @@ const char* const mesquel_version = "1.0.1";
 //   pass; 1,000 random rows over 24 inputs (94,000 to 99,000 disjoint
 //   cubes) need some 2^23, 500 rows over 49 inputs (70,000 cubes) 2^23.3,
 //   the parity of 17 inputs (65,536 cubes) 2^21.8: each about a second.
-// - Level 0 (2^25, some seconds and a few hundred megabytes): about 300
-//   units a cube on a cover of 49 inputs, enough for some 100,000 cubes.
-//   The size of the disjoint cover is worked out from the diagram first
-//   (bddpp Disjoint_cover_past): a cover whose cubes pass the bound, or
-//   whose cubes' chains pass it eight times over, is refused before its
-//   first cube, in a second or less.
-const int64_t mesquel_cover_bound[3] = {int64_t(1) << 25, int64_t(1) << 25, int64_t(1) << 25};
+// - Level 0 (2^22): what is printed, a unit a cube and a literal, the
+//   cubes read from the diagram with no node made: some 4 million literals,
+//   30 to 40 MB of text, 100,000 cubes of 40 literals; a cube of 20,000
+//   literals is some 20,000 units. The size of the disjoint cover is read
+//   from the diagram first (bddpp Disjoint_cube_walk): a cover that passes
+//   the bound is refused before its first cube, in a second or less.
+const int64_t mesquel_cover_bound[3] = {int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 25};
 // The nodes one cover may keep alive besides the automaton's (2^20 nodes):
 // the consensus functions of the expansion tree of level 2, the running
 // ORs of levels 1 and 2.

@@ -586,3 +586,78 @@ TEST(CoverLevels, NodeLimitCountsLiveNodes) {
     // seen once the table grew by a quarter at most past the bound
     EXPECT_LT(kept.size(), size_t(100 + m.Bdd_total_size() / 4));
 }
+
+namespace {
+
+// The manager and the functions of the scope test: four random covers of
+// 10 variables.
+struct scope_fixture {
+    bddpp_manager m;
+    std::vector<bdd> functions = random_functions(m, 10, 12, 4, 17);
+};
+
+}  // namespace
+
+// A cover that an exception leaves (here the node limit, in the middle of
+// the work of a cover of level 1 or 2) leaves the manager as it was before
+// it began: no cover is under way, the account of the last cover stands,
+// and the next cover, in each mode, has its whole bound, however many
+// nodes were made since, and is written whole at the level asked for.
+TEST(CoverScope, CoverAfterACaughtRefusalIsWrittenWhole) {
+    const int64_t bound = int64_t(1) << 14;
+    for (int thrown = 1; thrown <= 2; ++thrown)
+        for (int mode = 0; mode <= 2; ++mode) {
+            scope_fixture reference;
+            const String expected = reference.m.Print_sop_to_String_pref_suff(
+                " | ", " & ", "!", "", reference.functions[1], "<", ">", mode);
+
+            scope_fixture s;
+            bddpp_manager& m = s.m;
+            m.Set_cover_level_bounds(bound, bound, bound);
+            m.Set_caches(false);  // the memo would answer without work
+            written(m, s.functions[3], 0);
+            ASSERT_EQ(m.Cover_mode_written(), 0);
+            m.Node_limit_for_function(4);
+            EXPECT_THROW(written(m, s.functions[0], thrown), bdd_node_limit_reached) << thrown;
+            m.Set_node_limit(0);
+            EXPECT_FALSE(m.Cover_given_up()) << thrown;
+            EXPECT_EQ(m.Cover_mode_written(), 0) << "the last cover's account stands";
+            // nodes made between the covers count for neither
+            const int32_t before = m.Bdd_total_size();
+            random_functions(m, 12, 30, 20, 23);
+            ASSERT_GT(m.Bdd_total_size() - before, bound);
+            EXPECT_EQ(written(m, s.functions[1], mode), expected) << thrown << ", " << mode;
+            EXPECT_FALSE(m.Cover_given_up()) << thrown << ", " << mode;
+            EXPECT_EQ(m.Cover_mode_written(), mode);
+            EXPECT_FALSE(m.Cover_stepped_down()) << thrown << ", " << mode;
+        }
+}
+
+// A cube is printed whatever its width (3,000 literals: taken as paths, some
+// 4.5 million nodes), its text linear in its literals and
+// no node made, under the bounds mesquel sets: by the writer and by the
+// printers at level 0, and as its own cover by Bdd_sop under a bound.
+TEST(CoverLevels, WideCubeIsPrintedWithNoNodeMade) {
+    const int n = 3000;
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    bdd cube = m.Bdd_one();
+    for (int i = n - 1; i >= 0; --i) cube = m.Bdd_and(i % 3 ? x[size_t(i)] : m.Bdd_not(x[size_t(i)]), cube);
+    m.Set_cover_level_bounds(int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 25);
+    const int32_t before = m.Bdd_total_size();
+    const String text = written(m, cube, 0);
+    EXPECT_FALSE(m.Cover_given_up());
+    EXPECT_EQ(m.Cover_mode_written(), 0);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '&'), n - 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '!'), (n + 2) / 3);
+    EXPECT_EQ(text.substr(0, 13), "!<v0> & <v1> ");
+    m.Set_caches(false);  // taken again, not read from the memo
+    EXPECT_EQ(m.Print_sop_to_String_pref_suff(" | ", " & ", "!", "", cube, "<", ">", 0), text);
+    std::list<bdd> cubes;
+    m.Set_cover_bound(int64_t(1) << 22);
+    m.Bdd_sop(cube, cubes, 0);
+    EXPECT_FALSE(m.Cover_given_up());
+    EXPECT_EQ(cubes, std::list<bdd>{cube});
+    EXPECT_EQ(m.Bdd_total_size(), before);
+}

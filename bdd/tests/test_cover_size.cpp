@@ -279,16 +279,15 @@ Disjoint_cover_size measure_of(int vars, int rows, unsigned seed) {
     return size;
 }
 
-// The chain nodes tell the covers that level 0 can take from those it
-// cannot, where the chain work leaves a gap of eight: a random cover is
-// given up before its first cube, no node made, under a bound its chain
-// nodes pass kChainNodesMargin times while its chain work stays within
-// eight times; the cover of 40 inputs shares much of its chains (a third of
-// its chain nodes made);
-// the same cover under a bound just above the work it takes is written,
-// the text that of the cover without a bound; and the work the cover would
-// take passes the first bound, so that giving it up loses nothing.
-TEST(DisjointCoverSize, ChainNodesSeparateTheCoversTakenFromThoseGivenUp) {
+// The chain nodes tell the covers that level 0 can take as Bdd_sop_0 takes
+// them from those it reads from the diagram: under a bound its chain nodes
+// pass kChainNodesMargin times (which taking its cubes would pass), a
+// random cover is read with no node made, its text the same, since what is
+// printed (a unit a cube and a literal) stays within the bound; under a
+// bound below that, it is given up before its first cube, no node made;
+// under a bound of its chain nodes, it is taken as Bdd_sop_0 takes it, its
+// nodes made as without a bound.
+TEST(DisjointCoverSize, ChainNodesSeparateTheCoversTakenFromThoseRead) {
     struct cover_case {
         int vars, rows;
         unsigned seed;
@@ -299,20 +298,25 @@ TEST(DisjointCoverSize, ChainNodesSeparateTheCoversTakenFromThoseGivenUp) {
         ASSERT_FALSE(free.given_up) << what;
         const Disjoint_cover_size size = measure_of(c.vars, c.rows, c.seed);
         const uint64_t chain_nodes = size.cubes + size.chain_nodes;
+        const uint64_t printed = size.cubes + size.literals;
 
         const int64_t tight = int64_t(chain_nodes / kChainNodesMargin) - 1;
-        ASSERT_LE(Chain_work(size.cubes, size.literals, size.squares), kDisjointCoverMargin * uint64_t(tight)) << what;
-        ASSERT_LE(size.cubes, uint64_t(tight)) << what;
-        EXPECT_GT(free.work, tight) << what << ": a cover within reach would be given up";
-        const written_cover refused = write_disjoint(c.vars, c.rows, c.seed, tight);
+        ASSERT_LE(printed, uint64_t(tight)) << what;
+        EXPECT_GT(free.work, tight) << what << ": taking the cubes would pass the bound";
+        const written_cover read = write_disjoint(c.vars, c.rows, c.seed, tight);
+        EXPECT_FALSE(read.given_up) << what;
+        EXPECT_EQ(read.nodes_made, 0) << what;
+        EXPECT_TRUE(read.text == free.text) << what;
+
+        const written_cover refused = write_disjoint(c.vars, c.rows, c.seed, int64_t(printed) - 1);
         EXPECT_TRUE(refused.given_up) << what;
         EXPECT_EQ(refused.nodes_made, 0) << what;
         EXPECT_EQ(refused.text, "") << what;
 
-        const written_cover within = write_disjoint(c.vars, c.rows, c.seed, free.work + 1);
-        EXPECT_FALSE(within.given_up) << what;
-        EXPECT_TRUE(within.text == free.text) << what;
-        EXPECT_EQ(within.nodes_made, free.nodes_made) << what;
+        const written_cover taken = write_disjoint(c.vars, c.rows, c.seed, int64_t(chain_nodes));
+        EXPECT_FALSE(taken.given_up) << what;
+        EXPECT_TRUE(taken.text == free.text) << what;
+        EXPECT_EQ(taken.nodes_made, free.nodes_made) << what;
     }
 }
 
