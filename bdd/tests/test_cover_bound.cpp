@@ -617,6 +617,7 @@ TEST(CoverScope, CoverAfterACaughtRefusalIsWrittenWhole) {
             m.Set_caches(false);  // the memo would answer without work
             written(m, s.functions[3], 0);
             ASSERT_EQ(m.Cover_mode_written(), 0);
+            m.Bdd_gc();  // the limit counts live nodes: the first cover's are dead
             m.Node_limit_for_function(4);
             EXPECT_THROW(written(m, s.functions[0], thrown), bdd_node_limit_reached) << thrown;
             m.Set_node_limit(0);
