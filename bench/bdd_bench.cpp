@@ -59,6 +59,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "on_thread.h"
+
 extern "C" {
 double buddy_queens(int n, double* solutions);
 double buddy_substitution(int n, int compose, double* solutions);
@@ -302,22 +304,6 @@ double shallow_micros(Shallow_setup& s, int family)
     }
     if (check == 1e300) std::printf(" ");  // keeps the calls
     return median(rounds);
-}
-
-// Runs f() on a thread with `bytes` of stack.
-template <class F>
-void on_small_thread(size_t bytes, F f)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, bytes);
-    pthread_t thread;
-    auto body = [](void* p) -> void* {
-        (*static_cast<F*>(p))();
-        return nullptr;
-    };
-    if (pthread_create(&thread, &attr, body, &f) == 0) pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 // On the n-queens constraint (built untimed): the substitution of the
@@ -1176,7 +1162,7 @@ int main(int argc, char** argv)
             const double base = shallow_micros(small, family);
             const double here = shallow_micros(large, family);
             double on_thread = 0, base_on_thread = 0;
-            on_small_thread(size_t(256) << 10, [&] {
+            On_thread(size_t(256) << 10, [&] {
                 base_on_thread = shallow_micros(small, family);
                 on_thread = shallow_micros(large, family);
             });

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "bench_generator.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ double Now() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-class Generator {
- public:
-  explicit Generator(uint64_t seed) : state_(seed) {}
-  uint32_t below(uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33) % n;
-  }
-
- private:
-  uint64_t state_;
-};
 
 struct Times {
   double variables = 0, equations = 0, dating = 0, orders = 0, loops = 0, teardown = 0;

@@ -31,21 +31,10 @@
 #include <string>
 
 #include "qel_norm.h"
+#include "bench_generator.h"
 
 namespace {
 
-// A small deterministic generator, so that every run checks the same model.
-class Generator {
- public:
-  explicit Generator(uint64_t seed) : state_(seed) {}
-  uint32_t below(uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33) % n;
-  }
-
- private:
-  uint64_t state_;
-};
 
 void add_state(qel_tpen_fichier& f, const String& name) {
   f.add_fin_etat(qel_tpen_etat(1, &name, 0, 0, qel_run_instance(), nullptr));

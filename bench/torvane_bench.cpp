@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_generator.h"
+
 extern char** environ;
 
 namespace {
@@ -72,18 +74,6 @@ const double distinct_growth_bound = 5;      // from 4,000 to 16,000, at most
 const double long_guard_seconds_bound = 5;   // below
 const double long_guard_growth_bound = 12;   // from 300 to 1,000, at most
 
-// A small deterministic generator, so that every run times the same files.
-class Generator {
- public:
-  explicit Generator(uint64_t seed) : state_(seed) {}
-  uint32_t below(uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33) % n;
-  }
-
- private:
-  uint64_t state_;
-};
 
 // A pool of comparisons: one- and two-input linear forms with a few
 // constants each, written with every comparison operator.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bddpp_internal.h"
+#include "on_thread.h"
 
 namespace {
 
@@ -92,21 +93,6 @@ void Walks_at_depth(int32_t n) {
   EXPECT_EQ(m.Bdd_is_correct(d.cube), 1);
 }
 
-// f() on a thread of `bytes` of stack.
-template <class F>
-void On_thread(size_t bytes, F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-}
 
 }  // namespace
 
@@ -115,12 +101,12 @@ TEST(Depth, SizeSupportAndCopyAtTwoHundredThousandLevels) { Walks_at_depth(20000
 // A thread of 256 KB holds a few hundred levels: the walks go on on fresh
 // stacks from there.
 TEST(Depth, WalksOnASmallThreadAtAHundredThousandLevels) {
-  On_thread(size_t(256) << 10, [] {
+  ASSERT_TRUE(On_thread(size_t(256) << 10, [] {
     Walks_at_depth(100000);
     Deep_cube d(100000);
     bddpp_manager& m = d.m;
     EXPECT_EQ(m.Bdd_and(d.cube, d.x.back()), d.cube);
     bdd rest = m.Bdd_cube_reduce(d.cube, d.x.back());
     EXPECT_EQ(m.Bdd_and(rest, d.x.back()), d.cube);
-  });
+  }));
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "deep_stack.h"
+#include "on_thread.h"
 
 namespace {
 
@@ -43,21 +44,6 @@ struct Descent {
   }
 };
 
-// f() on a thread of `bytes` of stack.
-template <class F>
-void On_thread(std::size_t bytes, F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-}
 
 }  // namespace
 
@@ -66,7 +52,7 @@ TEST(DeepStack, RoomIsMeasuredFromTheThreadsOwnStack) {
   EXPECT_GT(room, std::size_t(0));
   // a thread knows its own stack, not the one of the thread that asked first
   std::size_t other = 0;
-  On_thread(std::size_t(256) << 10, [&] { other = Stack_room(); });
+  ASSERT_TRUE(On_thread(std::size_t(256) << 10, [&] { other = Stack_room(); }));
   EXPECT_GT(other, std::size_t(64) << 10);
   EXPECT_LT(other, std::size_t(256) << 10);
 }
@@ -76,12 +62,12 @@ TEST(DeepStack, ShallowWalksStayInPlace) {
   Descent d;
   EXPECT_EQ(d.Down(100), 100u);
   EXPECT_EQ(d.hops, 0u);
-  On_thread(std::size_t(256) << 10, [&] {
+  ASSERT_TRUE(On_thread(std::size_t(256) << 10, [&] {
     Stack_room();
     Descent small;
     EXPECT_EQ(small.Down(100), 100u);
     EXPECT_EQ(small.hops, 0u);
-  });
+  }));
 }
 
 TEST(DeepStack, DeepWalksGoOnOnFreshStacksOfTheSameThread) {
@@ -94,11 +80,11 @@ TEST(DeepStack, DeepWalksGoOnOnFreshStacksOfTheSameThread) {
   EXPECT_EQ(d.Down(levels), levels);
   EXPECT_GE(d.hops, 1u);
   // the same on a small thread, which hops at once
-  On_thread(std::size_t(256) << 10, [&] {
+  ASSERT_TRUE(On_thread(std::size_t(256) << 10, [&] {
     Descent small;
     EXPECT_EQ(small.Down(levels), levels);
     EXPECT_GE(small.hops, 1u);
-  });
+  }));
   // the thread's locals are the caller's: the walk stays on its thread
   struct Probe {
     std::thread::id seen;
