@@ -5,11 +5,11 @@
 # module moved away while they run under a display), and a small program
 # compiled and linked against the installed BDD package.
 #
-#   install_test.sh <build dir> <source dir>
+#   install_test.sh <build dir> <source dir> [flags the build was linked with]
 #
 # Exit status 0 on success, 1 on failure.
 set -u
-build=$1 source=$2
+build=$1 source=$2 link_flags=${3:-}
 . "$source/tests/support/require_tool.sh"
 require_tool c++ pkg-config
 
@@ -69,8 +69,8 @@ int main() {
 }
 CPP
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-# shellcheck disable=SC2046
-c++ -std=c++17 -o "$work/caller" "$work/caller.cpp" $(pkg-config --cflags --libs reactive_bdd) ||
+# shellcheck disable=SC2046,SC2086
+c++ -std=c++17 $link_flags -o "$work/caller" "$work/caller.cpp" $(pkg-config --cflags --libs reactive_bdd) ||
   fail "a caller does not build against the installed package"
 out=$("${clean_env[@]}" "$work/caller") || fail "the caller failed"
 [ "$out" = "b | !a" ] || fail "the caller printed \"$out\""

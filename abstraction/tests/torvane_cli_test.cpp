@@ -602,6 +602,18 @@ TEST_F(Torvane, CoverOfAXorOfDisjunctionsEnds) {
 #endif
 }
 
+// The standard error text without the line in which the address sanitizer
+// says, once a run, that it follows stack switches only in part: the deep
+// walks go on on stacks of their own.
+static String Without_sanitizer_notes(const String& err) {
+  const std::string note = "ASan doesn't fully support makecontext/swapcontext";
+  String rest;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(note) == std::string::npos) rest += line + "\n";
+  return rest;
+}
+
 // Guards whose comparisons each add a level below all the others: the
 // conjunction and the disjunction that read them go down one level per
 // comparison before they come back. Run with a main stack of 256 KB, which
@@ -626,7 +638,7 @@ TEST_F(Torvane, GuardsDeeperThanTheStack) {
         << guard << "\" / \n;\n";
     const Result r = run_limited({"deep", "-t", "out"}, rlim_t(256) << 10, RLIMIT_STACK);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Without_sanitizer_notes(r.err), "");
     const String written = read_file(dir / "out.qel");
     EXPECT_NE(written.find("From: 0 To: 0 By: : 5 5 0 \"constrainT_0 " + String(c.connective)),
               String::npos)
