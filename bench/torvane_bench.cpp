@@ -128,15 +128,31 @@ void write_automaton(const fs::path& path, int transitions) {
   out << "\n;\n";
 }
 
+// The head of a basic-model automaton of one state "S" over the given int
+// inputs, up to its transitions.
+std::string scale_head(const std::vector<std::string>& inputs) {
+  std::string text = "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
+  for (size_t i = 0; i < inputs.size(); ++i)
+    text += inputs[i] + ": int" + (i + 1 < inputs.size() ? ",\n" : "\n");
+  return text +
+         ";\n\nSensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
+         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
+         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+}
+
+// The same over x0 .. x<inputs - 1>.
+std::string scale_head(int inputs) {
+  std::vector<std::string> names;
+  for (int i = 0; i < inputs; ++i) names.push_back("x" + std::to_string(i));
+  return scale_head(names);
+}
+
 // Writes a basic-model automaton of n transitions whose guards are n
 // distinct two-input constraints, each new one landing at a scattered place
 // of the table.
 void write_distinct_automaton(const fs::path& path, int transitions) {
   std::ofstream out(path);
-  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\nx: int,\ny: int\n;\n\n"
-         "Sensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
-         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
-         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+  out << scale_head({"x", "y"});
   for (int t = 0; t < transitions; ++t)
     out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x + " << t % 7 + 1 << " * y < "
         << (static_cast<int64_t>(t) * 7919) % 1000003 << "\" / ";
@@ -153,18 +169,6 @@ void write_long_guard_automaton(const fs::path& path, int comparisons) {
          "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\nFrom: 0 To: 0 By: : 5 5 0 \"";
   for (int i = 0; i < comparisons; ++i) out << (i ? " or " : "") << "x < " << i;
   out << "\" / \n;\n";
-}
-
-// The head of a basic-model automaton of one state "S" over the int inputs
-// x0 .. x<inputs - 1>, up to its transitions.
-std::string scale_head(int inputs) {
-  std::string text = "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
-  for (int i = 0; i < inputs; ++i)
-    text += "x" + std::to_string(i) + ": int" + (i + 1 < inputs ? ",\n" : "\n");
-  return text +
-         ";\n\nSensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
-         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
-         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
 }
 
 // One guard "( x0 < 0 and ( x1 < 1 or ( x2 < 2 and ... x<(n-1) % 10> < n - 1
@@ -259,10 +263,7 @@ void write_shuffled_automaton(const fs::path& path, int constraints) {
 // n guards "x < i and y >= i", i from 0 to n - 1.
 void write_pair_automaton(const fs::path& path, int n) {
   std::ofstream out(path);
-  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\nx: int,\ny: int\n;\n\n"
-         "Sensor:\n;\n\nOutput:\n;\n\nLocal:\n;\n\nVariable:\n;\n\nRun:\n;\n\n"
-         "Function:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n;\n\n"
-         "Star:\nNS: \"S\" 10 10 : -1 :\n;\n\nTransition:\n";
+  out << scale_head({"x", "y"});
   for (int t = 0; t < n; ++t)
     out << (t ? ",\n" : "") << "From: 0 To: 0 By: : 5 5 0 \"x < " << t << " and y >= " << t
         << "\" / ";
