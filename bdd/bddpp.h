@@ -836,6 +836,10 @@ public:
   // asked for.
   int Cover_mode_written() const { return cover_mode_written; }
   bool Cover_stepped_down() const { return cover_stepped_down; }
+  // The levels a printer tried, for the messages, of a cover asked at
+  // `level` (a mode: 3 is level 2) and written at `written` (-1: at none):
+  // "level 2", "levels 2 and 1", "levels 2, 1 and 0".
+  static String Cover_levels_tried(int level, int written);
   void Forget_printed_cover() {
     cover_mode_written = -1;
     cover_stepped_down = false;

@@ -5,6 +5,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -152,16 +153,21 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
     }
 }
 
-// Whether f's disjoint cover, taken as Bdd_sop_0 takes it, makes few
-// enough nodes for `bound` (its cubes plus chain nodes within it, see
-// Disjoint_cover_size), or cannot be measured: it is then taken so, its
-// nodes numbered as Bdd_sop_0 numbers them. A larger one is read from the
-// diagram instead, what is printed counted against the bound.
-bool node_path_fits(bddpp_manager& m, const bdd& f, int64_t bound)
+// Whether the disjoint cover of the walk's function, taken as Bdd_sop_0
+// takes it, would make more nodes than `bound` allows (its cubes plus
+// chain nodes within it, see Disjoint_cover_size): it is then read from
+// the diagram by the walk, started here, and no node is made. False when
+// it fits or cannot be measured: it is then taken so, its nodes numbered
+// as Bdd_sop_0 numbers them, and the walk is stopped. A cover that passes
+// the bound in what is printed too (its cubes plus literals) is given up
+// by the callers: the measure stops as soon as a part passes both.
+bool read_from_diagram(Disjoint_cube_walk& walk, int64_t bound)
 {
-    Disjoint_cover_size size;
-    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return true;
-    return size.cubes + size.chain_nodes <= static_cast<uint64_t>(bound);
+    if (walk.Start(kDisjointCoverMeasureWork, static_cast<uint64_t>(bound)) &&
+        walk.Cubes() + walk.Chain_nodes() > static_cast<uint64_t>(bound))
+        return true;
+    walk.Stop();
+    return false;
 }
 
 // The largest cover the memo takes from a printer that writes it as it
@@ -201,11 +207,9 @@ bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector
 {
     bdd_cover_scope scope(*this, bound);
     bdd_cover_state& state = *cover_under_way;
-    if (state.bound <= 0 || node_path_fits(*this, f, state.steps_left)) return false;
     Disjoint_cube_walk walk(*this, f);
-    if (!walk.Start(kDisjointCoverMeasureWork)) return false;
-    if (state.bound > 0 &&
-        walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
+    if (state.bound <= 0 || !read_from_diagram(walk, state.steps_left)) return false;
+    if (walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
         state.given_up = true;
         return true;
     }
@@ -272,6 +276,16 @@ int mode_below(int mode) { return mode >= 2 ? 1 : 0; }
 int standing_tag(int mode) { return mode + 4; }
 
 }  // namespace
+
+String bddpp_manager::Cover_levels_tried(int level, int written)
+{
+    level = level_of_mode(std::clamp(level, 0, 3));
+    const int lowest = std::max(written + 1, 0);
+    if (lowest >= level) return "level " + std::to_string(level);
+    String text = "levels " + std::to_string(level);
+    for (int l = level - 1; l > lowest; --l) text += ", " + std::to_string(l);
+    return text + " and " + std::to_string(lowest);
+}
 
 void bddpp_manager::Account_printed_cover(int asked, int written)
 {
@@ -425,8 +439,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         // passes it is given up before its first cube. Any other is taken
         // as Bdd_sop_0 takes it.
         Disjoint_cube_walk walk(*this, f);
-        const bool read = state.bound > 0 && !node_path_fits(*this, f, state.steps_left) &&
-                          walk.Start(kDisjointCoverMeasureWork);
+        const bool read = state.bound > 0 && read_from_diagram(walk, state.steps_left);
         if (read && state.bound > 0 &&
             walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left))
             state.given_up = true;

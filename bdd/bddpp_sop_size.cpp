@@ -58,8 +58,13 @@ struct pair_hash {
 
 class disjoint_cover_measure {
 public:
-  disjoint_cover_measure(bddpp_manager& m, int64_t work, uint64_t limit, uint64_t nodes_limit)
-      : m(m), work_left(work), limit(limit), nodes_limit(nodes_limit) {}
+  disjoint_cover_measure(bddpp_manager& m, int64_t work, uint64_t limit, uint64_t nodes_limit,
+                         uint64_t printed_limit = 0)
+      : m(m),
+        work_left(work),
+        limit(limit),
+        nodes_limit(nodes_limit),
+        printed_limit(printed_limit) {}
 
   bool Measure(function_ref f, Disjoint_cover_size& size) {
     counts c = Count(f);
@@ -92,6 +97,7 @@ private:
   int64_t work_left;
   uint64_t limit;            // see Measure_disjoint_cover; 0: none
   uint64_t nodes_limit;      // the same on cubes plus chain nodes
+  uint64_t printed_limit;    // the same on both cubes plus literals and cubes plus chain nodes
   bool out_of_work = false;
   bool past_limit = false;   // some part of f passed the limit: its counts stand
   counts part_past_limit;
@@ -117,7 +123,9 @@ private:
     if (past_limit) return;
     const bool past_work = limit != 0 && Chain_work(c.cubes, c.literals, c.squares) > limit;
     const bool past_nodes = nodes_limit != 0 && sum(c.cubes, c.chain_nodes) > nodes_limit;
-    if (!past_work && !past_nodes) return;
+    const bool past_printed = printed_limit != 0 && sum(c.cubes, c.literals) > printed_limit &&
+                              sum(c.cubes, c.chain_nodes) > printed_limit;
+    if (!past_work && !past_nodes && !past_printed) return;
     past_limit = true;
     part_past_limit = c;
     out_of_work = true;  // the way out of the walk
@@ -231,7 +239,8 @@ bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
 // N(T) - N(E) cubes of T with x, then those of E, when E is in S(T); the
 // cubes of T with x, then those of E with not x, otherwise.
 struct Disjoint_cube_walk::state {
-  state(bddpp_manager& m, int64_t work) : measure(m, work, 0, 0) {}
+  state(bddpp_manager& m, int64_t work, uint64_t printed_limit)
+      : measure(m, work, 0, 0, printed_limit) {}
   disjoint_cover_measure measure;
   struct frame {
     function_ref f;
@@ -249,11 +258,13 @@ Disjoint_cube_walk::Disjoint_cube_walk(bddpp_manager& m, const bdd& f) : m(m), f
 
 Disjoint_cube_walk::~Disjoint_cube_walk() = default;
 
-bool Disjoint_cube_walk::Start(int64_t work) {
-  cubes = literals = 0;
+void Disjoint_cube_walk::Stop() { s.reset(); }
+
+bool Disjoint_cube_walk::Start(int64_t work, uint64_t printed_limit) {
+  cubes = literals = chain_nodes = 0;
   s.reset();
   if (f.manager != &m || !f.top_node) return false;
-  s = std::make_unique<state>(m, work);
+  s = std::make_unique<state>(m, work, printed_limit);
   Disjoint_cover_size size;
   const bool measured = s->measure.Measure({f.top_node, f.link}, size);
   if (!measured || size.cubes >= kSaturated) {
@@ -262,6 +273,12 @@ bool Disjoint_cube_walk::Start(int64_t work) {
   }
   cubes = size.cubes;
   literals = size.literals;
+  chain_nodes = size.chain_nodes;
+  if (printed_limit != 0 && sum(cubes, literals) > printed_limit &&
+      sum(cubes, chain_nodes) > printed_limit) {
+    s.reset();  // a part's counts: no cube to give
+    return true;
+  }
   s->frames.push_back({{f.top_node, f.link}, cubes, 0, 0});
   s->started = true;
   return true;

@@ -201,7 +201,8 @@ constexpr double collapsed_mb = 300.0;
 // over; 40 in a hundred: its chain nodes pass it four times, its chains
 // less than eight; 35 in a hundred: 122,110 cubes whose chain nodes pass
 // it only twice, the cover itself some 1.15 times: taken until the bound
-// stops it, some 33 million units at 0.1 to 0.2 us each), and
+// stops it, some 33 million units at 0.1 to 0.2 us each; asked at -O2,
+// within the same bound, every level tried once for all the targets), and
 // berkeley-abc's collapses of s5378 (-c: its functions are too large to
 // keep), s1423 and s13207 (-O2: refused at level 0 after covers that step
 // down) and s35932 (-O2: 2,048 covers, many wide, written)
@@ -273,21 +274,36 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the sparse covers, refused at level 0 by every target together
-  for (const unsigned absent : {50u, 40u, 35u}) {
-    write_text(work / "s.blif", sparse_cover(49, 500, 1, absent));
+  // the sparse covers, refused at level 0 by every target together; the
+  // sparsest also asked at level 2, which each equation tries once for all
+  // the targets
+  const struct {
+    unsigned absent;
+    const char* level;
+  } sparse[] = {{50, "-O0"}, {40, "-O0"}, {35, "-O0"}, {35, "-O2"}};
+  for (const auto& row : sparse) {
+    write_text(work / "s.blif", sparse_cover(49, 500, 1, row.absent));
     double seconds = 0, user = 0;
     long kb = 0;
     const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv", "-c",
-                                           "-cs", "-vhdl", "-systemc", "-doc", "-latex"},
+                                           "-cs", "-vhdl", "-systemc", "-doc", "-latex",
+                                           row.level},
                                           work, err, seconds, kb, &user);
+    const std::string text = file_text(err);
+    const bool at_level_0 = std::string(row.level) == "-O0";
     const bool refused =
-        status == 1 && file_text(err).find("too large to print at level 0") != std::string::npos;
-    const bool row_ok = refused && seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
-    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every target: %s, %.3f s "
-                "(%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) %s\n",
-                absent, refused ? "refused at level 0" : "not refused", seconds, user,
-                refused_cover_seconds, kb / 1024.0, refused_cover_mb, row_ok ? "ok" : "BROKEN");
+        status == 1 && text.find("too large to print at level") != std::string::npos;
+    const char* outcome = refused        ? "refused"
+                          : status != 0 ? "failed"
+                          : text.find("written at level") != std::string::npos ? "stepped down"
+                                                                               : "written";
+    const bool row_ok = (refused || (!at_level_0 && status == 0)) &&
+                        seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
+    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every target, %s: %s, "
+                "%.3f s (%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) "
+                "%s\n",
+                row.absent, row.level, outcome, seconds, user, refused_cover_seconds, kb / 1024.0,
+                refused_cover_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 

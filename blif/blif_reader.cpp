@@ -136,12 +136,6 @@ bool row_values(word w) {
     return true;
 }
 
-// Writes the message with a line end on stderr and shows it in an alert.
-void report(const String& text) {
-    std::cerr << text << std::endl;
-    fl_show_Salert(text);
-}
-
 String with_signal(const char* text, word name) {
     String message = String(text) + "\n --> Found Signal: \"";
     message.append(name.data(), name.size());
@@ -470,8 +464,8 @@ int class_blif_parser::preparse(const char* path) {
         const size_t offset = static_cast<size_t>(problem_word.data() - text.data());
         const size_t line = 1 + static_cast<size_t>(std::count(text.begin(),
                                                                text.begin() + offset, '\n'));
-        report(with_place(problem, problem == name_message ? "Found Signal" : "Found",
-                          problem_word, line));
+        fl_log_Salert(with_place(problem, problem == name_message ? "Found Signal" : "Found",
+                                 problem_word, line));
         status = 0;
         return 1;
     }
@@ -494,8 +488,8 @@ int class_blif_parser::preparse(const char* path) {
     status = 1;
     for (const blif_signal* s : inputs)
         if (s->roles & role_output) {
-            report(with_signal("PARSING ERROR: sets of inputs and outputs are not exclusive !",
-                               s->name));
+            fl_log_Salert(with_signal(
+                "PARSING ERROR: sets of inputs and outputs are not exclusive !", s->name));
             status = 0;
         }
     if (status == 0)
@@ -506,12 +500,12 @@ int class_blif_parser::preparse(const char* path) {
     std::unordered_set<const blif_signal*> outputs_of_latches;
     for (const latch_names& l : latches) {
         if (!outputs_of_latches.insert(l.output).second) {
-            report(with_signal("PARSING ERROR: a signal is the output of two latches !",
-                               l.output->name));
+            fl_log_Salert(with_signal("PARSING ERROR: a signal is the output of two latches !",
+                                      l.output->name));
             status = 0;
         }
         if (l.output->roles & role_input) {
-            report(with_signal(
+            fl_log_Salert(with_signal(
                 "PARSING ERROR: sets of inputs and latch outputs are not exclusive !",
                 l.output->name));
             status = 0;
@@ -602,7 +596,7 @@ int class_blif_parser::preparse(const char* path) {
 // The grammar's actions.
 
 bool class_blif_parser::refuse(const char* text, word name) {
-    report(with_signal(text, name));
+    fl_log_Salert(with_signal(text, name));
     refused_ = true;
     return false;
 }
@@ -715,9 +709,9 @@ bool class_blif_parser::cover() {
                             " BDD nodes, more than the memory can hold !";
         const size_t line = cover_line(cover);
         if (line > 0)
-            report(with_place(text.c_str(), "Found Signal", defined.name, line));
+            fl_log_Salert(with_place(text.c_str(), "Found Signal", defined.name, line));
         else
-            report(with_signal(text.c_str(), defined.name));
+            fl_log_Salert(with_signal(text.c_str(), defined.name));
         refused_ = true;
         return false;
     }
@@ -833,8 +827,8 @@ Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& colu
             } else if (j == n - 1) {
                 output = value == 0 ? 0 : 1;
             } else {
-                report(String("error in blif definition about \"") + defined +
-                       "\" variable");
+                fl_log_Salert(String("error in blif definition about \"") + defined +
+                              "\" variable");
                 return nullptr;
             }
         }
@@ -843,8 +837,8 @@ Bddexpression* cover_equation(Bddexpressionwood* w, const std::vector<bdd>& colu
         cubes.push_back(cube);
     }
     if (output_zero && output_one) {
-        report(with_signal("PARSING ERROR: a cover mixes rows of output 0 and rows of output 1 !",
-                           defined));
+        fl_log_Salert(with_signal(
+            "PARSING ERROR: a cover mixes rows of output 0 and rows of output 1 !", defined));
         return nullptr;
     }
     bdd function = m->Bdd_zero();
@@ -883,10 +877,7 @@ int bliflex() {
     return code;
 }
 
-void bliferror(const char* message) {
-    std::cerr << message << std::endl;
-    fl_show_Salert(message);
-}
+void bliferror(const char* message) { fl_log_Salert(message); }
 
 void blif_debuger_law(int rule, int alternative, const String& text, int debug,
                       std::ostream& stream) {

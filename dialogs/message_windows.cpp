@@ -123,6 +123,11 @@ void fl_show_Salert(const String& text) {
     toolkit->alert(formspp_detail::escape_symbols(text).c_str());
 }
 
+void fl_log_Salert(const String& text) {
+    if (fl_display_available()) std::cerr << text << std::endl;
+    fl_show_Salert(text);
+}
+
 int fl_show_Squestion(const String& question, int /*unused*/) {
     if (!fl_display_available()) {
         formspp_detail::print_instead(question);

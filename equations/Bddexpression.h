@@ -20,6 +20,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -276,18 +277,27 @@ public:
   void useless_local(int32_t i);
 
   // Body writers: every equation in emission order.
-  // The sum-of-products writers stream each cover cube by cube; when the
-  // manager gives one up (its cover bound), the writer stops after that
-  // equation and names it in cover_given_up_for (emptied at its start).
-  // Each equation whose cover stepped down to a lower level (see
-  // bddpp_manager::Set_cover_level_bounds) is appended to
-  // covers_stepped_down with the level written (the caller empties it).
+  // The sum-of-products writers stream each cover cube by cube. An
+  // equation's level is decided once for all of them: a cover that stepped
+  // down to a lower level (see bddpp_manager::Set_cover_level_bounds) is
+  // appended to covers_stepped_down, and the next writers asking the same
+  // level of the same right member ask the level written straight away.
+  // When the manager gives a cover up (past its level-0 bound), the writer
+  // stops after that equation and keeps its variable in cover_given_up_for
+  // (emptied at its start). Both name the variables by their handles, so
+  // that the caller names them after the writer's renaming of the
+  // variables ends; it empties covers_stepped_down.
   void Put_basic_doc(std::ostream& out, int level);
   void Put_esterel(std::ostream& out, int level);
   void Put_systemc(std::ostream& out, int level);
   void Put_latex(std::ostream& out, int level);
-  String cover_given_up_for;
-  std::vector<std::pair<String, int>> covers_stepped_down;
+  struct stepped_down_cover {
+    bdd var;      // the variable the equation defines
+    int asked;    // the level asked
+    int written;  // the level written
+  };
+  bdd cover_given_up_for;
+  std::vector<stepped_down_cover> covers_stepped_down;
   void Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
              const String& prefix, const String& suffix);
   // The statement lines of Put_c's body (the nodes' and the equations'),
@@ -402,6 +412,20 @@ private:
   void Reduce_all(int operation, const bdd& f, std::list<int>& kept);
   void Include(Bddexpressionwood& other, const String* suffix,
                std::map<String, String>* renaming);
+
+  // The levels decided for the covers that stepped down, by equation: the
+  // right member and the level asked they were decided for, and the level
+  // written.
+  struct cover_decision {
+    bdd function;
+    int asked;
+    int written;
+  };
+  std::unordered_map<const Bddexpression*, cover_decision> cover_decisions_;
+  int Cover_level(const Bddexpression* e, int level) const;
+  bool Cover_given_up(const Bddexpression* e, int level);
+  // Lets go of the covers' handles, before the manager goes.
+  void Forget_covers();
 
   friend class Bddexpression;
   // Equations that left the table without being destroyed (replaced by a

@@ -38,6 +38,7 @@ Bddexpressionwood::~Bddexpressionwood() {
   exp_table.clear();
   for (Bddexpression* e : retired_) delete e;
   retired_.clear();
+  Forget_covers();
   if (!common_bdd_manager) delete manager;
 }
 

@@ -128,6 +128,7 @@ void Bddexpressionwood::Release_all() {
   users.clear();
   LateDate.clear();
   exp_ids.clear();
+  Forget_covers();
   if (!common_bdd_manager) delete manager;
   manager = nullptr;
 }

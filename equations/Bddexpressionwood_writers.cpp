@@ -317,55 +317,73 @@ struct Gathered_body {
 
 }  // namespace
 
-// Whether the cover of the equation just written was given up; if so, its
-// name is kept in `given_up`. A cover that stepped down to a lower level is
-// noted in `stepped_down` with the level written.
-static bool Gave_up(const Bddexpression* e, bddpp_manager* m, String& given_up,
-                    std::vector<std::pair<String, int>>& stepped_down) {
-  if (!m) return false;
-  if (m->Cover_stepped_down() && !m->Cover_given_up())
-    stepped_down.emplace_back(m->Name_var_by_bdd(e->BddVar), m->Cover_mode_written());
-  m->Forget_printed_cover();
-  if (!m->Cover_given_up()) return false;
-  given_up = m->Name_var_by_bdd(e->BddVar);
-  return true;
+// The level e's cover is asked at: the one written for it before when it
+// stepped down from the same level on the same right member, else `level`.
+int Bddexpressionwood::Cover_level(const Bddexpression* e, int level) const {
+  if (cover_decisions_.empty()) return level;
+  const auto d = cover_decisions_.find(e);
+  if (d == cover_decisions_.end() || d->second.asked != level || d->second.function != e->BddExp)
+    return level;
+  return d->second.written;
+}
+
+// Whether the cover of e, just written after asking `level`, was given up;
+// if so, its variable is kept in cover_given_up_for. A cover that stepped
+// down is noted in covers_stepped_down and decided for the next writers.
+bool Bddexpressionwood::Cover_given_up(const Bddexpression* e, int level) {
+  if (!manager) return false;
+  const bool given_up = manager->Cover_given_up();
+  if (manager->Cover_stepped_down() && !given_up) {
+    const int written = manager->Cover_mode_written();
+    cover_decisions_[e] = cover_decision{e->BddExp, level, written};
+    covers_stepped_down.push_back(stepped_down_cover{e->BddVar, level, written});
+  }
+  manager->Forget_printed_cover();
+  if (given_up) cover_given_up_for = e->BddVar;
+  return given_up;
+}
+
+void Bddexpressionwood::Forget_covers() {
+  cover_decisions_.clear();
+  cover_given_up_for = bdd();
+  covers_stepped_down.clear();
 }
 
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
-  cover_given_up_for.clear();
+  cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
-    e->put_basic_doc(body.text, out, level);
-    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
+    e->put_basic_doc(body.text, out, Cover_level(e, level));
+    if (Cover_given_up(e, level)) return false;
     body.text += ";\n";
     return body.Written_if_long();
   });
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
-  cover_given_up_for.clear();
+  cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     body.text += "    ";
-    e->put_systemc(body.text, out, level);
-    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
+    e->put_systemc(body.text, out, Cover_level(e, level));
+    if (Cover_given_up(e, level)) return false;
     body.text += '\n';
     return body.Written_if_long();
   });
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
-  cover_given_up_for.clear();
+  cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
   Gathered_body body(out);
   body.text += "\\begin{itemize}\n";
   bool whole = true;
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     body.text += "\\item ";
-    e->put_latex(body.text, out, level);
-    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return whole = false;
+    e->put_latex(body.text, out, Cover_level(e, level));
+    if (Cover_given_up(e, level)) return whole = false;
     body.text += '\n';
     return body.Written_if_long();
   });
@@ -374,15 +392,15 @@ void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
-  cover_given_up_for.clear();
+  cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
   bool first = true;
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     if (!first) body.text += "  ||\n";
     first = false;
-    e->put_esterel(body.text, out, level);
-    if (Gave_up(e, manager, cover_given_up_for, covers_stepped_down)) return false;
+    e->put_esterel(body.text, out, Cover_level(e, level));
+    if (Cover_given_up(e, level)) return false;
     body.text += '\n';
     return body.Written_if_long();
   });

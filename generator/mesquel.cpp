@@ -14,7 +14,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -364,8 +363,7 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     for (int32_t i : looping) names.push_back(automaton->nom_associe(i));
     String text = "combinational cycle in file " + blif_file + " through:";
     for (const String& n : names) text += " " + n;
-    std::cerr << text << std::endl;
-    fl_show_Salert(text);
+    fl_log_Salert(text);
     return 1;
   }
 
@@ -396,7 +394,6 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
        [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
   clock.lap("tables");
-  std::unordered_set<String> stepped_down;  // the equations named so far
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -408,22 +405,26 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     }
     target_files files(job.files);
     if (!files.open()) return 1;
-    if (forest) forest->cover_given_up_for.clear();
+    if (forest) forest->cover_given_up_for = bdd();
     job.write(files.streams());
-    if (forest && !forest->cover_given_up_for.empty()) {
+    // the equations are named as the netlist names them, the writer's
+    // renaming of the variables undone
+    if (forest && forest->cover_given_up_for.node()) {
       // the files are removed with `files`
       std::cerr << "cannot write file " << job.files[0] << ": the sum of products of equation \""
-                << forest->cover_given_up_for << "\" is too large to print at level " << level
-                << std::endl;
+                << forest->manager->Name_var_by_bdd(forest->cover_given_up_for)
+                << "\" is too large to print at "
+                << bddpp_manager::Cover_levels_tried(level, -1) << std::endl;
       return 1;
     }
     if (!files.close()) return 1;
     if (forest) {
-      for (const auto& [name, written] : forest->covers_stepped_down)
-        if (stepped_down.insert(name).second)
-          std::cerr << "the sum of products of equation \"" << name
-                    << "\" is too large to print at level " << level << ": written at level "
-                    << written << std::endl;
+      // each equation once: the next writers print it at the level written
+      for (const auto& down : forest->covers_stepped_down)
+        std::cerr << "the sum of products of equation \""
+                  << forest->manager->Name_var_by_bdd(down.var) << "\" is too large to print at "
+                  << bddpp_manager::Cover_levels_tried(down.asked, down.written)
+                  << ": written at level " << down.written << std::endl;
       forest->covers_stepped_down.clear();
     }
     clock.lap(job.name);

@@ -146,11 +146,6 @@ bdd disjunction(bddpp_manager& manager, const std::vector<bdd>& functions) {
 //   to pass the bound is refused before its first cube.
 const int64_t finding_cover_bound[3] = {int64_t(1) << 20, int64_t(1) << 22, int64_t(1) << 22};
 
-// The levels tried for a cover asked in `mode`, for the texts.
-String levels_tried(int mode) {
-    return mode >= 2 ? "levels 2, 1 and 0" : mode == 1 ? "levels 1 and 0" : "level 0";
-}
-
 // The text of a function in the findings of state `state`: products joined
 // by " or ", literals by " and ", "not " before a negated variable. The
 // cover steps down past its bounds, which the error stream notes; empty,
@@ -163,16 +158,17 @@ String finding_text(bddpp_manager& manager, const bdd& f, int mode, const String
         return "";
     if (manager.Cover_stepped_down())
         std::cerr << "the sum of products of a finding in state \"" << state
-                  << "\" is too large to print at level " << mode << ": written at level "
-                  << manager.Cover_mode_written() << std::endl;
+                  << "\" is too large to print at "
+                  << bddpp_manager::Cover_levels_tried(mode, manager.Cover_mode_written())
+                  << ": written at level " << manager.Cover_mode_written() << std::endl;
     return text;
 }
 
 // What a finding's line says in place of " when " and a text too large to
 // print.
 String not_printed(int mode) {
-    return " in cases whose sum of products is too large to print (" + levels_tried(mode) +
-           " tried)";
+    return " in cases whose sum of products is too large to print (" +
+           bddpp_manager::Cover_levels_tried(mode, -1) + " tried)";
 }
 
 // The end of a finding's line: " when " and the text, or not_printed.

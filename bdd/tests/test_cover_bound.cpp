@@ -280,6 +280,22 @@ level_run run_at_level(bddpp_manager& m, const bdd& f, int mode, bool streamed) 
 
 }  // namespace
 
+// The levels the messages name: from the level asked down to the one above
+// the level written, or to level 0 when none was written.
+TEST(CoverLevels, LevelsTriedForTheMessages) {
+    const struct {
+        int asked, written;
+        const char* text;
+    } cases[] = {
+        {2, -1, "levels 2, 1 and 0"}, {3, -1, "levels 2, 1 and 0"}, {1, -1, "levels 1 and 0"},
+        {0, -1, "level 0"},           {2, 1, "level 2"},            {2, 0, "levels 2 and 1"},
+        {3, 0, "levels 2 and 1"},     {1, 0, "level 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bddpp_manager::Cover_levels_tried(c.asked, c.written), c.text)
+            << c.asked << ", " << c.written;
+}
+
 // Under per-level bounds a cover past the bound of its level gives the
 // cover of the level below, each level under its own bound, and says so;
 // only the disjoint cover past its bound is given up. The text is the one

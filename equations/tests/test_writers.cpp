@@ -85,6 +85,49 @@ TEST(Writers, SumOfProductsTexts) {
   }
 }
 
+// A cover past the bound of the level asked steps down once for every
+// writer: the first one that prints it notes the equation with the level
+// written, by its variable, and the next ones print that level straight
+// away, whether or not the manager's cover memo still holds the first
+// cover. A cover given up names its equation's variable.
+TEST(Writers, CoverLevelIsDecidedOncePerEquation) {
+  const int64_t unbounded = int64_t(1) << 40;
+  for (const bool memo_emptied : {false, true}) {
+    Small s;
+    bddpp_manager* m = s.w.manager;
+    m->Set_cover_level_bounds(unbounded, unbounded, 1);
+    const std::function<void(std::ostream&, int)> writers[] = {
+        [&](std::ostream& o, int l) { s.w.Put_basic_doc(o, l); },
+        [&](std::ostream& o, int l) { s.w.Put_systemc(o, l); },
+        [&](std::ostream& o, int l) { s.w.Put_esterel(o, l); },
+        [&](std::ostream& o, int l) { s.w.Put_latex(o, l); },
+        [&](std::ostream& o, int l) { s.w.Put_basic_doc(o, l); },
+    };
+    std::vector<String> stepped_down;
+    for (const auto& write : writers) {
+      std::ostringstream asked, lower;
+      write(asked, 2);
+      EXPECT_FALSE(s.w.cover_given_up_for.node());
+      for (const auto& down : s.w.covers_stepped_down) {
+        EXPECT_EQ(down.asked, 2);
+        EXPECT_EQ(down.written, 1);
+        stepped_down.push_back(m->Name_var_by_bdd(down.var));
+      }
+      s.w.covers_stepped_down.clear();
+      write(lower, 1);
+      EXPECT_EQ(asked.str(), lower.str());
+      if (memo_emptied) m->Set_caches(true);
+    }
+    EXPECT_EQ(stepped_down, (std::vector<String>{"x", "o_1", "y", "z"})) << memo_emptied;
+  }
+  Small s;
+  s.w.manager->Set_cover_level_bounds(1, 1, 1);
+  std::ostringstream out;
+  s.w.Put_basic_doc(out, 2);
+  EXPECT_EQ(s.w.manager->Name_var_by_bdd(s.w.cover_given_up_for), "x");
+  EXPECT_EQ(out.str(), "k = 1;\nx = ");
+}
+
 TEST(Writers, NodeSharingTexts) {
   Small s;
   std::list<String> outputs{"o_1"}, inputs{"a", "b", "c"}, resets{"s <= '0'"},

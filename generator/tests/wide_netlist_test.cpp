@@ -157,6 +157,30 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
   }
 }
 
+// A cover that steps down is named once for all the targets, by the
+// netlist's own name: y is read by z here, so that SystemC writes it
+// through a member of another name.
+TEST(wide_netlists, stepped_down_cover_is_named_once_as_the_netlist_names_it) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  std::string netlist = many_rows_cover(400, 16, 7);
+  netlist.replace(netlist.find(".outputs y"), 10, ".outputs y z");
+  netlist.insert(netlist.find(".end"), ".names y x0 z\n11 1\n");
+  harness::scratch work("wide");
+  harness::write_file(work.file("x.blif"), netlist);
+  const std::string note = "the sum of products of equation \"y\" is too large to print at "
+                           "level 2: written at level 1\n";
+  for (const std::vector<std::string>& targets :
+       {std::vector<std::string>{"-systemc"}, every_target}) {
+    std::vector<std::string> args = {"x", "-O2"};
+    args.insert(args.end(), targets.begin(), targets.end());
+    const limited_run r = run_limited(args, work.path(), rlim_t(1) << 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("too large", r.err.find("too large") + 1), std::string::npos) << r.err;
+    EXPECT_NE(harness::read_file(work.file("x_sc.cc")).find("y_1 = "), std::string::npos);
+  }
+}
+
 // Covers that level 0 cannot print: the target is refused with status 1,
 // its new file removed (an older one stays as it was), before any cube is taken, so
 // in a small address space; the run ends there. 200 rows over 49 inputs,
@@ -164,16 +188,21 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
 // literals, whose chains pass the bound eight times over; 500 rows, 40 in
 // a hundred absent: some 300,000 cubes whose chains pass it less than
 // eight times, but whose chain nodes pass it four times (taking them, cube
-// after cube, fills some 120 MB before the bound stops it).
+// after cube, fills some 120 MB before the bound stops it). Asked at level
+// 2, the message names the three levels tried.
 TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
   struct refused_case {
     int rows;
     unsigned absent;
     rlim_t space;
+    const char* level;
+    const char* levels_tried;
   };
-  for (const refused_case& c : {refused_case{200, 50, rlim_t(192) << 20},
-                                refused_case{500, 40, rlim_t(64) << 20}}) {
-    const std::string what = std::to_string(c.rows) + " rows";
+  for (const refused_case& c :
+       {refused_case{200, 50, rlim_t(192) << 20, "-O0", "level 0"},
+        refused_case{500, 40, rlim_t(64) << 20, "-O0", "level 0"},
+        refused_case{200, 50, rlim_t(192) << 20, "-O2", "levels 2, 1 and 0"}}) {
+    const std::string what = std::to_string(c.rows) + " rows, " + c.level;
     harness::scratch work("wide");
     harness::write_file(work.file("x.blif"), sparse_rows_cover(c.rows, 49, 1, c.absent));
     harness::write_file(work.file("x.lus"), "an older text\n");
@@ -182,10 +211,12 @@ TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
 #else
     const rlim_t space = c.space;
 #endif
-    const limited_run r = run_limited({"x", "-c", "-lustre", "-doc"}, work.path(), space);
+    const limited_run r =
+        run_limited({"x", "-c", "-lustre", "-doc", c.level}, work.path(), space);
     EXPECT_EQ(r.status, 1) << what;
     const std::string message = "cannot write file x.lus: the sum of products of equation "
-                                "\"y\" is too large to print at level 0\n";
+                                "\"y\" is too large to print at " +
+                                std::string(c.levels_tried) + "\n";
     ASSERT_GE(r.err.size(), message.size()) << what << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << what << r.err;
     EXPECT_EQ(harness::read_file(work.file("x.lus")), "an older text\n") << what;
@@ -333,6 +364,9 @@ TEST(wide_netlists, function_past_the_node_bound_stops_the_read) {
   EXPECT_NE(r.err.find("the function of a cover needs more than 200 BDD nodes"),
             std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Found Signal: \"y\" on line 4"), std::string::npos) << r.err;
+  // once, with no display to show it in
+  EXPECT_EQ(r.err.find("needs more than", r.err.find("needs more than") + 1), std::string::npos)
+      << r.err;
   EXPECT_FALSE(harness::file_exists(work.file("x.c")));
   EXPECT_FALSE(harness::file_exists(work.file("x.lus")));
   // under the bound that the memory gives, the same netlist is written
