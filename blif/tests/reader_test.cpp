@@ -257,14 +257,14 @@ TEST(BlifReader, OutsideTheSubset) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(got.result, 3) << text;
         EXPECT_FALSE(got.automaton) << text;
-        // on the standard error stream once, and in the alert
-        EXPECT_EQ(err, r.message + "\n" + r.message + "\n") << text;
+        // once on the standard error stream: with no display to show the
+        // alert in, the alert is that line
+        EXPECT_EQ(err, r.message + "\n") << text;
     }
     // the model's name too
     testing::internal::CaptureStderr();
     read_result got = read_text("# a netlist\n.model top.v\n.outputs x\n.end\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              name + "\"top.v\" on line 2\n" + name + "\"top.v\" on line 2\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), name + "\"top.v\" on line 2\n");
     EXPECT_EQ(got.result, 3);
 }
 
