@@ -181,6 +181,8 @@ constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cub
 constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
+// A cover that steps down, written by every target over -lustre alone.
+constexpr double every_target_ratio = 1.5;
 // The sparse covers, refused at level 0. The one just past the bound is
 // worked out until the bound stops it, as far as the largest cover that
 // level 0 writes goes (the same count of units): its refusal takes what
@@ -196,7 +198,9 @@ constexpr double collapsed_mb = 300.0;
 // (8,192 and 65,536 disjoint cubes, written at level 1), 1,000 rows over
 // 24 inputs at -O1 (93,771 disjoint cubes, written at level 1), the cover
 // of 500 rows over 49 inputs at each level (written, stepped down or
-// refused, each within its bound), three of 500 sparser rows that level 0
+// refused, each within its bound), 2,000 rows over 20 inputs at -O2 (levels
+// 2 and 1 tried once, level 0 written: every target within 1.5 times
+// -lustre alone), three of 500 sparser rows that level 0
 // refuses (half the literals absent: its chains pass the bound eight times
 // over; 40 in a hundred: its chain nodes pass it four times, its chains
 // less than eight; 35 in a hundred: 122,110 cubes whose chain nodes pass
@@ -271,6 +275,30 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                 "(bound %.0f MB) %s\n",
                 level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
                 row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
+  // a cover that steps down from level 2 to level 0, its levels tried by
+  // the first target: every target takes what -lustre alone takes, and the
+  // printing of the others
+  {
+    write_text(work / "d.blif", sparse_cover(20, 2000, 3, 40));
+    double alone = 0, every = 0;
+    long kb = 0;
+    const int alone_status =
+        run_keeping_errors({mesquel, "d", "-lustre", "-O2"}, work, err, alone, kb);
+    const bool to_level_0 = alone_status == 0 && file_text(err).find("written at level 0") !=
+                                                     std::string::npos;
+    const int every_status = run_keeping_errors({mesquel, "d", "-lustre", "-esterel", "-qv",
+                                                 "-c", "-cs", "-vhdl", "-systemc", "-doc",
+                                                 "-latex", "-O2"},
+                                                work, err, every, kb);
+    const double ratio = alone > 0 ? every / alone : 0;
+    const bool row_ok = to_level_0 && every_status == 0 && ratio <= every_target_ratio;
+    std::printf("2,000 rows over 20 inputs, -O2, %s: -lustre %.3f s, every target %.3f s, "
+                "ratio %.2f (bound %.1f) %s\n",
+                to_level_0 ? "written at level 0" : "not stepped down to level 0", alone, every,
+                ratio, every_target_ratio, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 
