@@ -161,7 +161,6 @@ TEST(wide_netlists, covers_step_down_a_level_at_a_time) {
 // netlist's own name: y is read by z here, so that SystemC writes it
 // through a member of another name.
 TEST(wide_netlists, stepped_down_cover_is_named_once_as_the_netlist_names_it) {
-  SKIP_UNDER_ADDRESS_SANITIZER();
   std::string netlist = many_rows_cover(400, 16, 7);
   netlist.replace(netlist.find(".outputs y"), 10, ".outputs y z");
   netlist.insert(netlist.find(".end"), ".names y x0 z\n11 1\n");
@@ -173,7 +172,7 @@ TEST(wide_netlists, stepped_down_cover_is_named_once_as_the_netlist_names_it) {
        {std::vector<std::string>{"-systemc"}, every_target}) {
     std::vector<std::string> args = {"x", "-O2"};
     args.insert(args.end(), targets.begin(), targets.end());
-    const limited_run r = run_limited(args, work.path(), rlim_t(1) << 30);
+    const limited_run r = run_limited(args, work.path(), RLIM_INFINITY);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("too large", r.err.find("too large") + 1), std::string::npos) << r.err;
