@@ -162,12 +162,12 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
 
 bdd_node* bddpp_manager::Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
                                  int32_t& p) {
-  return bdd_deep_walk(this, [&] { return Apply_rec<false>(a, n1, b, n2, p); });
+  return Apply_rec<false>(a, n1, b, n2, p);
 }
 
 bdd_node* bddpp_manager::Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
                                 int32_t& p) {
-  return bdd_deep_walk(this, [&] { return Apply_rec<true>(a, n1, b, n2, p); });
+  return Apply_rec<true>(a, n1, b, n2, p);
 }
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
@@ -175,8 +175,7 @@ bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
   computed->Fit(unique_table->Size());
   computed->Start_operation();
   int32_t p = 1;
-  bdd_node* r = bdd_deep_walk(
-      this, [&] { return Apply_rec<false>(f.link, f.top_node, g.link, g.top_node, p); });
+  bdd_node* r = Apply_rec<false>(f.link, f.top_node, g.link, g.top_node, p);
   return bdd(this, p, r);
 }
 
@@ -185,8 +184,7 @@ bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
   computed->Fit(unique_table->Size());
   computed->Start_operation();
   int32_t p = 1;
-  bdd_node* r = bdd_deep_walk(
-      this, [&] { return Apply_rec<true>(f.link, f.top_node, g.link, g.top_node, p); });
+  bdd_node* r = Apply_rec<true>(f.link, f.top_node, g.link, g.top_node, p);
   return bdd(this, p, r);
 }
 
@@ -362,12 +360,12 @@ bdd_node* bddpp_manager::Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int
     {
       bdd_rebuild_memo memo(this, caches_on);
       Literal_conjunction conjunction{this, x, 1, index, memo};
-      left = bdd_deep_walk(this, [&] { return conjunction.Rec(t_link, t, left_link); });
+      left = conjunction.Rec(t_link, t, left_link);
     }
     {
       bdd_rebuild_memo memo(this, caches_on);
       Literal_conjunction conjunction{this, x, -1, index, memo};
-      right = bdd_deep_walk(this, [&] { return conjunction.Rec(e_link, e, right_link); });
+      right = conjunction.Rec(e_link, e, right_link);
     }
     bdd left_part(this, left_link, left), right_part(this, right_link, right);
     bdd r = Bdd_or(left_part, right_part);

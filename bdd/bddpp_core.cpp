@@ -22,7 +22,7 @@ const bdd_support* bdd_support_ref::get() const {
   bdd_support_table& table = bdd_support_table::Shared();
   uint32_t number = bdd_support_number(node_);
   if (number != unknown) return table.Get(number);
-  return bdd_deep_walk(node_->manager(), [&] { return table.Of_node(node_); });
+  return table.Of_node(node_);
 }
 
 const int32_t* bdd_support_ref::begin() const {

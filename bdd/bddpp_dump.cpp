@@ -87,11 +87,11 @@ void Structure(bddpp_manager* m, Sink& sink, const bdd& f) {
   m->Bdd_incremental_id(f.top_node, 0);
   m->Bdd_clear_marks(f.top_node);
   if (f.link == 1) {
-    bdd_deep_walk(m, [&] { Tree(m, sink, 0, f.top_node, false, ",index: "); });
+    Tree(m, sink, 0, f.top_node, false, ",index: ");
     return;
   }
   sink.Line(0, "not(");
-  bdd_deep_walk(m, [&] { Tree(m, sink, 5, f.top_node, false, ",index: "); });
+  Tree(m, sink, 5, f.top_node, false, ",index: ");
   sink.Line(0, "   )");
 }
 
@@ -120,23 +120,23 @@ void bddpp_manager::Print_bdd_structure(FILE* file, const bdd& f) {
 
 void bddpp_manager::Print_bdd_structure_loc(std::ostream& out, int indent, bdd_node* n) {
   Stream_sink sink{out};
-  bdd_deep_walk(this, [&] { Tree(this, sink, indent, n, false, ",index: "); });
+  Tree(this, sink, indent, n, false, ",index: ");
 }
 
 void bddpp_manager::Print_bdd_structure_loc(FILE* file, int indent, bdd_node* n) {
   File_sink sink{file};
-  bdd_deep_walk(this, [&] { Tree(this, sink, indent, n, false, ",index: "); });
+  Tree(this, sink, indent, n, false, ",index: ");
 }
 
 void bddpp_manager::Print_bdd_global_structure_loc(std::ostream& out, int indent, bdd_node* n) {
   Stream_sink sink{out};
-  bdd_deep_walk(this, [&] { Tree(this, sink, indent, n, true, ",index: "); });
+  Tree(this, sink, indent, n, true, ",index: ");
 }
 
 // The file form labels the order index ",global index: ".
 void bddpp_manager::Print_bdd_global_structure_loc(FILE* file, int indent, bdd_node* n) {
   File_sink sink{file};
-  bdd_deep_walk(this, [&] { Tree(this, sink, indent, n, true, ",global index: "); });
+  Tree(this, sink, indent, n, true, ",global index: ");
 }
 
 // ---------------------------------------------------------------------------

@@ -107,7 +107,7 @@ void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_no
     line += '\n';
     done(line);
   };
-  bdd_deep_walk(m, [&] { Walk(m, n, write); });
+  Walk(m, n, write);
 }
 
 // The same written to out, each line flushed.
@@ -176,7 +176,7 @@ void bddpp_manager::Count_node_for_eval(bdd_node* n, int64_t& statements, int64_
     ++statements;
     if (node->var_id >= 0 && !Own_node(this, node)) ++branching;
   };
-  bdd_deep_walk(this, [&] { Walk(this, n, count); });
+  Walk(this, n, count);
 }
 
 void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and_text,
@@ -235,7 +235,7 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
     }
     out << ";" << std::endl;
   };
-  bdd_deep_walk(this, [&] { Walk(this, n, write); });
+  Walk(this, n, write);
 }
 
 namespace {
@@ -267,7 +267,7 @@ void Vhdl_statements(bddpp_manager* m, const String& s, String& line, bdd_node* 
     }
     done(line);
   };
-  bdd_deep_walk(m, [&] { Walk(m, n, write); });
+  Walk(m, n, write);
 }
 
 }  // namespace
@@ -301,7 +301,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const String& var_prefix, const Str
     }
     out << std::endl;
   };
-  bdd_deep_walk(this, [&] { Walk(this, n, write); });
+  Walk(this, n, write);
 }
 
 // The input lines act on the own node of every variable whose name is the

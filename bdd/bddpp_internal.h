@@ -207,15 +207,6 @@ inline void bdd_node::set_visit_stamp(uint32_t stamp) { bdd_walk_of(this).stamp 
 int64_t bdd_node_signature(int32_t var_id, int32_t else_link, const bdd_node* t,
                            const bdd_node* e);
 
-// Runs f(), a walk that may go down one level per variable of m, in place:
-// its recursive steps guard their own depth (see Stack_short and
-// Continue_deeper in deep_stack.h), so a shallow walk costs nothing more in
-// a manager of many variables than in one of few.
-template <class F>
-inline auto bdd_deep_walk(const bddpp_manager*, F&& f) -> decltype(f()) {
-  return f();
-}
-
 // The size of f's disjoint cover (mode 0): its cubes, their literals and
 // the sum of the squares of their widths, each capped at 2^60. Worked out
 // from f's nodes, without making any, in some `work` steps at most (each a

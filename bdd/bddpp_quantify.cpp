@@ -69,9 +69,9 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const
                                          int32_t& link) {
   bdd_operation_scope scope(this, false);
   if (!caches_on)
-    return bdd_deep_walk(this, [&] { return Cube_reduce_rec(f_link, f_node, array, link, nullptr); });
+    return Cube_reduce_rec(f_link, f_node, array, link, nullptr);
   Cofactor_memo memo(this);
-  return bdd_deep_walk(this, [&] { return Cube_reduce_rec(f_link, f_node, array, link, &memo); });
+  return Cube_reduce_rec(f_link, f_node, array, link, &memo);
 }
 
 bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,

@@ -305,7 +305,7 @@ void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
 void bddpp_manager::Bdd_clear_marks(bdd_node* n) {
   if (!n) return;
   const uint32_t stamp = New_walk_stamp();
-  bdd_deep_walk(this, [&] { Clear_marks_below(n, stamp); });
+  Clear_marks_below(n, stamp);
 }
 
 void bddpp_manager::Bdd_clear_marks(const bdd& f) { Bdd_clear_marks(f.top_node); }
@@ -335,7 +335,7 @@ static int32_t Number_unmarked(bdd_node* n, int32_t first) {
 }
 
 int32_t bddpp_manager::Bdd_incremental_id(bdd_node* n, int32_t first) {
-  return bdd_deep_walk(this, [&] { return Number_unmarked(n, first); });
+  return Number_unmarked(n, first);
 }
 
 int32_t bddpp_manager::Bdd_node_size(bdd_node* n) {
@@ -467,7 +467,7 @@ static int One_sat(bddpp_manager* m, bdd_node* n, int32_t link, int* array) {
 }
 
 int bddpp_manager::Bdd_OneSat(bdd_node* n, int32_t link, int* array) {
-  return bdd_deep_walk(this, [&] { return One_sat(this, n, link, array); });
+  return One_sat(this, n, link, array);
 }
 
 namespace {
@@ -502,7 +502,7 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
   std::vector<int32_t>& written = satisfy_written;  // kept between calls: no allocation
   written.clear();
-  bdd_deep_walk(this, [&] { One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written); });
+  One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());
   bdd cube = Bdd_one();

@@ -126,7 +126,7 @@ bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, int32_t n) {
   bdd_rebuild_memo memo(this, caches_on);
   Keep_first walk{this, n, memo};
   int32_t link = 1;
-  bdd_node* r = bdd_deep_walk(this, [&] { return walk.Rec(f.link, f.top_node, link); });
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
   return bdd(this, link, r);
 }
 
@@ -165,7 +165,7 @@ bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   bdd_rebuild_memo memo(this, caches_on);
   Composition walk{this, x_index, g, memo};
   int32_t link = 1;
-  bdd_node* r = bdd_deep_walk(this, [&] { return walk.Rec(f.link, f.top_node, link); });
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
   return bdd(this, link, r);
 }
 
@@ -227,7 +227,7 @@ bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const int32_t* map) {
   bdd_rebuild_memo memo(this, caches_on);
   Replacement walk{this, map, memo};
   int32_t link = 1;
-  bdd_node* r = bdd_deep_walk(this, [&] { return walk.Rec(f.link, f.top_node, link); });
+  bdd_node* r = walk.Rec(f.link, f.top_node, link);
   return bdd(this, link, r);
 }
 
@@ -466,7 +466,7 @@ bdd_node* Copy_node(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
   bdd_operation_scope scope(target, false);
   bdd_rebuild_memo memo(source, target->Caches_on());
   Node_copy<KIND> walk{target, source, map, memo};
-  return bdd_deep_walk(source, [&] { return walk.Rec(n); });
+  return walk.Rec(n);
 }
 
 // The handle forms of the identity and by-name copies: f's link on the
@@ -493,7 +493,7 @@ bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
   bdd_operation_scope scope(target);
   bdd_rebuild_memo memo(source, target->Caches_on());
   Mapped_copy walk{target, source, map, memo};
-  return bdd_deep_walk(source, [&] { return walk.Rec(f); });
+  return walk.Rec(f);
 }
 
 bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
