@@ -234,12 +234,13 @@ struct Disjoint_cover_size {
 // `limit` (0: none) stops the walk once a part of f passes it in cubes plus
 // chain work, the sum over the cubes of k(k+1)/2 for k literals (the nodes
 // that taking the cubes walks through: each cube is conjoined literal by
-// literal and then removed from the remainder), and `nodes_limit` (0: none)
-// once it passes that in cubes plus chain nodes: size then holds that
-// part's counts, which f's pass too.
+// literal and then removed from the remainder), `nodes_limit` (0: none)
+// once it passes that in cubes plus chain nodes, and `printed_limit` (0:
+// none) once it passes that both in cubes plus literals and in cubes plus
+// chain nodes: size then holds that part's counts, which f's pass too.
 bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
                             Disjoint_cover_size& size, uint64_t limit = 0,
-                            uint64_t nodes_limit = 0);
+                            uint64_t nodes_limit = 0, uint64_t printed_limit = 0);
 uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares);
 // Whether f's disjoint cover is sure to pass a bound on the work of the
 // cover (see bddpp_manager::Set_cover_bound) before it is taken: its cubes
@@ -266,19 +267,11 @@ public:
   Disjoint_cube_walk& operator=(const Disjoint_cube_walk&) = delete;
   // Measures the cover first, in `work` steps at most (see
   // Measure_disjoint_cover): false when that is not enough, or the cover
-  // has 2^60 cubes or more (no cube is then given). With a printed limit
-  // (0: none), the measure stops once a part of f passes it both in cubes
-  // plus literals and in cubes plus chain nodes: the counts are then that
-  // part's, which f's pass too, and no cube is given.
-  bool Start(int64_t work, uint64_t printed_limit = 0);
-  // The number of cubes and of their literals, and the chain nodes that
-  // taking them as Bdd_sop_0 does would make (see Disjoint_cover_size),
-  // once started.
+  // has 2^60 cubes or more (no cube is then given).
+  bool Start(int64_t work);
+  // The number of cubes and of their literals, once started.
   uint64_t Cubes() const { return cubes; }
   uint64_t Literals() const { return literals; }
-  uint64_t Chain_nodes() const { return chain_nodes; }
-  // Lets go of the walk's memory: no cube is given after.
-  void Stop();
   // The next cube's literals: false after the last one.
   bool Next(std::vector<std::pair<int32_t, int>>& literals);
 
@@ -288,7 +281,6 @@ private:
   bdd f;
   uint64_t cubes = 0;
   uint64_t literals = 0;
-  uint64_t chain_nodes = 0;
   std::unique_ptr<state> s;
 };
 

@@ -153,21 +153,23 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
     }
 }
 
-// Whether the disjoint cover of the walk's function, taken as Bdd_sop_0
-// takes it, would make more nodes than `bound` allows (its cubes plus
-// chain nodes within it, see Disjoint_cover_size): it is then read from
-// the diagram by the walk, started here, and no node is made. False when
-// it fits or cannot be measured: it is then taken so, its nodes numbered
-// as Bdd_sop_0 numbers them, and the walk is stopped. A cover that passes
-// the bound in what is printed too (its cubes plus literals) is given up
-// by the callers: the measure stops as soon as a part passes both.
-bool read_from_diagram(Disjoint_cube_walk& walk, int64_t bound)
+// How f's disjoint cover is printed under `bound`: taken as Bdd_sop_0
+// takes it, its nodes numbered as Bdd_sop_0 numbers them, when the nodes
+// that makes fit (its cubes plus chain nodes within the bound, see
+// Disjoint_cover_size) or it cannot be measured; otherwise read from f's
+// diagram, no node made, and what is printed counted against the bound, a
+// unit a cube and a literal; past the bound before its first cube when
+// that passes it too. The measure stops as soon as a part of f passes the
+// bound both ways.
+enum class disjoint_way { taken, read, past };
+disjoint_way disjoint_way_of(bddpp_manager& m, const bdd& f, int64_t bound)
 {
-    if (walk.Start(kDisjointCoverMeasureWork, static_cast<uint64_t>(bound)) &&
-        walk.Cubes() + walk.Chain_nodes() > static_cast<uint64_t>(bound))
-        return true;
-    walk.Stop();
-    return false;
+    const uint64_t b = static_cast<uint64_t>(bound);
+    Disjoint_cover_size size;
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, b) ||
+        size.cubes + size.chain_nodes <= b)
+        return disjoint_way::taken;
+    return size.cubes + size.literals > b ? disjoint_way::past : disjoint_way::read;
 }
 
 // The largest cover the memo takes from a printer that writes it as it
@@ -207,9 +209,14 @@ bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector
 {
     bdd_cover_scope scope(*this, bound);
     bdd_cover_state& state = *cover_under_way;
+    const disjoint_way way =
+        state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left) : disjoint_way::taken;
     Disjoint_cube_walk walk(*this, f);
-    if (state.bound <= 0 || !read_from_diagram(walk, state.steps_left)) return false;
-    if (walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
+    if (way == disjoint_way::taken ||
+        (way == disjoint_way::read && !walk.Start(kDisjointCoverMeasureWork)))
+        return false;
+    if (way == disjoint_way::past ||
+        walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
         state.given_up = true;
         return true;
     }
@@ -438,10 +445,12 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         // what is printed, a unit a cube and a literal, and a cover that
         // passes it is given up before its first cube. Any other is taken
         // as Bdd_sop_0 takes it.
+        const disjoint_way way =
+            state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left) : disjoint_way::taken;
         Disjoint_cube_walk walk(*this, f);
-        const bool read = state.bound > 0 && read_from_diagram(walk, state.steps_left);
-        if (read && state.bound > 0 &&
-            walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left))
+        const bool read = way == disjoint_way::read && walk.Start(kDisjointCoverMeasureWork);
+        if (way == disjoint_way::past ||
+            (read && walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)))
             state.given_up = true;
         while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
             state.steps_left -= static_cast<int64_t>(literals.size());
@@ -456,7 +465,8 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             }
         }
         // a cover sure to pass its bound is given up before its first cube
-        if (!read && state.bound > 0 && Disjoint_cover_past(*this, f, state.steps_left))
+        if (!read && !state.given_up && state.bound > 0 &&
+            Disjoint_cover_past(*this, f, state.steps_left))
             state.given_up = true;
         bdd rest = f;
         while (!read && !Bdd_is_zero_tautologic(rest) && Cover_step()) {

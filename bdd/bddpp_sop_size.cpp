@@ -213,10 +213,11 @@ uint64_t Chain_work(uint64_t cubes, uint64_t literals, uint64_t squares) {
 }
 
 bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
-                            Disjoint_cover_size& size, uint64_t limit, uint64_t nodes_limit) {
+                            Disjoint_cover_size& size, uint64_t limit, uint64_t nodes_limit,
+                            uint64_t printed_limit) {
   size = Disjoint_cover_size();
   if (f.manager != &m || !f.top_node) return false;
-  disjoint_cover_measure measure(m, work, limit, nodes_limit);
+  disjoint_cover_measure measure(m, work, limit, nodes_limit, printed_limit);
   return measure.Measure({f.top_node, f.link}, size);
 }
 
@@ -239,8 +240,7 @@ bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
 // N(T) - N(E) cubes of T with x, then those of E, when E is in S(T); the
 // cubes of T with x, then those of E with not x, otherwise.
 struct Disjoint_cube_walk::state {
-  state(bddpp_manager& m, int64_t work, uint64_t printed_limit)
-      : measure(m, work, 0, 0, printed_limit) {}
+  state(bddpp_manager& m, int64_t work) : measure(m, work, 0, 0) {}
   disjoint_cover_measure measure;
   struct frame {
     function_ref f;
@@ -258,13 +258,11 @@ Disjoint_cube_walk::Disjoint_cube_walk(bddpp_manager& m, const bdd& f) : m(m), f
 
 Disjoint_cube_walk::~Disjoint_cube_walk() = default;
 
-void Disjoint_cube_walk::Stop() { s.reset(); }
-
-bool Disjoint_cube_walk::Start(int64_t work, uint64_t printed_limit) {
-  cubes = literals = chain_nodes = 0;
+bool Disjoint_cube_walk::Start(int64_t work) {
+  cubes = literals = 0;
   s.reset();
   if (f.manager != &m || !f.top_node) return false;
-  s = std::make_unique<state>(m, work, printed_limit);
+  s = std::make_unique<state>(m, work);
   Disjoint_cover_size size;
   const bool measured = s->measure.Measure({f.top_node, f.link}, size);
   if (!measured || size.cubes >= kSaturated) {
@@ -273,12 +271,6 @@ bool Disjoint_cube_walk::Start(int64_t work, uint64_t printed_limit) {
   }
   cubes = size.cubes;
   literals = size.literals;
-  chain_nodes = size.chain_nodes;
-  if (printed_limit != 0 && sum(cubes, literals) > printed_limit &&
-      sum(cubes, chain_nodes) > printed_limit) {
-    s.reset();  // a part's counts: no cube to give
-    return true;
-  }
   s->frames.push_back({{f.top_node, f.link}, cubes, 0, 0});
   s->started = true;
   return true;
