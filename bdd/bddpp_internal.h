@@ -254,6 +254,8 @@ constexpr uint64_t kDisjointCoverMargin = 8;
 constexpr uint64_t kChainNodesMargin = 4;
 constexpr int64_t kDisjointCoverMeasureWork = int64_t(1) << 22;
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound);
+// The same from the size of the whole cover, measured already.
+bool Disjoint_cover_past(const Disjoint_cover_size& size, int64_t bound);
 
 // The cubes of f's disjoint cover (mode 0), in the order Bdd_sop_0 takes
 // them, read from f's diagram without making a node: each as its literals

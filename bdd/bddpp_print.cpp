@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -160,15 +161,20 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
 // diagram, no node made, and what is printed counted against the bound, a
 // unit a cube and a literal; past the bound before its first cube when
 // that passes it too. The measure stops as soon as a part of f passes the
-// bound both ways.
+// bound both ways; `whole`, when set, holds the size of the whole cover.
 enum class disjoint_way { taken, read, past };
-disjoint_way disjoint_way_of(bddpp_manager& m, const bdd& f, int64_t bound)
+disjoint_way disjoint_way_of(bddpp_manager& m, const bdd& f, int64_t bound,
+                             std::optional<Disjoint_cover_size>& whole)
 {
     const uint64_t b = static_cast<uint64_t>(bound);
     Disjoint_cover_size size;
-    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, b) ||
-        size.cubes + size.chain_nodes <= b)
+    whole.reset();
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, b))
         return disjoint_way::taken;
+    if (size.cubes + size.chain_nodes <= b) {
+        whole = size;  // no part passed the bound: the measure went to the end
+        return disjoint_way::taken;
+    }
     return size.cubes + size.literals > b ? disjoint_way::past : disjoint_way::read;
 }
 
@@ -209,8 +215,9 @@ bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector
 {
     bdd_cover_scope scope(*this, bound);
     bdd_cover_state& state = *cover_under_way;
+    std::optional<Disjoint_cover_size> whole;
     const disjoint_way way =
-        state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left) : disjoint_way::taken;
+        state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left, whole) : disjoint_way::taken;
     Disjoint_cube_walk walk(*this, f);
     if (way == disjoint_way::taken ||
         (way == disjoint_way::read && !walk.Start(kDisjointCoverMeasureWork)))
@@ -445,8 +452,10 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         // what is printed, a unit a cube and a literal, and a cover that
         // passes it is given up before its first cube. Any other is taken
         // as Bdd_sop_0 takes it.
-        const disjoint_way way =
-            state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left) : disjoint_way::taken;
+        std::optional<Disjoint_cover_size> whole;
+        const disjoint_way way = state.bound > 0
+                                     ? disjoint_way_of(*this, f, state.steps_left, whole)
+                                     : disjoint_way::taken;
         Disjoint_cube_walk walk(*this, f);
         const bool read = way == disjoint_way::read && walk.Start(kDisjointCoverMeasureWork);
         if (way == disjoint_way::past ||
@@ -466,7 +475,8 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         }
         // a cover sure to pass its bound is given up before its first cube
         if (!read && !state.given_up && state.bound > 0 &&
-            Disjoint_cover_past(*this, f, state.steps_left))
+            (whole ? Disjoint_cover_past(*whole, state.steps_left)
+                   : Disjoint_cover_past(*this, f, state.steps_left)))
             state.given_up = true;
         bdd rest = f;
         while (!read && !Bdd_is_zero_tautologic(rest) && Cover_step()) {

@@ -221,16 +221,28 @@ bool Measure_disjoint_cover(bddpp_manager& m, const bdd& f, int64_t work,
   return measure.Measure({f.top_node, f.link}, size);
 }
 
+namespace {
+
+uint64_t times(uint64_t b, uint64_t k) { return b >= kSaturated / k ? kSaturated : b * k; }
+
+}  // namespace
+
+bool Disjoint_cover_past(const Disjoint_cover_size& size, int64_t bound) {
+  if (bound <= 0) return false;
+  const uint64_t b = static_cast<uint64_t>(bound);
+  return size.cubes > b ||
+         Chain_work(size.cubes, size.literals, size.squares) > times(b, kDisjointCoverMargin) ||
+         sum(size.cubes, size.chain_nodes) > times(b, kChainNodesMargin);
+}
+
 bool Disjoint_cover_past(bddpp_manager& m, const bdd& f, int64_t bound) {
   if (bound <= 0) return false;
   const uint64_t b = static_cast<uint64_t>(bound);
-  auto times = [b](uint64_t k) { return b >= kSaturated / k ? kSaturated : b * k; };
-  const uint64_t limit = times(kDisjointCoverMargin), nodes_limit = times(kChainNodesMargin);
   Disjoint_cover_size size;
-  if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, limit, nodes_limit))
+  if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size,
+                              times(b, kDisjointCoverMargin), times(b, kChainNodesMargin)))
     return false;
-  return size.cubes > b || Chain_work(size.cubes, size.literals, size.squares) > limit ||
-         sum(size.cubes, size.chain_nodes) > nodes_limit;
+  return Disjoint_cover_past(size, bound);
 }
 
 // The walk keeps the frames of the recursion that takes the first `limit`
