@@ -154,28 +154,34 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
     }
 }
 
-// How f's disjoint cover is printed under `bound`: taken as Bdd_sop_0
-// takes it, its nodes numbered as Bdd_sop_0 numbers them, when the nodes
-// that makes fit (its cubes plus chain nodes within the bound, see
-// Disjoint_cover_size) or it cannot be measured; otherwise read from f's
-// diagram, no node made, and what is printed counted against the bound, a
-// unit a cube and a literal; past the bound before its first cube when
-// that passes it too. The measure stops as soon as a part of f passes the
-// bound both ways; `whole`, when set, holds the size of the whole cover.
-enum class disjoint_way { taken, read, past };
-disjoint_way disjoint_way_of(bddpp_manager& m, const bdd& f, int64_t bound,
-                             std::optional<Disjoint_cover_size>& whole)
+// How f's disjoint cover goes under the count of the cover under way:
+// taken as Bdd_sop_0 takes it, its nodes numbered as Bdd_sop_0 numbers
+// them, when the nodes that makes fit (its cubes plus chain nodes within
+// the steps left, see Disjoint_cover_size) or it cannot be measured (false;
+// `whole` then holds the size of the whole cover when it was measured);
+// otherwise read from f's diagram by `walk`, started here, no node made,
+// what is printed counted against the steps left, a unit a cube and a
+// literal (true), and given up before its first cube when that passes
+// them (true, the count given up). The measure stops as soon as a part of
+// f passes the steps left both ways.
+bool read_from_diagram(bddpp_manager& m, bdd_cover_state& state, const bdd& f,
+                       Disjoint_cube_walk& walk, std::optional<Disjoint_cover_size>& whole)
 {
-    const uint64_t b = static_cast<uint64_t>(bound);
-    Disjoint_cover_size size;
     whole.reset();
-    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, b))
-        return disjoint_way::taken;
-    if (size.cubes + size.chain_nodes <= b) {
-        whole = size;  // no part passed the bound: the measure went to the end
-        return disjoint_way::taken;
+    if (state.bound <= 0) return false;
+    const uint64_t left = static_cast<uint64_t>(state.steps_left);
+    Disjoint_cover_size size;
+    if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, left))
+        return false;
+    if (size.cubes + size.chain_nodes <= left) {
+        whole = size;  // no part passed the steps left: the measure went to the end
+        return false;
     }
-    return size.cubes + size.literals > b ? disjoint_way::past : disjoint_way::read;
+    if (size.cubes + size.literals > left) {
+        state.given_up = true;
+        return true;
+    }
+    return walk.Start(kDisjointCoverMeasureWork);  // the same counts, measured again
 }
 
 // The largest cover the memo takes from a printer that writes it as it
@@ -216,17 +222,9 @@ bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector
     bdd_cover_scope scope(*this, bound);
     bdd_cover_state& state = *cover_under_way;
     std::optional<Disjoint_cover_size> whole;
-    const disjoint_way way =
-        state.bound > 0 ? disjoint_way_of(*this, f, state.steps_left, whole) : disjoint_way::taken;
     Disjoint_cube_walk walk(*this, f);
-    if (way == disjoint_way::taken ||
-        (way == disjoint_way::read && !walk.Start(kDisjointCoverMeasureWork)))
-        return false;
-    if (way == disjoint_way::past ||
-        walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)) {
-        state.given_up = true;
-        return true;
-    }
+    if (!read_from_diagram(*this, state, f, walk, whole)) return false;
+    if (state.given_up) return true;
     cover.assign(1, 0);
     literal_list literals;
     while (walk.Next(literals)) {
@@ -453,14 +451,8 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         // passes it is given up before its first cube. Any other is taken
         // as Bdd_sop_0 takes it.
         std::optional<Disjoint_cover_size> whole;
-        const disjoint_way way = state.bound > 0
-                                     ? disjoint_way_of(*this, f, state.steps_left, whole)
-                                     : disjoint_way::taken;
         Disjoint_cube_walk walk(*this, f);
-        const bool read = way == disjoint_way::read && walk.Start(kDisjointCoverMeasureWork);
-        if (way == disjoint_way::past ||
-            (read && walk.Cubes() + walk.Literals() > static_cast<uint64_t>(state.steps_left)))
-            state.given_up = true;
+        const bool read = read_from_diagram(*this, state, f, walk, whole);
         while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
             state.steps_left -= static_cast<int64_t>(literals.size());
             if (taken++ > 0) add(piece, or_text);
@@ -474,7 +466,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             }
         }
         // a cover sure to pass its bound is given up before its first cube
-        if (!read && !state.given_up && state.bound > 0 &&
+        if (!read && state.bound > 0 &&
             (whole ? Disjoint_cover_past(*whole, state.steps_left)
                    : Disjoint_cover_past(*this, f, state.steps_left)))
             state.given_up = true;
