@@ -190,34 +190,12 @@ struct bdd_cover_work {
 
 namespace {
 
-// Whether f is a cube: one path leads to the one (the one itself
-// included, the zero not).
-bool is_cube(const bddpp_manager& m, const bdd& f)
-{
-    const bdd_node* c = m.constant_node;
-    const bdd_node* n = f.node();
-    int32_t link = f.link_type();
-    while (n != c) {
-        const bool then_zero = n->then_node == c && link < 0;
-        const int32_t else_link = link * n->else_link;
-        const bool else_zero = n->else_node == c && else_link < 0;
-        if (then_zero == else_zero) return false;
-        if (then_zero) {
-            n = n->else_node;
-            link = else_link;
-        } else {
-            n = n->then_node;
-        }
-    }
-    return link > 0;
-}
-
 // Whether f is a cube that, taken as a path, would make more nodes than
 // `bound` allows (with no bound, 2^24): n(n+1)/2 for n literals, each
 // conjoined in turn. It is then its own cover, no node made.
 bool wide_cube(bddpp_manager& m, const bdd& f, int64_t bound)
 {
-    if (f.node() == m.constant_node || !is_cube(m, f)) return false;
+    if (f.node() == m.constant_node || !m.Bdd_is_cube(f)) return false;
     Disjoint_cover_size size;
     if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return true;
     return size.cubes + size.chain_nodes > uint64_t(bound > 0 ? bound : int64_t(1) << 24);
