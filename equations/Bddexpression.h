@@ -284,9 +284,11 @@ public:
   // level of the same right member ask the level written straight away.
   // When the manager gives a cover up (past its level-0 bound), the writer
   // stops after that equation and keeps its variable in cover_given_up_for
-  // (emptied at its start). Both name the variables by their handles, so
-  // that the caller names them after the writer's renaming of the
-  // variables ends; it empties covers_stepped_down.
+  // (emptied at its start); that is decided too: a next writer asking the
+  // same level, whose body would hold the same cover, names the same
+  // equation at once and writes nothing. Both name the variables by their
+  // handles, so that the caller names them after the writer's renaming of
+  // the variables ends; it empties covers_stepped_down.
   void Put_basic_doc(std::ostream& out, int level);
   void Put_esterel(std::ostream& out, int level);
   void Put_systemc(std::ostream& out, int level);
@@ -413,9 +415,9 @@ private:
   void Include(Bddexpressionwood& other, const String* suffix,
                std::map<String, String>* renaming);
 
-  // The levels decided for the covers that stepped down, by equation: the
-  // right member and the level asked they were decided for, and the level
-  // written.
+  // The levels decided for the covers that stepped down or were given up,
+  // by equation: the right member and the level asked they were decided
+  // for, and the level written (-1: given up).
   struct cover_decision {
     bdd function;
     int asked;
@@ -424,6 +426,7 @@ private:
   std::unordered_map<const Bddexpression*, cover_decision> cover_decisions_;
   int Cover_level(const Bddexpression* e, int level) const;
   bool Cover_given_up(const Bddexpression* e, int level);
+  bool Cover_given_up_before(int level);
   // Lets go of the covers' handles, before the manager goes.
   void Forget_covers();
 

@@ -6,6 +6,7 @@
 // array indexed by the node's global id, each node once per file (the node
 // marks of the manager record what has been written), and the equation then
 // copies one element. Every forest writer goes by the emission order.
+#include <algorithm>
 #include <iostream>
 #include <unordered_set>
 #include <vector>
@@ -318,7 +319,8 @@ struct Gathered_body {
 }  // namespace
 
 // The level e's cover is asked at: the one written for it before when it
-// stepped down from the same level on the same right member, else `level`.
+// stepped down from the same level on the same right member, else `level`;
+// -1 when it was given up there (see Cover_given_up_before).
 int Bddexpressionwood::Cover_level(const Bddexpression* e, int level) const {
   if (cover_decisions_.empty()) return level;
   const auto d = cover_decisions_.find(e);
@@ -329,11 +331,14 @@ int Bddexpressionwood::Cover_level(const Bddexpression* e, int level) const {
 
 // Whether the cover of e, just written after asking `level`, was given up;
 // if so, its variable is kept in cover_given_up_for. A cover that stepped
-// down is noted in covers_stepped_down and decided for the next writers.
+// down is noted in covers_stepped_down; both are decided for the next
+// writers.
 bool Bddexpressionwood::Cover_given_up(const Bddexpression* e, int level) {
   if (!manager) return false;
   const bool given_up = manager->Cover_given_up();
-  if (manager->Cover_stepped_down() && !given_up) {
+  if (given_up) {
+    cover_decisions_[e] = cover_decision{e->BddExp, level, -1};
+  } else if (manager->Cover_stepped_down()) {
     const int written = manager->Cover_mode_written();
     cover_decisions_[e] = cover_decision{e->BddExp, level, written};
     covers_stepped_down.push_back(stepped_down_cover{e->BddVar, level, written});
@@ -341,6 +346,27 @@ bool Bddexpressionwood::Cover_given_up(const Bddexpression* e, int level) {
   manager->Forget_printed_cover();
   if (given_up) cover_given_up_for = e->BddVar;
   return given_up;
+}
+
+// Whether a writer asking `level` would meet a cover given up there by an
+// earlier writer: every sum-of-products writer prints every equation, so
+// its target is refused whatever it writes. The first such equation in
+// emission order, the one the earlier writer stopped at, is kept in
+// cover_given_up_for, and the writer writes nothing: the cover is not
+// measured again, nor the equations before it printed again.
+bool Bddexpressionwood::Cover_given_up_before(int level) {
+  const auto given_up_here = [&](const auto& d) {
+    return d.second.asked == level && d.second.written < 0;
+  };
+  if (std::none_of(cover_decisions_.begin(), cover_decisions_.end(), given_up_here)) return false;
+  for (const int32_t i : emission_order()) {
+    const Bddexpression* e = exp_table[size_t(i)];
+    if (e->Writable() && Cover_level(e, level) < 0) {
+      cover_given_up_for = e->BddVar;
+      return true;
+    }
+  }
+  return false;
 }
 
 void Bddexpressionwood::Forget_covers() {
@@ -352,6 +378,7 @@ void Bddexpressionwood::Forget_covers() {
 void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
   cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
+  if (Cover_given_up_before(level)) return;
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     e->put_basic_doc(body.text, out, Cover_level(e, level));
@@ -364,6 +391,7 @@ void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
   cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
+  if (Cover_given_up_before(level)) return;
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {
     body.text += "    ";
@@ -377,6 +405,7 @@ void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
   cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
+  if (Cover_given_up_before(level)) return;
   Gathered_body body(out);
   body.text += "\\begin{itemize}\n";
   bool whole = true;
@@ -394,6 +423,7 @@ void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
   cover_given_up_for = bdd();
   if (manager) manager->Forget_printed_cover();
+  if (Cover_given_up_before(level)) return;
   bool first = true;
   Gathered_body body(out);
   For_each_emitted(exp_table, emission_order(), [&](const Bddexpression* e) {

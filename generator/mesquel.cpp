@@ -170,6 +170,16 @@ private:
   std::vector<std::unique_ptr<file_sink>> streams_;
 };
 
+// Removes the files of a refused target; a folder of that name is no file
+// of ours and stays.
+void Remove_old_files(const std::vector<String>& names) {
+  for (const String& name : names) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(name, error)))
+      std::filesystem::remove(name, error);
+  }
+}
+
 // The automaton of the last run that wrote its targets. Its forest and BDD
 // manager hold millions of small blocks: freeing them one by one takes
 // longer than some targets do, and the process ends right after the run,
@@ -394,6 +404,13 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
        [&](auto& s) { LATEX_put(a, *s[0], level, B); }},
   };
   clock.lap("tables");
+  // A target that cannot be written stops the run there, its old files kept.
+  // A target refused for a cover too large to print has no version for this
+  // input: it is named and its old files are removed, so that none stays
+  // beside the new targets as if it were current, and the run goes on with
+  // the next targets (those that print no cover are written; the forest
+  // refuses the others at once, see Bddexpressionwood::Put_basic_doc).
+  int status = 0;
   for (target_job& job : jobs) {
     if (!job.selected) continue;
     // the SystemC implementation includes its header by file name: a name
@@ -403,21 +420,29 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
                 << " cannot be named in an include" << std::endl;
       return 1;
     }
-    target_files files(job.files);
-    if (!files.open()) return 1;
-    if (forest) forest->cover_given_up_for = bdd();
-    job.write(files.streams());
-    // the equations are named as the netlist names them, the writer's
-    // renaming of the variables undone
-    if (forest && forest->cover_given_up_for.node()) {
-      // the files are removed with `files`
+    bool refused = false;
+    {
+      target_files files(job.files);
+      if (!files.open()) return 1;
+      if (forest) forest->cover_given_up_for = bdd();
+      job.write(files.streams());
+      refused = forest && forest->cover_given_up_for.node();
+      if (!refused && !files.close()) return 1;
+    }  // the new files of a refused target go with `files`
+    if (refused) {
+      // the equation is named as the netlist names it, the writer's
+      // renaming of the variables undone
       std::cerr << "cannot write file " << job.files[0] << ": the sum of products of equation \""
                 << forest->manager->Name_var_by_bdd(forest->cover_given_up_for)
                 << "\" is too large to print at "
                 << bddpp_manager::Cover_levels_tried(level, -1) << std::endl;
-      return 1;
+      Remove_old_files(job.files);
+      // the covers that stepped down on the way are written by no target
+      forest->covers_stepped_down.clear();
+      status = 1;
+      clock.lap(job.name);
+      continue;
     }
-    if (!files.close()) return 1;
     if (forest) {
       // each equation once: the next writers print it at the level written
       for (const auto& down : forest->covers_stepped_down)
@@ -431,5 +456,5 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
   }
   delete last_automaton;
   last_automaton = automaton.release();
-  return 0;
+  return status;
 }

@@ -128,6 +128,35 @@ TEST(Writers, CoverLevelIsDecidedOncePerEquation) {
   EXPECT_EQ(out.str(), "k = 1;\nx = ");
 }
 
+// A cover given up is decided once as well: the next writers asking the
+// same level name the same equation at once and write nothing of their
+// body (their target is refused whatever they write); asked at another
+// level, the cover is a new question.
+TEST(Writers, GivenUpCoverIsDecidedOnce) {
+  Small s;
+  bddpp_manager* m = s.w.manager;
+  m->Set_cover_level_bounds(1, 1, 1);
+  std::ostringstream first;
+  s.w.Put_basic_doc(first, 2);
+  ASSERT_EQ(m->Name_var_by_bdd(s.w.cover_given_up_for), "x");
+  const std::function<void(std::ostream&)> writers[] = {
+      [&](std::ostream& o) { s.w.Put_systemc(o, 2); },
+      [&](std::ostream& o) { s.w.Put_esterel(o, 2); },
+      [&](std::ostream& o) { s.w.Put_latex(o, 2); },
+      [&](std::ostream& o) { s.w.Put_basic_doc(o, 2); },
+  };
+  for (const auto& write : writers) {
+    std::ostringstream out;
+    write(out);
+    EXPECT_EQ(m->Name_var_by_bdd(s.w.cover_given_up_for), "x");
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream other_level;
+  s.w.Put_systemc(other_level, 0);
+  EXPECT_EQ(m->Name_var_by_bdd(s.w.cover_given_up_for), "x");
+  EXPECT_EQ(other_level.str(), "    k <= 1;\n    x <= ;");
+}
+
 TEST(Writers, NodeSharingTexts) {
   Small s;
   std::list<String> outputs{"o_1"}, inputs{"a", "b", "c"}, resets{"s <= '0'"},

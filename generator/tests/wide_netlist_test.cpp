@@ -180,15 +180,31 @@ TEST(wide_netlists, stepped_down_cover_is_named_once_as_the_netlist_names_it) {
   }
 }
 
-// Covers that level 0 cannot print: the target is refused with status 1,
-// its new file removed (an older one stays as it was), before any cube is taken, so
-// in a small address space; the run ends there. 200 rows over 49 inputs,
-// half the literals absent (a 10 KB netlist): 730,000 disjoint cubes of 34
-// literals, whose chains pass the bound eight times over; 500 rows, 40 in
-// a hundred absent: some 300,000 cubes whose chains pass it less than
-// eight times, but whose chain nodes pass it four times (taking them, cube
-// after cube, fills some 120 MB before the bound stops it). Asked at level
-// 2, the message names the three levels tried.
+// The lines of an error stream that name a file that cannot be written.
+std::vector<std::string> cannot_write_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  for (size_t at = err.find("cannot write file "); at != std::string::npos;
+       at = err.find("cannot write file ", at + 1))
+    lines.push_back(err.substr(at, err.find('\n', at) - at));
+  return lines;
+}
+
+// The line that names a target refused for the cover of y.
+std::string refused_line(const std::string& file, const std::string& levels_tried) {
+  return "cannot write file " + file + ": the sum of products of equation \"y\" is too large "
+         "to print at " + levels_tried;
+}
+
+// Covers that level 0 cannot print: every target that prints them is
+// refused, named and removed (an older file goes with it), before any cube
+// is taken, so in a small address space; the C target, which prints no
+// cover, is written, and the run ends with status 1. 200 rows over 49
+// inputs, half the literals absent (a 10 KB netlist): 730,000 disjoint
+// cubes of 34 literals, whose chains pass the bound eight times over; 500
+// rows, 40 in a hundred absent: some 300,000 cubes whose chains pass it
+// less than eight times, but whose chain nodes pass it four times (taking
+// them, cube after cube, fills some 120 MB before the bound stops it).
+// Asked at level 2, the message names the three levels tried.
 TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
   struct refused_case {
     int rows;
@@ -213,15 +229,70 @@ TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
     const limited_run r =
         run_limited({"x", "-c", "-lustre", "-doc", c.level}, work.path(), space);
     EXPECT_EQ(r.status, 1) << what;
-    const std::string message = "cannot write file x.lus: the sum of products of equation "
-                                "\"y\" is too large to print at " +
-                                std::string(c.levels_tried) + "\n";
-    ASSERT_GE(r.err.size(), message.size()) << what << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << what << r.err;
-    EXPECT_EQ(harness::read_file(work.file("x.lus")), "an older text\n") << what;
-    EXPECT_FALSE(harness::file_exists(work.file("x.doc"))) << what;
-    EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.log", "x.lus"}))
+    EXPECT_EQ(cannot_write_lines(r.err),
+              (std::vector<std::string>{refused_line("x.lus", c.levels_tried),
+                                        refused_line("x.doc", c.levels_tried)}))
+        << what << r.err;
+    EXPECT_NE(harness::read_file(work.file("x.c")).find("void x_automaton("), std::string::npos)
         << what;
+    EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}))
+        << what;
+  }
+}
+
+// A refused cover refuses the targets that print covers (Lustre, Esterel,
+// qv, SystemC, doc, LaTeX), each named once in the order of the targets
+// and removed with both files of a pair; the others (C, C#, VHDL, and the
+// empty ZUV file) are written whatever their place in that order. 100 rows
+// over 49 inputs, half the literals absent: refused at level 0 in a tenth
+// of a second.
+TEST(wide_netlists, refused_cover_removes_only_the_targets_that_print_it) {
+  struct target {
+    const char* option;
+    std::vector<std::string> files;
+    bool prints_covers;
+  };
+  const std::vector<target> targets = {
+      {"-zuv", {"x.ba"}, false},        {"-lustre", {"x.lus"}, true},
+      {"-esterel", {"x.strl"}, true},   {"-qv", {"x.qv"}, true},
+      {"-c", {"x.c", "x.h"}, false},    {"-cs", {"x.cs"}, false},
+      {"-vhdl", {"x.vhd"}, false},      {"-systemc", {"x_sc.cc", "x_sc.h"}, true},
+      {"-doc", {"x.doc"}, true},        {"-latex", {"x.tex"}, true}};
+  struct mix_case {
+    std::vector<std::string> options;
+    bool older_files;  // every file of the targets there before the run
+  };
+  const std::vector<mix_case> cases = {
+      {{"-lustre", "-c"}, true},
+      {{"-lustre", "-c"}, false},
+      {{"-c", "-cs", "-vhdl", "-lustre", "-esterel"}, true},
+      {{"-latex", "-doc", "-systemc", "-qv", "-zuv", "-vhdl"}, true},
+      {{"-systemc", "-cs"}, false},
+      {{"-cs", "-vhdl"}, true}};
+  const std::string netlist = sparse_rows_cover(100, 49, 1);
+  for (const mix_case& c : cases) {
+    std::string what;
+    for (const std::string& option : c.options) what += option + " ";
+    what += c.older_files ? "(older files)" : "(no older files)";
+    harness::scratch work("wide");
+    harness::write_file(work.file("x.blif"), netlist);
+    std::vector<std::string> args = {"x"}, refused, expected_files = {"x.blif", "x.log"};
+    for (const target& t : targets) {
+      if (std::find(c.options.begin(), c.options.end(), t.option) == c.options.end()) continue;
+      args.push_back(t.option);
+      if (t.prints_covers) refused.push_back(refused_line(t.files[0], "level 0"));
+      for (const std::string& file : t.files) {
+        if (c.older_files) harness::write_file(work.file(file), "an older text\n");
+        if (!t.prints_covers) expected_files.push_back(file);
+      }
+    }
+    std::sort(expected_files.begin(), expected_files.end());
+    const limited_run r = run_limited(args, work.path(), RLIM_INFINITY);
+    EXPECT_EQ(r.status, refused.empty() ? 0 : 1) << what << r.err;
+    EXPECT_EQ(cannot_write_lines(r.err), refused) << what << r.err;
+    EXPECT_EQ(files_in(work.path()), expected_files) << what;
+    for (const std::string& file : expected_files)
+      EXPECT_NE(harness::read_file(work.file(file)), "an older text\n") << what << file;
   }
 }
 
