@@ -302,9 +302,10 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the sparse covers, refused at level 0 by every target together; the
-  // sparsest also asked at level 2, which each equation tries once for all
-  // the targets
+  // the sparse covers, refused at level 0 by every sum-of-products target
+  // together (the others, which print no cover, are written: their time is
+  // that of the diagram, not of the refusal); the sparsest also asked at
+  // level 2, which each equation tries once for all the targets
   const struct {
     unsigned absent;
     const char* level;
@@ -313,9 +314,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     write_text(work / "s.blif", sparse_cover(49, 500, 1, row.absent));
     double seconds = 0, user = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv", "-c",
-                                           "-cs", "-vhdl", "-systemc", "-doc", "-latex",
-                                           row.level},
+    const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv",
+                                           "-systemc", "-doc", "-latex", row.level},
                                           work, err, seconds, kb, &user);
     const std::string text = file_text(err);
     const bool at_level_0 = std::string(row.level) == "-O0";
@@ -327,7 +327,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                                                                                : "written";
     const bool row_ok = (refused || (!at_level_0 && status == 0)) &&
                         seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
-    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every target, %s: %s, "
+    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every sum-of-products "
+                "target, %s: %s, "
                 "%.3f s (%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) "
                 "%s\n",
                 row.absent, row.level, outcome, seconds, user, refused_cover_seconds, kb / 1024.0,
