@@ -409,7 +409,7 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
   // input: it is named and its old files are removed, so that none stays
   // beside the new targets as if it were current, and the run goes on with
   // the next targets (those that print no cover are written; the forest
-  // refuses the others at once, see Bddexpressionwood::Put_basic_doc).
+  // refuses the others at once, see the body writers in Bddexpression.h).
   int status = 0;
   for (target_job& job : jobs) {
     if (!job.selected) continue;
