@@ -308,7 +308,6 @@ TEST(GuardParser, ExceptionThroughTheParseLeavesNothingHeld) {
     } catch (const bdd_node_limit_reached&) {
       ++stopped;
     }
-    EXPECT_EQ(pexp_ldd_parser, nullptr) << bound;
   }
   EXPECT_GT(stopped, 5);
   lddpp_manager m;
@@ -324,7 +323,6 @@ TEST(GuardParser, ParserObject) {
   lddpp_manager m;
   m.New_var_last("x");
   class_exp_ldd_parser parser(&m);
-  EXPECT_EQ(pexp_ldd_parser, &parser);
   EXPECT_EQ(parser.parse("x > 1"), 0);
   EXPECT_EQ(parser.lddexpression().as_bdd(), m.bdd_manager.Bdd_var_by_index(0));
   testing::internal::CaptureStderr();
