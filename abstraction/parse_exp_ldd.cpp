@@ -6,8 +6,6 @@
 #include "parse_exp_ldd.h"
 #include "parse_exp_ldd.tab.h"
 
-thread_local class_exp_ldd_parser* pexp_ldd_parser = nullptr;
-
 namespace {
 
 // The fixed texts of the guard language and their token codes.
@@ -51,18 +49,14 @@ bool read_magnitude(const String& digits, unsigned base, uint64_t limit, uint64_
 
 // The parser asks for a token only between reductions, when every diagram
 // of its stack is held by a handle: a collection point.
-int exp_lddlex(EXP_LDDSTYPE* /*value*/) {
-  pexp_ldd_parser->manager()->Collect_if_grown();
-  return pexp_ldd_parser->next_token();
+int exp_lddlex(EXP_LDDSTYPE* /*value*/, class_exp_ldd_parser& parser) {
+  parser.manager()->Collect_if_grown();
+  return parser.next_token();
 }
 
-class_exp_ldd_parser::class_exp_ldd_parser(lddpp_manager* manager) : manager_(manager) {
-  pexp_ldd_parser = this;
-}
+class_exp_ldd_parser::class_exp_ldd_parser(lddpp_manager* manager) : manager_(manager) {}
 
-class_exp_ldd_parser::~class_exp_ldd_parser() {
-  if (pexp_ldd_parser == this) pexp_ldd_parser = nullptr;
-}
+class_exp_ldd_parser::~class_exp_ldd_parser() = default;
 
 int class_exp_ldd_parser::parse(const String& text) {
   text_ = text;
@@ -70,10 +64,9 @@ int class_exp_ldd_parser::parse(const String& text) {
   token_.clear();
   result_.reset();
   out_of_range_ = false;
-  pexp_ldd_parser = this;
   g_rationnel_clear_overflow();
   clear_values();
-  const int code = exp_lddparse();
+  const int code = exp_lddparse(*this);
   clear_values();
   if (code != 0) result_.reset();
   return code;

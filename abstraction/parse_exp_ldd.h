@@ -8,10 +8,9 @@
 // diagram, registering each elementary constraint with the manager.
 //
 // The lexer and the grammar actions reach the manager, the text and the
-// result through the current parser object of the calling thread,
-// pexp_ldd_parser, so one parse runs at a time on each thread; threads with
-// managers of their own parse side by side (the generated parser keeps its
-// state on the stack).
+// result through the parser object, which the generated parser takes as its
+// argument (and keeps the rest of its state on its stack): threads with
+// managers of their own parse side by side.
 //
 // The values of a parse (diagrams, term lists, linear forms, constants) are
 // held by the parser object from their making to their last use, and the
@@ -65,7 +64,7 @@ class parse_values {
 
 class class_exp_ldd_parser {
  public:
-  // Binds the parser to the manager and makes it the current parser.
+  // Binds the parser to the manager.
   explicit class_exp_ldd_parser(lddpp_manager* manager);
   ~class_exp_ldd_parser();
   class_exp_ldd_parser(const class_exp_ldd_parser&) = delete;
@@ -122,12 +121,11 @@ class class_exp_ldd_parser {
   std::vector<std::unique_ptr<void, free_block>> stack_blocks_;
 };
 
-extern thread_local class_exp_ldd_parser* pexp_ldd_parser;
-
-// The parser: 0 on success, 1 on a syntax error, 2 when its stack is exhausted.
-int exp_lddparse();
+// The parser over the parser object's text: 0 on success, 1 on a syntax
+// error, 2 when its stack is exhausted.
+int exp_lddparse(class_exp_ldd_parser& parser);
 // Writes the message and a newline on the standard error stream.
-void exp_ldderror(const char* message);
+void exp_ldderror(class_exp_ldd_parser& parser, const char* message);
 // The name of a token code ("null" for 0, "???" for unknown codes).
 String debug_exp_lddlex(int code);
 

@@ -13,12 +13,14 @@
  * coefficient leaving the 64-bit range aborts the parse. What a parse
  * leaves held (an error, an abort, an exception thrown through it) goes
  * with the parser object, and so does its stack once it has outgrown its
- * first room (YYMALLOC, YYFREE).
+ * first room (YYMALLOC, YYFREE). The parser is pure: the lexer, the actions
+ * and the stack's allocation reach the parser object as its argument.
  */
 
 %code requires {
 #include "g_rationnel.h"
 #include "lddpp.h"
+class class_exp_ldd_parser;
 }
 
 %code {
@@ -26,65 +28,76 @@
 
 #include "parse_exp_ldd.h"
 
-int exp_lddlex(EXP_LDDSTYPE* value);
+int exp_lddlex(EXP_LDDSTYPE* value, class_exp_ldd_parser& parser);
 
-#define YYMALLOC(bytes) pexp_ldd_parser->allocate_stack(bytes)
-#define YYFREE(block) pexp_ldd_parser->free_stack(block)
+#define YYMALLOC(bytes) parser.allocate_stack(bytes)
+#define YYFREE(block) parser.free_stack(block)
 
 namespace {
 
-lddpp_manager& manager() { return *pexp_ldd_parser->manager(); }
-class_exp_ldd_parser& parser() { return *pexp_ldd_parser; }
+lddpp_manager& manager(class_exp_ldd_parser& parser) { return *parser.manager(); }
 
 // The values of the parse by their numbers, and what keeps and drops them.
-ldd& boolean_of(int number) { return parser().booleans[number]; }
-std::vector<bdd>& terms_of(int number) { return parser().terms[number]; }
-const g_rationnel* form_of(int number) { return parser().forms[number].get(); }
-const g_rationnel& constant_of(int number) { return parser().constants[number]; }
-int keep_boolean(const bdd& f) { return parser().booleans.Keep(ldd(f)); }
+ldd& boolean_of(class_exp_ldd_parser& parser, int number) { return parser.booleans[number]; }
+std::vector<bdd>& terms_of(class_exp_ldd_parser& parser, int number) {
+  return parser.terms[number];
+}
+const g_rationnel* form_of(class_exp_ldd_parser& parser, int number) {
+  return parser.forms[number].get();
+}
+const g_rationnel& constant_of(class_exp_ldd_parser& parser, int number) {
+  return parser.constants[number];
+}
+int keep_boolean(class_exp_ldd_parser& parser, const bdd& f) {
+  return parser.booleans.Keep(ldd(f));
+}
 // A form that the manager has just made with new[].
-int keep_form(g_rationnel* form) {
+int keep_form(class_exp_ldd_parser& parser, g_rationnel* form) {
   std::unique_ptr<g_rationnel[]> held(form);
-  return parser().forms.Keep(std::move(held));
+  return parser.forms.Keep(std::move(held));
 }
 // The value of the constant token read last, of that code; -1 when it
 // leaves the 64-bit range.
-int keep_constant(int code) {
+int keep_constant(class_exp_ldd_parser& parser, int code) {
   g_rationnel value;
-  if (!parser().token_constant(code, &value)) return -1;
-  return parser().constants.Keep(value);
+  if (!parser.token_constant(code, &value)) return -1;
+  return parser.constants.Keep(value);
 }
-void drop_boolean(int number) { parser().booleans.Drop(number); }
-void drop_form(int number) { parser().forms.Drop(number); }
-void drop_constant(int number) { parser().constants.Drop(number); }
+void drop_boolean(class_exp_ldd_parser& parser, int number) { parser.booleans.Drop(number); }
+void drop_form(class_exp_ldd_parser& parser, int number) { parser.forms.Drop(number); }
+void drop_constant(class_exp_ldd_parser& parser, int number) { parser.constants.Drop(number); }
 
 // The literal of the constraint form < k, registered with the manager, or
 // the constant it is when the terms of the form cancel; false when its
 // normalisation leaves the 64-bit range.
-bool constraint_literal(const g_rationnel* form, const g_rationnel& k, bdd& literal) {
+bool constraint_literal(class_exp_ldd_parser& parser, const g_rationnel* form, const g_rationnel& k,
+                        bdd& literal) {
   bool holds = false;
-  if (manager().Constant_comparison(form, k, &holds)) {
-    literal = holds ? manager().bdd_manager.Bdd_one() : manager().bdd_manager.Bdd_zero();
+  if (manager(parser).Constant_comparison(form, k, &holds)) {
+    bddpp_manager& m = manager(parser).bdd_manager;
+    literal = holds ? m.Bdd_one() : m.Bdd_zero();
     return true;
   }
-  const int index = manager().Find_index_or_create_ldd_constraint(form, k);
+  const int index = manager(parser).Find_index_or_create_ldd_constraint(form, k);
   if (index < 0) return false;
-  literal = manager().bdd_manager.Bdd_var_by_index(index);
+  literal = manager(parser).bdd_manager.Bdd_var_by_index(index);
   return true;
 }
 
 // The literal of -form < -k; false on overflow.
-bool opposite_literal(const g_rationnel* form, const g_rationnel& k, bdd& literal) {
+bool opposite_literal(class_exp_ldd_parser& parser, const g_rationnel* form, const g_rationnel& k,
+                      bdd& literal) {
   const std::unique_ptr<g_rationnel[]> negated(
-      manager().Ldd_linear_equation_const_mult(g_rationnel(-1), form));
+      manager(parser).Ldd_linear_equation_const_mult(g_rationnel(-1), form));
   const g_rationnel minus_k = k * g_rationnel(-1);
-  return !g_rationnel_overflowed() && constraint_literal(negated.get(), minus_k, literal);
+  return !g_rationnel_overflowed() && constraint_literal(parser, negated.get(), minus_k, literal);
 }
 
 // Both literals of one comparison, form < k registered first; false on
 // overflow.
-bool both_literals(const g_rationnel* form, const g_rationnel& k, bdd& below, bdd& above) {
-  return constraint_literal(form, k, below) && opposite_literal(form, k, above);
+bool both_literals(class_exp_ldd_parser& parser, const g_rationnel* form, const g_rationnel& k,
+                   bdd& below, bdd& above) {
+  return constraint_literal(parser, form, k, below) && opposite_literal(parser, form, k, above);
 }
 
 // The disjunction of the terms, paired off round by round: a long "or" of
@@ -92,14 +105,14 @@ bool both_literals(const g_rationnel* form, const g_rationnel& k, bdd& below, bd
 // nodes this way, where adding them one by one to the disjunction so far
 // rebuilds it each time. The terms left are held between rounds, which are
 // collection points.
-bdd disjunction(std::vector<bdd>& terms) {
-  bddpp_manager& m = manager().bdd_manager;
+bdd disjunction(class_exp_ldd_parser& parser, std::vector<bdd>& terms) {
+  bddpp_manager& m = manager(parser).bdd_manager;
   while (terms.size() > 1) {
     size_t kept = 0;
     for (size_t k = 0; k < terms.size(); k += 2)
       terms[kept++] = k + 1 < terms.size() ? m.Bdd_or(terms[k], terms[k + 1]) : terms[k];
     terms.resize(kept);
-    manager().Collect_if_grown();
+    manager(parser).Collect_if_grown();
   }
   return terms.front();
 }
@@ -111,7 +124,7 @@ bdd disjunction(std::vector<bdd>& terms) {
 #define VALUE_IN_RANGE(ok)                 \
   do {                                     \
     if (!(ok)) {                           \
-      pexp_ldd_parser->set_out_of_range(); \
+      parser.set_out_of_range(); \
       YYABORT;                             \
     }                                      \
   } while (0)
@@ -120,6 +133,8 @@ bdd disjunction(std::vector<bdd>& terms) {
 
 %define api.prefix {exp_ldd}
 %define api.pure full
+%parse-param {class_exp_ldd_parser& parser}
+%lex-param {class_exp_ldd_parser& parser}
 
 /* The numbers of the values, which the parser object holds. */
 %union {
@@ -163,15 +178,15 @@ bdd disjunction(std::vector<bdd>& terms) {
 %%
 
 guard
-  : bool_sum { pexp_ldd_parser->set_result(boolean_of($1)); drop_boolean($1); }
+  : bool_sum { parser.set_result(boolean_of(parser, $1)); drop_boolean(parser, $1); }
   ;
 
 bool_sum
   : or_terms
       {
-        const bdd sum = disjunction(terms_of($1));
-        parser().terms.Drop($1);
-        $$ = keep_boolean(sum);
+        const bdd sum = disjunction(parser, terms_of(parser, $1));
+        parser.terms.Drop($1);
+        $$ = keep_boolean(parser, sum);
       }
   ;
 
@@ -179,43 +194,55 @@ bool_sum
  * and "xnor" (left-associative with them) make the sum so far one term. */
 or_terms
   : or_terms TOKEN_OR bool_product
-      { terms_of($1).push_back(boolean_of($3).as_bdd()); drop_boolean($3); $$ = $1; }
+      {
+        terms_of(parser, $1).push_back(boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $3);
+        $$ = $1;
+      }
   | or_terms TOKEN_PLUS bool_product
-      { terms_of($1).push_back(boolean_of($3).as_bdd()); drop_boolean($3); $$ = $1; }
+      {
+        terms_of(parser, $1).push_back(boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $3);
+        $$ = $1;
+      }
   | or_terms TOKEN_XOR bool_product
       {
-        const bdd sum = disjunction(terms_of($1));
-        terms_of($1).assign(1, manager().bdd_manager.Bdd_xor(sum, boolean_of($3).as_bdd()));
-        drop_boolean($3);
+        const bdd sum = disjunction(parser, terms_of(parser, $1));
+        const bdd term = manager(parser).bdd_manager.Bdd_xor(sum, boolean_of(parser, $3).as_bdd());
+        terms_of(parser, $1).assign(1, term);
+        drop_boolean(parser, $3);
         $$ = $1;
       }
   | or_terms TOKEN_XNOR bool_product
       {
-        const bdd sum = disjunction(terms_of($1));
-        terms_of($1).assign(1, manager().bdd_manager.Bdd_xnor(sum, boolean_of($3).as_bdd()));
-        drop_boolean($3);
+        const bdd sum = disjunction(parser, terms_of(parser, $1));
+        const bdd term = manager(parser).bdd_manager.Bdd_xnor(sum, boolean_of(parser, $3).as_bdd());
+        terms_of(parser, $1).assign(1, term);
+        drop_boolean(parser, $3);
         $$ = $1;
       }
   | bool_product
       {
-        std::vector<bdd> first{boolean_of($1).as_bdd()};
-        drop_boolean($1);
-        $$ = parser().terms.Keep(std::move(first));
+        std::vector<bdd> first{boolean_of(parser, $1).as_bdd()};
+        drop_boolean(parser, $1);
+        $$ = parser.terms.Keep(std::move(first));
       }
   ;
 
 bool_product
   : bool_product TOKEN_AND bool_factor
       {
-        const bdd product = manager().bdd_manager.Bdd_and(boolean_of($1).as_bdd(), boolean_of($3).as_bdd());
-        drop_boolean($1); drop_boolean($3);
-        $$ = keep_boolean(product);
+        const bdd product = manager(parser).bdd_manager.Bdd_and(boolean_of(parser, $1).as_bdd(),
+                                                                boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $1); drop_boolean(parser, $3);
+        $$ = keep_boolean(parser, product);
       }
   | bool_product TOKEN_MULT bool_factor
       {
-        const bdd product = manager().bdd_manager.Bdd_and(boolean_of($1).as_bdd(), boolean_of($3).as_bdd());
-        drop_boolean($1); drop_boolean($3);
-        $$ = keep_boolean(product);
+        const bdd product = manager(parser).bdd_manager.Bdd_and(boolean_of(parser, $1).as_bdd(),
+                                                                boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $1); drop_boolean(parser, $3);
+        $$ = keep_boolean(parser, product);
       }
   | bool_factor
   ;
@@ -224,9 +251,9 @@ bool_factor
   : TOKEN_PAR_OUVRANTE bool_sum TOKEN_PAR_FERMANTE { $$ = $2; }
   | TOKEN_NOT bool_factor
       {
-        const bdd negation = manager().bdd_manager.Bdd_not(boolean_of($2).as_bdd());
-        drop_boolean($2);
-        $$ = keep_boolean(negation);
+        const bdd negation = manager(parser).bdd_manager.Bdd_not(boolean_of(parser, $2).as_bdd());
+        drop_boolean(parser, $2);
+        $$ = keep_boolean(parser, negation);
       }
   | bool_atom
   ;
@@ -235,77 +262,85 @@ bool_atom
   : linear_form TOKEN_INF numeric_constant
       {
         bdd literal;
-        const bool ok = constraint_literal(form_of($1), constant_of($3), literal);
-        drop_form($1); drop_constant($3);
+        const bool ok =
+            constraint_literal(parser, form_of(parser, $1), constant_of(parser, $3), literal);
+        drop_form(parser, $1); drop_constant(parser, $3);
         VALUE_IN_RANGE(ok);
-        $$ = keep_boolean(literal);
+        $$ = keep_boolean(parser, literal);
       }
   | linear_form TOKEN_SUP numeric_constant
       {
         bdd literal;
-        const bool ok = opposite_literal(form_of($1), constant_of($3), literal);
-        drop_form($1); drop_constant($3);
+        const bool ok =
+            opposite_literal(parser, form_of(parser, $1), constant_of(parser, $3), literal);
+        drop_form(parser, $1); drop_constant(parser, $3);
         VALUE_IN_RANGE(ok);
-        $$ = keep_boolean(literal);
+        $$ = keep_boolean(parser, literal);
       }
   | linear_form TOKEN_SUP TOKEN_EGAL numeric_constant
       {
         bdd below;
-        const bool ok = constraint_literal(form_of($1), constant_of($4), below);
-        drop_form($1); drop_constant($4);
+        const bool ok =
+            constraint_literal(parser, form_of(parser, $1), constant_of(parser, $4), below);
+        drop_form(parser, $1); drop_constant(parser, $4);
         VALUE_IN_RANGE(ok);
-        $$ = keep_boolean(manager().bdd_manager.Bdd_not(below));
+        $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_not(below));
       }
   | linear_form TOKEN_INF TOKEN_EGAL numeric_constant
       {
         bdd above;
-        const bool ok = opposite_literal(form_of($1), constant_of($4), above);
-        drop_form($1); drop_constant($4);
+        const bool ok =
+            opposite_literal(parser, form_of(parser, $1), constant_of(parser, $4), above);
+        drop_form(parser, $1); drop_constant(parser, $4);
         VALUE_IN_RANGE(ok);
-        $$ = keep_boolean(manager().bdd_manager.Bdd_not(above));
+        $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_not(above));
       }
   | linear_form TOKEN_EGAL TOKEN_EGAL numeric_constant
       {
         bdd below, above;
-        const bool ok = both_literals(form_of($1), constant_of($4), below, above);
-        drop_form($1); drop_constant($4);
+        const bool ok =
+            both_literals(parser, form_of(parser, $1), constant_of(parser, $4), below, above);
+        drop_form(parser, $1); drop_constant(parser, $4);
         VALUE_IN_RANGE(ok);
-        bddpp_manager& m = manager().bdd_manager;
+        bddpp_manager& m = manager(parser).bdd_manager;
         const bdd not_below = m.Bdd_not(below);
         const bdd not_above = m.Bdd_not(above);
-        $$ = keep_boolean(m.Bdd_and(not_below, not_above));
+        $$ = keep_boolean(parser, m.Bdd_and(not_below, not_above));
       }
   | linear_form TOKEN_NOT TOKEN_EGAL numeric_constant
       {
         bdd below, above;
-        const bool ok = both_literals(form_of($1), constant_of($4), below, above);
-        drop_form($1); drop_constant($4);
+        const bool ok =
+            both_literals(parser, form_of(parser, $1), constant_of(parser, $4), below, above);
+        drop_form(parser, $1); drop_constant(parser, $4);
         VALUE_IN_RANGE(ok);
-        $$ = keep_boolean(manager().bdd_manager.Bdd_or(below, above));
+        $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_or(below, above));
       }
   | TOKEN_BOOLEAN_NAME
-      { $$ = keep_boolean(manager().bdd_manager.Bdd_var_by_name(pexp_ldd_parser->token())); }
-  | TOKEN_TRUE { $$ = keep_boolean(manager().bdd_manager.Bdd_one()); }
-  | TOKEN_FALSE { $$ = keep_boolean(manager().bdd_manager.Bdd_zero()); }
+      { $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_var_by_name(parser.token())); }
+  | TOKEN_TRUE { $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_one()); }
+  | TOKEN_FALSE { $$ = keep_boolean(parser, manager(parser).bdd_manager.Bdd_zero()); }
   ;
 
 linear_form
   : linear_form TOKEN_PLUS linear_monomial
       {
-        $$ = keep_form(manager().Ldd_linear_equation_add(form_of($1), form_of($3)));
-        drop_form($1); drop_form($3);
+        $$ = keep_form(parser, manager(parser).Ldd_linear_equation_add(form_of(parser, $1),
+                                                                       form_of(parser, $3)));
+        drop_form(parser, $1); drop_form(parser, $3);
         FORM_IN_RANGE();
       }
   | linear_form TOKEN_MOINS linear_monomial
       {
-        $$ = keep_form(manager().Ldd_linear_equation_sub(form_of($1), form_of($3)));
-        drop_form($1); drop_form($3);
+        $$ = keep_form(parser, manager(parser).Ldd_linear_equation_sub(form_of(parser, $1),
+                                                                       form_of(parser, $3)));
+        drop_form(parser, $1); drop_form(parser, $3);
         FORM_IN_RANGE();
       }
   | TOKEN_MOINS linear_monomial
       {
-        $$ = keep_form(manager().Ldd_linear_equation_neg(form_of($2)));
-        drop_form($2);
+        $$ = keep_form(parser, manager(parser).Ldd_linear_equation_neg(form_of(parser, $2)));
+        drop_form(parser, $2);
         FORM_IN_RANGE();
       }
   | linear_monomial
@@ -314,8 +349,9 @@ linear_form
 linear_monomial
   : numeric_constant TOKEN_MULT linear_atom
       {
-        $$ = keep_form(manager().Ldd_linear_equation_const_mult(constant_of($1), form_of($3)));
-        drop_constant($1); drop_form($3);
+        $$ = keep_form(parser, manager(parser).Ldd_linear_equation_const_mult(
+                                   constant_of(parser, $1), form_of(parser, $3)));
+        drop_constant(parser, $1); drop_form(parser, $3);
         FORM_IN_RANGE();
       }
   | linear_atom
@@ -323,17 +359,18 @@ linear_monomial
 
 linear_atom
   : TOKEN_PAR_OUVRANTE linear_form TOKEN_PAR_FERMANTE { $$ = $2; }
-  | TOKEN_INTEGER_NAME { $$ = keep_form(manager().Ldd_linear_equation(pexp_ldd_parser->token())); }
+  | TOKEN_INTEGER_NAME
+      { $$ = keep_form(parser, manager(parser).Ldd_linear_equation(parser.token())); }
   ;
 
 numeric_constant
-  : TOKEN_DECINT { $$ = keep_constant(TOKEN_DECINT); VALUE_IN_RANGE($$ >= 0); }
-  | TOKEN_DECDOUBLE { $$ = keep_constant(TOKEN_DECDOUBLE); VALUE_IN_RANGE($$ >= 0); }
-  | TOKEN_HEXINT { $$ = keep_constant(TOKEN_HEXINT); VALUE_IN_RANGE($$ >= 0); }
+  : TOKEN_DECINT { $$ = keep_constant(parser, TOKEN_DECINT); VALUE_IN_RANGE($$ >= 0); }
+  | TOKEN_DECDOUBLE { $$ = keep_constant(parser, TOKEN_DECDOUBLE); VALUE_IN_RANGE($$ >= 0); }
+  | TOKEN_HEXINT { $$ = keep_constant(parser, TOKEN_HEXINT); VALUE_IN_RANGE($$ >= 0); }
   ;
 
 %%
 
-void exp_ldderror(const char* message) {
+void exp_ldderror(class_exp_ldd_parser& /*parser*/, const char* message) {
   std::cerr << message << std::endl;
 }

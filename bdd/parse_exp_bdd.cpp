@@ -4,15 +4,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <mutex>
 
 #include "parse_exp_bdd_parser.hh"
-
-class_exp_bdd_parser* pexp_bdd_parser = nullptr;
-
-// The generated parser keeps its state in globals: parses of every thread
-// take turns.
-static std::mutex parse_lock;
 
 class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* m)
     : manager(m), priority(0), result(nullptr) {}
@@ -23,16 +16,14 @@ int class_exp_bdd_parser::parse(const String& text) {
   input = text;
   cursor = 0;
   tokens_read = 0;
-  std::lock_guard<std::mutex> hold(parse_lock);
-  pexp_bdd_parser = this;
-  const int code = exp_bddparse();
-  pexp_bdd_parser = nullptr;
-  return code;
+  return exp_bddparse(*this);
 }
 
 bdd class_exp_bdd_parser::bddexpression() const { return result ? *result : bdd(); }
 
-void exp_bdderror(const char* message) { std::cerr << message << "\n"; }
+void exp_bdderror(class_exp_bdd_parser& /*parser*/, const char* message) {
+  std::cerr << message << "\n";
+}
 
 namespace {
 
@@ -55,12 +46,12 @@ const Keyword keywords[] = {
 
 }  // namespace
 
-// Reads the next token of the current parse's input and moves its cursor
-// past it; the text is never copied, so a parse takes time linear in its
-// length. Blanks only separate; the blanks that end a text after its first
-// token end it like its end.
-int exp_bddlex() {
-  class_exp_bdd_parser* p = pexp_bdd_parser;
+// Reads the next token of the parse's input and moves its cursor past it;
+// the text is never copied, so a parse takes time linear in its length.
+// Blanks only separate; the blanks that end a text after its first token
+// end it like its end.
+int exp_bddlex(EXP_BDDSTYPE* value, class_exp_bdd_parser& parser) {
+  class_exp_bdd_parser* p = &parser;
   p->token = next_Stringtoken(p->input, ' ', p->cursor);
   if (p->token.empty()) return 0;
   bool blanks_only = std::all_of(p->token.begin(), p->token.end(), [](char c) { return c == ' '; });
@@ -68,7 +59,7 @@ int exp_bddlex() {
   ++p->tokens_read;
   for (const Keyword& k : keywords)
     if (p->token == k.text) return k.token;
-  exp_bddlval.text = new String(p->token);
+  value->text = new String(p->token);
   return EXP_BDD_NAME;
 }
 

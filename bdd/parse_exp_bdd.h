@@ -18,9 +18,9 @@
 #include "Stringpp.h"
 #include "bddpp.h"
 
-// One parse. While it runs, `pexp_bdd_parser` points to it: the scanner
-// and the grammar actions reach the parse through it, so parses take turns
-// (those of other threads wait).
+// One parse. The scanner and the grammar actions reach it as the parser's
+// argument: every piece of a parse's state is in this object, so parses of
+// different threads (on managers of their own) run side by side.
 class class_exp_bdd_parser {
 public:
   explicit class_exp_bdd_parser(bddpp_manager* m);
@@ -43,13 +43,7 @@ public:
   int32_t tokens_read = 0;
 };
 
-extern class_exp_bdd_parser* pexp_bdd_parser;
-
-// The parser over the current parse's input.
-int exp_bddparse();
-// The number of the next token of the current parse (0 at the end).
-int exp_bddlex();
-// Writes the message and a line end on the error stream.
-void exp_bdderror(const char* message);
+// The parser over the parse's input.
+int exp_bddparse(class_exp_bdd_parser& parser);
 
 #endif

@@ -2,12 +2,23 @@
    value is a handle on the heap, owned by the parse stack until a rule
    consumes it; the handles left on the stack when a parse fails are
    released by the destructors below. The start rule needs the end of the
-   text: anything after a complete expression is a syntax error. */
+   text: anything after a complete expression is a syntax error. The parser
+   is pure: its state is on its own stack and in the parse object it is
+   given, so that parses of different threads run side by side. */
 
 %code requires {
 #include <cstdint>
 #include "Stringpp.h"
 #include "bddpp.h"
+class class_exp_bdd_parser;
+}
+
+%code provides {
+// The number of the next token of the parse (0 at the end); a name's text
+// in value.
+int exp_bddlex(EXP_BDDSTYPE* value, class_exp_bdd_parser& parser);
+// Writes the message and a line end on the error stream.
+void exp_bdderror(class_exp_bdd_parser& parser, const char* message);
 }
 
 %code {
@@ -15,8 +26,6 @@
 #include "parse_exp_bdd.h"
 
 namespace {
-
-bddpp_manager* manager() { return pexp_bdd_parser->manager; }
 
 // Whether a string of decimal digits is a value a priority can hold (at
 // most 2^31 - 1): a longer number would wrap around to another priority.
@@ -29,8 +38,9 @@ bool fits_priority(const String& digits) {
 }
 
 // Takes both operands, returns the new handle.
-bdd* combine(bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f, bdd* g) {
-    bdd* r = new bdd((manager()->*op)(*f, *g));
+bdd* combine(bddpp_manager* manager, bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f,
+             bdd* g) {
+    bdd* r = new bdd((manager->*op)(*f, *g));
     delete f;
     delete g;
     return r;
@@ -40,6 +50,9 @@ bdd* combine(bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f, bdd* g) {
 }
 
 %define api.prefix {exp_bdd}
+%define api.pure full
+%parse-param {class_exp_bdd_parser& parser}
+%lex-param {class_exp_bdd_parser& parser}
 
 %union {
     bdd* function;
@@ -74,9 +87,9 @@ bdd* combine(bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f, bdd* g) {
 expression
     : prefix disjunction
         {
-            pexp_bdd_parser->priority = $1;
-            delete pexp_bdd_parser->result;
-            pexp_bdd_parser->result = $2;
+            parser.priority = $1;
+            delete parser.result;
+            parser.result = $2;
         }
     ;
 
@@ -109,15 +122,15 @@ priority
     ;
 
 disjunction
-    : disjunction EXP_BDD_OR conjunction { $$ = combine(&bddpp_manager::Bdd_or, $1, $3); }
-    | disjunction EXP_BDD_XOR conjunction { $$ = combine(&bddpp_manager::Bdd_xor, $1, $3); }
-    | disjunction EXP_BDD_XNOR conjunction { $$ = combine(&bddpp_manager::Bdd_xnor, $1, $3); }
+    : disjunction EXP_BDD_OR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_or, $1, $3); }
+    | disjunction EXP_BDD_XOR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_xor, $1, $3); }
+    | disjunction EXP_BDD_XNOR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_xnor, $1, $3); }
     | conjunction { $$ = $1; }
     ;
 
 conjunction
-    : conjunction EXP_BDD_AND factor { $$ = combine(&bddpp_manager::Bdd_and, $1, $3); }
-    | conjunction EXP_BDD_REDUCE factor { $$ = combine(&bddpp_manager::Bdd_reduce, $1, $3); }
+    : conjunction EXP_BDD_AND factor { $$ = combine(parser.manager, &bddpp_manager::Bdd_and, $1, $3); }
+    | conjunction EXP_BDD_REDUCE factor { $$ = combine(parser.manager, &bddpp_manager::Bdd_reduce, $1, $3); }
     | factor { $$ = $1; }
     ;
 
@@ -125,22 +138,22 @@ factor
     : EXP_BDD_OPEN disjunction EXP_BDD_CLOSE { $$ = $2; }
     | EXP_BDD_NOT factor
         {
-            $$ = new bdd(manager()->Bdd_not(*$2));
+            $$ = new bdd(parser.manager->Bdd_not(*$2));
             delete $2;
         }
     | EXP_BDD_NAME
         {
             const String name = *$1;
             delete $1;
-            if (manager()->Id_var_by_name(name) < 0) {
+            if (parser.manager->Id_var_by_name(name) < 0) {
                 std::cerr << "parsing error in expression: name \"" << name
                           << "\" not identificated ...\n";
                 YYABORT;
             }
-            $$ = new bdd(manager()->Bdd_var_by_name(name));
+            $$ = new bdd(parser.manager->Bdd_var_by_name(name));
         }
-    | EXP_BDD_ZERO { $$ = new bdd(manager()->Bdd_zero()); }
-    | EXP_BDD_ONE { $$ = new bdd(manager()->Bdd_one()); }
+    | EXP_BDD_ZERO { $$ = new bdd(parser.manager->Bdd_zero()); }
+    | EXP_BDD_ONE { $$ = new bdd(parser.manager->Bdd_one()); }
     ;
 
 %%

@@ -3,10 +3,21 @@
    netlist come from the reader's pre-scan; the rules check what they read
    against it, turn every cover into an equation of the forest, store every
    latch's initial value and build the automaton at .end. A netlist the
-   reader refuses ends the parse at once (result 3). */
+   reader refuses ends the parse at once (result 3). The parser is pure:
+   its state is on its own stack and in the reader it is given, which holds
+   the scanner, so that readers of different threads parse side by side. */
 
 %code requires {
 struct blif_signal;
+class class_blif_parser;
+}
+
+%code provides {
+// The next token code from the reader's scanner (0 at the end).
+int bliflex(BLIFSTYPE* value, class_blif_parser& reader);
+// The grammar's error report: the message and a line end on the standard
+// error stream, then the message in an alert window.
+void bliferror(class_blif_parser& reader, const char* message);
 }
 
 %code {
@@ -15,24 +26,25 @@ struct blif_signal;
 
 namespace {
 
-// Writes the trace line of a rule on the current reader's trace stream.
-void write_trace(int rule, int alternative, std::string_view text) {
-    class_blif_parser& r = *pblif_parser;
+// Writes the trace line of a rule on the reader's trace stream.
+void write_trace(const class_blif_parser& r, int rule, int alternative, std::string_view text) {
     blif_debuger_law(rule, alternative, String(text), r.debug, *r.trace);
 }
 
 // The trace line of a rule, only when the reader asks for trace lines: the
 // test is all that a reduction pays otherwise.
-inline void trace(int rule, int alternative, std::string_view text) {
-    const class_blif_parser& r = *pblif_parser;
+inline void trace(const class_blif_parser& r, int rule, int alternative, std::string_view text) {
     if (r.trace && r.debug == 1)
-        write_trace(rule, alternative, text);
+        write_trace(r, rule, alternative, text);
 }
 
 }  // namespace
 }
 
 %define api.prefix {blif}
+%define api.pure full
+%parse-param {class_blif_parser& reader}
+%lex-param {class_blif_parser& reader}
 %define parse.error verbose
 
 /* Names are the reader's records of them; the name lists and the rows of
@@ -64,126 +76,126 @@ inline void trace(int rule, int alternative, std::string_view text) {
 
 marker
     : %empty
-        { if (!pblif_parser->declarations_ready())
+        { if (!reader.declarations_ready())
               YYABORT; }
     ;
 
 boolean_automaton
     : marker nom_declaration input_declarations output_declarations equations_list TOKEN_end
-        { trace(1, 1, "definition finale");
-          if (!pblif_parser->finish())
+        { trace(reader, 1, 1, "definition finale");
+          if (!reader.finish())
               YYABORT; }
     ;
 
 nom_declaration
     : TOKEN_model nom_circuit
-        { trace(2, 1, "definition nom declaration"); }
+        { trace(reader, 2, 1, "definition nom declaration"); }
     ;
 
 input_declarations
-    : %empty { trace(3, 1, "definition liste inputs vide"); }
+    : %empty { trace(reader, 3, 1, "definition liste inputs vide"); }
     | TOKEN_inputs ident_list
-        { trace(3, 2, "definition liste inputs");
-          pblif_parser->declared_inputs(); }
+        { trace(reader, 3, 2, "definition liste inputs");
+          reader.declared_inputs(); }
     ;
 
 output_declarations
-    : %empty { trace(4, 1, "definition liste output vide"); }
+    : %empty { trace(reader, 4, 1, "definition liste output vide"); }
     | TOKEN_outputs ident_list
-        { trace(4, 2, "definition liste output");
-          pblif_parser->declared_outputs(); }
+        { trace(reader, 4, 2, "definition liste output");
+          reader.declared_outputs(); }
     ;
 
 ident_list
     : ident
-        { trace(5, 1, "creation liste ident");
-          pblif_parser->first_name($1); }
+        { trace(reader, 5, 1, "creation liste ident");
+          reader.first_name($1); }
     | ident_list ident
-        { trace(5, 2, "ajout ident liste");
-          pblif_parser->next_name($2); }
+        { trace(reader, 5, 2, "ajout ident liste");
+          reader.next_name($2); }
     ;
 
 ident
     : TOKEN_ident
-        { $$ = pblif_parser->signal_of(pblif_parser->token_text);
-          trace(6, 1, pblif_parser->token_text); }
+        { $$ = reader.signal_of(reader.token_text);
+          trace(reader, 6, 1, reader.token_text); }
     ;
 
 equations_list
-    : %empty { trace(7, 1, "equation booleenne gen seule"); }
-    | equations_list equation { trace(7, 2, "ajout equation gen liste"); }
+    : %empty { trace(reader, 7, 1, "equation booleenne gen seule"); }
+    | equations_list equation { trace(reader, 7, 2, "ajout equation gen liste"); }
     ;
 
 equation
-    : equation_latch { trace(8, 1, "equation de latch"); }
-    | equation_bool { trace(8, 1, "equation boolenne"); }
+    : equation_latch { trace(reader, 8, 1, "equation de latch"); }
+    | equation_bool { trace(reader, 8, 1, "equation boolenne"); }
     ;
 
 equation_latch
     : TOKEN_latch next_var actual_var initial_value
-        { trace(9, 1, "def equation latch");
-          if (!pblif_parser->latch($2, $3, $4))
+        { trace(reader, 9, 1, "def equation latch");
+          if (!reader.latch($2, $3, $4))
               YYABORT; }
     ;
 
 equation_bool
     : declaration_bool TOKEN_NL prod_list TOKEN_NL
-        { trace(10, 1, "def equation bool");
-          if (!pblif_parser->cover())
+        { trace(reader, 10, 1, "def equation bool");
+          if (!reader.cover())
               YYABORT; }
     | declaration_bool TOKEN_NL
-        { trace(10, 2, "def equation bool restreinte");
-          if (!pblif_parser->cover())
+        { trace(reader, 10, 2, "def equation bool restreinte");
+          if (!reader.cover())
               YYABORT; }
     ;
 
 declaration_bool
     : TOKEN_names ident_list
-        { trace(11, 1, "def declaration bool");
-          pblif_parser->begin_rows(); }
+        { trace(reader, 11, 1, "def declaration bool");
+          reader.begin_rows(); }
     ;
 
 next_var
-    : ident { trace(12, 1, "def var suivante"); $$ = $1; }
+    : ident { trace(reader, 12, 1, "def var suivante"); $$ = $1; }
     ;
 
 actual_var
-    : ident { trace(13, 1, "def var actuelle"); $$ = $1; }
+    : ident { trace(reader, 13, 1, "def var actuelle"); $$ = $1; }
     ;
 
 initial_value
-    : TOKEN_ZERO { trace(14, 1, "valeur initiale 0"); $$ = 0; }
-    | TOKEN_ONE { trace(14, 2, "valeur initiale 1"); $$ = 1; }
+    : TOKEN_ZERO { trace(reader, 14, 1, "valeur initiale 0"); $$ = 0; }
+    | TOKEN_ONE { trace(reader, 14, 2, "valeur initiale 1"); $$ = 1; }
     ;
 
 prod_list
-    : prod { trace(15, 1, "premier produit"); }
-    | prod_list TOKEN_NL prod { trace(15, 2, "OR produit"); }
+    : prod { trace(reader, 15, 1, "premier produit"); }
+    | prod_list TOKEN_NL prod { trace(reader, 15, 2, "OR produit"); }
     ;
 
 prod
     : value_list
-        { trace(16, 1, "produit");
-          pblif_parser->end_row(); }
+        { trace(reader, 16, 1, "produit");
+          reader.end_row(); }
     ;
 
 value_list
     : value
-        { trace(17, 1, " liste de var a 1 element");
-          pblif_parser->row_value($1); }
+        { trace(reader, 17, 1, " liste de var a 1 element");
+          reader.row_value($1); }
     | value_list value
-        { trace(17, 2, " add var liste");
-          pblif_parser->row_value($2); }
+        { trace(reader, 17, 2, " add var liste");
+          reader.row_value($2); }
     ;
 
 value
-    : TOKEN_ZERO { trace(18, 1, "operateur ``0 logique''"); $$ = 0; }
-    | TOKEN_ONE { trace(18, 2, "operateur ``1 logique''"); $$ = 1; }
-    | TOKEN_indif { trace(18, 3, "indiferent detecte :"); $$ = 2; }
+    : TOKEN_ZERO { trace(reader, 18, 1, "operateur ``0 logique''"); $$ = 0; }
+    | TOKEN_ONE { trace(reader, 18, 2, "operateur ``1 logique''"); $$ = 1; }
+    | TOKEN_indif { trace(reader, 18, 3, "indiferent detecte :"); $$ = 2; }
     ;
 
 nom_circuit
-    : ident { trace(19, 1, "nom circuit"); $$ = $1; }
+    : ident { trace(reader, 19, 1, "nom circuit"); $$ = $1; }
     ;
 
 %%

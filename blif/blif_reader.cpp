@@ -19,8 +19,7 @@
 #include "memory_room.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
-
-class_blif_parser* pblif_parser = nullptr;
+#include "blif_parser.hh"
 
 namespace {
 
@@ -296,15 +295,9 @@ void blif_signal_table::rehash(size_t slots) {
 
 class_blif_parser::class_blif_parser()
     : status(0), debug(0), trace(nullptr), scanner(nullptr), declarations(nullptr),
-      automaton(nullptr), latches_read_(0), refused_(false) {
-    pblif_parser = this;
-}
+      automaton(nullptr), latches_read_(0), refused_(false) {}
 
-class_blif_parser::~class_blif_parser() {
-    delete declarations;
-    if (pblif_parser == this)
-        pblif_parser = nullptr;
-}
+class_blif_parser::~class_blif_parser() { delete declarations; }
 
 String class_blif_parser::fresh_name(const String& base) {
     String name = base;
@@ -780,9 +773,9 @@ bool class_blif_parser::finish() {
 int class_blif_parser::parse(std::ostream& trace_stream, int debug_flag) {
     trace = &trace_stream;
     debug = debug_flag;
-    lex_blif_newline_mode = 0;
+    scanner->newline_mode = 0;
     refused_ = false;
-    int result = blifparse();
+    int result = blifparse(*this);
     if (refused_)
         result = 3;
     if (result != 0 && automaton) {
@@ -870,14 +863,14 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* w) 
 // ---------------------------------------------------------------------------
 // Scanner and parser meet here.
 
-int bliflex() {
-    blifFlexLexer& scanner = *pblif_parser->scanner;
+int bliflex(BLIFSTYPE* /*value*/, class_blif_parser& reader) {
+    blifFlexLexer& scanner = *reader.scanner;
     const int code = scanner.yylex();
-    pblif_parser->token_text = word(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
+    reader.token_text = word(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
     return code;
 }
 
-void bliferror(const char* message) { fl_log_Salert(message); }
+void bliferror(class_blif_parser& /*reader*/, const char* message) { fl_log_Salert(message); }
 
 void blif_debuger_law(int rule, int alternative, const String& text, int debug,
                       std::ostream& stream) {

@@ -136,9 +136,10 @@ private:
     std::vector<slot> slots_;  // a power of two of them, at most half full
 };
 
-// The reader of one netlist. Its constructor makes `pblif_parser` point to
-// it: the grammar's actions and `bliflex` reach the current reader through
-// it, so only one read runs at a time.
+// The reader of one netlist. The grammar's actions and `bliflex` reach it
+// as the parser's argument: every piece of a read's state is in the reader
+// and its scanner, so readers of different threads (each with its own
+// scanner) read side by side.
 class class_blif_parser {
 public:
     class_blif_parser();
@@ -254,16 +255,10 @@ private:
     size_t cover_line(size_t cover) const;  // from 1; 0 when unknown
 };
 
-extern class_blif_parser* pblif_parser;
-
-// The parser: 0 accepted, 1 syntax error, 2 stack exhausted (more than
-// 10000 entries); a refused netlist also ends it with 1 (see parse).
-int blifparse();
-// The next token code from the current reader's scanner (0 at the end).
-int bliflex();
-// The grammar's error report: the message and a line end on the standard
-// error stream, then the message in an alert window.
-void bliferror(const char* message);
+// The parser over the reader's scanner: 0 accepted, 1 syntax error, 2
+// stack exhausted (more than 10000 entries); a refused netlist also ends it
+// with 1 (see parse).
+int blifparse(class_blif_parser& reader);
 
 // When debug is 1, writes the trace line "rule --> text" (alternative 1) or
 // "rule,alternative --> text" on the stream and flushes it.

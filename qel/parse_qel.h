@@ -26,9 +26,10 @@ class qelFlexLexer;
 // and the path).
 qel_tpen_fichier* parse(const String& path);
 
-// The reader of one read. Its constructor makes `pqel_parser` point to it:
-// the rule actions and `qellex` reach the current reader through it, so
-// only one read runs at a time.
+// The reader of one read. The rule actions and `qellex` reach it as the
+// parser's argument: every piece of a read's state is in the reader and its
+// scanner, so readers of different threads (each with its own scanner) read
+// side by side.
 class class_qel_parser {
 public:
     class_qel_parser();
@@ -49,15 +50,9 @@ public:
     String path;                 // named in the messages on indices
 };
 
-extern class_qel_parser* pqel_parser;
-
-// The parser: 0 when the text was accepted, 1 after a syntax error, 2 when
-// its stacks would exceed 10000 entries.
-int qelparse();
-// The next token code from the current reader's scanner (0 at the end).
-int qellex();
-// Writes the message and a line end on stderr.
-void qelerror(const char* message);
+// The parser over the reader's scanner: 0 when the text was accepted, 1
+// after a syntax error, 2 when its stacks would exceed 10000 entries.
+int qelparse(class_qel_parser& reader);
 
 // When flag is non-zero, writes the trace line "law --> text" (alternative
 // 1) or "law,alternative --> text" on the stream.

@@ -2,12 +2,22 @@
    (law, alternative, text) and builds its value; the header rule creates the
    file object, the body rules fill it and the start rule checks and
    completes it. Token codes are declared in ascending order: the expected
-   tokens of a syntax error are listed in that order. */
+   tokens of a syntax error are listed in that order. The parser is pure:
+   its state is on its own stack and in the reader it is given, which holds
+   the scanner, so that readers of different threads parse side by side. */
 
 %code requires {
 #include <list>
 #include <utility>
 #include "qel_norm.h"
+class class_qel_parser;
+}
+
+%code provides {
+// The next token code from the reader's scanner (0 at the end).
+int qellex(QELSTYPE* value, class_qel_parser& reader);
+// Writes the message and a line end on stderr.
+void qelerror(class_qel_parser& reader, const char* message);
 }
 
 %code {
@@ -18,13 +28,13 @@
 
 namespace {
 
-// Writes the trace line of a rule on the current reader's log.
-void trace(int law, int alternative, const String& text) {
-    qel_debuger_law(law, alternative, text, pqel_parser->trace, *pqel_parser->log);
+// Writes the trace line of a rule on the reader's log.
+void trace(const class_qel_parser& reader, int law, int alternative, const String& text) {
+    qel_debuger_law(law, alternative, text, reader.trace, *reader.log);
 }
 
 // The text of the token read last.
-const String& token() { return pqel_parser->token_text; }
+const String& token(const class_qel_parser& reader) { return reader.token_text; }
 
 // The value of a number token, saturated to the signed 32-bit range.
 int32_t number_value(const String& text) {
@@ -73,8 +83,8 @@ T take(T* p) {
 }
 
 // Builds the file object from the header's lists (null for a missing
-// section), makes it the result and releases the lists.
-void make_file(String* module, int kind, std::list<String>* types,
+// section), makes it the reader's result and releases the lists.
+void make_file(class_qel_parser& reader, String* module, int kind, std::list<String>* types,
                std::list<qel_declaration_variables>* inputs,
                std::list<qel_declaration_variables>* sensors,
                std::list<qel_declaration_variables>* outputs,
@@ -84,9 +94,8 @@ void make_file(String* module, int kind, std::list<String>* types,
                std::list<qel_declaration_functions>* functions,
                std::list<qel_declaration_constants>* constants,
                std::list<qel_declaration_pres>* pres, std::list<String>* actions) {
-    pqel_parser->result = new qel_tpen_fichier(module, kind, types, inputs, sensors, outputs,
-                                               locals, variables, runs, functions, constants,
-                                               pres, actions);
+    reader.result = new qel_tpen_fichier(module, kind, types, inputs, sensors, outputs, locals,
+                                         variables, runs, functions, constants, pres, actions);
     delete module;
     delete types;
     delete inputs;
@@ -105,10 +114,10 @@ void make_file(String* module, int kind, std::list<String>* types,
 // indices of the states, source and target states, kinds and action indices
 // of the transitions. Reports the first index out of range on stderr and
 // returns false; true when all are in range.
-bool indices_in_range(qel_tpen_fichier& f) {
+bool indices_in_range(const class_qel_parser& reader, qel_tpen_fichier& f) {
     const int states = f.nbr_etats(), runs = f.nbr_progs_externes(), actions = f.nbr_actions();
-    auto report = [](const String& what) {
-        std::cerr << "index out of range in " << pqel_parser->path << ": " << what << std::endl;
+    auto report = [&reader](const String& what) {
+        std::cerr << "index out of range in " << reader.path << ": " << what << std::endl;
     };
     auto actions_ok = [&](const std::list<int>& l, const String& owner) {
         for (int a : l)
@@ -157,6 +166,9 @@ bool indices_in_range(qel_tpen_fichier& f) {
 }
 
 %define api.prefix {qel}
+%define api.pure full
+%parse-param {class_qel_parser& reader}
+%lex-param {class_qel_parser& reader}
 %define parse.error verbose
 /* Lookahead correction: a token is checked against the whole stack before
    any default reduction runs on it, so a syntax error lists exactly the
@@ -266,9 +278,9 @@ bool indices_in_range(qel_tpen_fichier& f) {
 
 synccharts
     : entete corps
-        { trace(1, 1, "synccharts cree");
-          qel_tpen_fichier& f = *pqel_parser->result;
-          if (!indices_in_range(f))
+        { trace(reader, 1, 1, "synccharts cree");
+          qel_tpen_fichier& f = *reader.result;
+          if (!indices_in_range(reader, f))
               YYABORT;
           f.normalise_diametre_etats();
           f.update_simple_connexite();
@@ -279,26 +291,26 @@ entete
     : NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
       def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
       def_pres def_actions
-        { trace(2, 1, "entete et table bdd cree");
-          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16); }
+        { trace(reader, 2, 1, "entete et table bdd cree");
+          make_file(reader, $2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16); }
     | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
       def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
       def_actions
-        { trace(2, 2, "entete et table bdd cree version anterieur a 3.6.0");
-          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, $15); }
+        { trace(reader, 2, 2, "entete et table bdd cree version anterieur a 3.6.0");
+          make_file(reader, $2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, $15); }
     | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_types def_inputs
       def_sensors def_outputs def_locals def_variables def_runs def_functions def_constants
-        { trace(2, 3, "entete et table bdd cree syntaxe anterieure a 1.3.0");
+        { trace(reader, 2, 3, "entete et table bdd cree syntaxe anterieure a 1.3.0");
           std::cerr << "Construction de la table des actions a partir de celle des outputs..."
                     << std::endl;
           auto* actions = new std::list<String>;
           for (const auto& o : *$9)
               actions->push_back(o.nom());
-          make_file($2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, actions); }
+          make_file(reader, $2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, actions); }
     | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_inputs def_outputs
       def_locals def_runs
-        { trace(2, 4, "entete et table bdd cree syntaxe V0");
-          make_file($2, $4, nullptr, $6, nullptr, $7, $8, nullptr, $9, nullptr, nullptr,
+        { trace(reader, 2, 4, "entete et table bdd cree syntaxe V0");
+          make_file(reader, $2, $4, nullptr, $6, nullptr, $7, $8, nullptr, $9, nullptr, nullptr,
                     nullptr, nullptr); }
     ;
 
@@ -308,52 +320,52 @@ nom_module
 
 modele
     : NUMBER_TOKEN
-        { trace(3, 1, token());
-          const int32_t n = number_value(token());
+        { trace(reader, 3, 1, token(reader));
+          const int32_t n = number_value(token(reader));
           $$ = n > 0 ? (n < INT32_MAX ? n + 1 : n) : n; }
-    | BASIC_MODEL_TOKEN { trace(3, 2, token()); $$ = 0; }
-    | PAR_AUTOMATA_MODEL_TOKEN { trace(3, 3, token()); $$ = 1; }
-    | PALLIDO_MODEL_TOKEN { trace(3, 4, token()); $$ = 2; }
-    | SYNCCHARTS_MODEL_TOKEN { trace(3, 5, token()); $$ = 3; }
+    | BASIC_MODEL_TOKEN { trace(reader, 3, 2, token(reader)); $$ = 0; }
+    | PAR_AUTOMATA_MODEL_TOKEN { trace(reader, 3, 3, token(reader)); $$ = 1; }
+    | PALLIDO_MODEL_TOKEN { trace(reader, 3, 4, token(reader)); $$ = 2; }
+    | SYNCCHARTS_MODEL_TOKEN { trace(reader, 3, 5, token(reader)); $$ = 3; }
     ;
 
 def_types
     : TYPE_TOKEN liste_types POINT_VIRGULE_TOKEN
-        { trace(4, 1, "definition de la liste des types"); $$ = $2; }
+        { trace(reader, 4, 1, "definition de la liste des types"); $$ = $2; }
     ;
 
 def_inputs
     : INPUT_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
-        { trace(5, 1, "definition de la liste des inputs"); $$ = $2; }
+        { trace(reader, 5, 1, "definition de la liste des inputs"); $$ = $2; }
     ;
 
 liste_inoutput
     : %empty
-        { trace(6, 1, "liste inoutput vide"); $$ = new std::list<qel_declaration_variables>; }
+        { trace(reader, 6, 1, "liste inoutput vide"); $$ = new std::list<qel_declaration_variables>; }
     | inoutput
-        { trace(6, 2, "liste inoutput a un element");
+        { trace(reader, 6, 2, "liste inoutput a un element");
           $$ = new std::list<qel_declaration_variables>;
           $$->push_back(take($1)); }
     | liste_inoutput VIRGULE_TOKEN inoutput
-        { trace(6, 3, "ajoute inoutput liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 6, 3, "ajoute inoutput liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 inoutput
     : identword DEUX_POINTS_TOKEN typeinoutput
-        { trace(7, 1, "input/output bool");
+        { trace(reader, 7, 1, "input/output bool");
           $$ = new qel_declaration_variables($3, $1);
           delete $1;
           delete $3; }
     ;
 
 liste_types
-    : %empty { trace(8, 1, "liste types vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 8, 1, "liste types vide"); $$ = new std::list<String>; }
     | mot
-        { trace(8, 2, "liste types a un element");
+        { trace(reader, 8, 2, "liste types a un element");
           $$ = new std::list<String>;
           $$->push_back(take($1)); }
     | liste_types VIRGULE_TOKEN mot
-        { trace(8, 3, "ajoute type liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 8, 3, "ajoute type liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 identword
@@ -366,48 +378,48 @@ typeinoutput
     ;
 
 mot
-    : WORD_TOKEN { trace(9, 1, token()); $$ = new String(token()); }
+    : WORD_TOKEN { trace(reader, 9, 1, token(reader)); $$ = new String(token(reader)); }
     ;
 
 def_sensors
     : SENSOR_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
-        { trace(10, 1, "definition de la liste des sensors"); $$ = $2; }
+        { trace(reader, 10, 1, "definition de la liste des sensors"); $$ = $2; }
     ;
 
 def_outputs
     : OUTPUT_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
-        { trace(11, 1, "definition de la liste des outputs"); $$ = $2; }
+        { trace(reader, 11, 1, "definition de la liste des outputs"); $$ = $2; }
     ;
 
 def_locals
     : LOCAL_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
-        { trace(12, 1, "definition de la liste des locals"); $$ = $2; }
+        { trace(reader, 12, 1, "definition de la liste des locals"); $$ = $2; }
     ;
 
 def_variables
     : VARIABLE_TOKEN liste_inoutput POINT_VIRGULE_TOKEN
-        { trace(13, 1, "definition de la liste des variables"); $$ = $2; }
+        { trace(reader, 13, 1, "definition de la liste des variables"); $$ = $2; }
     ;
 
 def_runs
     : RUN_TOKEN liste_runs POINT_VIRGULE_TOKEN
-        { trace(14, 1, "definition de la liste des runs"); $$ = $2; }
+        { trace(reader, 14, 1, "definition de la liste des runs"); $$ = $2; }
     ;
 
 liste_runs
-    : %empty { trace(15, 1, "liste run vide"); $$ = new std::list<qel_declaration_progs>; }
+    : %empty { trace(reader, 15, 1, "liste run vide"); $$ = new std::list<qel_declaration_progs>; }
     | run_entite
-        { trace(15, 2, "liste run a un element");
+        { trace(reader, 15, 2, "liste run a un element");
           $$ = new std::list<qel_declaration_progs>;
           $$->push_back(take($1));
-          *pqel_parser->log << "REGLE FINIE\n"; }
+          *reader.log << "REGLE FINIE\n"; }
     | liste_runs VIRGULE_TOKEN run_entite
-        { trace(15, 3, "ajoute run liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 15, 3, "ajoute run liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 run_entite
     : chaine DEUX_POINTS_TOKEN mot
-        { trace(16, 1, "creation d'un run (syntaxe desuette)");
+        { trace(reader, 16, 1, "creation d'un run (syntaxe desuette)");
           String file_name;
           const String path = last_record(*$1, '/', file_name);
           const std::list<qel_declaration_variables> none;
@@ -415,7 +427,7 @@ run_entite
           delete $1;
           delete $3; }
     | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot
-        { trace(16, 2, "creation d'un run (syntaxe desuette)");
+        { trace(reader, 16, 2, "creation d'un run (syntaxe desuette)");
           const std::list<qel_declaration_variables> none;
           $$ = new qel_declaration_progs(*$1, *$3, *$5, none, none, none);
           delete $1;
@@ -423,7 +435,7 @@ run_entite
           delete $5; }
     | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN def_inputs
       def_sensors def_outputs
-        { trace(16, 3, "creation d'un run");
+        { trace(reader, 16, 3, "creation d'un run");
           $$ = new qel_declaration_progs($1, $3, $5, $7, $8, $9);
           delete $1;
           delete $3;
@@ -435,23 +447,23 @@ run_entite
 
 def_functions
     : FUNCTION_TOKEN liste_functions POINT_VIRGULE_TOKEN
-        { trace(17, 1, "definition de la liste des fonctions"); $$ = $2; }
+        { trace(reader, 17, 1, "definition de la liste des fonctions"); $$ = $2; }
     ;
 
 liste_functions
     : %empty
-        { trace(18, 1, "liste fonction vide"); $$ = new std::list<qel_declaration_functions>; }
+        { trace(reader, 18, 1, "liste fonction vide"); $$ = new std::list<qel_declaration_functions>; }
     | function_entite
-        { trace(18, 2, "liste fonction a un element");
+        { trace(reader, 18, 2, "liste fonction a un element");
           $$ = new std::list<qel_declaration_functions>;
           $$->push_back(take($1)); }
     | liste_functions VIRGULE_TOKEN function_entite
-        { trace(18, 3, "ajoute fonction liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 18, 3, "ajoute fonction liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 function_entite
     : mot mot PAR_OUVRANTE_TOKEN liste_mots PAR_FERMANTE_TOKEN
-        { trace(19, 1, "creation d'une fonction");
+        { trace(reader, 19, 1, "creation d'une fonction");
           $$ = new qel_declaration_functions($1, $2, $4);
           delete $1;
           delete $2;
@@ -460,23 +472,23 @@ function_entite
 
 def_constants
     : CONSTANT_TOKEN liste_constants POINT_VIRGULE_TOKEN
-        { trace(20, 1, "definition de la liste des constantes"); $$ = $2; }
+        { trace(reader, 20, 1, "definition de la liste des constantes"); $$ = $2; }
     ;
 
 liste_constants
     : %empty
-        { trace(21, 1, "liste constante vide"); $$ = new std::list<qel_declaration_constants>; }
+        { trace(reader, 21, 1, "liste constante vide"); $$ = new std::list<qel_declaration_constants>; }
     | constant_entite
-        { trace(21, 2, "liste constante a un element");
+        { trace(reader, 21, 2, "liste constante a un element");
           $$ = new std::list<qel_declaration_constants>;
           $$->push_back(take($1)); }
     | liste_constants VIRGULE_TOKEN constant_entite
-        { trace(21, 3, "ajoute constante liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 21, 3, "ajoute constante liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 constant_entite
     : mot mot assign_value_list
-        { trace(22, 1, "creation d'une constante");
+        { trace(reader, 22, 1, "creation d'une constante");
           $$ = new qel_declaration_constants($1, $2, $3);
           delete $1;
           delete $2;
@@ -485,54 +497,54 @@ constant_entite
 
 assign_value_list
     : %empty
-        { trace(23, 1, "liste d'assignation vide"); $$ = new std::list<std::pair<int, String>>; }
+        { trace(reader, 23, 1, "liste d'assignation vide"); $$ = new std::list<std::pair<int, String>>; }
     | assign_value_list s_assign
-        { trace(23, 2, "ajout assignation liste"); $$ = $1; $$->push_back(take($2)); }
+        { trace(reader, 23, 2, "ajout assignation liste"); $$ = $1; $$->push_back(take($2)); }
     ;
 
 s_assign
     : chaine
-        { trace(24, 1, "construction assignation"); $$ = new std::pair<int, String>(0, take($1)); }
+        { trace(reader, 24, 1, "construction assignation"); $$ = new std::pair<int, String>(0, take($1)); }
     | QV_VHDL_ASSIGN_TOKEN chaine
-        { trace(24, 2, "construction assignation VHDL");
+        { trace(reader, 24, 2, "construction assignation VHDL");
           $$ = new std::pair<int, String>(2, take($2)); }
     | QV_C_ASSIGN_TOKEN chaine
-        { trace(24, 3, "construction assignation C"); $$ = new std::pair<int, String>(1, take($2)); }
+        { trace(reader, 24, 3, "construction assignation C"); $$ = new std::pair<int, String>(1, take($2)); }
     | QV_NUSMV_ASSIGN_TOKEN chaine
-        { trace(24, 4, "construction assignation NUSMV");
+        { trace(reader, 24, 4, "construction assignation NUSMV");
           $$ = new std::pair<int, String>(3, take($2)); }
     | QV_LUSTRE_ASSIGN_TOKEN chaine
-        { trace(24, 5, "construction assignation LUSTRE");
+        { trace(reader, 24, 5, "construction assignation LUSTRE");
           $$ = new std::pair<int, String>(4, take($2)); }
     | QV_ESTEREL_ASSIGN_TOKEN chaine
-        { trace(24, 6, "construction assignation ESTEREL");
+        { trace(reader, 24, 6, "construction assignation ESTEREL");
           $$ = new std::pair<int, String>(5, take($2)); }
     ;
 
 def_pres
     : PRE_TOKEN liste_pres POINT_VIRGULE_TOKEN
-        { trace(25, 1, "definition de la liste des pres"); $$ = $2; }
+        { trace(reader, 25, 1, "definition de la liste des pres"); $$ = $2; }
     ;
 
 liste_pres
-    : %empty { trace(26, 1, "liste pres vide"); $$ = new std::list<qel_declaration_pres>; }
+    : %empty { trace(reader, 26, 1, "liste pres vide"); $$ = new std::list<qel_declaration_pres>; }
     | pre_entite
-        { trace(26, 2, "liste pres a un element");
+        { trace(reader, 26, 2, "liste pres a un element");
           $$ = new std::list<qel_declaration_pres>;
           $$->push_back(take($1)); }
     | liste_pres VIRGULE_TOKEN pre_entite
-        { trace(26, 3, "ajoute pre liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 26, 3, "ajoute pre liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 pre_entite
     : mot mot mot
-        { trace(27, 1, "creation d'un pre");
+        { trace(reader, 27, 1, "creation d'un pre");
           $$ = new qel_declaration_pres($1, $2, $3);
           delete $1;
           delete $2;
           delete $3; }
     | mot mot UNDEF_TOKEN
-        { trace(27, 2, "creation d'un pre");
+        { trace(reader, 27, 2, "creation d'un pre");
           $$ = new qel_declaration_pres($1, $2);
           delete $1;
           delete $2; }
@@ -540,150 +552,150 @@ pre_entite
 
 def_actions
     : ACTION_TOKEN liste_actions POINT_VIRGULE_TOKEN
-        { trace(28, 1, "definition de la liste des actions"); $$ = $2; }
+        { trace(reader, 28, 1, "definition de la liste des actions"); $$ = $2; }
     ;
 
 liste_actions
-    : %empty { trace(29, 1, "liste action vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 29, 1, "liste action vide"); $$ = new std::list<String>; }
     | chaine
-        { trace(29, 2, "liste action a un element");
+        { trace(reader, 29, 2, "liste action a un element");
           $$ = new std::list<String>;
           $$->push_back(take($1)); }
     | liste_actions VIRGULE_TOKEN chaine
-        { trace(29, 3, "ajoute action liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 29, 3, "ajoute action liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 liste_mots
-    : %empty { trace(30, 1, "liste mots vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 30, 1, "liste mots vide"); $$ = new std::list<String>; }
     | mot
-        { trace(30, 2, "liste mots a un element");
+        { trace(reader, 30, 2, "liste mots a un element");
           $$ = new std::list<String>;
           $$->push_back(take($1)); }
     | liste_mots VIRGULE_TOKEN mot
-        { trace(30, 3, "ajoute mot liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 30, 3, "ajoute mot liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 chaine
-    : STRING_TOKEN { trace(31, 1, token()); $$ = unquoted(token()); }
+    : STRING_TOKEN { trace(reader, 31, 1, token(reader)); $$ = unquoted(token(reader)); }
     ;
 
 corps
-    : def_stars def_transitions { trace(32, 1, "corps cree"); }
-    | flag_encapsulation { trace(32, 2, "mode encapsulation"); }
+    : def_stars def_transitions { trace(reader, 32, 1, "corps cree"); }
+    | flag_encapsulation { trace(reader, 32, 2, "mode encapsulation"); }
     ;
 
 def_stars
     : STAR_TOKEN liste_stars POINT_VIRGULE_TOKEN
-        { trace(33, 1, "definition table etat");
-          pqel_parser->result->parse_etats(*$2);
+        { trace(reader, 33, 1, "definition table etat");
+          reader.result->parse_etats(*$2);
           delete $2; }
     ;
 
 liste_stars
-    : %empty { trace(34, 1, "generation liste vide"); $$ = new std::list<qel_tpen_etat>; }
+    : %empty { trace(reader, 34, 1, "generation liste vide"); $$ = new std::list<qel_tpen_etat>; }
     | star
-        { trace(34, 2, "generation liste a un etat");
+        { trace(reader, 34, 2, "generation liste a un etat");
           $$ = new std::list<qel_tpen_etat>;
           $$->push_back(take($1)); }
     | liste_stars VIRGULE_TOKEN star
-        { trace(34, 3, "ajoute etat liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 34, 3, "ajoute etat liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 star
     : type_etat nom_etat xpos_etat ypos_etat DEUX_POINTS_TOKEN instance_run DEUX_POINTS_TOKEN
       l_actions_associes
-        { trace(35, 1, "genere etat");
+        { trace(reader, 35, 1, "genere etat");
           $$ = new qel_tpen_etat($1, $2, &$3, &$4, $6, $8);
           delete $2;
           delete $6;
           delete $8; }
     | type_etat nom_etat xpos_etat ypos_etat
-        { trace(35, 2, "genere etat");
+        { trace(reader, 35, 2, "genere etat");
           const qel_run_instance none;
           $$ = new qel_tpen_etat($1, $2, &$3, &$4, &none, nullptr);
           delete $2; }
     ;
 
 xpos_etat
-    : coord { trace(36, 1, token()); $$ = $1; }
+    : coord { trace(reader, 36, 1, token(reader)); $$ = $1; }
     ;
 
 ypos_etat
-    : coord { trace(37, 1, token()); $$ = $1; }
+    : coord { trace(reader, 37, 1, token(reader)); $$ = $1; }
     ;
 
 type_etat
-    : N_S_TOKEN { trace(38, 1, "etat de type Normal Star"); $$ = 1; }
-    | F_S_TOKEN { trace(38, 2, "etat de type Final Star"); $$ = 2; }
+    : N_S_TOKEN { trace(reader, 38, 1, "etat de type Normal Star"); $$ = 1; }
+    | F_S_TOKEN { trace(reader, 38, 2, "etat de type Final Star"); $$ = 2; }
     ;
 
 nom_etat
-    : chaine { trace(39, 1, "nom etat detecte"); $$ = $1; }
+    : chaine { trace(reader, 39, 1, "nom etat detecte"); $$ = $1; }
     ;
 
 instance_run
-    : ident { trace(40, 1, "ident run"); $$ = new qel_run_instance($1, String()); }
+    : ident { trace(reader, 40, 1, "ident run"); $$ = new qel_run_instance($1, String()); }
     | ident chaine
-        { trace(40, 2, "ident run avec renommage");
+        { trace(reader, 40, 2, "ident run avec renommage");
           $$ = new qel_run_instance($1, *$2);
           delete $2; }
     ;
 
 l_actions_associes
     : %empty
-        { trace(41, 1, "generation liste vide d'actions associee"); $$ = new std::list<int>; }
+        { trace(reader, 41, 1, "generation liste vide d'actions associee"); $$ = new std::list<int>; }
     | l_actions_associes action_associe
-        { trace(41, 2, "ajoute action liste (actions associees)"); $$ = $1; $$->push_back($2); }
+        { trace(reader, 41, 2, "ajoute action liste (actions associees)"); $$ = $1; $$->push_back($2); }
     ;
 
 action_associe
-    : ident { trace(42, 1, "reconnaissance action associee"); $$ = $1; }
+    : ident { trace(reader, 42, 1, "reconnaissance action associee"); $$ = $1; }
     ;
 
 def_transitions
     : TRANSITION_TOKEN liste_transitions POINT_VIRGULE_TOKEN
-        { trace(43, 1, "definition table transition");
-          pqel_parser->result->parse_transitions(*$2);
+        { trace(reader, 43, 1, "definition table transition");
+          reader.result->parse_transitions(*$2);
           delete $2; }
     ;
 
 liste_transitions
     : %empty
-        { trace(44, 1, "generation liste de transition vide");
+        { trace(reader, 44, 1, "generation liste de transition vide");
           $$ = new std::list<qel_tpen_transition>; }
     | transition
-        { trace(44, 2, "ajoute transition liste");
+        { trace(reader, 44, 2, "ajoute transition liste");
           $$ = new std::list<qel_tpen_transition>;
           $$->push_back(take($1)); }
     | liste_transitions VIRGULE_TOKEN transition
-        { trace(44, 3, "ajoute transition liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 44, 3, "ajoute transition liste"); $$ = $1; $$->push_back(take($3)); }
     ;
 
 transition
     : FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
-        { trace(45, 1, "genere transition avec receptivite");
+        { trace(reader, 45, 1, "genere transition avec receptivite");
           $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, $12, $13, $15);
           delete $8;
           delete $13;
           delete $15; }
     | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
-        { trace(45, 2, "genere transition avec receptivite");
+        { trace(reader, 45, 2, "genere transition avec receptivite");
           $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, $10, $11, $13);
           delete $6;
           delete $11;
           delete $13; }
     | FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
-        { trace(45, 3, "genere transition avec receptivite (compatibilite)");
+        { trace(reader, 45, 3, "genere transition avec receptivite (compatibilite)");
           $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, 0, $12, $14);
           delete $8;
           delete $12;
           delete $14; }
     | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
-        { trace(45, 4, "genere transition avec receptivite (compatibilite)");
+        { trace(reader, 45, 4, "genere transition avec receptivite (compatibilite)");
           $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, 0, $10, $12);
           delete $6;
           delete $10;
@@ -691,31 +703,31 @@ transition
     ;
 
 ident
-    : NUMBER_TOKEN { trace(46, 1, token()); $$ = number_value(token()); }
+    : NUMBER_TOKEN { trace(reader, 46, 1, token(reader)); $$ = number_value(token(reader)); }
     ;
 
 chaine_condition_recep
-    : STRING_TOKEN { trace(47, 1, token()); $$ = unquoted(token()); }
+    : STRING_TOKEN { trace(reader, 47, 1, token(reader)); $$ = unquoted(token(reader)); }
     ;
 
 liste_points
-    : %empty { trace(48, 1, "liste vide"); $$ = new std::list<double>; }
+    : %empty { trace(reader, 48, 1, "liste vide"); $$ = new std::list<double>; }
     | liste_points coord VIRGULE_TOKEN coord
-        { trace(48, 2, "ajout point liste points");
+        { trace(reader, 48, 2, "ajout point liste points");
           $$ = $1;
           $$->push_back($2);
           $$->push_back($4); }
     ;
 
 coord
-    : NUMBER_TOKEN { trace(49, 1, token()); $$ = integer_coordinate(token()); }
-    | DNUMBER_TOKEN { trace(49, 2, token()); $$ = Stod(token(), '.'); }
+    : NUMBER_TOKEN { trace(reader, 49, 1, token(reader)); $$ = integer_coordinate(token(reader)); }
+    | DNUMBER_TOKEN { trace(reader, 49, 2, token(reader)); $$ = Stod(token(reader), '.'); }
     ;
 
 flag_encapsulation
     : ENCAPSULATION_TOKEN POINT_VIRGULE_TOKEN
-        { trace(50, 1, "mode encapsulation");
-          pqel_parser->result->set_encapsulation(); }
+        { trace(reader, 50, 1, "mode encapsulation");
+          reader.result->set_encapsulation(); }
     ;
 
 %%

@@ -11,8 +11,10 @@
 namespace {
 
 // A 15-bit linear congruential generator with a fixed seed, private to the
-// state names: values 0 to 32767, the same sequence on every machine.
-uint32_t name_generator_state = 1;
+// state names: values 0 to 32767, the same sequence on every machine. Each
+// thread draws from a sequence of its own, so that files read in threads
+// side by side name their states as they do read one after the other.
+thread_local uint32_t name_generator_state = 1;
 
 int next_name_draw() {
     name_generator_state = name_generator_state * 214013u + 2531011u;

@@ -223,7 +223,8 @@ std::ostream& operator<<(std::ostream& os, const qel_run_instance& r);
 // States and transitions
 
 // Returns a new name of 16 capital letters drawn from the private 15-bit
-// generator of state names (fixed seed: the same names on every run).
+// generator of state names (fixed seed: the same names on every run; one
+// sequence for each thread).
 String qel_norm_genere_nom();
 
 // One state: kind (1 normal, 2 final), position, diameter, name (possibly

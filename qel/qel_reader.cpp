@@ -7,8 +7,7 @@
 #include "lex.qel.h"
 #include "file_sink.h"
 #include "parse_qel.h"
-
-class_qel_parser* pqel_parser = nullptr;
+#include "qel_parser.hh"
 
 namespace {
 
@@ -33,29 +32,26 @@ protected:
 }  // namespace
 
 class_qel_parser::class_qel_parser()
-    : trace(0), log(nullptr), scanner(nullptr), result(nullptr) {
-    pqel_parser = this;
-}
+    : trace(0), log(nullptr), scanner(nullptr), result(nullptr) {}
 
-class_qel_parser::~class_qel_parser() {
-    if (pqel_parser == this)
-        pqel_parser = nullptr;
-}
+class_qel_parser::~class_qel_parser() = default;
 
 int class_qel_parser::parse(std::ostream& log_stream, int trace_flag) {
     log = &log_stream;
     trace = trace_flag;
-    return qelparse();
+    return qelparse(*this);
 }
 
-int qellex() {
-    qelFlexLexer& scanner = *pqel_parser->scanner;
+int qellex(QELSTYPE* /*value*/, class_qel_parser& reader) {
+    qelFlexLexer& scanner = *reader.scanner;
     const int code = scanner.yylex();
-    pqel_parser->token_text.assign(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
+    reader.token_text.assign(scanner.YYText(), static_cast<size_t>(scanner.YYLeng()));
     return code;
 }
 
-void qelerror(const char* message) { std::cerr << message << std::endl; }
+void qelerror(class_qel_parser& /*reader*/, const char* message) {
+    std::cerr << message << std::endl;
+}
 
 // The log is written through a buffer and flushed when the read ends, not
 // after every line: a trace of a large file stays linear in time.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +30,7 @@ String temporary_name(const String& name, unsigned long long seed) {
 // Creates a file of a name that did not exist, beside `name`, with the
 // mode a plain creation gives (0666 less the umask); its descriptor, or -1.
 int create_beside(const String& name, String* path) {
-  static unsigned long long counter = 0;
+  static std::atomic<unsigned long long> counter{0};  // files opened in threads side by side
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned long long now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());

@@ -55,6 +55,28 @@ bool Lists(const std::string& list, const std::string& item) {
   return false;
 }
 
+// A path field of /proc/self/mountinfo as the path it stands for: the
+// kernel writes a blank, a tab, a line end and a backslash in a path as
+// "\040", "\011", "\012" and "\134". Any byte written so (a backslash and
+// three octal digits, 000 to 377) is decoded; another backslash stays.
+std::string Mountinfo_path(const std::string& field) {
+  const auto digit = [&field](size_t at, char last) {
+    return at < field.size() && field[at] >= '0' && field[at] <= last;
+  };
+  std::string path;
+  path.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && digit(i + 1, '3') && digit(i + 2, '7') && digit(i + 3, '7')) {
+      const int code = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+      path.push_back(static_cast<char>(code));
+      i += 3;
+    } else {
+      path.push_back(field[i]);
+    }
+  }
+  return path;
+}
+
 // The least limit in `file` of the group at `group` (a path in the
 // hierarchy) and of those above it, within a mount of that hierarchy whose
 // root is `mount_root`, mounted at `mount_point`.
@@ -102,7 +124,8 @@ uint64_t Control_group_memory_limit(const std::string& root_folder) {
     }
   }
   if (!has_v2 && !has_v1) return 0;
-  // the mounts: "id parent dev root point options [tags] - type source super"
+  // the mounts: "id parent dev root point options [tags] - type source super",
+  // the root and the point with their octal escapes
   uint64_t least = 0;
   std::ifstream in(root + "/proc/self/mountinfo");
   std::string line;
@@ -114,6 +137,8 @@ uint64_t Control_group_memory_limit(const std::string& root_folder) {
     }
     std::string type, source, super;
     if (!(fields >> type >> source >> super)) continue;
+    mount_root = Mountinfo_path(mount_root);
+    point = Mountinfo_path(point);
     if (point == "/") point.clear();
     uint64_t limit = 0;
     if (type == "cgroup2" && has_v2)

@@ -308,7 +308,6 @@ TEST(GuardParser, ExceptionThroughTheParseLeavesNothingHeld) {
     } catch (const bdd_node_limit_reached&) {
       ++stopped;
     }
-    EXPECT_EQ(pexp_ldd_parser, nullptr) << bound;
   }
   EXPECT_GT(stopped, 5);
   lddpp_manager m;
@@ -324,7 +323,6 @@ TEST(GuardParser, ParserObject) {
   lddpp_manager m;
   m.New_var_last("x");
   class_exp_ldd_parser parser(&m);
-  EXPECT_EQ(pexp_ldd_parser, &parser);
   EXPECT_EQ(parser.parse("x > 1"), 0);
   EXPECT_EQ(parser.lddexpression().as_bdd(), m.bdd_manager.Bdd_var_by_index(0));
   testing::internal::CaptureStderr();
@@ -334,13 +332,14 @@ TEST(GuardParser, ParserObject) {
 }
 
 // Two threads, each with a manager of its own, parse guards side by side,
-// each raising its rational overflow flag between two guards: every guard
-// gives what it gives when the guards are parsed one thread after the other.
-// Under the thread sanitizer, a race fails the run.
+// each raising its rational overflow flag between two guards, and Boolean
+// expressions over the manager's BDD variables between them: every guard
+// and expression gives what it gives when they are parsed one thread after
+// the other. Under the thread sanitizer, a race fails the run.
 std::vector<String> Parse_guards(int seed) {
   lddpp_manager m;
   for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
-  m.bdd_manager.New_var_last("b");
+  for (const char* name : {"b", "c0", "c1", "c2", "c3"}) m.bdd_manager.New_var_last(name);
   std::vector<String> results;
   int priority = 0, error = 0;
   for (int i = 0; i < 150; ++i) {
@@ -353,6 +352,10 @@ std::vector<String> Parse_guards(int seed) {
     const ldd d = m.Parse_expression(guard, &priority, &error);
     results.push_back(std::to_string(error) + " " +
                       m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1));
+    const bdd e = m.bdd_manager.Parse_expression(
+        i % 2 == 0 ? "b xor ( c" + std::to_string(i % 4) + " and not b )" : "not b or c1", &error);
+    results.push_back(std::to_string(error) + " " +
+                      m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", ldd(e), 1));
   }
   for (int32_t c = 0; c < m.ldd_constraint_number(); ++c)
     results.push_back(m.Constraint_by_index(c).str());

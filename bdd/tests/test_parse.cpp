@@ -2,7 +2,13 @@
 // every failure and its exact messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
 #include <string>
+#include <thread>
 
 #include "bddpp_internal.h"
 #include "parse_exp_bdd.h"
@@ -185,4 +191,97 @@ TEST_F(Parse, LongText) {
   // the last token still counts
   text.back() = '1';
   EXPECT_EQ(Two(text).f, m.Bdd_one());
+}
+
+namespace {
+
+// A stream buffer that holds the first thread writing into it until the
+// test releases it. The hold is bounded (a minute) so that a parse that
+// could never be released ends the test as a failure instead of a hang.
+class Holding_buffer : public std::streambuf {
+ public:
+  // Waits until a thread is held.
+  void Wait_for_writer() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  // Whether the writer was held until released (not let go by the bound).
+  bool Released_in_time() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return released_in_time_;
+  }
+  std::string Text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    Hold();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (c != traits_type::eof()) text_.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Hold();
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  void Hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (held_) return;
+    held_ = true;
+    changed_.notify_all();
+    released_in_time_ =
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false, released_ = false, released_in_time_ = false;
+  std::string text_;
+};
+
+}  // namespace
+
+// Parses of two threads overlap: while one thread's parse is held in the
+// middle (in its report of an unknown name), another thread, with a manager
+// of its own, parses a whole expression.
+TEST(Threads, ExpressionParsesOverlap) {
+  Holding_buffer errors;
+  std::streambuf* const old_errors = std::cerr.rdbuf(&errors);
+  int held_error = -5, other_error = -5;
+  bool held_zero = false, other_right = false;
+  std::thread held([&] {
+    bddpp_manager m;
+    m.New_var_last("a");
+    held_zero = m.Parse_expression("a and nowhere", &held_error) == m.Bdd_zero();
+  });
+  errors.Wait_for_writer();
+  std::thread other([&] {
+    bddpp_manager m;
+    const bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+    const bdd expected = m.Bdd_or(a, m.Bdd_not(b));
+    other_right = m.Parse_expression("a or not b", &other_error) == expected;
+  });
+  other.join();
+  errors.Release();
+  held.join();
+  std::cerr.rdbuf(old_errors);
+  EXPECT_TRUE(errors.Released_in_time()) << "the other parse waited for the held one";
+  EXPECT_EQ(other_error, 0);
+  EXPECT_TRUE(other_right);
+  EXPECT_EQ(held_error, 1);
+  EXPECT_TRUE(held_zero);
+  EXPECT_EQ(errors.Text(),
+            "parsing error in expression: name \"nowhere\" not identificated ...\n"
+            "PARSING ERROR about expression: \"a and nowhere\"\n");
 }

@@ -21,7 +21,7 @@ scan_result scan(const std::string& text, int mode = 0) {
     std::istringstream in(text);
     std::ostringstream out;
     blifFlexLexer scanner(&in, &out);
-    lex_blif_newline_mode = mode;
+    scanner.newline_mode = mode;
     scan_result r;
     for (int code; (code = scanner.yylex()) != 0;) {
         r.codes.push_back(code);
@@ -115,13 +115,15 @@ TEST(BlifScanner, ModePersistsAcrossCalls) {
     // turns the mode on.
     EXPECT_EQ(scan("\n\na\n", 1).codes, (std::vector<int>{NL, ID, NL}));
     EXPECT_EQ(scan("\n\na\n", 0).codes, (std::vector<int>{ID, NL}));
-    lex_blif_newline_mode = 0;
-    blif_context(TOKEN_names);
-    EXPECT_EQ(lex_blif_newline_mode, 1);
-    blif_context(TOKEN_ident);
-    EXPECT_EQ(lex_blif_newline_mode, 1);
-    blif_context(TOKEN_latch);
-    EXPECT_EQ(lex_blif_newline_mode, 0);
+    std::istringstream in;
+    blifFlexLexer scanner(&in, nullptr);
+    EXPECT_EQ(scanner.newline_mode, 0);
+    scanner.context(TOKEN_names);
+    EXPECT_EQ(scanner.newline_mode, 1);
+    scanner.context(TOKEN_ident);
+    EXPECT_EQ(scanner.newline_mode, 1);
+    scanner.context(TOKEN_latch);
+    EXPECT_EQ(scanner.newline_mode, 0);
     EXPECT_EQ(blifwrap(), 1);
 }
 
@@ -157,7 +159,6 @@ TEST(BlifScanner, LongTokensAreReadInFewRefills) {
         std::istringstream in(text);
         std::ostringstream out;
         counting_scanner scanner(&in, &out);
-        lex_blif_newline_mode = 0;
         int tokens = 0;
         while (scanner.yylex() != 0)
             ++tokens;

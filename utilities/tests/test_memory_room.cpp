@@ -109,3 +109,36 @@ TEST(MemoryRoom, ControlGroupLimitIsReadThroughTheMounts) {
     EXPECT_LE(Memory_room_bytes(), own);
   }
 }
+
+// The root and the mount point of a mount in /proc/self/mountinfo are
+// written with octal escapes for a blank, a tab, a line end and a
+// backslash: the limit is read from the folder they stand for.
+TEST(MemoryRoom, MountinfoEscapesAreDecoded) {
+  struct escape_case {
+    const char* name;
+    std::string group;     // as /proc/self/cgroup writes it (no escapes)
+    std::string root;      // the root field of the mount
+    std::string point;     // the mount point field
+    std::string limit_at;  // where the group's memory.max is
+  };
+  const std::vector<escape_case> cases = {
+      {"blank in the point", "/run", "/", "/sys/fs/cgroup\\040v2", "/sys/fs/cgroup v2/run"},
+      {"tab in the point", "/run", "/", "/sys/fs/a\\011b", "/sys/fs/a\tb/run"},
+      {"line end in the point", "/run", "/", "/sys/fs/a\\012b", "/sys/fs/a\nb/run"},
+      {"backslash in the point", "/run", "/", "/sys/fs/a\\134b", "/sys/fs/a\\b/run"},
+      // an escaped backslash followed by digits is a backslash and digits
+      {"backslash before digits", "/run", "/", "/sys/fs/a\\134040", "/sys/fs/a\\040/run"},
+      {"every escape", "/run", "/", "/m\\040\\011\\012\\134", "/m \t\n\\/run"},
+      {"blank in the root", "/jobs a/run", "/jobs\\040a", "/sys/fs/cgroup",
+       "/sys/fs/cgroup/run"},
+      {"blank in both", "/jobs a/run", "/jobs\\040a", "/c\\040g", "/c g/run"},
+  };
+  for (const escape_case& c : cases) {
+    Fake_root root;
+    root.Write("/proc/self/cgroup", "0::" + c.group + "\n");
+    root.Write("/proc/self/mountinfo",
+               "41 31 0:38 " + c.root + " " + c.point + " rw - cgroup2 cgroup2 rw\n");
+    root.Write(c.limit_at + "/memory.max", "123456789\n");
+    EXPECT_EQ(Control_group_memory_limit(root.path), 123456789u) << c.name;
+  }
+}
