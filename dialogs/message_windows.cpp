@@ -103,14 +103,16 @@ const char* ask_line(const String& prompt, const String& default_text) {
 }  // namespace
 
 bool fl_display_available() {
-    static int available = -1;
-    if (available < 0) {
+    // looked for once, by whichever thread asks first; the others wait for
+    // its answer
+    static const bool available = [] {
         const char* name = std::getenv("DISPLAY");
         const toolkit_calls* calls = (name && *name) ? load_toolkit() : nullptr;
-        available = calls && calls->open_display() ? 1 : 0;
-        if (available) toolkit = calls;
-    }
-    return available == 1;
+        if (!calls || !calls->open_display()) return false;
+        toolkit = calls;
+        return true;
+    }();
+    return available;
 }
 
 void fl_show_Smessages(const String& text) {
