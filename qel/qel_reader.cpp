@@ -7,6 +7,7 @@
 #include "lex.qel.h"
 #include "file_sink.h"
 #include "parse_qel.h"
+#include "qel_file_out.h"
 
 class_qel_parser* pqel_parser = nullptr;
 
@@ -106,11 +107,18 @@ qel_tpen_fichier* parse(const String& path) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(path, ignored))
         input.open(path, std::ios::in | std::ios::binary);
+    // the trace is part of the read: a log that cannot be written whole
+    // fails the read, named
+    const String log_path = path + ".log";
     file_sink log;
-    log.open(path + ".log");
+    const bool log_opened = log.open(log_path);
     if (!input.is_open()) {
-        log.close();
         std::cerr << "FILE NOT FOUND !" << std::endl;
+        close_written_file(log, log_path);
+        return nullptr;
+    }
+    if (!log_opened) {
+        close_written_file(log, log_path);
         return nullptr;
     }
     file_scanner scanner(&input, &log);
@@ -129,6 +137,9 @@ qel_tpen_fichier* parse(const String& path) {
         delete result;
         result = nullptr;
     }
-    log.close();
+    if (!close_written_file(log, log_path)) {
+        delete result;
+        result = nullptr;
+    }
     return result;
 }
