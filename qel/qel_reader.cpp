@@ -108,16 +108,12 @@ qel_tpen_fichier* parse(const String& path) {
     if (!std::filesystem::is_directory(path, ignored))
         input.open(path, std::ios::in | std::ios::binary);
     // the trace is part of the read: a log that cannot be written whole
-    // fails the read, named
+    // fails the read, named once the read ends
     const String log_path = path + ".log";
     file_sink log;
-    const bool log_opened = log.open(log_path);
+    log.open(log_path);
     if (!input.is_open()) {
         std::cerr << "FILE NOT FOUND !" << std::endl;
-        close_written_file(log, log_path);
-        return nullptr;
-    }
-    if (!log_opened) {
         close_written_file(log, log_path);
         return nullptr;
     }
