@@ -758,3 +758,24 @@ TEST_F(Torvane, GuardsDeeperThanTheStack) {
     fs::remove(dir / "out.qel");
   }
 }
+
+// Memory that runs out while the automaton is read (100,000 transitions in
+// an address space of 30 MB) ends the run with its message, and the new
+// file of the log goes with it.
+TEST_F(Torvane, OutOfMemoryLeavesNoNewFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the address sanitizer";
+#else
+  std::vector<String> guards;
+  for (int t = 0; t < 100000; ++t)
+    guards.push_back("x" + std::to_string(t % 10) + " < " + std::to_string(t % 50) + " and x" +
+                     std::to_string((t / 10) % 10) + " < " + std::to_string(t % 7));
+  std::ofstream(dir / "big.qel") << guard_automaton(10, guards);
+  const Result r = run_limited({"big", "-t", "out"}, rlim_t(30) << 20);
+  EXPECT_EQ(r.status, 1);
+  const String message = "torvane: out of memory, run stopped!\n";
+  ASSERT_GE(r.err.size(), message.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+  EXPECT_EQ(files(), "big.qel");
+#endif
+}
