@@ -23,6 +23,7 @@
 #include "heap_pages.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
+#include "process_outputs.h"
 #include "target_writers.h"
 #include "writer_support.h"
 
@@ -110,21 +111,12 @@ struct target_job {
   std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
 };
 
-// The new files of the target being written, for mesquel_out_of_memory: it
-// may run where no memory can be had, so their paths are kept in place here
-// while they exist.
-constexpr std::size_t most_files_of_a_target = 2;
-const char* open_target_paths[most_files_of_a_target] = {};
-
-void forget_open_targets() {
-  for (const char*& path : open_target_paths) path = nullptr;
-}
-
-// The files of one target, each written to a new file beside it that
-// replaces it once the whole target is written (see file_sink.h). A file
-// that cannot be opened or written is named on the standard error stream
-// and the target's new files are removed, so that no half-written target
-// stays: its old files stay as they were.
+// The files of one target, each written to a new file beside it; the new
+// files replace the old ones together once the whole target is written
+// (see file_sink.h): a pair of files (.c and .h) is new or old as a whole.
+// A file that cannot be opened or written is named on the standard error
+// stream with the reason and the target's new files are removed, so that
+// no half-written target stays: its old files stay as they were.
 class target_files {
 public:
   explicit target_files(const std::vector<String>& names) : names_(names) {}
@@ -132,37 +124,34 @@ public:
 
   // Opens every file; false (after the message) when one cannot be opened.
   bool open() {
-    forget_open_targets();
     for (const String& name : names_) {
       auto out = std::make_unique<file_sink>();
-      if (!out->open(name)) return failed(name);
-      if (streams_.size() < most_files_of_a_target)
-        open_target_paths[streams_.size()] = out->temporary_path();
+      if (!out->open(name)) return failed(name, out->error());
       streams_.push_back(std::move(out));
     }
     return true;
   }
   std::vector<std::unique_ptr<file_sink>>& streams() { return streams_; }
-  // Closes every file, then puts them in place; false (after the message)
-  // when one was not written whole.
+  // Closes every file, then puts them in place together; false (after the
+  // message) when one was not written whole or could not be put in place.
   bool close() {
     for (std::size_t i = 0; i < streams_.size(); ++i)
-      if (!streams_[i]->finish()) return failed(names_[i]);
-    forget_open_targets();
-    for (std::size_t i = 0; i < streams_.size(); ++i)
-      if (!streams_[i]->commit()) return failed(names_[i]);
+      if (!streams_[i]->finish()) return failed(names_[i], streams_[i]->error());
+    std::vector<file_sink*> sinks;
+    for (const auto& stream : streams_) sinks.push_back(stream.get());
+    std::size_t at = 0;
+    if (!commit_together(sinks, &at)) return failed(names_[at], streams_[at]->error());
     streams_.clear();
     return true;
   }
 
 private:
-  bool failed(const String& name) {
-    std::cerr << "cannot write file " << name << std::endl;
+  bool failed(const String& name, int error) {
+    std::cerr << "cannot write file " << name << error_reason(error) << std::endl;
     remove_opened();
     return false;
   }
   void remove_opened() {
-    forget_open_targets();
     streams_.clear();  // removes their new files, the old ones stay
   }
 
@@ -203,6 +192,9 @@ std::size_t Input_bytes(int argc, char** argv) {
 }  // namespace
 
 int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
+  // no output takes a standard stream's descriptor; a signal, a file size
+  // limit or the memory running out leaves no new file behind
+  prepare_process_outputs();
   phase_clock clock(times);
   // operator new calls the handler instead of throwing; the BDD tables,
   // which map their large blocks themselves, throw std::bad_alloc.
@@ -225,8 +217,9 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   Prepare_heap_on_huge_pages(
       std::clamp(48 * input_bytes, std::size_t(8) << 20, std::size_t(128) << 20));
   clock.lap("set-up");
+  int status = 1;
   try {
-    return mesquel_main(argc, argv, times);
+    status = mesquel_main(argc, argv, times);
   } catch (const std::bad_alloc&) {
     mesquel_out_of_memory();
   } catch (const std::exception& error) {
@@ -237,13 +230,14 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
     std::cout.flush();
     std::cerr << "mesquel: unexpected error, run stopped!" << std::endl;
   }
-  return 1;
+  // what the run said on its standard streams is part of its result
+  if (!standard_streams_written("mesquel")) status = 1;
+  return status;
 }
 
 void mesquel_out_of_memory() {
   static const char message[] = "mesquel: out of memory, run stopped!\n";
-  for (const char* path : open_target_paths)
-    if (path) unlink(path);
+  remove_file_sink_temporaries();
   const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   static_cast<void>(written);
   _exit(1);
@@ -329,7 +323,7 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     return 1;
   }
   if (!log_opened) {
-    std::cerr << "cannot write file " << log_file << std::endl;
+    std::cerr << "cannot write file " << log_file << error_reason(log.error()) << std::endl;
     return 1;
   }
 
@@ -349,7 +343,8 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
     // the log is whole once the netlist is read
     const bool log_written = static_cast<bool>(log.flush()) && log.close();
-    if (!log_written) std::cerr << "cannot write file " << log_file << std::endl;
+    if (!log_written)
+      std::cerr << "cannot write file " << log_file << error_reason(log.error()) << std::endl;
     // a syntax error, an exhausted parser, a refused netlist (reported by
     // the reader) or a log that could not be written writes no target
     if (parsed == 0) {

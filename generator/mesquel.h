@@ -48,15 +48,18 @@ struct mesquel_phase_times {
 // tables ("tables") and each target written (named by its option).
 int mesquel_main(int argc, char** argv, mesquel_phase_times* times = nullptr);
 
-// The program's main: sets the process up for a run (out of memory ends
-// it as mesquel_out_of_memory says, the heap's blocks stay with the
-// process between targets and lie on huge pages, the run gets the stack
-// its input may need) and runs mesquel_main. With `times`, the set-up is
-// timed first ("set-up").
+// The program's main: sets the process up for a run (its outputs as
+// prepare_process_outputs says: no file takes a standard stream's
+// descriptor, a signal removes the new files, a file size limit is a write
+// error; out of memory ends it as mesquel_out_of_memory says, the heap's
+// blocks stay with the process between targets and lie on huge pages, the
+// run gets the stack its input may need) and runs mesquel_main. A
+// standard stream that could not be written makes the status 1. With
+// `times`, the set-up is timed first ("set-up").
 int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times = nullptr);
 
-// The end of a run that ran out of memory, wherever that was: the files of
-// the target being written are removed (no half-written target stays),
+// The end of a run that ran out of memory, wherever that was: the new
+// files being written are removed (no half-written target stays),
 // "mesquel: out of memory, run stopped!" goes to the standard error stream
 // and the process ends with status 1. It asks for no memory itself.
 [[noreturn]] void mesquel_out_of_memory();

@@ -8,12 +8,13 @@
 #include <iostream>
 
 // Closes a file written through out and puts it in place of the old one;
-// false, with a message on stderr, when it could not be opened or written
-// (the old file then stays as it was).
+// false, with a message on stderr that names the file and the reason, when
+// it could not be opened or written (the old file then stays as it was).
 inline bool close_written_file(file_sink& out, const String& file_name) {
     const bool written = static_cast<bool>(out.flush()) && out.close();
     if (!written) {
-        std::cerr << "ERROR: cannot write the file " << file_name << std::endl;
+        std::cerr << "ERROR: cannot write the file " << file_name << error_reason(out.error())
+                  << std::endl;
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "lex.qel.h"
 #include "file_sink.h"
 #include "parse_qel.h"
+#include "qel_file_out.h"
 #include "qel_parser.hh"
 
 namespace {
@@ -102,11 +103,14 @@ qel_tpen_fichier* parse(const String& path) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(path, ignored))
         input.open(path, std::ios::in | std::ios::binary);
+    // the trace is part of the read: a log that cannot be written whole
+    // fails the read, named once the read ends
+    const String log_path = path + ".log";
     file_sink log;
-    log.open(path + ".log");
+    log.open(log_path);
     if (!input.is_open()) {
-        log.close();
         std::cerr << "FILE NOT FOUND !" << std::endl;
+        close_written_file(log, log_path);
         return nullptr;
     }
     file_scanner scanner(&input, &log);
@@ -125,6 +129,9 @@ qel_tpen_fichier* parse(const String& path) {
         delete result;
         result = nullptr;
     }
-    log.close();
+    if (!close_written_file(log, log_path)) {
+        delete result;
+        result = nullptr;
+    }
     return result;
 }

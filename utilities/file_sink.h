@@ -5,7 +5,14 @@
 // over the target only once every byte of it is written and the file
 // closed. A run that stops part-way, by an error, an exception, a limit or
 // a kill, leaves the old file as it was: at worst a file of that hidden
-// name stays beside it.
+// name stays beside it. Where ".<name>.XXXXXX" would be longer than a name
+// may be (NAME_MAX), the name in it is cut short to fit, so that every
+// target that can be named can be written.
+//
+// The new files that exist at a time are listed in static storage, so that
+// a signal handler or the end of a run out of memory can remove them
+// (remove_file_sink_temporaries); remove_temporaries_on_signals installs
+// the handlers that do it.
 //
 // A link standing at the target's name is followed: the file it names is
 // replaced, beside that file (or, where a caller asks, the link itself is
@@ -17,6 +24,7 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 #include "Stringpp.h"
 
@@ -47,6 +55,21 @@ public:
   // The new file's path while it exists (empty otherwise); stable until
   // commit() or discard().
   const char* temporary_path() const { return temporary_.c_str(); }
+  // The system's error number of the first call that failed since open()
+  // (0 when none did): what a message says of the failure.
+  int error() const { return error_; }
+
+  // Renames the finished files over their targets as one: every target
+  // takes its new file, or none does. While the files are renamed the
+  // signals that remove_temporaries_on_signals handles wait; a target
+  // whose rename fails puts the targets renamed before it back as they
+  // were (each old file is kept under a second hard link, beside it, until
+  // all are in place; where no such link can be made, on a file system
+  // without them, that target cannot be put back). Whether every file was
+  // put in place; when not, every new file is removed and *failed (when
+  // given) is the index of the file that failed.
+  static bool commit_together(file_sink_buffer* const* buffers, std::size_t count,
+                              std::size_t* failed = nullptr);
 
 protected:
   int_type overflow(int_type c) override;
@@ -57,13 +80,17 @@ private:
   static constexpr std::size_t buffer_size = std::size_t(1) << 18;
   bool write_all(const char* s, std::size_t n);
   bool drain();
+  void fail(int error);
+  void forget_temporary();
 
   std::unique_ptr<char[]> buffer_;
   int fd_ = -1;
   String target_;
   String temporary_;  // empty when the target is written in place
+  int listed_ = -1;    // the new file's place in the list of new files
   bool finished_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 class file_sink : public std::ostream {
@@ -79,6 +106,8 @@ public:
   bool close() { return buffer_.close(); }
   void discard() { buffer_.discard(); }
   const char* temporary_path() const { return buffer_.temporary_path(); }
+  int error() const { return buffer_.error(); }
+  file_sink_buffer* buffer() { return &buffer_; }
 
 private:
   file_sink_buffer buffer_;
@@ -87,5 +116,24 @@ private:
 // Replaces the file `name` by `bytes`, as file_sink does; whether it could.
 bool replace_file_whole(const String& name, const String& bytes,
                         file_sink::links at_name = file_sink::links::followed);
+
+// ": " and the system's text of an error number (as file_sink::error()
+// gives), for a message that names a file; empty for 0.
+String error_reason(int error);
+
+// Commits the finished files of `sinks` as one, as
+// file_sink_buffer::commit_together does.
+bool commit_together(const std::vector<file_sink*>& sinks, std::size_t* failed = nullptr);
+
+// Removes the new file of every file_sink that has one now; the targets
+// stay as they were. Safe in a signal handler: it asks for no memory and
+// calls unlink only.
+void remove_file_sink_temporaries();
+
+// Has SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink
+// (remove_file_sink_temporaries), then end the process as the signal does
+// by default, with its status. A signal that the process was started with
+// ignored stays ignored.
+void remove_temporaries_on_signals();
 
 #endif

@@ -8,15 +8,19 @@
 #include <iostream>
 #include <new>
 
+#include "file_sink.h"
+#include "process_outputs.h"
 #include "torvane.h"
 
 namespace {
 
 // Memory ran out, wherever that was: the run ends with a message and status
-// 1. Nothing here asks for memory; what the standard output holds so far is
+// 1, and the new files being written (the log, the target) are removed.
+// Nothing here asks for memory; what the standard output holds so far is
 // written out.
 [[noreturn]] void out_of_memory() {
   static const char message[] = "torvane: out of memory, run stopped!\n";
+  remove_file_sink_temporaries();
   std::cout.flush();
   const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   static_cast<void>(written);
@@ -26,6 +30,9 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // no output takes a standard stream's descriptor; a signal, a file size
+  // limit or the memory running out leaves no new file behind
+  prepare_process_outputs();
   // operator new calls the handler instead of throwing; the BDD tables,
   // which map their large blocks themselves, throw std::bad_alloc.
   std::set_new_handler(out_of_memory);
@@ -39,8 +46,9 @@ int main(int argc, char** argv) {
 #ifdef M_MXFAST  // the GNU C library's allocator
   mallopt(M_MXFAST, 0);
 #endif
+  int status = 1;
   try {
-    return torvane_main(argc, argv);
+    status = torvane_main(argc, argv);
   } catch (const std::bad_alloc&) {
     out_of_memory();
   } catch (const std::exception& error) {
@@ -51,5 +59,7 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr << "torvane: unexpected error, run stopped!" << std::endl;
   }
-  return 1;
+  // the constraints listed on the standard output are part of the result
+  if (!standard_streams_written("torvane")) status = 1;
+  return status;
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@ struct Result {
   int status;
   String out;
   String err;
+  int signal = 0;  // the signal that ended the run, 0 when it exited
 };
 
 String read_file(const fs::path& path) {
@@ -119,8 +121,14 @@ class Torvane : public ::testing::Test {
     return result;
   }
 
+  // Where run() puts the standard streams: the output and error streams
+  // into files that the Result takes (the input inherited), or the output
+  // on /dev/full, or the input and output closed, or the input and error
+  // stream closed, or all three closed.
+  enum class streams { captured, full_output, input_output_closed, input_error_closed, all_closed };
+
   // Runs torvane with these arguments in the folder, without DISPLAY.
-  Result run(const std::vector<String>& args) {
+  Result run(const std::vector<String>& args, streams set = streams::captured) {
     const command_line command(args);
     char* const* argv = command.argv.data();
     char* const* env = command.env.data();
@@ -129,14 +137,26 @@ class Torvane : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (set != streams::captured && set != streams::full_output)
+      posix_spawn_file_actions_addclose(&actions, 0);
+    if (set == streams::input_output_closed || set == streams::all_closed) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1,
+                                       set == streams::full_output ? "/dev/full" : out.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (set == streams::all_closed || set == streams::input_error_closed)
+      posix_spawn_file_actions_addclose(&actions, 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     Result result{-1, "", ""};
     if (posix_spawn(&pid, TORVANE_PATH, &actions, nullptr, argv, env) == 0) {
       int wait_status = 0;
       waitpid(pid, &wait_status, 0);
       result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+      result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     collect(result, out, err);
@@ -450,6 +470,98 @@ TEST_F(Torvane, FailedWriteLeavesTheOldTarget) {
   }
 }
 
+// A signal while the log or the target is written: the run ends with the
+// signal's status, the old target stays and no new file is left.
+TEST_F(Torvane, SignalsLeaveNoNewFile) {
+  fixture("gate");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* match : {"/.gate.qel.log.", "/.out.qel."}) {
+      const String what = String(strsignal(signal)) + " at " + match;
+      fs::remove(dir / "gate.qel.log");
+      std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
+      setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      setenv("FAIL_CALL", "write", 1);
+      setenv("FAIL_AT", "1", 1);
+      setenv("FAIL_MATCH", match, 1);
+      setenv("FAIL_SIGNAL", std::to_string(signal).c_str(), 1);
+      const Result r = run({"gate", "-t", "out"});
+      for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SIGNAL"})
+        unsetenv(name);
+      EXPECT_EQ(r.signal, signal) << what << r.err;
+      EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
+      const String written = files();
+      EXPECT_TRUE(written == "gate.qel out.qel" || written == "gate.qel gate.qel.log out.qel")
+          << what << ": " << written;
+    }
+  }
+}
+
+// A limit on the size of a file is a write that fails: the file is named
+// with the reason, status 1, nothing left behind (the log, of some 3,000
+// bytes, is the first file past the limit).
+TEST_F(Torvane, FileSizeLimitIsAFailedWrite) {
+  fixture("gate");
+  const Result r = run_limited({"gate", "-t", "out"}, 1000, RLIMIT_FSIZE);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("ERROR: cannot write the file gate.qel.log: " + String(strerror(EFBIG))),
+            String::npos)
+      << r.err;
+  EXPECT_EQ(files(), "gate.qel");
+}
+
+// The log is part of the run: one that cannot be written (a folder of its
+// name) fails the run, named with the reason, and nothing is written.
+TEST_F(Torvane, UnwritableLogIsAFailure) {
+  fixture("gate");
+  fs::create_directory(dir / "gate.qel.log");
+  const Result r = run({"gate", "-t", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "reading gate.qel\n");
+  EXPECT_EQ(r.err, "ERROR: cannot write the file gate.qel.log: " + String(strerror(EISDIR)) + "\n");
+  EXPECT_EQ(files(), "gate.qel gate.qel.log");
+}
+
+// The list of constraints goes to the standard output: a run that cannot
+// write it fails, and says so on the error stream.
+TEST_F(Torvane, UnwritableOutputIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fixture("gate");
+  const Result r = run({"gate", "-t", "out"}, streams::full_output);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("torvane: cannot write the standard output"), String::npos) << r.err;
+}
+
+// Standard streams that are closed when the run starts: no file that the
+// run opens takes their place, and the log and the target are those of a
+// run with its streams open (the message of a syntax error, written while
+// the log is open, goes to the error stream or nowhere).
+TEST_F(Torvane, ClosedStandardStreamsTakeNoFile) {
+  const struct {
+    const char* name;
+    int status;
+  } inputs[] = {{"gate", 0}, {"stray_after_state", 1}};
+  for (const auto& input : inputs) {
+    fixture(input.name);
+    const String log_name = String(input.name) + ".qel.log";
+    ASSERT_EQ(run({input.name, "-t", "out"}).status, input.status) << input.name;
+    const String log = read_file(dir / log_name);
+    const String target = read_file(dir / "out.qel");
+    for (const streams closed :
+         {streams::input_output_closed, streams::input_error_closed, streams::all_closed}) {
+      fs::remove(dir / log_name);
+      fs::remove(dir / "out.qel");
+      const Result r = run({input.name, "-t", "out"}, closed);
+      EXPECT_EQ(r.status, input.status) << input.name << r.err;
+      EXPECT_EQ(read_file(dir / log_name), log) << input.name;
+      EXPECT_EQ(read_file(dir / "out.qel"), target) << input.name;
+    }
+    fs::remove(dir / log_name);
+    fs::remove(dir / "out.qel");
+    fs::remove(dir / (String(input.name) + ".qel"));
+  }
+}
+
 // Names that the reader reads back as words: each target is read again by
 // torvane itself, with its module name (the guards over the new bool inputs
 // then stop that second run, as any guard naming a bool input does).
@@ -645,4 +757,25 @@ TEST_F(Torvane, GuardsDeeperThanTheStack) {
         << written.substr(0, 2000);
     fs::remove(dir / "out.qel");
   }
+}
+
+// Memory that runs out while the automaton is read (100,000 transitions in
+// an address space of 30 MB) ends the run with its message, and the new
+// file of the log goes with it.
+TEST_F(Torvane, OutOfMemoryLeavesNoNewFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the address sanitizer";
+#else
+  std::vector<String> guards;
+  for (int t = 0; t < 100000; ++t)
+    guards.push_back("x" + std::to_string(t % 10) + " < " + std::to_string(t % 50) + " and x" +
+                     std::to_string((t / 10) % 10) + " < " + std::to_string(t % 7));
+  std::ofstream(dir / "big.qel") << guard_automaton(10, guards);
+  const Result r = run_limited({"big", "-t", "out"}, rlim_t(30) << 20);
+  EXPECT_EQ(r.status, 1);
+  const String message = "torvane: out of memory, run stopped!\n";
+  ASSERT_GE(r.err.size(), message.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+  EXPECT_EQ(files(), "big.qel");
+#endif
 }

@@ -61,6 +61,7 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   close(out_fd);
   close(err_fd);

@@ -14,6 +14,7 @@ namespace harness {
 
 struct run_result {
   int status = -1;      // exit status, or -1 when the program could not start or died
+  int signal = 0;       // the signal that ended the program, 0 when it exited
   std::string out;      // standard output
   std::string err;      // standard error
 };

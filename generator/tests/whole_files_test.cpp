@@ -1,14 +1,17 @@
-// A target file is the new text whole or the old file untouched: runs of
-// mesquel that fail part-way (a write, a close or a rename that fails, a
-// file size limit, a kill, a folder it may not write) over the files of an
-// earlier run.
+// A target file is the new text whole or the old file untouched, and a
+// pair of files (.c and .h, the SystemC pair) is new or old as a whole:
+// runs of mesquel that fail part-way (a write, a close or a rename that
+// fails, a file size limit, a signal, a kill, a folder it may not write)
+// over the files of an earlier run.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -37,61 +40,97 @@ private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// A folder holding x.c and x.h of a small netlist, and as x.blif a netlist
-// whose C text is a megabyte (written in several pieces).
+// A folder holding the C and SystemC pairs (x.c and x.h, x_sc.cc and
+// x_sc.h) of a small netlist, and as x.blif a netlist whose C text is a
+// megabyte (written in several pieces).
 class old_files {
 public:
   old_files() : work_("whole") {
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif", work_.file("x.blif"));
-    const run_result first = harness::run({MESQUEL_PATH, "x", "-c"}, work_.path());
+    const run_result first = harness::run({MESQUEL_PATH, "x", "-c", "-systemc"}, work_.path());
     EXPECT_EQ(first.status, 0) << first.err;
     std::filesystem::remove(work_.file("x.blif"));
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s13207.blif", work_.file("x.blif"));
-    for (const char* name : {"x.c", "x.h"}) old_[name] = harness::read_file(work_.file(name));
+    for (const char* name : {"x.c", "x.h", "x_sc.cc", "x_sc.h"})
+      old_[name] = harness::read_file(work_.file(name));
   }
   const harness::scratch& work() const { return work_; }
 
-  // Whether x.c and x.h are the old texts, and nothing else stands beside
+  // Whether the pairs are the old texts, and nothing else stands beside
   // them but x.blif, x.log, the run's error stream and (after a kill) new
   // files named after them.
   void expect_untouched(const std::string& what, bool leftovers_allowed) const {
     for (const auto& [name, text] : old_)
       EXPECT_TRUE(harness::read_file(work_.file(name)) == text) << what << ": " << name << " changed";
+    expect_nothing_else(what, leftovers_allowed);
+  }
+
+  // Whether each pair is either old in both files or new in both, with
+  // nothing else beside them.
+  void expect_pairs_whole(const std::string& what) const {
+    for (const auto& pair : {std::make_pair("x.c", "x.h"), std::make_pair("x_sc.cc", "x_sc.h")}) {
+      const bool first_old = harness::read_file(work_.file(pair.first)) == old_.at(pair.first);
+      const bool second_old = harness::read_file(work_.file(pair.second)) == old_.at(pair.second);
+      EXPECT_EQ(first_old, second_old) << what << ": " << pair.first << " is "
+                                       << (first_old ? "old" : "new") << ", " << pair.second
+                                       << " is " << (second_old ? "old" : "new");
+    }
+    expect_nothing_else(what, false);
+  }
+
+private:
+  void expect_nothing_else(const std::string& what, bool leftovers_allowed) const {
     for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
       const std::string name = entry.path().filename().string();
       if (name == "x.blif" || name == "x.log" || name == ".stderr" || old_.count(name)) continue;
-      const bool leftover = name.rfind(".x.c.", 0) == 0 || name.rfind(".x.h.", 0) == 0;
+      bool leftover = false;
+      for (const auto& old : old_) leftover = leftover || name.rfind("." + old.first + ".", 0) == 0;
       EXPECT_TRUE(leftovers_allowed && leftover) << what << ": " << name << " left behind";
     }
   }
 
-private:
   harness::scratch work_;
   std::map<std::string, std::string> old_;
 };
 
-// A write, a close or a rename that fails at its n-th call on one file.
+// Runs of mesquel whose calls of the C library are those of fail_calls
+// (tests/support/fail_calls.c) with these settings.
+class failing_calls {
+public:
+  failing_calls(const std::string& call, int at, const std::string& match) {
+    env_.set("LD_PRELOAD", FAIL_CALLS_PATH);
+    env_.set("ASAN_OPTIONS", "verify_asan_link_order=0");
+    env_.set("FAIL_CALL", call);
+    env_.set("FAIL_AT", std::to_string(at));
+    env_.set("FAIL_MATCH", match);
+  }
+  void set(const std::string& name, const std::string& value) { env_.set(name, value); }
+
+private:
+  environment_change env_;
+};
+
+// A write, a close or a rename that fails at its n-th call on one file; a
+// rename that fails at the second file of a pair puts the first one back.
 TEST(whole_files, a_failed_call_leaves_the_old_files_and_names_the_file) {
   struct failure {
     const char* call;
     int at;
     const char* file;
+    const char* option;
   };
   const failure failures[] = {
-      {"write", 1, "x.c"}, {"write", 3, "x.c"}, {"write", 1, "x.h"},
-      {"close", 1, "x.c"}, {"close", 1, "x.h"}, {"rename", 1, "x.c"},
+      {"write", 1, "x.c", "-c"},  {"write", 3, "x.c", "-c"},  {"write", 1, "x.h", "-c"},
+      {"close", 1, "x.c", "-c"},  {"close", 1, "x.h", "-c"},  {"rename", 1, "x.c", "-c"},
+      {"rename", 1, "x.h", "-c"}, {"rename", 1, "x_sc.h", "-systemc"},
   };
   for (const failure& f : failures) {
     old_files folder;
     const std::string what = std::string(f.call) + " " + std::to_string(f.at) + " of " + f.file;
-    environment_change env;
-    env.set("LD_PRELOAD", FAIL_CALLS_PATH);
-    env.set("ASAN_OPTIONS", "verify_asan_link_order=0");
-    env.set("FAIL_CALL", f.call);
-    env.set("FAIL_AT", std::to_string(f.at));
-    env.set("FAIL_MATCH", std::string(f.call) == "rename" ? std::string(f.file)
-                                                           : std::string("/.") + f.file + ".");
-    const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
+    failing_calls calls(f.call, f.at,
+                        std::string(f.call) == "rename" ? std::string(f.file)
+                                                        : std::string("/.") + f.file + ".");
+    const run_result r = harness::run({MESQUEL_PATH, "x", f.option}, folder.work().path());
     EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
     EXPECT_NE(r.err.find(std::string("cannot write file ") + f.file), std::string::npos)
         << what << "\n" << r.err;
@@ -99,29 +138,53 @@ TEST(whole_files, a_failed_call_leaves_the_old_files_and_names_the_file) {
   }
 }
 
-// A limit on the size of a file kills the process (SIGXFSZ) at the limit;
-// a kill part-way through the C text (SIGKILL at its second piece).
+// SIGINT, SIGTERM and SIGHUP while a file of a pair is written, or between
+// the renames of a pair: the run ends with the signal, no new file stays
+// beside the targets and each pair is old or new as a whole.
+TEST(whole_files, a_signal_leaves_whole_pairs_and_no_new_file) {
+  struct moment {
+    const char* call;
+    const char* match;
+    const char* option;
+  };
+  const moment moments[] = {
+      {"write", "/.x.c.", "-c"},        {"write", "/.x.h.", "-c"},
+      {"rename", "x.h", "-c"},          {"write", "/.x_sc.h.", "-systemc"},
+      {"rename", "x_sc.h", "-systemc"},
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const moment& m : moments) {
+      old_files folder;
+      const std::string what = std::string(strsignal(signal)) + " at " + m.call + " of " + m.match;
+      failing_calls calls(m.call, 1, m.match);
+      calls.set("FAIL_SIGNAL", std::to_string(signal));
+      const run_result r = harness::run({MESQUEL_PATH, "x", m.option}, folder.work().path());
+      EXPECT_EQ(r.signal, signal) << what << "\n" << r.err;
+      folder.expect_pairs_whole(what);
+    }
+  }
+}
+
+// A limit on the size of a file is a write that fails: the file is named
+// with the reason, status 1, nothing left behind.
+TEST(whole_files, a_file_size_limit_is_a_failed_write) {
+  old_files folder;
+  const run_result r =
+      harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_FSIZE, 200 * 512);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot write file x.c: " + std::string(strerror(EFBIG))), std::string::npos)
+      << r.err;
+  folder.expect_untouched("file size limit", false);
+}
+
+// A kill part-way through the C text (SIGKILL at its second piece).
 TEST(whole_files, a_run_killed_part_way_leaves_the_old_files) {
-  {
-    old_files folder;
-    const run_result r =
-        harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_FSIZE, 200 * 512);
-    EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.err;
-    folder.expect_untouched("file size limit", true);
-  }
-  {
-    old_files folder;
-    environment_change env;
-    env.set("LD_PRELOAD", FAIL_CALLS_PATH);
-    env.set("ASAN_OPTIONS", "verify_asan_link_order=0");
-    env.set("FAIL_CALL", "write");
-    env.set("FAIL_AT", "2");
-    env.set("FAIL_MATCH", "/.x.c.");
-    env.set("FAIL_KILL", "1");
-    const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
-    EXPECT_EQ(r.status, -1) << r.err;  // killed
-    folder.expect_untouched("kill", true);
-  }
+  old_files folder;
+  failing_calls calls("write", 2, "/.x.c.");
+  calls.set("FAIL_KILL", "1");
+  const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
+  EXPECT_EQ(r.status, -1) << r.err;  // killed
+  folder.expect_untouched("kill", true);
 }
 
 // A folder that the user may not write: nothing can be put in place there

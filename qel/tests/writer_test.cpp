@@ -2,7 +2,9 @@
 // header, failures to write, and round trips through the reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "qel_test_util.h"
 
@@ -36,12 +38,13 @@ TEST(QelWriter, UnwritableFileIsReported) {
     const String path = qel_test::temp_path("no_such_dir/x.qel");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(f.put_qel(path, "m"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: cannot write the file " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: cannot write the file " + path + ": " + strerror(ENOENT) + "\n");
     if (std::filesystem::exists("/dev/full")) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(f.put_qel("/dev/full", "m"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "ERROR: cannot write the file /dev/full\n");
+                  "ERROR: cannot write the file /dev/full: " + String(strerror(ENOSPC)) + "\n");
     }
     const String ok = qel_test::temp_path("written.qel");
     EXPECT_TRUE(f.put_qel(ok, "written"));

@@ -8,6 +8,9 @@
  *   FAIL_MATCH  part of the path (for rename, of the new name)
  *   FAIL_KILL   when set, the process is killed (SIGKILL) at that call
  *               instead, as a kill part-way through a run would
+ *   FAIL_SIGNAL when set, that signal (a number) is raised at that call
+ *               instead, and the call then goes on as usual: the signal
+ *               arrives while the file is written or renamed
  *
  * A failed write or close says ENOSPC, a failed rename EIO. */
 #define _GNU_SOURCE
@@ -30,6 +33,10 @@ static int strikes(const char* call, const char* path) {
         return 0;
     if (++seen != atol(at)) return 0;
     if (getenv("FAIL_KILL")) raise(SIGKILL);
+    if (getenv("FAIL_SIGNAL")) {
+        raise(atoi(getenv("FAIL_SIGNAL")));
+        return 0;
+    }
     return 1;
 }
 

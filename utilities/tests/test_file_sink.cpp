@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +142,82 @@ TEST_F(FileSink, LinksDevicesAndFolders) {
   EXPECT_FALSE(replace_file_whole(path("missing/x"), "x"));
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
   EXPECT_EQ(names(), expected);
+}
+
+// Files committed together: every target takes its new file, or, when one
+// cannot be put in place (a folder stands at its name now), the targets
+// put in place before it take their old files again (or go, where there
+// was none), and no new file nor kept old one stays.
+TEST_F(FileSink, FilesCommittedTogetherAreAllNewOrAllOld) {
+  for (const bool fails : {false, true}) {
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    write(path("x.c"), "old c\n");
+    write(path("x.h"), "old h\n");
+    file_sink c, was_missing, h;
+    ASSERT_TRUE(c.open(path("x.c")));
+    ASSERT_TRUE(was_missing.open(path("x.m")));
+    ASSERT_TRUE(h.open(path("x.h")));
+    c << "new c\n";
+    was_missing << "new m\n";
+    h << "new h\n";
+    ASSERT_TRUE(c.finish() && was_missing.finish() && h.finish());
+    if (fails) {
+      fs::remove(path("x.h"));
+      fs::create_directories(dir / "x.h" / "in");
+    }
+    std::size_t failed = 99;
+    EXPECT_EQ(commit_together({&c, &was_missing, &h}, &failed), !fails);
+    if (fails) {
+      EXPECT_EQ(failed, 2u);
+      EXPECT_EQ(h.error(), EISDIR);
+      EXPECT_EQ(read(path("x.c")), "old c\n");
+      EXPECT_EQ(names(), (std::vector<String>{"x.c", "x.h"}));
+    } else {
+      EXPECT_EQ(read(path("x.c")), "new c\n");
+      EXPECT_EQ(read(path("x.m")), "new m\n");
+      EXPECT_EQ(read(path("x.h")), "new h\n");
+      EXPECT_EQ(names(), (std::vector<String>{"x.c", "x.h", "x.m"}));
+    }
+  }
+}
+
+// A target whose name leaves no room for ".<name>.XXXXXX" is written
+// through a new file whose name is cut short to fit.
+TEST_F(FileSink, TargetsOfTheLongestNamesAreWritten) {
+  for (const std::size_t length : {247u, 250u, 255u}) {
+    const String name(length, 'n');
+    file_sink out;
+    ASSERT_TRUE(out.open(path(name.c_str()))) << length;
+    EXPECT_LE(fs::path(out.temporary_path()).filename().string().size(), 255u);
+    out << "text";
+    EXPECT_TRUE(out.close()) << length;
+    EXPECT_EQ(read(path(name.c_str())), "text") << length;
+  }
+  EXPECT_EQ(names().size(), 3u);
+}
+
+// The new files of the sinks open now can be removed at any time (as a
+// signal handler does); the sinks' targets stay as they were. A failure
+// is told by its system error number.
+TEST_F(FileSink, NewFilesAreRemovedOnRequest) {
+  write(path("a"), "old a");
+  file_sink a, b;
+  ASSERT_TRUE(a.open(path("a")));
+  ASSERT_TRUE(b.open(path("b")));
+  a << "new a";
+  EXPECT_EQ(names().size(), 3u);
+  remove_file_sink_temporaries();
+  EXPECT_EQ(names(), std::vector<String>{"a"});
+  EXPECT_FALSE(a.close());
+  EXPECT_EQ(a.error(), ENOENT);
+  EXPECT_EQ(read(path("a")), "old a");
+
+  file_sink missing;
+  EXPECT_FALSE(missing.open(path("nowhere/x")));
+  EXPECT_EQ(missing.error(), ENOENT);
+  EXPECT_EQ(error_reason(ENOENT), String(": ") + strerror(ENOENT));
+  EXPECT_EQ(error_reason(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The outputs of mesquel around its targets: standard streams closed when
+// it starts (no target takes their place) or that cannot be written (the
+// run fails), and base names as long as a file name allows (every target
+// is written).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tool_process.h"
+
+namespace {
+
+using harness::run_result;
+
+const std::vector<std::string> every_target = {"-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
+                                               "-vhdl", "-systemc", "-doc", "-latex"};
+
+// The names of the files in the folder, sorted.
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs mesquel with these arguments in the folder, without DISPLAY, with
+// the standard streams 0 to `closed` - 1 closed and the others on
+// /dev/null; its exit status.
+int run_with_closed_streams(const std::vector<std::string>& args, const std::string& dir,
+                            int closed) {
+  std::vector<std::string> argv = {MESQUEL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.push_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fd < closed) posix_spawn_file_actions_addclose(&actions, fd);
+    else posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  }
+  const int status = test_support::spawn_and_wait(argv, &actions, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
+// Standard streams closed at the start: the targets (the Lustre writer
+// writes to the standard output, some writers to the error stream) are
+// byte for byte those of a run with its streams open.
+TEST(mesquel_streams, closed_standard_streams_take_no_target) {
+  harness::scratch open_run("streams");
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/../../examples/traffic.blif",
+                             open_run.file("traffic.blif"));
+  std::vector<std::string> args = {"traffic"};
+  args.insert(args.end(), every_target.begin(), every_target.end());
+  std::vector<std::string> argv = {MESQUEL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const run_result r = harness::run(argv, open_run.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const int closed : {2, 3}) {
+    harness::scratch closed_run("streams");
+    std::filesystem::copy_file(open_run.file("traffic.blif"), closed_run.file("traffic.blif"));
+    EXPECT_EQ(run_with_closed_streams(args, closed_run.path(), closed), 0) << closed;
+    ASSERT_EQ(files_in(closed_run.path()), files_in(open_run.path())) << closed;
+    for (const std::string& name : files_in(open_run.path()))
+      EXPECT_TRUE(harness::read_file(closed_run.file(name)) == harness::read_file(open_run.file(name)))
+          << closed << " streams closed: " << name << " differs";
+  }
+}
+
+// A standard stream that cannot be written fails the run: the output (the
+// Lustre writer's count of locals) with a message, the error stream (the
+// version text) with none, as none can be written.
+TEST(mesquel_streams, unwritable_standard_streams_fail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  harness::scratch work("streams");
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif", work.file("x.blif"));
+  const std::string err = work.file("err.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, work.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(test_support::spawn_and_wait({MESQUEL_PATH, "x", "-lustre"}, &actions), 1);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_NE(harness::read_file(err).find("mesquel: cannot write the standard output"),
+            std::string::npos)
+      << harness::read_file(err);
+
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/full", O_WRONLY, 0);
+  EXPECT_EQ(test_support::spawn_and_wait({MESQUEL_PATH, "-v"}, &actions), 1);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// A base name of 245 bytes: every target's name fits in a file name (255
+// bytes at most), and so does the new file each is written to first.
+TEST(mesquel_streams, every_target_of_a_long_base_name_is_written) {
+  harness::scratch work("streams");
+  const std::string base(245, 'n');
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
+                             work.file(base + ".blif"));
+  std::vector<std::string> argv = {MESQUEL_PATH, base};
+  argv.insert(argv.end(), every_target.begin(), every_target.end());
+  const run_result r = harness::run(argv, work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> expected;
+  for (const char* suffix : {".ba", ".blif", ".c", ".cs", ".doc", ".h", ".log", ".lus", ".qv",
+                             ".strl", ".tex", ".vhd", "_sc.cc", "_sc.h"})
+    expected.push_back(base + suffix);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_in(work.path()), expected);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// process_outputs.h: what a command-line program sets up for its outputs
+// when it starts, and checks of them when it ends.
+#ifndef PROCESS_OUTPUTS_H
+#define PROCESS_OUTPUTS_H
+
+// Sets the process up for its outputs, first thing in main:
+// - descriptors 0, 1 and 2 are open (on /dev/null where they were closed),
+//   so that no file the run opens takes one of them and receives what is
+//   written to a standard stream;
+// - SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink and
+//   end the process with the signal's status (remove_temporaries_on_signals);
+// - SIGXFSZ is ignored: a write past the file size limit fails (EFBIG) as
+//   any write does, instead of killing the process part-way.
+void prepare_process_outputs();
+
+// Flushes the standard output and error streams (std::cout, std::cerr and
+// the C library's streams under them); whether everything written to them
+// was written. When the standard output was not and the error stream
+// works, "<program>: cannot write the standard output" and the system's
+// reason, when known, go to the error stream.
+bool standard_streams_written(const char* program);
+
+#endif
