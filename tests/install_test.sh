@@ -43,18 +43,33 @@ grep -q "Transition:" cruise_abstract.qel || fail "torvane wrote no automaton"
 
 # under a display the installed programs load the installed module (the
 # build tree's stands aside meanwhile in a mount namespace of this test's
-# own): the version shows in a window, which waits for a click (ended by
-# the timeout), instead of on the error stream
+# own): the version shows in a window of mesquel's, which waits for a click
+# (mesquel is still running when it is ended), instead of on the error
+# stream
 module=$(find "$build" -name libdialogs_fltk.so -print -quit)
-if command -v xvfb-run >/dev/null && unshare -m true 2>/dev/null && [ -n "$module" ]; then
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && unshare -m true 2>/dev/null &&
+   [ -n "$module" ]; then
   : >"$work/empty"
+  cat >"$work/show_version.sh" <<'SH'
+mesquel -v &
+pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+kill "$pid" 2>/dev/null
+wait "$pid"
+echo "mesquel status $?"
+[ -n "$window" ] && echo "mesquel window shown"
+SH
   unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/empty" "$module" \
     env -i HOME="$work" PATH="$prefix/bin:/usr/bin:/bin" \
-    xvfb-run -a -n $((100 + RANDOM % 800)) timeout 5 mesquel -v >out.txt 2>err.txt
+    xvfb-run -a -n $((100 + RANDOM % 800)) sh "$work/show_version.sh" >out.txt 2>err.txt
   grep -q "cannot load the windows' toolkit" err.txt && { cat err.txt; fail "the installed module was not loaded"; }
   grep -q "mesquel : version" err.txt && { cat err.txt; fail "no window under a display"; }
+  # ended by the kill (SIGTERM: 128 + 15) while it waited on its window
+  grep -qx "mesquel status 143" out.txt ||
+    { cat out.txt err.txt; fail "mesquel -v under a display did not run until it was ended"; }
+  grep -qx "mesquel window shown" out.txt || { cat out.txt err.txt; fail "mesquel showed no window"; }
 else
-  echo "skipped the display check: no xvfb-run or no mount namespace"
+  echo "skipped the display check: no xvfb-run, no xdotool or no mount namespace"
 fi
 
 # a caller of the BDD package, built with the installed header and library

@@ -689,8 +689,9 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
 // A guard of 100 comparisons of one input joined by or, with xor in place
 // of every tenth or: its diagram is small, but each of its disjoint cubes
 // takes a walk over much of it while it is widened. Every step of those
-// walks counts against the cover's bound, so the run ends: the guard is
-// written, or refused with its transition named.
+// walks counts against the cover's bound, and the steps pass it: the guard
+// is refused with its transition named, nothing written. (The count of
+// steps decides, not the time they take, so it is the same on any machine.)
 TEST_F(Torvane, CoverOfAXorOfDisjunctionsEnds) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a billion steps of the cover take minutes under the address sanitizer";
@@ -701,16 +702,11 @@ TEST_F(Torvane, CoverOfAXorOfDisjunctionsEnds) {
              std::to_string(i * 37 % 100);
   std::ofstream(dir / "guards.qel") << guard_automaton(1, {guard});
   const Result r = run({"guards", "-t", "out"});
-  if (r.status == 0) {
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(written_guard(dir / "out.qel"), "<none>");
-  } else {
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
-              "products too large to write\n");
-    EXPECT_FALSE(fs::exists(dir / "out.qel"));
-  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
+            "products too large to write\n");
+  EXPECT_FALSE(fs::exists(dir / "out.qel"));
 #endif
 }
 

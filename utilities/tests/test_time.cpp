@@ -1,7 +1,12 @@
 // Calendar arithmetic, day and month names, the stopwatch and the pause.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -122,11 +127,59 @@ TEST(Stopwatch, CumulatesUserTime)
     EXPECT_GE(chrono.StopAndAdd(), first);
 }
 
+// The pause lasts at least (microseconds / 1000 + 1) milliseconds: never
+// none, which would turn the windows' polling loops into busy loops.
+// Measured on the monotonic clock, which the pause cannot end before.
+TEST(Pause, LastsAtLeastItsMilliseconds)
+{
+    const struct {
+        int microseconds, milliseconds;
+    } cases[] = {{0, 1}, {1, 1}, {999, 1}, {1000, 2}, {2500, 3}, {19999, 20}};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        g_usleep(c.microseconds);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.milliseconds)) << c.microseconds << " us";
+    }
+}
+
+// A signal that interrupts the pause (its handler installed without
+// SA_RESTART, as a program's own handlers may be) does not end it early:
+// the pause goes on for the time left.
+TEST(Pause, GoesOnAfterASignal)
+{
+    struct sigaction quiet{}, previous{};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = 0;
+    ASSERT_EQ(sigaction(SIGALRM, &quiet, &previous), 0);
+    // a signal every 5 ms through a pause of 30 ms
+    itimerval timer{};
+    timer.it_value.tv_usec = 5000;
+    timer.it_interval.tv_usec = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+    g_usleep(29000);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(30));
+}
+
+// An argument of -1000 or less asks for no pause at all: the call returns
+// at once instead of sleeping through a wrapped-around count (run in a
+// child that an alarm ends should it sleep).
 TEST(Pause, ReturnsForAnyArgument)
 {
-    for (int us : {0, 999, 1000, -5000})
-        g_usleep(us);
-    SUCCEED();
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            for (int us : {-1000, -5000, -1000000, INT_MIN})
+                g_usleep(us);
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
