@@ -7,6 +7,7 @@
 
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 // ---------------------------------------------------------------------------
 // Top variable and cofactors
@@ -498,10 +499,11 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
     std::exit(1);
   }
-  if (satisfy_array.size() < static_cast<size_t>(nb_vars))
-    satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
-  std::vector<int32_t>& written = satisfy_written;  // kept between calls: no allocation
-  written.clear();
+  // Both kept between calls: no allocation; the lease puts the array back
+  // when a conjunction fails.
+  bdd_array_lease<int> satisfy_array(work->satisfy_literals, static_cast<size_t>(nb_vars), 2);
+  bdd_vector_lease<int32_t> written_lease(work->satisfy_written);
+  std::vector<int32_t>& written = *written_lease;
   One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());

@@ -80,9 +80,12 @@ struct Spare {
 thread_local Spare spare;
 
 // A fresh stack: the spare one, else one newly mapped, smaller when the
-// address space has no room for the usual size; ends the program when
-// none can be had.
+// address space has no room for the usual size; std::bad_alloc when none
+// can be had.
+thread_local std::int64_t stacks_before_refusal = 0;  // see Refuse_fresh_stack
+
 Segment Take_segment() {
+  if (stacks_before_refusal > 0 && --stacks_before_refusal == 0) throw std::bad_alloc();
   if (spare.kept.base) {
     Segment s = spare.kept;
     spare.kept = Segment();
@@ -100,10 +103,7 @@ Segment Take_segment() {
     }
     return Segment{p, bytes};
   }
-  std::cout.flush();
-  std::fprintf(stderr, "out of memory: no stack of %zu KB for a walk that deep, run stopped!\n",
-               fewest >> 10);
-  std::exit(1);
+  throw std::bad_alloc();
 }
 
 void Give_back(const Segment& s) {
@@ -156,10 +156,11 @@ void Run_on_fresh_stack(void (*body)(void*), void* context) {
   Hop hop;
   hop.body = body;
   hop.context = context;
+  // Whatever fails is thrown here, on the caller's stack, before the switch.
   hop.segment = Take_segment();
   if (getcontext(&hop.callee) != 0) {
-    std::fprintf(stderr, "out of memory: no context for a walk that deep, run stopped!\n");
-    std::exit(1);
+    Give_back(hop.segment);
+    throw std::bad_alloc();
   }
   hop.callee.uc_stack.ss_sp = hop.segment.base;
   hop.callee.uc_stack.ss_size = hop.segment.bytes;
@@ -187,3 +188,5 @@ void Run_on_fresh_stack(void (*body)(void*), void* context) {
 }
 
 }  // namespace deep_stack_detail
+
+void Refuse_fresh_stack(std::int64_t count) { deep_stack_detail::stacks_before_refusal = count; }

@@ -12,7 +12,8 @@
 // stack has a floor of its own, so a very deep walk goes on over as many
 // stacks as it needs; a shallow one never leaves the caller's stack, and
 // no walk asks for more stack than the depth it reaches. When no stack can
-// be had, the program ends with a message and status 1.
+// be had, Continue_deeper throws std::bad_alloc from the caller's stack,
+// before any switch: the walk unwinds as from any failed allocation.
 #ifndef DEEP_STACK_H
 #define DEEP_STACK_H
 
@@ -52,8 +53,9 @@ namespace deep_stack_detail {
 extern __thread std::uintptr_t stack_floor;
 std::uintptr_t Learn_stack_floor();
 
-// Runs body(context) on a fresh stack of this thread; ends the program
-// when no stack can be had. body must not let an exception out.
+// Runs body(context) on a fresh stack of this thread; throws
+// std::bad_alloc, body not run, when no stack (or no context to switch to
+// it) can be had. body must not let an exception out.
 void Run_on_fresh_stack(void (*body)(void*), void* context);
 
 template <class F, class R>
@@ -101,6 +103,10 @@ auto Run(F& f) -> decltype(f()) {
 }
 
 }  // namespace deep_stack_detail
+
+// For tests: the count-th fresh stack that this thread asks for from now
+// on (1: the next one) is refused as if none could be had; 0 refuses none.
+void Refuse_fresh_stack(std::int64_t count);
 
 // Whether the caller's frame has reached the thread's floor (or the floor
 // is not known yet): a recursive step then calls itself through
