@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <new>
@@ -137,6 +138,190 @@ TEST(FailedOperation, LiteralArraysAreCleanAfterwards) {
       ASSERT_TRUE(Same_function(m, a, fresh, b, vars));
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Random operations with failures injected at random points
+
+// What an operation gives: a function, a text, a number (those it has).
+struct Outcome {
+  bdd f;
+  std::string text;
+  int64_t number = 0;
+};
+
+// The operands and settings of one step, drawn once for both managers.
+struct Step {
+  int family = 0;
+  size_t a = 0, b = 0, c = 0;  // positions of the functions held
+  int var = 0;                 // an order index
+  int mode = 0;
+  std::vector<std::pair<int, int>> literals;  // a cube
+  std::vector<int32_t> map;                   // a permutation of the order indexes
+  std::vector<int> array;                     // a literal array (1, 0 or 2 by order index)
+};
+
+constexpr int kFamilies = 24;
+
+// One step on a manager, its functions held in `held`; `copy` is a manager
+// with the same variables, the target of the transfers.
+Outcome Run_step(bddpp_manager& m, bddpp_manager& copy, const std::vector<bdd>& held, const Step& s) {
+  const bdd& f = held[s.a];
+  const bdd& g = held[s.b];
+  const bdd& h = held[s.c];
+  Outcome o;
+  switch (s.family) {
+    case 0: o.f = m.Bdd_and(f, g); break;
+    case 1: o.f = m.Bdd_or(f, m.Bdd_not(g)); break;
+    case 2: o.f = m.Bdd_xor(f, g); break;
+    case 3: {
+      bdd nand = m.Bdd_nand(f, g), nor = m.Bdd_nor(g, h);
+      bdd xnor = m.Bdd_xnor(nand, nor);
+      o.f = m.Bdd_implication(xnor, f);
+      break;
+    }
+    case 4: o.f = m.Bdd_ite(f, g, h); break;
+    case 5: o.f = m.Bdd_exist(f, m.Bdd_var_by_index(s.var)); break;
+    case 6: o.f = m.Bdd_forall(f, m.Bdd_var_by_index(s.var)); break;
+    case 7: o.f = m.Bdd_compose(f, m.Bdd_var_by_index(s.var), g); break;
+    case 8: o.f = m.Bdd_replace_vars(f, s.map.data()); break;
+    case 9: o.f = m.Bdd_cube_reduce(f, Cube(m, s.literals)); break;
+    case 10: o.f = m.Bdd_reduce(f, g); break;
+    case 11: o.f = m.Bdd_simplify(f, g); break;
+    case 12: o.f = m.Bdd_simplify2(f, g); break;
+    case 13: o.f = m.Bdd_simplify3(f, g); break;
+    case 14: o.f = m.Bdd_satisfy(f); break;
+    case 15: o.f = m.Bdd_one_implicant(f); break;
+    case 16: o.text = m.Print_sop_to_String(" | ", " & ", "!", "", f, s.mode); break;
+    case 17: {
+      std::ostringstream out;
+      m.Write_sop(out, " | ", " & ", "!", "", f, "<", ">", s.mode);
+      o.text = out.str();
+      break;
+    }
+    case 18: {
+      std::list<bdd> cubes;
+      m.Bdd_sop(f, cubes, s.mode);
+      o.f = m.Bdd_zero();
+      for (const bdd& cube : cubes) o.f = m.Bdd_or(o.f, cube);
+      o.number = int64_t(cubes.size());
+      break;
+    }
+    case 19: {
+      std::list<bdd> primes;
+      m.Bdd_prime_implicants(f, primes);
+      o.number = int64_t(primes.size());
+      o.f = m.Bdd_zero();
+      for (const bdd& p : primes) o.f = m.Bdd_or(o.f, p);
+      break;
+    }
+    case 20: {
+      bdd moved = Bdd_isomorphe(&copy, &m, f);
+      o.text = copy.Print_sop_to_String("+", ".", "~", "", moved, 0);
+      o.f = Bdd_isomorphe(&m, &copy, moved);
+      break;
+    }
+    case 21: o.number = m.Bdd_eval_for_literal(f, s.array.data()); break;
+    case 22: o.f = m.Bdd_eval(f, s.array.data()); break;
+    default: o.f = m.Bdd_keep_first_variables(f, s.var); break;
+  }
+  return o;
+}
+
+// The ways an operation is made to fail.
+enum Failure { kNone, kNodeLimit, kRefusedNode, kTightLimit, kCoverBound, kFailures };
+
+// Random steps on a manager that fails now and then and on one that never
+// does: every step that the first completes gives the same function, text
+// and number on both, and the functions they keep stay the same.
+TEST(FailedOperation, LaterResultsMatchAManagerThatNeverFailed) {
+  const int vars = 9;
+  int failed[kFailures] = {};
+  int given_up = 0;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    bddpp_manager m, ref;
+    std::vector<bdd> x = Variables(m, vars), y = Variables(ref, vars);
+    bddpp_manager m_copy(&m), ref_copy(&ref);
+    std::mt19937 random(seed);
+    std::vector<bdd> held_m, held_r;
+    for (int k = 0; k < 6; ++k) {
+      std::mt19937 r1(seed * 100 + k), r2(seed * 100 + k);
+      held_m.push_back(Random_function(m, x, r1, 3 + k));
+      held_r.push_back(Random_function(ref, y, r2, 3 + k));
+    }
+    for (int step = 0; step < 2500; ++step) {
+      Step s;
+      s.family = int(random() % kFamilies);
+      s.a = random() % held_m.size();
+      s.b = random() % held_m.size();
+      s.c = random() % held_m.size();
+      s.var = int(random() % vars);
+      s.mode = int(random() % 4);
+      for (int i = 0; i < vars; ++i) {
+        const int v = int(random() % 3);
+        s.array.push_back(v);
+        if (v < 2 && random() % 2) s.literals.emplace_back(i, v);
+        s.map.push_back(i);
+      }
+      std::shuffle(s.map.begin(), s.map.end(), random);
+      const Failure failure = random() % 2 == 0 ? Failure(1 + random() % (kFailures - 1)) : kNone;
+      const int64_t at = 1 + int64_t(random() % 40);
+      SCOPED_TRACE("step " + std::to_string(step) + ", family " + std::to_string(s.family) +
+                   ", failure " + std::to_string(failure) + " at " + std::to_string(at));
+
+      const Outcome expected = Run_step(ref, ref_copy, held_r, s);
+      switch (failure) {
+        case kNodeLimit:  // the table then holds live nodes alone
+          m.Bdd_gc();
+          m.Node_limit_for_function(at);
+          break;
+        case kRefusedNode: m.Refuse_node(1 + at % 8); break;
+        case kTightLimit: m.Set_node_limit(1); break;
+        case kCoverBound: m.Set_cover_bound(1 + at % 4); break;
+        default: break;
+      }
+      Outcome got;
+      bool completed = false;
+      try {
+        got = Run_step(m, m_copy, held_m, s);
+        completed = true;
+      } catch (const bdd_node_limit_reached&) {
+        ++failed[failure];
+      } catch (const std::bad_alloc&) {
+        ++failed[failure];
+      }
+      m.Set_node_limit(0);
+      m.Refuse_node(0);
+      m.Set_cover_bound(0);
+      if (completed && failure == kCoverBound && m.Cover_given_up()) {
+        ++given_up;
+        completed = false;  // a cover given up: the text is cut short
+      }
+      if (!completed) continue;
+      ASSERT_EQ(got.text, expected.text);
+      ASSERT_EQ(got.number, expected.number);
+      ASSERT_EQ(got.f.top_node == nullptr, expected.f.top_node == nullptr);
+      if (!got.f.top_node) continue;
+      ASSERT_TRUE(Same_function(m, got.f, ref, expected.f, vars));
+      const size_t place = held_m.size() < 24 ? held_m.size() : random() % held_m.size();
+      if (place == held_m.size()) {
+        held_m.push_back(got.f);
+        held_r.push_back(expected.f);
+      } else {
+        held_m[place] = got.f;
+        held_r[place] = expected.f;
+      }
+      if (step % 97 == 96) m.Bdd_gc();
+    }
+    for (size_t k = 0; k < held_m.size(); ++k)
+      ASSERT_TRUE(Same_function(m, held_m[k], ref, held_r[k], vars)) << "function " << k;
+  }
+  // every way of failing was met
+  EXPECT_GT(failed[kNodeLimit], 0);
+  EXPECT_GT(failed[kRefusedNode], 0);
+  EXPECT_GT(failed[kTightLimit], 0);
+  EXPECT_GT(given_up, 0);
 }
 
 }  // namespace
