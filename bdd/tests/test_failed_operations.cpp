@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bdd_testing.h"
@@ -322,6 +323,98 @@ TEST(FailedOperation, LaterResultsMatchAManagerThatNeverFailed) {
   EXPECT_GT(failed[kRefusedNode], 0);
   EXPECT_GT(failed[kTightLimit], 0);
   EXPECT_GT(given_up, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Deep walks that find no fresh stack
+
+// A manager whose functions are `depth` levels deep: the cube of every
+// variable, made from the last variable up (each step a node on top), and
+// the same cube with some of its last literals negative.
+struct Deep_functions {
+  explicit Deep_functions(int depth) {
+    for (int i = 0; i < depth; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+    f = m.Bdd_one();
+    g = m.Bdd_one();
+    for (int i = depth; i-- > 0;) {
+      f = m.Bdd_and(x[size_t(i)], f);
+      g = m.Bdd_and(i + 5 > depth && i % 2 == 0 ? m.Bdd_not(x[size_t(i)]) : x[size_t(i)], g);
+    }
+  }
+  bddpp_manager m;
+  std::vector<bdd> x;
+  bdd f, g;
+};
+
+// The deep operations: each walks the whole depth of the functions.
+const std::vector<std::pair<const char*, std::function<bdd(Deep_functions&)>>>& Deep_operations() {
+  static const std::vector<std::pair<const char*, std::function<bdd(Deep_functions&)>>> operations = {
+      {"or", [](Deep_functions& d) { return d.m.Bdd_or(d.f, d.g); }},
+      {"cube_reduce", [](Deep_functions& d) {
+         bdd cube = d.m.Bdd_and(d.x[7], d.m.Bdd_not(d.x.back()));
+         return d.m.Bdd_cube_reduce(d.m.Bdd_or(d.f, d.g), cube);
+       }},
+      {"compose", [](Deep_functions& d) { return d.m.Bdd_compose(d.g, d.x[5], d.x[6]); }},
+      {"printed cover", [](Deep_functions& d) {
+         String text = d.m.Print_sop_to_String("|", "&", "!", "", d.g, 0);
+         return text.size() > 10000 ? d.m.Bdd_one() : d.m.Bdd_zero();
+       }},
+  };
+  return operations;
+}
+
+// The result of the operation on a fresh manager's functions, moved into d.
+bdd Fresh_result(Deep_functions& d, int depth,
+                 const std::function<bdd(Deep_functions&)>& operation) {
+  Deep_functions fresh(depth);
+  bdd r = operation(fresh);
+  return Bdd_isomorphe(&d.m, &fresh.m, r);
+}
+
+// On a thread of 256 KB, each operation asks for a fresh stack, finds none
+// and throws std::bad_alloc; asked again, it gives the result a manager that
+// never failed gives.
+TEST(DeepWalks, NoFreshStackFailsTheOperationAlone) {
+  const int depth = 20000;
+  for (const auto& [name, operation] : Deep_operations()) {
+    bool ran = On_thread(std::size_t(256) << 10, [&, name = name, operation = operation] {
+      SCOPED_TRACE(name);
+      Deep_functions d(depth);
+      Refuse_fresh_stack(1);
+      EXPECT_THROW(operation(d), std::bad_alloc);
+      Refuse_fresh_stack(0);
+      bdd again = operation(d);
+      EXPECT_EQ(again, Fresh_result(d, depth, operation));
+    });
+    ASSERT_TRUE(ran);
+  }
+}
+
+// Two threads of 256 KB each run the deep operations on managers of their
+// own, switching stacks as they go down (under the thread sanitizer too).
+// The printed cover is left out: a cube of 2,000 literals is taken as
+// Bdd_sop_0 takes it, some 2 million nodes.
+TEST(DeepWalks, TwoThreadsOnSmallStacks) {
+  const int depth = 2000;
+  bool same[2] = {false, false};
+  auto work = [&](int k) {
+    return [&same, k, depth] {
+      Deep_functions d(depth);
+      bool all = true;
+      for (const auto& entry : Deep_operations()) {
+        if (std::string(entry.first) == "printed cover") continue;
+        bdd r = entry.second(d);
+        all = all && r == Fresh_result(d, depth, entry.second);
+      }
+      same[k] = all;
+    };
+  };
+  std::thread one([&] { ASSERT_TRUE(On_thread(std::size_t(256) << 10, work(0))); });
+  std::thread two([&] { ASSERT_TRUE(On_thread(std::size_t(256) << 10, work(1))); });
+  one.join();
+  two.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 }  // namespace
