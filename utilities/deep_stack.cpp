@@ -20,13 +20,6 @@
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
-#if defined(__SANITIZE_THREAD__)
-#define DEEP_STACK_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DEEP_STACK_THREAD_SANITIZER 1
-#endif
-#endif
 #if defined(DEEP_STACK_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -147,7 +140,12 @@ void Start_on_segment() {
 #if defined(DEEP_STACK_THREAD_SANITIZER)
   __tsan_switch_to_fiber(hop->caller_fiber, 0);
 #endif
-  // returning resumes the caller (uc_link)
+  // The caller is resumed from here rather than by returning (uc_link):
+  // the thread sanitizer counts the return of this function on the fiber
+  // current when it runs, the caller's by then, and each walk that went on
+  // on a fresh stack would take one entry off the caller's record of its
+  // calls, until that record ran out (a crash inside the sanitizer).
+  setcontext(&hop->caller);
 }
 
 }  // namespace

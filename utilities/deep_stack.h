@@ -31,12 +31,24 @@
 #define DEEP_STACK_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#endif
+#endif
 
 // Stack kept free below the floor: the frame of the step that finds the
 // floor reached, what a step calls that does not recurse (the C library,
 // streams, table growth) and signal handlers. The sanitizers' red zones
-// make every frame several times larger.
-#if defined(DEEP_STACK_ADDRESS_SANITIZER)
+// make every frame several times larger. Under the thread sanitizer the
+// BDD walks' frames are 150 to 300 bytes a level (1.2 to 1.8 times those
+// of a plain build) and a walk that switches stacks reached some 6 KB
+// below the floor; the reserve is that of the address sanitizer, for the
+// sanitizer's own calls there (its interceptors, the fiber switch, a
+// report and its stack trace).
+#if defined(DEEP_STACK_ADDRESS_SANITIZER) || defined(DEEP_STACK_THREAD_SANITIZER)
 constexpr std::size_t kStackReserve = std::size_t(128) << 10;
 #else
 constexpr std::size_t kStackReserve = std::size_t(64) << 10;
