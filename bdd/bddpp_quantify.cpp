@@ -100,15 +100,15 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32
   }
   // The cube's literal array, as bdd_cube_literals fills it, in the
   // manager's own array (all 2 between calls): only the cube's entries are
-  // written, then put back (by the lease when the cofactor fails).
+  // written, then put back however the cofactor ends.
   std::vector<std::pair<int32_t, int>> literals;
   bool clean = bdd_cube_literal_list(this, cube_link, cube_node, literals);
   {
-    bdd_array_lease<int> lease(work->cube_literals, static_cast<size_t>(nb_vars), 2);
+    bdd_array_lease<int> lease(work->cube_literals, static_cast<size_t>(nb_vars), 2, false);
     int* values = lease.data();
+    bdd_entries_put_back<int, std::vector<std::pair<int32_t, int>>> put_back(values, literals, 2);
     for (const auto& [i, v] : literals) values[i] = v;
     r = Bdd_cube_reduce(1, f_node, values, p);
-    for (const auto& literal : literals) values[literal.first] = 2;
   }
   if (caches_on && clean) computed->Insert(f_node, cube_node, tag, r, p);
   link = f_link * p;

@@ -81,19 +81,24 @@ struct bdd_idle_array {
 // The loan of an idle array to one operation, at least `size` entries. The
 // operation writes entries and puts them back to the idle value before it
 // ends; when it ends by an exception instead, the lease puts every entry
-// back. An operation that runs inside another one holding the same array
-// gets an array of its own for the time of its loan.
+// back (a lease that ends while an exception unwinds the stack puts them
+// all back). With `put_back` false the operation puts its entries back
+// itself however it ends (a scope of its own over the entries it wrote):
+// the lease then costs nothing more on the way out. An operation that runs
+// inside another one holding the same array gets an array of its own for
+// the time of its loan.
 template <class T>
 class bdd_array_lease {
 public:
-  bdd_array_lease(bdd_idle_array<T>& a, size_t size, T idle)
+  bdd_array_lease(bdd_idle_array<T>& a, size_t size, T idle, bool put_back = true)
       : array_(a.lent ? own_ : a.values), owner_(a.lent ? nullptr : &a), idle_(idle),
-        exceptions_(std::uncaught_exceptions()) {
+        put_back_(put_back) {
     if (array_.size() < size) array_.resize(size, idle);
     if (owner_) owner_->lent = true;
   }
   ~bdd_array_lease() {
-    if (std::uncaught_exceptions() > exceptions_) std::fill(array_.begin(), array_.end(), idle_);
+    if (put_back_ && std::uncaught_exceptions() > 0)
+      std::fill(array_.begin(), array_.end(), idle_);
     if (owner_) owner_->lent = false;
   }
   bdd_array_lease(const bdd_array_lease&) = delete;
@@ -107,7 +112,31 @@ private:
   std::vector<T>& array_;
   bdd_idle_array<T>* owner_;
   T idle_;
-  int exceptions_;
+  bool put_back_;
+};
+
+// Puts the listed entries of an array back to the idle value when the
+// scope ends, however it ends: the entries an operation wrote, listed as
+// it wrote them (an entry is the list element itself, or its first).
+template <class T, class List>
+class bdd_entries_put_back {
+public:
+  bdd_entries_put_back(T* values, const List& written, T idle)
+      : values_(values), written_(written), idle_(idle) {}
+  ~bdd_entries_put_back() {
+    for (const auto& entry : written_) values_[Index(entry)] = idle_;
+  }
+  bdd_entries_put_back(const bdd_entries_put_back&) = delete;
+  bdd_entries_put_back& operator=(const bdd_entries_put_back&) = delete;
+
+private:
+  template <class A, class B>
+  static size_t Index(const std::pair<A, B>& entry) { return static_cast<size_t>(entry.first); }
+  template <class A>
+  static size_t Index(const A& entry) { return static_cast<size_t>(entry); }
+  T* values_;
+  const List& written_;
+  T idle_;
 };
 
 // A scratch vector that each use empties first (a stack of a walk, a list
