@@ -46,6 +46,10 @@ std::uintptr_t Learn_stack_floor() {
   } else {
     low += kStackReserve;
   }
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here > kStackRoomLimit && low < here - kStackRoomLimit) low = here - kStackRoomLimit;
+#endif
   stack_floor = low;
   return low;
 }
@@ -133,6 +137,10 @@ void Start_on_segment() {
   __sanitizer_finish_switch_fiber(nullptr, &hop->caller_bottom, &hop->caller_size);
 #endif
   stack_floor = reinterpret_cast<std::uintptr_t>(hop->segment.base) + Page_bytes() + kStackReserve;
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(hop->segment.base) + hop->segment.bytes;
+  if (stack_floor < top - kStackRoomLimit) stack_floor = top - kStackRoomLimit;
+#endif
   hop->body(hop->context);  // catches what the walk throws
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
   __sanitizer_start_switch_fiber(nullptr, hop->caller_bottom, hop->caller_size);

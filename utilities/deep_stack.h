@@ -54,8 +54,17 @@ constexpr std::size_t kStackReserve = std::size_t(128) << 10;
 constexpr std::size_t kStackReserve = std::size_t(64) << 10;
 #endif
 
-// The stack a walk goes on with when the one it runs on is used up.
+// The stack a walk goes on with when the one it runs on is used up. The
+// thread sanitizer keeps a record of 65,536 calls for each thread and each
+// stack switched to, which a longer chain of calls overruns: under it no
+// stack offers more room than that many of the smallest frames (16 bytes)
+// take, kStackRoomLimit, the thread's own stack included.
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+constexpr std::size_t kStackRoomLimit = std::size_t(1) << 20;
+constexpr std::size_t kFreshStackBytes = kStackRoomLimit + kStackReserve + (std::size_t(64) << 10);
+#else
 constexpr std::size_t kFreshStackBytes = std::size_t(64) << 20;
+#endif
 
 namespace deep_stack_detail {
 
