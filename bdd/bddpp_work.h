@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -91,8 +92,8 @@ template <class T>
 class bdd_array_lease {
 public:
   bdd_array_lease(bdd_idle_array<T>& a, size_t size, T idle, bool put_back = true)
-      : array_(a.lent ? own_ : a.values), owner_(a.lent ? nullptr : &a), idle_(idle),
-        put_back_(put_back) {
+      : own_(a.lent ? new std::vector<T> : nullptr), array_(own_ ? *own_ : a.values),
+        owner_(own_ ? nullptr : &a), idle_(idle), put_back_(put_back) {
     if (array_.size() < size) array_.resize(size, idle);
     if (owner_) owner_->lent = true;
   }
@@ -108,7 +109,7 @@ public:
   T& operator[](size_t i) { return array_[i]; }
 
 private:
-  std::vector<T> own_;
+  std::unique_ptr<std::vector<T>> own_;  // a nested loan's array
   std::vector<T>& array_;
   bdd_idle_array<T>* owner_;
   T idle_;
@@ -153,7 +154,8 @@ template <class T>
 class bdd_vector_lease {
 public:
   explicit bdd_vector_lease(bdd_scratch_vector<T>& v)
-      : items_(v.lent ? own_ : v.items), owner_(v.lent ? nullptr : &v) {
+      : own_(v.lent ? new std::vector<T> : nullptr), items_(own_ ? *own_ : v.items),
+        owner_(own_ ? nullptr : &v) {
     items_.clear();
     if (owner_) owner_->lent = true;
   }
@@ -166,7 +168,7 @@ public:
   std::vector<T>* operator->() { return &items_; }
 
 private:
-  std::vector<T> own_;
+  std::unique_ptr<std::vector<T>> own_;  // a nested loan's vector
   std::vector<T>& items_;
   bdd_scratch_vector<T>* owner_;
 };
