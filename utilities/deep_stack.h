@@ -44,11 +44,12 @@
 // streams, table growth) and signal handlers. The sanitizers' red zones
 // make every frame several times larger. Under the thread sanitizer the
 // BDD walks' frames are 150 to 300 bytes a level (1.2 to 1.8 times those
-// of a plain build) and a walk that switches stacks reached some 6 KB
-// below the floor; the reserve is that of the address sanitizer, for the
-// sanitizer's own calls there (its interceptors, the fiber switch, a
-// report and its stack trace).
-#if defined(DEEP_STACK_ADDRESS_SANITIZER) || defined(DEEP_STACK_THREAD_SANITIZER)
+// of a plain build) and the deep walks of the tests reached some 6 KB below
+// the floor, the fiber switch included: the plain reserve holds that ten
+// times over. A larger one would leave no room at all on small threads:
+// the sanitizer's state of each thread, some 130 KB, lies in the thread's
+// stack, and a thread of 256 KB has some 125 KB of its own.
+#if defined(DEEP_STACK_ADDRESS_SANITIZER)
 constexpr std::size_t kStackReserve = std::size_t(128) << 10;
 #else
 constexpr std::size_t kStackReserve = std::size_t(64) << 10;
