@@ -14,12 +14,41 @@
 // manager runs on its own as the nodes made pile up (see
 // Set_collection_threshold), those a caller asks for (`Bdd_gc`), and with
 // the manager.
+//
+// Failed operations. An operation may end by an exception instead of its
+// result:
+// - bdd_node_limit_reached, when a node it makes passes the manager's node
+//   limit (see Set_node_limit);
+// - std::bad_alloc, when memory runs out: for the manager's tables and
+//   nodes, for the stack of a deep walk (see deep_stack.h), or for the
+//   scratch of the operation; a collection that runs out of memory half
+//   way cannot be undone and ends the run instead (see bdd_out_of_memory
+//   in the package's tables);
+// - whatever a caller's code throws from inside an operation (a stream
+//   set to throw, in a printer).
+// A cover past its bound throws nothing: it is given up (see
+// Set_cover_bound) and the operation returns as documented there.
+// After any of these the manager stays usable and right: every operation
+// that follows gives the result it would have given had the failed one
+// never been called, and the handles held before are unchanged. What the
+// failed operation leaves: the nodes it made before it failed stay in the
+// table, unreferenced, until a collection frees them (dead, the node
+// limit does not count them; the global ids they took are not given again,
+// so the nodes made next are numbered after them); the node limit
+// stays set (lift or raise it to go on past it); the cover under way, if
+// any, is forgotten: Cover_given_up and the account of the last printed
+// cover read as before it; a printer may have written part of its text,
+// which the caller is to throw away; the marks and local numbers of nodes
+// that a walk sets for its caller (Bdd_node_size, the node lists, dumps and
+// emitters) may be left partly set, as after any such walk that the caller
+// has not cleared.
 #ifndef BDDPP_H
 #define BDDPP_H
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -46,16 +75,24 @@ template <class V>
 class bdd_walk_memo;
 class bdd_rebuild_memo;
 class bdd_memo_storage;
+struct bdd_work_context;
 
 // Thrown by an operation that would make a manager's table pass its node
-// limit (see bddpp_manager::Set_node_limit).
-class bdd_node_limit_reached {
+// limit (see bddpp_manager::Set_node_limit); nodes() is the count of live
+// nodes that passed it. What a caller may do after it: see "Failed
+// operations" below.
+class bdd_node_limit_reached : public std::exception {
 public:
-  explicit bdd_node_limit_reached(int64_t nodes) : nodes_(nodes) {}
+  explicit bdd_node_limit_reached(int64_t nodes) : nodes_(nodes) {
+    std::snprintf(text_, sizeof text_, "BDD node limit reached: %lld live nodes",
+                  static_cast<long long>(nodes));
+  }
   int64_t nodes() const { return nodes_; }
+  const char* what() const noexcept override { return text_; }
 
 private:
   int64_t nodes_;
+  char text_[64];
 };
 
 // The creation names of a manager's variables, from name to variable id
@@ -433,11 +470,16 @@ public:
   // bdd_node_limit_reached if they are more. Otherwise they are counted
   // again once the table has grown by what the bound leaves, or by a
   // quarter at least, so that the counts cost a share of the work: the
-  // bound may be passed by that quarter before it is seen. The manager is
-  // then fit only to be destroyed: the caller reports the function and ends
-  // its run. Node_limit_for_function sets the bound to the nodes now in the
-  // table plus `kept`.
+  // bound may be passed by that quarter before it is seen. The manager
+  // stays usable (see "Failed operations" at the head of this file): the
+  // caller may report the function and go on with others, under the same
+  // bound or a new one. Node_limit_for_function sets the bound to the nodes
+  // now in the table plus `kept`.
   void Set_node_limit(int64_t nodes) { node_limit = node_count_at = nodes; }
+  // For tests: the count-th node that the operations would make from now on
+  // (1: the next one) is refused as if memory had run out, std::bad_alloc
+  // thrown before anything changes; 0 refuses none.
+  void Refuse_node(int64_t count) { nodes_before_refusal = count; }
   void Node_limit_for_function(int64_t kept);
   int64_t Node_limit() const { return node_limit; }
 
@@ -875,6 +917,9 @@ public:
   void Set_caches(bool on);
   bool Caches_on() const { return caches_on; }
 
+  // The package's own: the scratch its operations borrow (bddpp_work.h).
+  bdd_work_context& Work_context() { return *work; }
+
 private:
   friend class bdd_node;
   friend class bdd_support_table;
@@ -894,6 +939,8 @@ private:
   int64_t collection_threshold = 0;  // see Collect_if_grown
   int64_t node_limit = 0;            // see Set_node_limit
   int64_t node_count_at = 0;         // the table's size at which the live nodes are counted
+  int64_t nodes_before_refusal = 0;  // see Refuse_node
+  void Node_refusal_point();
   void Count_live_nodes();
   // The settings of the covers (see Set_cover_bound and
   // Set_cover_level_bounds).
@@ -988,10 +1035,8 @@ private:
   // reference on the node (a definition given by Bdd_assoc_bdd_to_var).
   std::vector<int32_t> assoc_links;
   std::vector<char> assoc_held;
-  std::vector<int> satisfy_array;  // Bdd_satisfy's literal array, all 2 between calls
-  std::vector<int32_t> satisfy_written;  // Bdd_satisfy's list of the entries it wrote
-  std::vector<int> cube_reduce_array;  // Bdd_cube_reduce's, all 2 between calls
-  std::vector<int32_t> cover_scratch;  // a cover being laid out for the memo
+  // The scratch the operations borrow (see bddpp_work.h).
+  bdd_work_context* work;
   // f's cover in the mode, laid out as the cover memo keeps it, worked out
   // under `bound` (see Set_cover_bound) unless a cover is under way.
   const int32_t* Cover_of(const bdd& f, int mode, int64_t bound);

@@ -14,6 +14,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 // ---------------------------------------------------------------------------
 // Supports and handles
@@ -327,6 +328,7 @@ bddpp_manager::bddpp_manager()
   id_to_index.slot_of.assign(16, 0);
   index_to_id.order = &id_to_index;
   memo_storage = new bdd_memo_storage;
+  work = new bdd_work_context;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
@@ -340,6 +342,7 @@ bddpp_manager::bddpp_manager(const bddpp_manager* source)
       known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
       assoc_held(source->capacity, 0) {
   memo_storage = new bdd_memo_storage;
+  work = new bdd_work_context;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   id_to_index = source->id_to_index;
   id_to_index.slot_of.resize(static_cast<size_t>(capacity), 0);
@@ -362,6 +365,7 @@ bddpp_manager::~bddpp_manager() {
       uint32_t number = bdd_support_number(n);
       if (number != bdd_support_ref::unknown) supports.Release(number);
     });
+  delete work;
   delete memo_storage;
   delete covers;
   delete computed;
@@ -551,6 +555,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   }
   int32_t var_id = index_to_id[index];
   if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
+  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
   // Memory is asked for before anything changes: a request that fails
   // leaves every table and count as it was. The node is whole, its
   // children counting it, when it is entered.
@@ -563,6 +568,10 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
     Count_live_nodes();
   return n;
+}
+
+void bddpp_manager::Node_refusal_point() {
+  if (--nodes_before_refusal == 0) throw std::bad_alloc();
 }
 
 void bddpp_manager::Node_limit_for_function(int64_t kept) {
@@ -720,17 +729,17 @@ void bddpp_manager::Set_collection_threshold(int64_t nodes) {
 }
 
 void bddpp_manager::Collect_now() {
-  in_own_collection = own_collections;
-  Bdd_gc();
-  in_own_collection = false;
+  {
+    bdd_restore<bool> own(in_own_collection, own_collections);
+    Bdd_gc();
+  }
   made_at_collection = next_global_id;
   kept_at_collection = static_cast<int64_t>(unique_table->Size());
 }
 
 void bddpp_manager::Collect_in_walk(bdd_rebuild_memo& memo) {
-  walk_memo = &memo;
+  bdd_restore<bdd_rebuild_memo*> in_walk(walk_memo, &memo);
   Collect_now();
-  walk_memo = nullptr;
 }
 
 // A stamp that no node carries yet.

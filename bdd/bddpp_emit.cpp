@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bddpp_internal.h"
+#include "bddpp_work.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
   write(n);
 }
 
-// The text of one statement, empty, in a string kept from statement to
-// statement: the writers call the emitters once per equation.
-String& Scratch_line() {
-  static thread_local String line;
+// The text of one statement, empty, in the manager's string kept from
+// statement to statement: the writers call the emitters once per equation.
+String& Scratch_line(bddpp_manager* m) {
+  String& line = m->Work_context().statement;
   line.clear();
   return line;
 }
@@ -114,7 +115,7 @@ void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_no
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
                 Name name, Head head) {
-  Statements(m, x, Scratch_line(), n, name, head, [&](String& line) { Put_line(out, line); });
+  Statements(m, x, Scratch_line(m), n, name, head, [&](String& line) { Put_line(out, line); });
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -273,7 +274,7 @@ void Vhdl_statements(bddpp_manager* m, const String& s, String& line, bdd_node* 
 }  // namespace
 
 void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
-  Vhdl_statements(this, s, Scratch_line(), n, [&](String& line) { Put_line(out, line); });
+  Vhdl_statements(this, s, Scratch_line(this), n, [&](String& line) { Put_line(out, line); });
 }
 
 void bddpp_manager::Append_node_for_eval_VHDL(const String& s, String& text, bdd_node* n) {

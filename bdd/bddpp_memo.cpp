@@ -1,6 +1,7 @@
 // bddpp_memo.cpp: the memo of the rebuilding walks.
 #include "bddpp_memo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,19 +22,27 @@ void bdd_memo_storage::Grow() {
   if (!fresh) throw std::bad_alloc();
   bdd_map_now(fresh, bytes);
   std::memset(static_cast<void*>(fresh), 0, bytes);
+  // the list of the slots taken is made before anything changes: a growth
+  // that fails leaves the storage as it was
+  std::vector<uint32_t> moved;
+  try {
+    moved.reserve(std::max(taken.size(), size / 2));
+  } catch (...) {
+    std::free(fresh);
+    throw;
+  }
   Slot* old = slots;
   slots = fresh;
   mask = size - 1;
   shift = 64 - __builtin_ctzll(size);
-  std::vector<uint32_t> kept;
-  kept.swap(taken);
-  for (uint32_t k : kept) {
+  for (uint32_t k : taken) {
     const Slot& x = old[k];
     size_t i = Home(x.key, shift);
     while (slots[i].key) i = (i + 1) & mask;
     slots[i] = x;
-    taken.push_back(static_cast<uint32_t>(i));
+    moved.push_back(static_cast<uint32_t>(i));
   }
+  taken.swap(moved);
   std::free(old);
 }
 
@@ -42,10 +51,10 @@ bdd_memo_storage::Slot& bdd_memo_storage::Take(const bdd_node* n) {
   size_t i = Home(n, shift);
   for (; slots[i].key; i = (i + 1) & mask)
     if (slots[i].key == n) return slots[i];
+  taken.push_back(static_cast<uint32_t>(i));  // first: a slot taken is always listed
   Slot& x = slots[i];
   x.key = n;
   x.results[0] = x.results[1] = 0;
-  taken.push_back(static_cast<uint32_t>(i));
   return x;
 }
 

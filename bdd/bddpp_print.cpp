@@ -4,6 +4,7 @@
 
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -201,7 +202,7 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-    std::vector<int32_t>& cover = cover_scratch;
+    std::vector<int32_t>& cover = work->cover_layout;
     if (mode == 0 && !cover_under_way && f.manager_ref() == this && f.node() != nullptr &&
         !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
         if (Cover_given_up()) return nullptr;
@@ -436,7 +437,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         write(piece);
         return;
     }
-    std::vector<int32_t>& cover = cover_scratch;
+    std::vector<int32_t>& cover = work->cover_layout;
     cover.assign(1, 0);
     bool keep = memo;
     literal_list literals;

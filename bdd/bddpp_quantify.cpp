@@ -7,6 +7,7 @@
 
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 namespace {
 using Cofactor_memo = bdd_walk_memo<std::pair<bdd_node*, int32_t>>;
@@ -99,15 +100,16 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32
   }
   // The cube's literal array, as bdd_cube_literals fills it, in the
   // manager's own array (all 2 between calls): only the cube's entries are
-  // written, then put back.
-  if (cube_reduce_array.size() < static_cast<size_t>(nb_vars))
-    cube_reduce_array.resize(static_cast<size_t>(nb_vars), 2);
+  // written, then put back however the cofactor ends.
   std::vector<std::pair<int32_t, int>> literals;
   bool clean = bdd_cube_literal_list(this, cube_link, cube_node, literals);
-  int* values = cube_reduce_array.data();
-  for (const auto& [i, v] : literals) values[i] = v;
-  r = Bdd_cube_reduce(1, f_node, values, p);
-  for (const auto& literal : literals) values[literal.first] = 2;
+  {
+    bdd_array_lease<int> lease(work->cube_literals, static_cast<size_t>(nb_vars), 2, false);
+    int* values = lease.data();
+    bdd_entries_put_back<int, std::vector<std::pair<int32_t, int>>> put_back(values, literals, 2);
+    for (const auto& [i, v] : literals) values[i] = v;
+    r = Bdd_cube_reduce(1, f_node, values, p);
+  }
   if (caches_on && clean) computed->Insert(f_node, cube_node, tag, r, p);
   link = f_link * p;
   return r;

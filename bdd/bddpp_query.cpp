@@ -7,6 +7,7 @@
 
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 // ---------------------------------------------------------------------------
 // Top variable and cofactors
@@ -498,17 +499,19 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
     std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n";
     std::exit(1);
   }
-  if (satisfy_array.size() < static_cast<size_t>(nb_vars))
-    satisfy_array.resize(static_cast<size_t>(nb_vars), 2);
-  std::vector<int32_t>& written = satisfy_written;  // kept between calls: no allocation
-  written.clear();
+  // Both kept between calls: no allocation; the entries written go back to
+  // 2 however the conjunctions end.
+  bdd_array_lease<int> satisfy_array(work->satisfy_literals, static_cast<size_t>(nb_vars), 2,
+                                     false);
+  bdd_vector_lease<int32_t> written_lease(work->satisfy_written);
+  std::vector<int32_t>& written = *written_lease;
+  bdd_entries_put_back<int, std::vector<int32_t>> put_back(satisfy_array.data(), written, 2);
   One_sat_listed(this, f.top_node, f.link, satisfy_array.data(), written);
   std::sort(written.begin(), written.end());
   written.erase(std::unique(written.begin(), written.end()), written.end());
   bdd cube = Bdd_one();
   for (int32_t i : written) {
     int value = satisfy_array[i];
-    satisfy_array[i] = 2;
     if (value != 0 && value != 1) continue;
     bdd literal(this, value == 1 ? 1 : -1, var_nodes[index_to_id[i]]);
     cube = Bdd_and(cube, literal);

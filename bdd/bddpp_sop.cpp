@@ -8,6 +8,7 @@
 
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_work.h"
 
 #include <algorithm>
 #include <climits>
@@ -212,74 +213,16 @@ inline uint64_t key_of(const bdd_node* n, int32_t link)
     return (uint64_t(reinterpret_cast<uintptr_t>(n)) << 1) | (link < 0 ? 1u : 0u);
 }
 
-// A set of keys of two words, emptied in constant time.
-class visited_set {
-public:
-    void Clear()
-    {
-        if (++stamp_ == 0) {
-            std::fill(stamps_.begin(), stamps_.end(), 0u);
-            stamp_ = 1;
-        }
-        count_ = 0;
-    }
-    // Whether the key was new (it is in the set afterwards).
-    bool Insert(uint64_t a, uint64_t b)
-    {
-        if ((count_ + 1) * 2 > stamps_.size()) Grow();
-        const size_t mask = stamps_.size() - 1;
-        for (size_t i = Hash(a, b) & mask;; i = (i + 1) & mask) {
-            if (stamps_[i] != stamp_) {
-                stamps_[i] = stamp_;
-                keys_[i] = {a, b};
-                ++count_;
-                return true;
-            }
-            if (keys_[i].first == a && keys_[i].second == b) return false;
-        }
-    }
-
-private:
-    static size_t Hash(uint64_t a, uint64_t b)
-    {
-        return size_t(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 20);
-    }
-    void Grow()
-    {
-        std::vector<std::pair<uint64_t, uint64_t>> old_keys;
-        std::vector<uint32_t> old_stamps;
-        old_keys.swap(keys_);
-        old_stamps.swap(stamps_);
-        const size_t size = old_stamps.empty() ? 64 : old_stamps.size() * 2;
-        keys_.assign(size, {0, 0});
-        stamps_.assign(size, 0);
-        const uint32_t live = stamp_;
-        stamp_ = 1;
-        count_ = 0;
-        for (size_t i = 0; i < old_stamps.size(); ++i)
-            if (old_stamps[i] == live) Insert(old_keys[i].first, old_keys[i].second);
-    }
-    std::vector<std::pair<uint64_t, uint64_t>> keys_;
-    std::vector<uint32_t> stamps_;
-    uint32_t stamp_ = 1;
-    size_t count_ = 0;
-};
-
 // Whether the cube given by `values` (by order index: 1, 0, or 2 for a
 // variable it leaves free) lies inside p OR s, by a walk over the pairs of
 // their parts inside the cube (s the constant zero for the cube inside p
 // alone); no node is made. `visits` counts the pairs visited.
-bool cube_inside(const bddpp_manager& m, const bdd& p, const bdd& s,
-                 const std::vector<int8_t>& values, visited_set& seen, int64_t& visits)
+bool cube_inside(bddpp_manager& m, const bdd& p, const bdd& s,
+                 const std::vector<int8_t>& values, bdd_visited_set& seen, int64_t& visits)
 {
-    struct pair_item {
-        bdd_node* p;
-        int32_t pl;
-        bdd_node* s;
-        int32_t sl;
-    };
-    static thread_local std::vector<pair_item> stack;
-    stack.clear();
+    using pair_item = bdd_pair_step;
+    bdd_vector_lease<pair_item> stack_lease(m.Work_context().pair_stack);
+    std::vector<pair_item>& stack = *stack_lease;
     seen.Clear();
     stack.push_back({p.node(), p.link_type(), s.node(), s.link_type()});
     const bdd_node* c = m.constant_node;
@@ -329,12 +272,9 @@ bool cube_inside_function(bddpp_manager& m, const bdd& f, const std::vector<int8
         w.stamp = w.stamp == other ? positive + 2 : mine;
         return true;
     };
-    struct item {
-        bdd_node* n;
-        int32_t link;
-    };
-    static thread_local std::vector<item> stack;
-    stack.clear();
+    using item = bdd_link_step;
+    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
+    std::vector<item>& stack = *stack_lease;
     bool split = false;
     const bdd_node* c = m.constant_node;
     item it{f.node(), f.link_type()};
@@ -899,9 +839,11 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     };
 
     // every entry 2 (free) between uses
-    static thread_local std::vector<int8_t> values;
-    if (values.size() < size_t(m.nb_vars)) values.resize(size_t(m.nb_vars), 2);
-    static thread_local visited_set seen;
+    bdd_work_context& work = m.Work_context();
+    bdd_array_lease<int8_t> values_lease(work.cover_values, size_t(m.nb_vars), 2);
+    std::vector<int8_t>& values = values_lease.Values();
+    bdd_visited_lease seen_lease(work.visited, work.visited_lent);
+    bdd_visited_set& seen = *seen_lease;
     const bdd zero = m.Bdd_zero();
     int64_t visits = 0;
     auto charge = [&]() {
@@ -947,8 +889,8 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     std::vector<literal_place> bits;  // of the cube's literals
     // the values of the cube under way by variable id (2 between uses), and
     // the positions in f's support by order index
-    static thread_local std::vector<int8_t> by_id;
-    if (by_id.size() < m.var_nodes.size()) by_id.resize(m.var_nodes.size(), 2);
+    bdd_array_lease<int8_t> by_id_lease(work.cover_values_by_id, m.var_nodes.size(), 2);
+    std::vector<int8_t>& by_id = by_id_lease.Values();
     std::vector<int32_t> position(size_t(m.nb_vars), -1);
     for (size_t p = 0; p < support.index.size(); ++p) position[size_t(support.index[p])] = int32_t(p);
     std::vector<bdd> widened;
@@ -1153,9 +1095,11 @@ static void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         }
     }
     if (stalled) {
-        static thread_local std::vector<int8_t> values;
-        if (values.size() < size_t(m.nb_vars)) values.resize(size_t(m.nb_vars), 2);
-        static thread_local visited_set seen;
+        bdd_work_context& work = m.Work_context();
+        bdd_array_lease<int8_t> values_lease(work.cover_values, size_t(m.nb_vars), 2);
+        std::vector<int8_t>& values = values_lease.Values();
+        bdd_visited_lease seen_lease(work.visited, work.visited_lent);
+        bdd_visited_set& seen = *seen_lease;
         const bdd zero = m.Bdd_zero();
         for (size_t k : other) {
             if (covered == f) break;
@@ -1585,6 +1529,35 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& g)
     return result;
 }
 
+namespace {
+
+// Frees a tree without recursion, so that freeing asks for no stack
+// however deep the tree (a destructor, and the unwinding of a failed
+// cover, must not fail): the tree is turned one rotation at a time so that
+// its root has no then subtree, then the root goes and its one subtree
+// left takes its place.
+void free_tree(Tdd* r)
+{
+    while (r) {
+        if (Tdd* t = r->then_tree) {
+            // t takes r as its consensus subtree, r t's former one as its then
+            r->then_tree = t->consensus_tree;
+            t->consensus_tree = r;
+            r = t;
+        } else if (r->else_tree && r->consensus_tree) {
+            r->then_tree = r->else_tree;
+            r->else_tree = nullptr;
+        } else {
+            Tdd* next = r->else_tree ? r->else_tree : r->consensus_tree;
+            r->else_tree = r->consensus_tree = nullptr;
+            delete r;
+            r = next;
+        }
+    }
+}
+
+}  // namespace
+
 // The tree of f below a node of the tree being built.
 static Tdd* Subtree(bddpp_manager* m, const bdd& f)
 {
@@ -1634,15 +1607,24 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     node_function = m->Bdd_if(f);
     bdd t = m->Bdd_then(f);
     bdd e = m->Bdd_else(f);
-    then_tree = Subtree(m, t);
-    else_tree = Subtree(m, e);
-    if (m->Cover_stopped()) return;
-    bdd consensus = m->Bdd_and(t, e);
-    consensus_tree = Subtree(m, consensus);
-    if (repeats && !m->Cover_stopped() && m->gc_count == collections_before &&
-        m->gc_count == repeats->collections)
-        repeats->built.emplace(key,
-                               tdd_repeats::built_subtree{this, cover->tdd_nodes_built - built_before});
+    // a tree left by an exception frees the subtrees it built (its
+    // destructor does not run)
+    try {
+        then_tree = Subtree(m, t);
+        else_tree = Subtree(m, e);
+        if (m->Cover_stopped()) return;
+        bdd consensus = m->Bdd_and(t, e);
+        consensus_tree = Subtree(m, consensus);
+        if (repeats && !m->Cover_stopped() && m->gc_count == collections_before &&
+            m->gc_count == repeats->collections)
+            repeats->built.emplace(
+                key, tdd_repeats::built_subtree{this, cover->tdd_nodes_built - built_before});
+    } catch (...) {
+        free_tree(then_tree);
+        free_tree(else_tree);
+        free_tree(consensus_tree);
+        throw;
+    }
 }
 
 namespace {
@@ -1662,19 +1644,25 @@ struct tdd_storage {
     slot* free_list = nullptr;
     size_t live = 0;
 
+    // A request that fails leaves the storage as it was.
     void* Take()
     {
-        ++live;
         if (free_list) {
             slot* s = free_list;
             free_list = s->next;
+            ++live;
             return s;
         }
-        if (used == kNodesPerBlock) {
-            ++block;
+        const size_t next_block = used == kNodesPerBlock ? block + 1 : block;
+        if (next_block == blocks.size()) {
+            blocks.reserve(blocks.size() + 1);
+            blocks.emplace_back(new slot[kNodesPerBlock]);
+        }
+        if (next_block != block) {
+            block = next_block;
             used = 0;
         }
-        if (block == blocks.size()) blocks.emplace_back(new slot[kNodesPerBlock]);
+        ++live;
         return &blocks[block][used++];
     }
     void Give_back(void* p)
@@ -1706,20 +1694,13 @@ void Tdd::operator delete(void* p, size_t size) noexcept
     else tdd_nodes.Give_back(p);
 }
 
+
 // Destroys the three subtrees.
 Tdd::~Tdd()
 {
-    if (Stack_short()) {
-        Continue_deeper([&] {
-            delete then_tree;
-            delete else_tree;
-            delete consensus_tree;
-        });
-        return;
-    }
-    delete then_tree;
-    delete else_tree;
-    delete consensus_tree;
+    free_tree(then_tree);
+    free_tree(else_tree);
+    free_tree(consensus_tree);
 }
 
 // Collects the implicants found below this node, each the conjunction of c

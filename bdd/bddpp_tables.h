@@ -826,10 +826,17 @@ bool bdd_cube_literal_list(bddpp_manager* m, int32_t link, const bdd_node* n,
 // caller holds bare nodes (`collection_point` false).
 class bdd_operation_scope {
 public:
+  // A collection that fails leaves the count of operations as it was.
   explicit bdd_operation_scope(bddpp_manager* m, bool collection_point = true) : m_(m) {
     if (m->operations_under_way++ == 0 && collection_point && m->own_collections &&
-        m->Own_collection_due())
-      m->Collect_now();
+        m->Own_collection_due()) {
+      try {
+        m->Collect_now();
+      } catch (...) {
+        --m->operations_under_way;
+        throw;
+      }
+    }
   }
   ~bdd_operation_scope() { --m_->operations_under_way; }
   bdd_operation_scope(const bdd_operation_scope&) = delete;

@@ -20,13 +20,6 @@
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
-#if defined(__SANITIZE_THREAD__)
-#define DEEP_STACK_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DEEP_STACK_THREAD_SANITIZER 1
-#endif
-#endif
 #if defined(DEEP_STACK_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -53,6 +46,10 @@ std::uintptr_t Learn_stack_floor() {
   } else {
     low += kStackReserve;
   }
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here > kStackRoomLimit && low < here - kStackRoomLimit) low = here - kStackRoomLimit;
+#endif
   stack_floor = low;
   return low;
 }
@@ -80,9 +77,12 @@ struct Spare {
 thread_local Spare spare;
 
 // A fresh stack: the spare one, else one newly mapped, smaller when the
-// address space has no room for the usual size; ends the program when
-// none can be had.
+// address space has no room for the usual size; std::bad_alloc when none
+// can be had.
+thread_local std::int64_t stacks_before_refusal = 0;  // see Refuse_fresh_stack
+
 Segment Take_segment() {
+  if (stacks_before_refusal > 0 && --stacks_before_refusal == 0) throw std::bad_alloc();
   if (spare.kept.base) {
     Segment s = spare.kept;
     spare.kept = Segment();
@@ -100,10 +100,7 @@ Segment Take_segment() {
     }
     return Segment{p, bytes};
   }
-  std::cout.flush();
-  std::fprintf(stderr, "out of memory: no stack of %zu KB for a walk that deep, run stopped!\n",
-               fewest >> 10);
-  std::exit(1);
+  throw std::bad_alloc();
 }
 
 void Give_back(const Segment& s) {
@@ -140,6 +137,10 @@ void Start_on_segment() {
   __sanitizer_finish_switch_fiber(nullptr, &hop->caller_bottom, &hop->caller_size);
 #endif
   stack_floor = reinterpret_cast<std::uintptr_t>(hop->segment.base) + Page_bytes() + kStackReserve;
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+  const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(hop->segment.base) + hop->segment.bytes;
+  if (stack_floor < top - kStackRoomLimit) stack_floor = top - kStackRoomLimit;
+#endif
   hop->body(hop->context);  // catches what the walk throws
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
   __sanitizer_start_switch_fiber(nullptr, hop->caller_bottom, hop->caller_size);
@@ -147,7 +148,12 @@ void Start_on_segment() {
 #if defined(DEEP_STACK_THREAD_SANITIZER)
   __tsan_switch_to_fiber(hop->caller_fiber, 0);
 #endif
-  // returning resumes the caller (uc_link)
+  // The caller is resumed from here rather than by returning (uc_link):
+  // the thread sanitizer counts the return of this function on the fiber
+  // current when it runs, the caller's by then, and each walk that went on
+  // on a fresh stack would take one entry off the caller's record of its
+  // calls, until that record ran out (a crash inside the sanitizer).
+  setcontext(&hop->caller);
 }
 
 }  // namespace
@@ -156,10 +162,11 @@ void Run_on_fresh_stack(void (*body)(void*), void* context) {
   Hop hop;
   hop.body = body;
   hop.context = context;
+  // Whatever fails is thrown here, on the caller's stack, before the switch.
   hop.segment = Take_segment();
   if (getcontext(&hop.callee) != 0) {
-    std::fprintf(stderr, "out of memory: no context for a walk that deep, run stopped!\n");
-    std::exit(1);
+    Give_back(hop.segment);
+    throw std::bad_alloc();
   }
   hop.callee.uc_stack.ss_sp = hop.segment.base;
   hop.callee.uc_stack.ss_size = hop.segment.bytes;
@@ -187,3 +194,5 @@ void Run_on_fresh_stack(void (*body)(void*), void* context) {
 }
 
 }  // namespace deep_stack_detail
+
+void Refuse_fresh_stack(std::int64_t count) { deep_stack_detail::stacks_before_refusal = count; }

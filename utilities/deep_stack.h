@@ -12,7 +12,8 @@
 // stack has a floor of its own, so a very deep walk goes on over as many
 // stacks as it needs; a shallow one never leaves the caller's stack, and
 // no walk asks for more stack than the depth it reaches. When no stack can
-// be had, the program ends with a message and status 1.
+// be had, Continue_deeper throws std::bad_alloc from the caller's stack,
+// before any switch: the walk unwinds as from any failed allocation.
 #ifndef DEEP_STACK_H
 #define DEEP_STACK_H
 
@@ -30,19 +31,41 @@
 #define DEEP_STACK_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DEEP_STACK_THREAD_SANITIZER 1
+#endif
+#endif
 
 // Stack kept free below the floor: the frame of the step that finds the
 // floor reached, what a step calls that does not recurse (the C library,
 // streams, table growth) and signal handlers. The sanitizers' red zones
-// make every frame several times larger.
+// make every frame several times larger. Under the thread sanitizer the
+// BDD walks' frames are 150 to 300 bytes a level (1.2 to 1.8 times those
+// of a plain build) and the deep walks of the tests reached some 6 KB below
+// the floor, the fiber switch included: the plain reserve holds that ten
+// times over. A larger one would leave no room at all on small threads:
+// the sanitizer's state of each thread, some 130 KB, lies in the thread's
+// stack, and a thread of 256 KB has some 125 KB of its own.
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
 constexpr std::size_t kStackReserve = std::size_t(128) << 10;
 #else
 constexpr std::size_t kStackReserve = std::size_t(64) << 10;
 #endif
 
-// The stack a walk goes on with when the one it runs on is used up.
+// The stack a walk goes on with when the one it runs on is used up. The
+// thread sanitizer keeps a record of 65,536 calls for each thread and each
+// stack switched to, which a longer chain of calls overruns: under it no
+// stack offers more room than that many of the smallest frames (16 bytes)
+// take, kStackRoomLimit, the thread's own stack included.
+#if defined(DEEP_STACK_THREAD_SANITIZER)
+constexpr std::size_t kStackRoomLimit = std::size_t(1) << 20;
+constexpr std::size_t kFreshStackBytes = kStackRoomLimit + kStackReserve + (std::size_t(64) << 10);
+#else
 constexpr std::size_t kFreshStackBytes = std::size_t(64) << 20;
+#endif
 
 namespace deep_stack_detail {
 
@@ -52,8 +75,9 @@ namespace deep_stack_detail {
 extern __thread std::uintptr_t stack_floor;
 std::uintptr_t Learn_stack_floor();
 
-// Runs body(context) on a fresh stack of this thread; ends the program
-// when no stack can be had. body must not let an exception out.
+// Runs body(context) on a fresh stack of this thread; throws
+// std::bad_alloc, body not run, when no stack (or no context to switch to
+// it) can be had. body must not let an exception out.
 void Run_on_fresh_stack(void (*body)(void*), void* context);
 
 template <class F, class R>
@@ -101,6 +125,10 @@ auto Run(F& f) -> decltype(f()) {
 }
 
 }  // namespace deep_stack_detail
+
+// For tests: the count-th fresh stack that this thread asks for from now
+// on (1: the next one) is refused as if none could be had; 0 refuses none.
+void Refuse_fresh_stack(std::int64_t count);
 
 // Whether the caller's frame has reached the thread's floor (or the floor
 // is not known yet): a recursive step then calls itself through

@@ -1,0 +1,246 @@
+// bddpp_work.h: the scratch of a manager's operations, kept in one work
+// context per manager and lent to an operation through a lease that puts
+// it back however the operation ends.
+//
+// An operation may end by an exception at any node it makes (the node
+// limit, memory that runs out, a walk that finds no stack): every array
+// that an operation fills and is to find clean the next time is borrowed
+// through a lease, whose end puts it back in its clean state when the
+// operation did not do it itself. The manager then gives right results to
+// the operations that follow, as it did before the one that failed.
+#ifndef BDDPP_WORK_H
+#define BDDPP_WORK_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "bddpp_internal.h"
+
+// A set of pairs of words, emptied in constant time.
+class bdd_visited_set {
+public:
+  void Clear() {
+    if (++stamp_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0u);
+      stamp_ = 1;
+    }
+    count_ = 0;
+  }
+  // Whether the key was new (it is in the set afterwards).
+  bool Insert(uint64_t a, uint64_t b) {
+    if ((count_ + 1) * 2 > stamps_.size()) Grow();
+    const size_t mask = stamps_.size() - 1;
+    for (size_t i = Hash(a, b) & mask;; i = (i + 1) & mask) {
+      if (stamps_[i] != stamp_) {
+        stamps_[i] = stamp_;
+        keys_[i] = {a, b};
+        ++count_;
+        return true;
+      }
+      if (keys_[i].first == a && keys_[i].second == b) return false;
+    }
+  }
+
+private:
+  static size_t Hash(uint64_t a, uint64_t b) {
+    return size_t(((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full)) >> 20);
+  }
+  // The new arrays are made before anything changes: a growth that fails
+  // leaves the set as it was.
+  void Grow() {
+    const size_t size = stamps_.empty() ? 64 : stamps_.size() * 2;
+    std::vector<std::pair<uint64_t, uint64_t>> old_keys(size, {0, 0});
+    std::vector<uint32_t> old_stamps(size, 0);
+    old_keys.swap(keys_);
+    old_stamps.swap(stamps_);
+    const uint32_t live = stamp_;
+    stamp_ = 1;
+    count_ = 0;
+    for (size_t i = 0; i < old_stamps.size(); ++i)
+      if (old_stamps[i] == live) Insert(old_keys[i].first, old_keys[i].second);
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> keys_;
+  std::vector<uint32_t> stamps_;
+  uint32_t stamp_ = 1;
+  size_t count_ = 0;
+};
+
+// An array by order index or variable id whose entries all hold its idle
+// value between operations (2, "no literal", for the literal arrays), and
+// whether an operation holds it.
+template <class T>
+struct bdd_idle_array {
+  std::vector<T> values;
+  bool lent = false;
+};
+
+// The loan of an idle array to one operation, at least `size` entries. The
+// operation writes entries and puts them back to the idle value before it
+// ends; when it ends by an exception instead, the lease puts every entry
+// back (a lease that ends while an exception unwinds the stack puts them
+// all back). With `put_back` false the operation puts its entries back
+// itself however it ends (a scope of its own over the entries it wrote):
+// the lease then costs nothing more on the way out. An operation that runs
+// inside another one holding the same array gets an array of its own for
+// the time of its loan.
+template <class T>
+class bdd_array_lease {
+public:
+  bdd_array_lease(bdd_idle_array<T>& a, size_t size, T idle, bool put_back = true)
+      : own_(a.lent ? new std::vector<T> : nullptr), array_(own_ ? *own_ : a.values),
+        owner_(own_ ? nullptr : &a), idle_(idle), put_back_(put_back) {
+    if (array_.size() < size) array_.resize(size, idle);
+    if (owner_) owner_->lent = true;
+  }
+  ~bdd_array_lease() {
+    if (put_back_ && std::uncaught_exceptions() > 0)
+      std::fill(array_.begin(), array_.end(), idle_);
+    if (owner_) owner_->lent = false;
+  }
+  bdd_array_lease(const bdd_array_lease&) = delete;
+  bdd_array_lease& operator=(const bdd_array_lease&) = delete;
+  std::vector<T>& Values() { return array_; }
+  T* data() { return array_.data(); }
+  T& operator[](size_t i) { return array_[i]; }
+
+private:
+  std::unique_ptr<std::vector<T>> own_;  // a nested loan's array
+  std::vector<T>& array_;
+  bdd_idle_array<T>* owner_;
+  T idle_;
+  bool put_back_;
+};
+
+// Puts the listed entries of an array back to the idle value when the
+// scope ends, however it ends: the entries an operation wrote, listed as
+// it wrote them (an entry is the list element itself, or its first).
+template <class T, class List>
+class bdd_entries_put_back {
+public:
+  bdd_entries_put_back(T* values, const List& written, T idle)
+      : values_(values), written_(written), idle_(idle) {}
+  ~bdd_entries_put_back() {
+    for (const auto& entry : written_) values_[Index(entry)] = idle_;
+  }
+  bdd_entries_put_back(const bdd_entries_put_back&) = delete;
+  bdd_entries_put_back& operator=(const bdd_entries_put_back&) = delete;
+
+private:
+  template <class A, class B>
+  static size_t Index(const std::pair<A, B>& entry) { return static_cast<size_t>(entry.first); }
+  template <class A>
+  static size_t Index(const A& entry) { return static_cast<size_t>(entry); }
+  T* values_;
+  const List& written_;
+  T idle_;
+};
+
+// A scratch vector that each use empties first (a stack of a walk, a list
+// being laid out): kept from one operation to the next so that the heap is
+// not asked again, lent whole to one operation at a time, a nested one
+// getting a vector of its own.
+template <class T>
+struct bdd_scratch_vector {
+  std::vector<T> items;
+  bool lent = false;
+};
+
+template <class T>
+class bdd_vector_lease {
+public:
+  explicit bdd_vector_lease(bdd_scratch_vector<T>& v)
+      : own_(v.lent ? new std::vector<T> : nullptr), items_(own_ ? *own_ : v.items),
+        owner_(own_ ? nullptr : &v) {
+    items_.clear();
+    if (owner_) owner_->lent = true;
+  }
+  ~bdd_vector_lease() {
+    if (owner_) owner_->lent = false;
+  }
+  bdd_vector_lease(const bdd_vector_lease&) = delete;
+  bdd_vector_lease& operator=(const bdd_vector_lease&) = delete;
+  std::vector<T>& operator*() { return items_; }
+  std::vector<T>* operator->() { return &items_; }
+
+private:
+  std::unique_ptr<std::vector<T>> own_;  // a nested loan's vector
+  std::vector<T>& items_;
+  bdd_scratch_vector<T>* owner_;
+};
+
+// A visited set lent to one operation (emptied first), the same way.
+class bdd_visited_lease {
+public:
+  bdd_visited_lease(bdd_visited_set& s, bool& lent)
+      : set_(lent ? own_ : s), lent_(lent ? nullptr : &lent) {
+    set_.Clear();
+    if (lent_) *lent_ = true;
+  }
+  ~bdd_visited_lease() {
+    if (lent_) *lent_ = false;
+  }
+  bdd_visited_lease(const bdd_visited_lease&) = delete;
+  bdd_visited_lease& operator=(const bdd_visited_lease&) = delete;
+  bdd_visited_set& operator*() { return set_; }
+
+private:
+  bdd_visited_set own_;
+  bdd_visited_set& set_;
+  bool* lent_;
+};
+
+// The step of a walk over pairs of (node, link), and over one (node, link).
+struct bdd_pair_step {
+  bdd_node* p;
+  int32_t pl;
+  bdd_node* s;
+  int32_t sl;
+};
+struct bdd_link_step {
+  bdd_node* n;
+  int32_t link;
+};
+
+// Everything a manager's operations borrow, kept from one to the next.
+struct bdd_work_context {
+  // by order index, all 2 between operations: the cube of Bdd_cube_reduce,
+  // the path of Bdd_satisfy, the cubes of the covers' containment tests
+  bdd_idle_array<int> cube_literals;
+  bdd_idle_array<int> satisfy_literals;
+  bdd_idle_array<int8_t> cover_values;
+  // by variable id, all 2 between operations: the cube under way of the
+  // expanded cover
+  bdd_idle_array<int8_t> cover_values_by_id;
+  // the entries Bdd_satisfy writes, the stacks of the containment walks
+  bdd_scratch_vector<int32_t> satisfy_written;
+  bdd_scratch_vector<bdd_pair_step> pair_stack;
+  bdd_scratch_vector<bdd_link_step> link_stack;
+  // emptied by each use, and read by its caller until the next one: a
+  // cover being laid out for the memo, a statement of the emitters
+  std::vector<int32_t> cover_layout;
+  String statement;
+  // the pairs a containment walk has met
+  bdd_visited_set visited;
+  bool visited_lent = false;
+};
+
+// Restores a variable of the manager when the scope ends, however it ends.
+template <class T>
+class bdd_restore {
+public:
+  bdd_restore(T& place, T value) : place_(place), saved_(place) { place_ = value; }
+  ~bdd_restore() { place_ = saved_; }
+  bdd_restore(const bdd_restore&) = delete;
+  bdd_restore& operator=(const bdd_restore&) = delete;
+
+private:
+  T& place_;
+  T saved_;
+};
+
+#endif
