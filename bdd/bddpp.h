@@ -882,9 +882,12 @@ public:
   // `level` (a mode: 3 is level 2) and written at `written` (-1: at none):
   // "level 2", "levels 2 and 1", "levels 2, 1 and 0".
   static String Cover_levels_tried(int level, int written);
+  // Forgets the last printed cover: its mode, its step-down and whether it
+  // was given up (a cover under way is left alone).
   void Forget_printed_cover() {
     cover_mode_written = -1;
     cover_stepped_down = false;
+    if (!cover_under_way) cover_given_up = false;
   }
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
   void Append_sop(String& text, const char* or_text, const char* and_text,

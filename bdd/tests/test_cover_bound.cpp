@@ -121,6 +121,8 @@ TEST(CoverBound, GivesUpOnlyBeyondTheBound) {
             const String part = written(m, f, mode);
             m.Set_caches(true);
             EXPECT_TRUE(m.Cover_given_up());
+            m.Forget_printed_cover();
+            EXPECT_FALSE(m.Cover_given_up()) << "a refusal forgotten";
             if (mode == 0) {
                 EXPECT_LT(part.size(), whole.size());
                 EXPECT_EQ(whole.substr(0, part.size()), part);
