@@ -28,13 +28,7 @@ void copy_netlist(const std::string& name, const std::string& dir, const std::st
   std::filesystem::copy_file(data + name, dir + "/" + as + ".blif");
 }
 
-std::vector<std::string> files_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using harness::files_in;
 
 TEST(mesquel_cli, usage_help_and_version) {
   harness::scratch work("cli");

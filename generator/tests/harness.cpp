@@ -21,6 +21,21 @@ extern char** environ;
 
 namespace harness {
 
+environment_without_display::environment_without_display() {
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) text_.push_back(*e);
+  for (std::string& e : text_) pointers_.push_back(e.data());
+  pointers_.push_back(nullptr);
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename() != ".stderr") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
                const std::string& input) {
   run_result result;
@@ -45,16 +60,11 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.push_back(*e);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
+  environment_without_display env;
 
   pid_t pid = -1;
   std::filesystem::current_path(dir);
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.get());
   std::filesystem::current_path(old_dir);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned == 0) {
@@ -81,10 +91,7 @@ run_result run_mesquel_limited(const std::vector<std::string>& args, const std::
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-  env.push_back(nullptr);
+  environment_without_display env;
   const std::string err_path = dir + "/.stderr";
   run_result result;
   const pid_t pid = fork();
@@ -95,7 +102,7 @@ run_result run_mesquel_limited(const std::vector<std::string>& args, const std::
     if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
         setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0)
       _exit(126);
-    execve(argv[0], argv.data(), env.data());
+    execve(argv[0], argv.data(), env.get());
     _exit(127);
   }
   int wait_status = 0;

@@ -49,6 +49,21 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// The names of the files in a folder, sorted, the error stream that
+// run_mesquel_limited leaves there (.stderr) left out.
+std::vector<std::string> files_in(const std::string& dir);
+
+// This process's environment without DISPLAY, as execve takes it: the
+// pointers stay valid while the object lives.
+class environment_without_display {
+public:
+  environment_without_display();
+  char** get() { return pointers_.data(); }
+
+private:
+  std::vector<std::string> text_;
+  std::vector<char*> pointers_;
+};
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 

@@ -24,14 +24,7 @@ using harness::run_result;
 const std::vector<std::string> every_target = {"-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
                                                "-vhdl", "-systemc", "-doc", "-latex"};
 
-// The names of the files in the folder, sorted.
-std::vector<std::string> files_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using harness::files_in;
 
 // Runs mesquel with these arguments in the folder, without DISPLAY, with
 // the standard streams 0 to `closed` - 1 closed and the others on
@@ -40,12 +33,7 @@ int run_with_closed_streams(const std::vector<std::string>& args, const std::str
                             int closed) {
   std::vector<std::string> argv = {MESQUEL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.push_back(*e);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
+  harness::environment_without_display env;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -53,7 +41,7 @@ int run_with_closed_streams(const std::vector<std::string>& args, const std::str
     if (fd < closed) posix_spawn_file_actions_addclose(&actions, fd);
     else posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
   }
-  const int status = test_support::spawn_and_wait(argv, &actions, env.data());
+  const int status = test_support::spawn_and_wait(argv, &actions, env.get());
   posix_spawn_file_actions_destroy(&actions);
   return status;
 }

@@ -28,14 +28,7 @@ limited_run run_limited(const std::vector<std::string>& args, const std::string&
 
 // One cover of a single row over n inputs whose names sort in cover order:
 // each literal lands below the cube built so far.
-// The names in a folder, sorted (the run's error stream left out).
-std::vector<std::string> files_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().filename() != ".stderr") names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using harness::files_in;
 
 std::string one_row_cover(int n) {
   std::string names;
