@@ -13,15 +13,20 @@
 //
 // TeX reads a line whole into a buffer (pdflatex's holds 200,000 characters)
 // and a paragraph whole into its main memory (5,000,000 words, some seven
-// per character of a formula of overlined literals). A line past
-// `line_bound` characters is therefore ended at its next blank that TeX
-// reads as a blank anyway: one outside a comment, not the blank of a
-// control space, with no blank after it (a line end after a blank would
-// leave a blank line, which ends the paragraph). The names' own characters
-// and the control words have none. Inside a formula ($...$, in no group), a
-// sum's " + " past `paragraph_bound` characters from the formula's start,
-// or from its last such end, closes the formula and its paragraph and opens
-// the next ones there ("+$", a blank line, "$"), the sum then reading on.
+// per character of a formula of overlined literals). A line that would pass
+// `line_bound` characters is therefore ended at its last place where a line
+// end reads as nothing more than what is there: a blank that TeX reads as a
+// blank anyway (one outside a comment, not the blank of a control space,
+// with no blank after it: a line end after a blank would leave a blank line,
+// which ends the paragraph), which the line end replaces, or the point after
+// the "." between two literals of a product, inside a formula and in no
+// group (a line end reads as a blank, which a formula ignores). The names'
+// own characters and the control words have no such place; a line with none
+// within the bound ends at its first one after it. Inside a formula ($...$,
+// in no group), a sum's " + " past `paragraph_bound` characters from the
+// formula's start, or from its last such end, closes the formula and its
+// paragraph and opens the next ones there ("+$", a blank line, "$"), the
+// sum then reading on.
 //
 // The state (math, groups, comment) is kept from one line to the next.
 struct latex_line_breaker {
@@ -32,13 +37,27 @@ struct latex_line_breaker {
   std::size_t paragraph_bound = default_paragraph_bound;
 
   void operator()(std::string_view line, String& text) {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
     bool escaped = false;  // the character follows a backslash
     bool comment = false;
-    std::size_t column = 0;  // of the line written, from its last end
+    std::size_t line_start = text.size();  // of the line written, in `text`
+    std::size_t end_at = none;  // the last place where that line may end
+    bool end_on_blank = false;  // the place is a blank the end replaces
     for (std::size_t at = 0; at < line.size(); ++at) {
       const char c = line[at];
-      ++column;
       if (math) ++formula;
+      const bool followed = at + 1 < line.size() && line[at + 1] != ' ' && line[at + 1] != '\t';
+      const bool blank_end = !comment && !escaped && c == ' ' && followed;
+      const bool paragraph_end = blank_end && math && depth == 0 && formula >= paragraph_bound &&
+                                 at >= 2 && line[at - 1] == '+' && line[at - 2] == ' ';
+      // a blank that may end the line is written first: ending there keeps
+      // the line one character shorter
+      if ((!blank_end || paragraph_end) && end_at != none && text.size() - line_start >= line_bound) {
+        if (end_on_blank) text[end_at] = '\n';
+        else text.insert(end_at, 1, '\n');
+        line_start = end_at + 1;
+        end_at = none;
+      }
       if (comment) {
         text += c;
         continue;
@@ -59,23 +78,26 @@ struct latex_line_breaker {
         case '}':
           if (depth > 0) --depth;
           break;
-        case ' ': {
-          const bool followed = at + 1 < line.size() && line[at + 1] != ' ' && line[at + 1] != '\t';
-          if (!followed) break;
-          if (math && depth == 0 && formula >= paragraph_bound && at >= 2 && line[at - 1] == '+' &&
-              line[at - 2] == ' ') {
-            text += "$\n\n$";
-            column = 1;
-            formula = 0;
-            continue;
-          }
-          if (column > line_bound) {
-            text += '\n';
-            column = 0;
+        case '.':
+          if (math && depth == 0 && followed) {
+            text += c;
+            end_at = text.size();
+            end_on_blank = false;
             continue;
           }
           break;
-        }
+        case ' ':
+          if (!blank_end) break;
+          if (paragraph_end) {
+            text += "$\n\n$";
+            line_start = text.size() - 1;
+            end_at = none;
+            formula = 0;
+            continue;
+          }
+          end_at = text.size();
+          end_on_blank = true;
+          break;
         default: break;
       }
       text += c;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "end_to_end.h"
+#include "latex_lines.h"
 #include "target_checks.h"
 #include "required_tools.h"
 
@@ -109,9 +110,22 @@ TEST(target_abc_written, every_target_computes_what_the_original_computes) {
   }
 }
 
+// The length of the longest line of a text, its end left out.
+std::size_t longest_line(const std::string& text) {
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
 // A parity's cover is as long as covers get for its inputs: every minterm
 // of odd weight, one line of 217,097 characters at 12 inputs, a paragraph
-// past TeX's main memory at 14. Each compiles at every level.
+// past TeX's main memory at 14. Each compiles at every level, in lines
+// within the bound.
 class latex_parity_test : public testing::TestWithParam<std::tuple<int, std::string>> {};
 
 TEST_P(latex_parity_test, compiles) {
@@ -130,6 +144,8 @@ TEST_P(latex_parity_test, compiles) {
   harness::write_file(work.file("parity.blif"), netlist);
   const harness::run_result r = harness::run({MESQUEL_PATH, "parity", "-latex", level}, work.path());
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LE(longest_line(harness::read_file(work.file("parity.tex"))),
+            latex_line_breaker::default_line_bound);
 #if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
   EXPECT_EQ(checks::compile_latex(work.path(), "parity"), "");
 #endif
@@ -142,6 +158,49 @@ INSTANTIATE_TEST_SUITE_P(parities, latex_parity_test,
                          [](const testing::TestParamInfo<latex_parity_test::ParamType>& info) {
                            return "inputs_" + std::to_string(std::get<0>(info.param)) + "_" +
                                   std::get<1>(info.param).substr(1);
+                         });
+
+// One product as wide as covers make it: its literals are joined with no
+// blank, so its lines end between them. A cube of 1,500 negated names of 150
+// characters was one line of 243,011 characters, and one row over 20,000
+// inputs one of 360,011 (the reading alone takes some 10 s, the whole run
+// some 40 s). Each compiles, in lines within the bound.
+struct wide_product_case {
+  const char* name;
+  int inputs;
+  std::size_t name_length;
+};
+
+void PrintTo(const wide_product_case& c, std::ostream* out) { *out << c.name; }
+
+class latex_wide_product_test : public testing::TestWithParam<wide_product_case> {};
+
+TEST_P(latex_wide_product_test, compiles) {
+  const wide_product_case c = GetParam();
+  REQUIRE_TOOLS("pdflatex");
+  std::string names;
+  for (int i = 0; i < c.inputs; ++i) {
+    const std::string number = std::to_string(i);
+    names += " x" + std::string(c.name_length - 1 - number.size(), '0') + number;
+  }
+  const std::string netlist = ".model wide\n.inputs" + names + "\n.outputs y\n.names" + names +
+                              " y\n" + std::string(c.inputs, '0') + " 1\n.end\n";
+  harness::scratch work("latex_wide_product");
+  harness::write_file(work.file("wide.blif"), netlist);
+  const harness::run_result r = harness::run({MESQUEL_PATH, "wide", "-latex"}, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LE(longest_line(harness::read_file(work.file("wide.tex"))),
+            latex_line_breaker::default_line_bound);
+#if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
+  EXPECT_EQ(checks::compile_latex(work.path(), "wide"), "");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(products, latex_wide_product_test,
+                         testing::Values(wide_product_case{"long_names", 1500, 150},
+                                         wide_product_case{"many_inputs", 20000, 6}),
+                         [](const testing::TestParamInfo<wide_product_case>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -70,17 +70,25 @@ TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
   }
 }
 
-// The LaTeX lines, with small bounds: a long line ends at a blank that TeX
-// reads as a blank anyway, and a long sum ends its paragraph at a " + " of a
-// formula in no group.
+// The LaTeX lines, with small bounds: a line that would pass the bound ends
+// at its last blank that TeX reads as a blank anyway, or after its last "."
+// between literals of a formula in no group, and a long sum ends its
+// paragraph at a " + " of a formula in no group.
 TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
   struct breaker_case {
     const char* text;
     const char* broken;
   };
   const breaker_case cases[] = {
-      // lines at the first blank once 8 characters are written
-      {"aaaaaaaa bbb ccc dddddddddd e\n", "aaaaaaaa\nbbb ccc dddddddddd\ne\n"},
+      // lines of 8 characters at most, ended at their last place; a line
+      // with no place within the bound ends at its first one
+      {"aaaaaaaa bbb ccc dddddddddd e\n", "aaaaaaaa\nbbb ccc\ndddddddddd\ne\n"},
+      // a product ends a line after its "." in a formula in no group, not
+      // in text, in a group, nor where a blank or the line's end follows
+      {"$x = a.\\overline{b}.cc.d.e$\n", "$x = a.\n\\overline{b}.\ncc.d.e$\n"},
+      {"$aaaaaaa.bbbbbbb.cc$ ddd.eeeeee.f\n", "$aaaaaaa.\nbbbbbbb.\ncc$\nddd.eeeeee.f\n"},
+      {"$\\mbox{aaa.bbb.ccc}.ddddd.$\n", "$\\mbox{aaa.bbb.ccc}.\nddddd.$\n"},
+      {"$aaaaaaaa. b\\.cccccc$\n", "$aaaaaaaa.\nb\\.cccccc$\n"},
       // no line end in a name, a control word, a control space, a comment,
       // nor where only blanks follow (they would leave a blank line)
       {"abcdefghijklmnop\\ x\\overline{zz} q\n", "abcdefghijklmnop\\ x\\overline{zz}\nq\n"},
@@ -88,9 +96,9 @@ TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
       {"aaaaaaaaa   \nbbbbbbbbb  c\n", "aaaaaaaaa   \nbbbbbbbbb \nc\n"},
       // a sum's paragraphs once 12 characters of the formula are written:
       // only at " + " in math, in no group, and not at an escaped dollar
-      {"$x = a.b + c.d + e + f$ + g + h\n", "$x = a.b\n+ c.d +$\n\n$e + f$ +\ng + h\n"},
-      {"$\\mbox{a + b + c + d + e}$\n", "$\\mbox{a\n+ b + c +\nd + e}$\n"},
-      {"\\$ a + b + c + d + e + f\n", "\\$ a + b\n+ c + d +\ne + f\n"},
+      {"$x = a.b + c.d + e + f$ + g + h\n", "$x = a.b\n+ c.d +$\n\n$e + f$\n+ g + h\n"},
+      {"$\\mbox{a + b + c + d + e}$\n", "$\\mbox{a\n+ b + c\n+ d +\ne}$\n"},
+      {"\\$ a + b + c + d + e + f\n", "\\$ a + b\n+ c + d\n+ e + f\n"},
   };
   for (const breaker_case& c : cases) {
     std::ostringstream to;
