@@ -17,8 +17,9 @@
 // `line_bound` characters is therefore ended at its last place where a line
 // end reads as nothing more than what is there: a blank that TeX reads as a
 // blank anyway (one outside a comment, not the blank of a control space,
-// with no blank after it: a line end after a blank would leave a blank line,
-// which ends the paragraph), which the line end replaces, or the point after
+// with a character other than a blank before it on the line and no blank
+// after it: a line end there would leave a blank line, which ends the
+// paragraph), which the line end replaces, or the point after
 // the "." between two literals of a product, inside a formula and in no
 // group (a line end reads as a blank, which a formula ignores). The names'
 // own characters and the control words have no such place; a line with none
@@ -43,6 +44,7 @@ struct latex_line_breaker {
     std::size_t line_start = text.size();  // of the line written, in `text`
     std::size_t end_at = none;  // the last place where that line may end
     bool end_on_blank = false;  // the place is a blank the end replaces
+    std::size_t last_text = none;  // the last character written that is no blank
     for (std::size_t at = 0; at < line.size(); ++at) {
       const char c = line[at];
       if (math) ++formula;
@@ -53,11 +55,16 @@ struct latex_line_breaker {
       // a blank that may end the line is written first: ending there keeps
       // the line one character shorter
       if ((!blank_end || paragraph_end) && end_at != none && text.size() - line_start >= line_bound) {
-        if (end_on_blank) text[end_at] = '\n';
-        else text.insert(end_at, 1, '\n');
+        if (end_on_blank) {
+          text[end_at] = '\n';
+        } else {
+          text.insert(end_at, 1, '\n');
+          if (last_text != none && last_text >= end_at) ++last_text;
+        }
         line_start = end_at + 1;
         end_at = none;
       }
+      if (c != ' ' && c != '\t') last_text = text.size();
       if (comment) {
         text += c;
         continue;
@@ -91,12 +98,16 @@ struct latex_line_breaker {
           if (paragraph_end) {
             text += "$\n\n$";
             line_start = text.size() - 1;
+            last_text = line_start;
             end_at = none;
             formula = 0;
             continue;
           }
-          end_at = text.size();
-          end_on_blank = true;
+          // not where only blanks precede it: the line would be blank
+          if (last_text != none && last_text >= line_start) {
+            end_at = text.size();
+            end_on_blank = true;
+          }
           break;
         default: break;
       }

@@ -90,10 +90,12 @@ TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
       {"$\\mbox{aaa.bbb.ccc}.ddddd.$\n", "$\\mbox{aaa.bbb.ccc}.\nddddd.$\n"},
       {"$aaaaaaaa. b\\.cccccc$\n", "$aaaaaaaa.\nb\\.cccccc$\n"},
       // no line end in a name, a control word, a control space, a comment,
-      // nor where only blanks follow (they would leave a blank line)
+      // nor where only blanks follow or precede (they would leave a blank
+      // line)
       {"abcdefghijklmnop\\ x\\overline{zz} q\n", "abcdefghijklmnop\\ x\\overline{zz}\nq\n"},
       {"%comment and more\n", "%comment and more\n"},
       {"aaaaaaaaa   \nbbbbbbbbb  c\n", "aaaaaaaaa   \nbbbbbbbbb \nc\n"},
+      {" aaaaaaaaaa b\n  aaaaaaaaa\n", " aaaaaaaaaa\nb\n  aaaaaaaaa\n"},
       // a sum's paragraphs once 12 characters of the formula are written:
       // only at " + " in math, in no group, and not at an escaped dollar
       {"$x = a.b + c.d + e + f$ + g + h\n", "$x = a.b\n+ c.d +$\n\n$e + f$\n+ g + h\n"},
