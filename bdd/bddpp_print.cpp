@@ -155,16 +155,18 @@ void lay_out_cube(bddpp_manager& m, const bdd& cube, std::vector<int32_t>& cover
     }
 }
 
-// How f's disjoint cover goes under the count of the cover under way:
-// taken as Bdd_sop_0 takes it, its nodes numbered as Bdd_sop_0 numbers
-// them, when the nodes that makes fit (its cubes plus chain nodes within
-// the steps left, see Disjoint_cover_size) or it cannot be measured (false;
-// `whole` then holds the size of the whole cover when it was measured);
-// otherwise read from f's diagram by `walk`, started here, no node made,
-// what is printed counted against the steps left, a unit a cube and a
-// literal (true), and given up before its first cube when that passes
-// them (true, the count given up). The measure stops as soon as a part of
-// f passes the steps left both ways.
+// How f's disjoint cover goes under the count of the cover under way. What
+// decides whether it is printed is what is printed, a unit a cube and a
+// literal, against the steps left: a cover that passes them is given up
+// before its first cube (true, the count given up), whatever its nodes. A
+// cover that fits is taken as Bdd_sop_0 takes it, its nodes numbered as
+// Bdd_sop_0 numbers them, when the nodes that makes fit (its cubes plus
+// chain nodes within the steps left, see Disjoint_cover_size) and its
+// chains are not sure to pass them (see Disjoint_cover_past), or when it
+// cannot be measured (false; `whole` then holds the size of the whole
+// cover when it was measured); any other is read from f's diagram by
+// `walk`, started here, no node made (true). The measure stops as soon as
+// a part of f passes the steps left both ways.
 bool read_from_diagram(bddpp_manager& m, bdd_cover_state& state, const bdd& f,
                        Disjoint_cube_walk& walk, std::optional<Disjoint_cover_size>& whole)
 {
@@ -174,15 +176,44 @@ bool read_from_diagram(bddpp_manager& m, bdd_cover_state& state, const bdd& f,
     Disjoint_cover_size size;
     if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0, left))
         return false;
-    if (size.cubes + size.chain_nodes <= left) {
-        whole = size;  // no part passed the steps left: the measure went to the end
-        return false;
-    }
     if (size.cubes + size.literals > left) {
         state.given_up = true;
         return true;
     }
+    if (size.cubes + size.chain_nodes <= left) {
+        whole = size;  // no part passed the steps left: the measure went to the end
+        if (!Disjoint_cover_past(size, state.steps_left)) return false;
+    }
     return walk.Start(kDisjointCoverMeasureWork);  // the same counts, measured again
+}
+
+// Whether a disjoint cover of that size fits `units` as printed.
+bool printed_fits(const Disjoint_cover_size& size, int64_t units)
+{
+    return units > 0 && size.cubes + size.literals <= static_cast<uint64_t>(units);
+}
+
+// f's disjoint cover laid out in `cover` as the memo keeps it, read from
+// f's diagram with no node made, for a cover whose nodes, taken as
+// Bdd_sop_0 takes them, passed `bound` on the way: false unless what it
+// prints fits the bound.
+bool read_after_taking(bddpp_manager& m, const bdd& f, int64_t bound,
+                       std::vector<int32_t>& cover)
+{
+    Disjoint_cover_size size;
+    Disjoint_cube_walk walk(m, f);
+    if (bound <= 0 ||
+        !Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size, 0, 0,
+                                static_cast<uint64_t>(bound)) ||
+        !printed_fits(size, bound) || !walk.Start(kDisjointCoverMeasureWork))
+        return false;
+    cover.assign(1, 0);
+    literal_list literals;
+    while (walk.Next(literals)) {
+        lay_out_literals(m, literals, cover);
+        ++cover[0];
+    }
+    return true;
 }
 
 // The largest cover the memo takes from a printer that writes it as it
@@ -210,7 +241,15 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
     }
     std::list<bdd> cubes;
     Sop_under(f, cubes, mode, bound);
-    if (Cover_given_up()) return nullptr;
+    if (Cover_given_up()) {
+        // a disjoint cover whose nodes passed the bound on the way is
+        // printed all the same when what it prints fits
+        if (mode != 0 || cover_under_way || f.manager_ref() != this || f.node() == nullptr ||
+            !read_after_taking(*this, f, bound, cover))
+            return nullptr;
+        cover_given_up = false;
+        return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+    }
     cover.clear();
     cover.push_back(static_cast<int32_t>(cubes.size()));
     literal_list literals;
@@ -454,8 +493,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         std::optional<Disjoint_cover_size> whole;
         Disjoint_cube_walk walk(*this, f);
         const bool read = read_from_diagram(*this, state, f, walk, whole);
-        while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
-            state.steps_left -= static_cast<int64_t>(literals.size());
+        auto write_literals = [&] {
             if (taken++ > 0) add(piece, or_text);
             if (literals.empty()) piece += '1';
             append_literals(piece, and_text, not_prefix, not_suffix, literals,
@@ -465,6 +503,10 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
                 lay_out_literals(*this, literals, cover);
                 keep = cover.size() <= largest_streamed_memo;
             }
+        };
+        while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
+            state.steps_left -= static_cast<int64_t>(literals.size());
+            write_literals();
         }
         // a cover sure to pass its bound is given up before its first cube
         if (!read && state.bound > 0 &&
@@ -485,6 +527,19 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
                 keep = cover.size() <= largest_streamed_memo;
             }
         }
+        // A cover whose nodes passed the bound on the way, though what it
+        // prints fits, goes on from the cube after the last one written,
+        // read from f's diagram.
+        const bool read_on = !read && state.given_up && scope.Began() && whole &&
+                             printed_fits(*whole, state.bound) &&
+                             walk.Start(kDisjointCoverMeasureWork);
+        if (read_on) {
+            state.given_up = false;
+            rest = bdd();
+            for (int32_t skipped = 0; skipped < taken && walk.Next(literals); ++skipped) {
+            }
+        }
+        while (read_on && walk.Next(literals)) write_literals();
     }
     Account_printed_cover(asked, Cover_given_up() ? -1 : 0);
     if (Cover_given_up()) return;

@@ -680,3 +680,32 @@ TEST(CoverLevels, WideCubeIsPrintedWithNoNodeMade) {
     EXPECT_EQ(cubes, std::list<bdd>{cube});
     EXPECT_EQ(m.Bdd_total_size(), before);
 }
+
+// The disjoint cover of x0 + ... + x(n-1): n cubes, the k-th of k + 1
+// literals, n (n + 3) / 2 units as printed. Under a level-0 bound (4,096
+// here) it is written, through the streamed and the whole-text printers
+// alike, when that fits the bound, and given up otherwise (90 inputs),
+// whatever the nodes taking its cubes as paths would make: 57 inputs are
+// taken so, the chains of 58 to 64 pass the bound eight times over, the
+// chain nodes of 65 to 89 pass it.
+TEST(CoverLevels, DisjointCoverIsWrittenWhenItsTextFits) {
+    const int64_t bound = 4096;
+    for (const bool streamed : {true, false})
+        for (const int n : {57, 58, 64, 65, 89, 90}) {
+            bddpp_manager m;
+            bdd f = m.Bdd_zero();
+            std::vector<bdd> x;
+            for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+            for (int i = n - 1; i >= 0; --i) f = m.Bdd_or(x[size_t(i)], f);
+            m.Set_cover_bound(0);
+            m.Set_caches(false);
+            const String whole = written(m, f, 0);
+            m.Set_caches(true);
+            m.Set_cover_level_bounds(bound, bound, bound);
+            const level_run r = run_at_level(m, f, 0, streamed);
+            const bool fits = int64_t(n) * (n + 3) / 2 <= bound;
+            const String where = std::to_string(n) + (streamed ? ", streamed" : "");
+            EXPECT_EQ(r.given_up, !fits) << where;
+            EXPECT_TRUE(r.text == (fits ? whole : String())) << where;
+        }
+}

@@ -26,6 +26,12 @@ limited_run run_limited(const std::vector<std::string>& args, const std::string&
   return harness::run_mesquel_limited(args, dir, RLIMIT_AS, bytes);
 }
 
+// Input i's name, x00000 to x99999: the names sort as the numbers do.
+std::string padded_name(int i) {
+  const std::string number = std::to_string(i);
+  return "x" + std::string(5 - number.size(), '0') + number;
+}
+
 // One cover of a single row over n inputs whose names sort in cover order:
 // each literal lands below the cube built so far.
 using harness::files_in;
@@ -230,6 +236,56 @@ TEST(wide_netlists, cover_past_level_0_is_refused_before_its_cubes) {
         << what;
     EXPECT_EQ(files_in(work.path()), (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}))
         << what;
+  }
+}
+
+// The or of n inputs written as n rows of one literal each, the names of
+// the inputs sorting in cover order.
+std::string or_rows_cover(int n) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " " + padded_name(i);
+  std::string text = ".model wide\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  for (int i = 0; i < n; ++i) text += std::string(i, '-') + '1' + std::string(n - i - 1, '-') + " 1\n";
+  return text + ".end\n";
+}
+
+// Its disjoint cover in Lustre: the k-th cube is input k with every input
+// before it negated, n (n + 3) / 2 cubes and literals in all.
+std::string or_rows_equation(int n) {
+  std::string text = "y = ";
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) text += " or ";
+    for (int i = 0; i < k; ++i) text += "not " + padded_name(i) + " and ";
+    text += padded_name(k);
+  }
+  return text + ";";
+}
+
+// A disjoint cover is written at level 0 when what it prints fits the bound
+// (2^22, a unit a cube and a literal), however its cubes are taken, and
+// refused only past it. The or of n one-literal rows prints n (n + 3) / 2
+// units, so up to 2,894 rows: taking the cubes of 550 rows one by one makes
+// more nodes than the bound on the way; the chains of 600 and 1,000 rows
+// pass the bound eight times over; the chain nodes of 2,000 rows pass it;
+// 3,000 rows (4.5 million units) are refused before their first cube.
+TEST(wide_netlists, or_of_one_literal_rows_is_written_while_its_text_fits) {
+  for (const int n : {550, 600, 1000, 2000, 3000}) {
+    const bool fits = int64_t(n) * (n + 3) / 2 <= int64_t(1) << 22;
+    harness::scratch work("wide");
+    harness::write_file(work.file("x.blif"), or_rows_cover(n));
+    const limited_run r = run_limited({"x", "-lustre", "-O0"}, work.path(), RLIM_INFINITY);
+    if (fits) {
+      EXPECT_EQ(r.status, 0) << n << " rows: " << r.err;
+      EXPECT_EQ(r.err.find("too large"), std::string::npos) << n << " rows: " << r.err;
+      EXPECT_TRUE(lustre_equation(harness::read_file(work.file("x.lus"))) == or_rows_equation(n))
+          << n << " rows";
+    } else {
+      EXPECT_EQ(r.status, 1) << n << " rows";
+      EXPECT_EQ(cannot_write_lines(r.err),
+                std::vector<std::string>{refused_line("x.lus", "level 0")})
+          << n << " rows: " << r.err;
+      EXPECT_FALSE(harness::file_exists(work.file("x.lus"))) << n << " rows";
+    }
   }
 }
 
