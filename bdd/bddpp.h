@@ -949,6 +949,9 @@ private:
   // Set_cover_level_bounds).
   int64_t cover_bound = 0;
   int64_t cover_node_bound = 0;
+  // The table's size that the covers of one printed cover count the nodes
+  // they keep from, whichever level they try (-1: each its own start).
+  int64_t cover_nodes_base = -1;
   bool cover_steps_down = false;
   int64_t cover_level_bound[3] = {0, 0, 0};
   // The count of the cover being worked out, held by the bdd_cover_scope
@@ -980,6 +983,8 @@ private:
   // A collection point inside a step: false once the cover is given up,
   // for the nodes it keeps alive.
   bool Cover_room();
+  // Whether the cover keeps more nodes alive than it may (see Cover_room).
+  bool Cover_keeps_too_many(const bdd_cover_state& c) const;
   bdd Or_of_others(const std::vector<bdd>& v, size_t skip);
   // Ends the program unless f is a handle of this manager with a node.
   void Check_cover_handle(const bdd& f);

@@ -295,6 +295,7 @@ struct bdd_cover_state {
   int64_t steps_left = 0;
   int64_t nodes_at_start = 0;  // in the table
   int32_t ids_at_start = 0;    // next global id
+  int32_t collections_at_start = 0;  // the manager's count of collections
   bool given_up = false;
   int64_t tdd_nodes_built = 0;            // the expansion trees' nodes
   std::unique_ptr<tdd_repeats> repeats;   // the subtrees built, while one is under way

@@ -375,6 +375,13 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
     mode = Mode_standing_for(f, mode);
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     const int32_t* cover = nullptr;
+    // A level stepped down to counts the nodes it keeps from where the
+    // level asked first began, as when it is asked itself: what the levels
+    // above left for a collection to free is no room of its own.
+    bdd_restore<int64_t> nodes_base(cover_nodes_base,
+                                    cover_nodes_base >= 0 || cover_under_way
+                                        ? cover_nodes_base
+                                        : static_cast<int64_t>(unique_table->Size()));
     for (;;) {
         if (mode == 0 && stream_disjoint) {
             const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;

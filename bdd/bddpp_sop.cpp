@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -158,8 +159,7 @@ struct bdd_cover_work {
     {
         if (m.collection_threshold > 0 && m.Collection_due()) return true;
         if (m.own_collections && m.Own_collection_due()) return true;
-        return m.cover_under_way && m.cover_node_bound > 0 && m.collection_threshold > 0 &&
-               m.kept_at_collection - m.cover_under_way->nodes_at_start > m.cover_node_bound;
+        return m.cover_under_way && m.Cover_keeps_too_many(*m.cover_under_way);
     }
     // Counts, for the bounded expansion tree under way, a subtree of
     // `nodes` nodes (leaves aside) built again with no node made and no
@@ -253,62 +253,117 @@ bool cube_inside(bddpp_manager& m, const bdd& p, const bdd& s,
     return true;
 }
 
-// Whether the cube given by `values` (as for cube_inside, but by variable
-// id) lies inside f, by a walk of f's parts inside the cube; no node is
-// made. Until the walk
-// first splits on a variable the cube leaves free, it follows one path,
-// which meets no node twice: the nodes are remembered from there on only,
-// in their walk entries, with three stamps of the walk's own: the node met
-// with a positive link, with a negative one, and with both.
-bool cube_inside_function(bddpp_manager& m, const bdd& f, const std::vector<int8_t>& values,
-                          int64_t& visits)
+// Three walk stamps in a row (a wrap of the stamps clears every one): a
+// node met with a positive link, with a negative one, and with both.
+uint32_t three_walk_stamps(bddpp_manager& m)
 {
-    uint32_t positive = 0;
-    auto first_meeting = [&positive](const bdd_node* n, int32_t link) {
-        bdd_node_block::Walk& w = bdd_walk_of(n);
-        const uint32_t mine = link > 0 ? positive : positive + 1;
-        const uint32_t other = link > 0 ? positive + 1 : positive;
-        if (w.stamp == mine || w.stamp == positive + 2) return false;
-        w.stamp = w.stamp == other ? positive + 2 : mine;
-        return true;
-    };
+    uint32_t first = bdd_cover_work::Walk_stamp(m);
+    uint32_t second = bdd_cover_work::Walk_stamp(m);
+    uint32_t third = bdd_cover_work::Walk_stamp(m);
+    while (second != first + 1 || third != second + 1) {
+        first = second;
+        second = third;
+        third = bdd_cover_work::Walk_stamp(m);
+    }
+    return first;
+}
+
+// Whether a walk stamped from `positive` (see three_walk_stamps) meets the
+// node with that link for the first time; it is then marked as met.
+inline bool first_meeting(uint32_t positive, const bdd_node* n, int32_t link)
+{
+    bdd_node_block::Walk& w = bdd_walk_of(n);
+    const uint32_t mine = link > 0 ? positive : positive + 1;
+    const uint32_t other = link > 0 ? positive + 1 : positive;
+    if (w.stamp == mine || w.stamp == positive + 2) return false;
+    w.stamp = w.stamp == other ? positive + 2 : mine;
+    return true;
+}
+
+// The parts of f that the cube under way of the expanded cover reaches
+// from f's top through the variables above a level: each part met once,
+// at that level or below it (the one leaves left out). The cube's literals
+// above the level are decided, so the tests of the literals at the level
+// and below walk from these parts only, not from f's top again.
+struct cube_frontier {
+    std::vector<bdd_link_step> parts;
+    int32_t level = 0;  // order index
+    bool zero = false;  // a path above the level reaches the zero leaf
+    void Start(const bdd& f)
+    {
+        parts.assign(1, {f.node(), f.link_type()});
+        level = 0;
+        zero = false;
+    }
+};
+
+// Moves the frontier down to `level`, through the values (by variable id:
+// 1, 0, or 2 for a variable the cube leaves free) of the variables between.
+// `visits` counts the parts met.
+void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
+                    const std::vector<int8_t>& values, int64_t& visits)
+{
+    if (level <= frontier.level) return;
+    frontier.level = level;
+    if (frontier.zero) return;
     using item = bdd_link_step;
     bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
     std::vector<item>& stack = *stack_lease;
-    bool split = false;
+    stack.swap(frontier.parts);
+    frontier.parts.clear();
+    const uint32_t positive = three_walk_stamps(m);
     const bdd_node* c = m.constant_node;
-    item it{f.node(), f.link_type()};
-    for (;;) {
+    while (!stack.empty()) {
+        const item it = stack.back();
+        stack.pop_back();
         ++visits;
         if (it.n == c) {
-            if (it.link != 1) return false;
-        } else if (!split || first_meeting(it.n, it.link)) {
-            const int8_t v = values[size_t(it.n->var_id)];
-            const item hi{it.n->then_node, it.link};
-            const item lo{it.n->else_node, it.link * it.n->else_link};
-            if (v == 2) {
-                if (!split) {
-                    split = true;
-                    // three stamps in a row (a wrap clears every stamp)
-                    uint32_t second = bdd_cover_work::Walk_stamp(m);
-                    uint32_t third = bdd_cover_work::Walk_stamp(m);
-                    do {
-                        positive = second;
-                        second = third;
-                        third = bdd_cover_work::Walk_stamp(m);
-                    } while (second != positive + 1 || third != second + 1);
-                }
-                stack.push_back(lo);
-                it = hi;
-            } else {
-                it = v == 1 ? hi : lo;
+            if (it.link != 1) {
+                frontier.zero = true;
+                frontier.parts.clear();
+                return;
             }
             continue;
         }
-        if (stack.empty()) return true;
-        it = stack.back();
-        stack.pop_back();
+        if (!first_meeting(positive, it.n, it.link)) continue;
+        if (m.id_to_index[it.n->var_id] >= level) {
+            frontier.parts.push_back(it);
+            continue;
+        }
+        const int8_t v = values[size_t(it.n->var_id)];
+        if (v != 0) stack.push_back({it.n->then_node, it.link});
+        if (v != 1) stack.push_back({it.n->else_node, it.link * it.n->else_link});
     }
+}
+
+// Whether the cube given by `values` (as for lower_frontier), which agrees
+// with the cube the frontier was lowered through above its level, lies
+// inside f: a walk of the frontier's parts inside the cube; no node is
+// made. `visits` counts the parts met.
+bool cube_inside_frontier(bddpp_manager& m, const cube_frontier& frontier,
+                          const std::vector<int8_t>& values, int64_t& visits)
+{
+    if (frontier.zero) return false;
+    using item = bdd_link_step;
+    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
+    std::vector<item>& stack = *stack_lease;
+    stack.assign(frontier.parts.rbegin(), frontier.parts.rend());
+    const uint32_t positive = three_walk_stamps(m);
+    const bdd_node* c = m.constant_node;
+    while (!stack.empty()) {
+        const item it = stack.back();
+        stack.pop_back();
+        ++visits;
+        if (it.n == c) {
+            if (it.link != 1) return false;
+            continue;
+        }
+        if (!first_meeting(positive, it.n, it.link)) continue;
+        const int8_t v = values[size_t(it.n->var_id)];
+        if (v != 1) stack.push_back({it.n->else_node, it.link * it.n->else_link});
+        if (v != 0) stack.push_back({it.n->then_node, it.link});
+    }
+    return true;
 }
 
 // The cube of the literals (order index, value), made from the last
@@ -854,7 +909,10 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
 
     // The cube without its literal on i implies f when the cube with that
     // literal turned over does (the cube itself implies f): a walk of f
-    // inside a cube no wider than the cube. Before the walk, the last few
+    // inside a cube no wider than the cube, from the parts of f that the
+    // literals above i, as decided, reach (each literal lowers them once,
+    // so the cube's tests do not walk its dropped literals again and
+    // again). Before the walk, the last few
     // widened cubes: a cube inside one of them implies f too. Consecutive
     // cubes of the disjoint cover often widen to the same cube.
     constexpr size_t recent_count = 16;
@@ -887,14 +945,20 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         size_t id;
     };
     std::vector<literal_place> bits;  // of the cube's literals
+    cube_frontier frontier;
     // the values of the cube under way by variable id (2 between uses), and
     // the positions in f's support by order index
     bdd_array_lease<int8_t> by_id_lease(work.cover_values_by_id, m.var_nodes.size(), 2);
     std::vector<int8_t>& by_id = by_id_lease.Values();
     std::vector<int32_t> position(size_t(m.nb_vars), -1);
     for (size_t p = 0; p < support.index.size(); ++p) position[size_t(support.index[p])] = int32_t(p);
-    std::vector<bdd> widened;
-    widened.reserve(read ? size_t(std::min<uint64_t>(walk.Cubes(), uint64_t(1) << 20)) : disjoint.size());
+    // The widened cubes as nodes, and as bit sets, each with the disjoint
+    // cube it is when that was made and is not widened.
+    std::vector<bdd> widened_nodes;
+    widened_nodes.reserve(read ? size_t(std::min<uint64_t>(walk.Cubes(), uint64_t(1) << 20))
+                               : disjoint.size());
+    cube_list widened(width);
+    std::vector<const bdd*> widened_original;
     const bdd* original = nullptr;
     bool any_wider = false;
     while (next_cube(original)) {
@@ -910,6 +974,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             if (v == 1) value[w] |= bit;
         }
         kept.clear();
+        frontier.Start(f);
         bool ok = true;
         for (size_t l = 0; l < literals.size(); ++l) {
             const auto [i, v] = literals[l];
@@ -922,8 +987,9 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             bool wider = inside_recent();
             visits += int64_t(recent_size);
             if (!wider) {
+                lower_frontier(m, frontier, i, by_id, visits);
                 by_id[id] = int8_t(1 - v);
-                wider = cube_inside_function(m, f, by_id, visits);
+                wider = cube_inside_frontier(m, frontier, by_id, visits);
             }
             by_id[id] = wider ? 2 : int8_t(v);
             if (!wider) {
@@ -944,6 +1010,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             recent_next = (recent_next + 1) % recent_count;
             recent_size = std::min(recent_size + 1, recent_count);
         }
+        if (ok) widened.Add(care.data(), value.data());
         for (const literal_place& place : bits) {
             care[place.word] &= ~place.bit;
             value[place.word] &= ~place.bit;
@@ -951,26 +1018,38 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         if (!ok) return;
         if (kept.size() < literals.size()) any_wider = true;
         if (original && kept.size() == literals.size()) {
-            widened.push_back(*original);
+            widened_nodes.push_back(*original);
+            widened_original.push_back(original);
         } else {
-            widened.push_back(cube_of_literals(m, kept));
+            widened_nodes.push_back(cube_of_literals(m, kept));
+            widened_original.push_back(nullptr);
         }
     }
+    // The widened cube at k as nodes: the disjoint cube, or made again.
+    auto widened_cube = [&](size_t k) {
+        if (widened_original[k]) return *widened_original[k];
+        return cube_of_bits(m, support, widened.Care(k), widened.Value(k));
+    };
 
     if (bdd_cover_work::Stopped(m)) return;
+    const size_t n = widened.Size();
     if (!any_wider) {
         // the disjoint cubes themselves: none lies inside the others
-        append_non_zero(m, widened, cubes);
+        append_non_zero(m, widened_nodes, cubes);
         return;
     }
+    // The pass below keeps ORs of many cubes alive: the widened cubes are
+    // let go, and made again as the ORs and the cover need them (the same
+    // nodes while no collection has freed them).
+    std::vector<bdd>().swap(widened_nodes);
     // A cube that appears again later is covered by that later one, and
     // adds nothing to an OR that holds the later one.
-    const size_t n = widened.size();
     std::vector<char> last(n, 0);
     {
-        std::unordered_map<uint64_t, size_t> last_place;
+        std::unordered_map<std::string, size_t> last_place;
+        const size_t bytes = 2 * width * sizeof(uint64_t);
         for (size_t k = 0; k < n; ++k)
-            last_place[key_of(widened[k].node(), widened[k].link_type())] = k;
+            last_place[std::string(reinterpret_cast<const char*>(widened.Care(k)), bytes)] = k;
         for (const auto& place : last_place) last[place.second] = 1;
     }
     // The ORs of the suffixes are kept at every `block`-th position, and
@@ -983,7 +1062,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         checkpoint[(n + block - 1) / block] = zero;
         for (size_t k = n; k-- > 0;) {
             if (!bdd_cover_work::Step(m)) return;
-            if (last[k]) sum = m.Bdd_or(sum, widened[k]);
+            if (last[k]) sum = m.Bdd_or(sum, widened_cube(k));
             if (k % block == 0) checkpoint[k / block] = sum;
         }
     }
@@ -992,7 +1071,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         const size_t end = std::min(n, start + block);
         after[end - start] = end == n ? zero : checkpoint[end / block];
         for (size_t k = end; k-- > start + 1;)
-            after[k - start] = last[k] ? m.Bdd_or(after[k - start + 1], widened[k])
+            after[k - start] = last[k] ? m.Bdd_or(after[k - start + 1], widened_cube(k))
                                        : after[k - start + 1];
         return bdd_cover_work::Step(m);
     };
@@ -1000,20 +1079,25 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     for (size_t k = 0; k < n; ++k) {
         if (k % block == 0 && !make_block(k)) return;
         if (!bdd_cover_work::Step(m)) return;
-        const bdd& cube = widened[k];
         bool covered = !last[k];
         if (!covered) {
-            bdd_cube_literal_list(&m, cube.link_type(), cube.node(), literals);
-            for (const auto& [i, v] : literals) values[size_t(i)] = int8_t(v);
+            const uint64_t* care_k = widened.Care(k);
+            const uint64_t* value_k = widened.Value(k);
+            for (size_t p = 0; p < support.index.size(); ++p)
+                if (care_k[p / 64] >> (p % 64) & 1)
+                    values[size_t(support.index[p])] = int8_t(value_k[p / 64] >> (p % 64) & 1);
             covered = cube_inside(m, before, after[k % block + 1], values, seen, visits);
-            for (const auto& literal : literals) values[size_t(literal.first)] = 2;
+            for (size_t p = 0; p < support.index.size(); ++p)
+                if (care_k[p / 64] >> (p % 64) & 1) values[size_t(support.index[p])] = 2;
         }
         after[k % block + 1] = bdd();
         if (!charge()) return;
-        if (covered) widened[k] = zero;
-        else before = m.Bdd_or(before, cube);
+        if (!covered) {
+            bdd cube = widened_cube(k);
+            before = m.Bdd_or(before, cube);
+            cubes.push_back(cube);
+        }
     }
-    append_non_zero(m, widened, cubes);
 }
 
 
@@ -1147,7 +1231,9 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
     c->ids_at_start = m.next_global_id;
     // the nodes the first way left are counted as kept until the next
     // collection frees them: the count of kept nodes starts again above them
-    c->nodes_at_start = std::max(c->nodes_at_start, m.kept_at_collection);
+    // when a collection counted them
+    if (m.gc_count != c->collections_at_start)
+        c->nodes_at_start = std::max(c->nodes_at_start, m.kept_at_collection);
     if (mode == 2) fast_sop_2(m, f, cubes);
     else fast_sop_1(m, f, cubes);
 }
@@ -1184,8 +1270,10 @@ bdd_cover_scope::bdd_cover_scope(bddpp_manager& m, int64_t bound)
     if (!began) return;
     state.bound = bound;
     state.steps_left = bound;
-    state.nodes_at_start = static_cast<int64_t>(m.unique_table->Size());
+    state.nodes_at_start = m.cover_nodes_base >= 0 ? m.cover_nodes_base
+                                                   : static_cast<int64_t>(m.unique_table->Size());
     state.ids_at_start = m.next_global_id;
+    state.collections_at_start = m.gc_count;
     m.cover_under_way = &state;
     m.cover_given_up = false;
 }
@@ -1229,10 +1317,17 @@ bool bddpp_manager::Cover_room()
     Collect_if_grown();
     bdd_cover_state* c = cover_under_way;
     if (!c) return true;
-    if (cover_node_bound > 0 && collection_threshold > 0 &&
-        kept_at_collection - c->nodes_at_start > cover_node_bound)
-        c->given_up = true;
+    if (Cover_keeps_too_many(*c)) c->given_up = true;
     return !c->given_up;
+}
+
+// Whether the last collection, made while the cover was under way, kept
+// more nodes than the cover may keep alive: the count of a collection made
+// before it began says nothing of its nodes.
+bool bddpp_manager::Cover_keeps_too_many(const bdd_cover_state& c) const
+{
+    return cover_node_bound > 0 && collection_threshold > 0 && gc_count != c.collections_at_start &&
+           kept_at_collection - c.nodes_at_start > cover_node_bound;
 }
 
 // Fills `cubes` (cleared first) with the cover of f in the given mode: 1, 2
