@@ -289,6 +289,32 @@ TEST(wide_netlists, or_of_one_literal_rows_is_written_while_its_text_fits) {
   }
 }
 
+// Its expanded cover in Lustre: one cube a row, each one input.
+std::string or_inputs_equation(int n) {
+  std::string text = "y = ";
+  for (int k = 0; k < n; ++k) text += (k > 0 ? " or " : "") + padded_name(k);
+  return text + ";";
+}
+
+// The expanded cover of the same or is its n inputs, one cube each, some
+// 8 n characters: written at level 1 as asked, for every n. Each literal
+// of a disjoint cube is tried from where the literals above it, as
+// decided, lead in the diagram, not from its top through the literals
+// already dropped: some n^2 steps in all, where from the top they were
+// n^3 / 6 and passed level 1's bound from 1,200 rows on (the cover then
+// stepped down to level 0, megabytes of text).
+TEST(wide_netlists, or_of_one_literal_rows_is_written_at_level_1) {
+  for (const int n : {1000, 1200, 1500}) {
+    harness::scratch work("wide");
+    harness::write_file(work.file("x.blif"), or_rows_cover(n));
+    const limited_run r = run_limited({"x", "-lustre", "-O1"}, work.path(), RLIM_INFINITY);
+    EXPECT_EQ(r.status, 0) << n << " rows: " << r.err;
+    EXPECT_EQ(r.err.find("too large"), std::string::npos) << n << " rows: " << r.err;
+    EXPECT_TRUE(lustre_equation(harness::read_file(work.file("x.lus"))) == or_inputs_equation(n))
+        << n << " rows";
+  }
+}
+
 // A refused cover refuses the targets that print covers (Lustre, Esterel,
 // qv, SystemC, doc, LaTeX), each named once in the order of the targets
 // and removed with both files of a pair; the others (C, C#, VHDL, and the
