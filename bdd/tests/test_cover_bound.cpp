@@ -516,6 +516,42 @@ TEST(CoverLevels, ParityOfSeventeenIsWrittenAtLevelOne) {
     }
 }
 
+// A level gives the same cover asked as stepped down to. Here the
+// complements of random covers of 14 variables, under a bound on the nodes
+// a cover keeps (12,000) that their level-1 covers come near: asked at
+// level 2, each steps down to level 1; asked at level 1, each is written
+// there, the same text. The nodes that the level-2 attempt leaves for a
+// collection to free are no room of level 1's own.
+TEST(CoverLevels, LevelSteppedDownToGivesTheCoverAskedThere) {
+    for (const unsigned seed : {1u, 3u, 4u}) {
+        struct route {
+            int written = -1;
+            bool stepped_down = false;
+            String text;
+        };
+        auto print = [&](int asked) {
+            bddpp_manager m;
+            m.Set_collection_threshold(4096);
+            std::vector<bdd> x;
+            for (int i = 0; i < 14; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+            std::mt19937 random(seed);
+            const bdd f = m.Bdd_not(bdd_testing::Random_cover(m, x, 60, random));
+            m.Set_cover_level_bounds(int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 18, 12000);
+            route r;
+            r.text = written(m, f, asked);
+            r.written = m.Cover_given_up() ? -1 : m.Cover_mode_written();
+            r.stepped_down = m.Cover_stepped_down();
+            return r;
+        };
+        const route two = print(2), one = print(1);
+        EXPECT_EQ(two.written, 1) << seed;
+        EXPECT_TRUE(two.stepped_down) << seed;
+        EXPECT_EQ(one.written, 1) << seed;
+        EXPECT_FALSE(one.stepped_down) << seed;
+        EXPECT_TRUE(one.text == two.text) << seed;
+    }
+}
+
 // Level 1 on a random cover of 24 variables and some 20,000 disjoint cubes
 // that widen and drop out: written at level 1, its cubes imply the function
 // and cover it exactly, and asked again it comes from the memo.
