@@ -299,20 +299,43 @@ struct cube_frontier {
 
 // Moves the frontier down to `level`, through the values (by variable id:
 // 1, 0, or 2 for a variable the cube leaves free) of the variables between.
-// `visits` counts the parts met.
+// `visits` counts the parts met. A walk from one part that splits on no
+// variable follows one path, which meets no part twice: the parts are
+// remembered (in their walk entries) from the first split on only.
 void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
                     const std::vector<int8_t>& values, int64_t& visits)
 {
     if (level <= frontier.level) return;
     frontier.level = level;
     if (frontier.zero) return;
+    const bdd_node* c = m.constant_node;
     using item = bdd_link_step;
+    if (frontier.parts.size() == 1) {
+        item it = frontier.parts[0];
+        for (;;) {
+            if (it.n == c) {
+                ++visits;
+                if (it.link != 1) frontier.zero = true;
+                frontier.parts.clear();
+                return;
+            }
+            if (m.id_to_index[it.n->var_id] >= level) {
+                frontier.parts[0] = it;
+                return;
+            }
+            const int8_t v = values[size_t(it.n->var_id)];
+            if (v == 2) break;
+            ++visits;
+            it = v == 1 ? item{it.n->then_node, it.link}
+                        : item{it.n->else_node, it.link * it.n->else_link};
+        }
+        frontier.parts[0] = it;
+    }
     bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
     std::vector<item>& stack = *stack_lease;
     stack.swap(frontier.parts);
     frontier.parts.clear();
     const uint32_t positive = three_walk_stamps(m);
-    const bdd_node* c = m.constant_node;
     while (!stack.empty()) {
         const item it = stack.back();
         stack.pop_back();
@@ -338,30 +361,46 @@ void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
 
 // Whether the cube given by `values` (as for lower_frontier), which agrees
 // with the cube the frontier was lowered through above its level, lies
-// inside f: a walk of the frontier's parts inside the cube; no node is
-// made. `visits` counts the parts met.
+// inside f: a walk of the frontier's parts inside the cube, remembered as
+// lower_frontier does; no node is made. `visits` counts the parts met.
 bool cube_inside_frontier(bddpp_manager& m, const cube_frontier& frontier,
                           const std::vector<int8_t>& values, int64_t& visits)
 {
     if (frontier.zero) return false;
+    const bdd_node* c = m.constant_node;
     using item = bdd_link_step;
+    item it{};
+    if (frontier.parts.size() == 1) {
+        it = frontier.parts[0];
+        for (;;) {
+            if (it.n == c) {
+                ++visits;
+                return it.link == 1;
+            }
+            const int8_t v = values[size_t(it.n->var_id)];
+            if (v == 2) break;
+            ++visits;
+            it = v == 1 ? item{it.n->then_node, it.link}
+                        : item{it.n->else_node, it.link * it.n->else_link};
+        }
+    }
     bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
     std::vector<item>& stack = *stack_lease;
-    stack.assign(frontier.parts.rbegin(), frontier.parts.rend());
+    if (frontier.parts.size() == 1) stack.push_back(it);
+    else stack.assign(frontier.parts.rbegin(), frontier.parts.rend());
     const uint32_t positive = three_walk_stamps(m);
-    const bdd_node* c = m.constant_node;
     while (!stack.empty()) {
-        const item it = stack.back();
+        const item top = stack.back();
         stack.pop_back();
         ++visits;
-        if (it.n == c) {
-            if (it.link != 1) return false;
+        if (top.n == c) {
+            if (top.link != 1) return false;
             continue;
         }
-        if (!first_meeting(positive, it.n, it.link)) continue;
-        const int8_t v = values[size_t(it.n->var_id)];
-        if (v != 1) stack.push_back({it.n->else_node, it.link * it.n->else_link});
-        if (v != 0) stack.push_back({it.n->then_node, it.link});
+        if (!first_meeting(positive, top.n, top.link)) continue;
+        const int8_t v = values[size_t(top.n->var_id)];
+        if (v != 1) stack.push_back({top.n->else_node, top.link * top.n->else_link});
+        if (v != 0) stack.push_back({top.n->then_node, top.link});
     }
     return true;
 }

@@ -161,6 +161,24 @@ std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
   return text + ".end\n";
 }
 
+// The complement of such a cover: its rows give the output 0 (an off-set
+// cover), as wide as the random cover is narrow.
+std::string complemented_cover(int n, int rows, unsigned seed) {
+  std::string text = random_cover(n, rows, seed);
+  for (size_t at = 0; (at = text.find(" 1\n", at)) != std::string::npos; at += 3) text[at + 1] = '0';
+  return text;
+}
+
+// The or of n inputs as n rows of one literal each: a disjoint cover of
+// n (n + 3) / 2 units, an expanded cover of n cubes of one literal.
+std::string or_rows_cover(int n) {
+  std::string names;
+  for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
+  std::string text = ".model o\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+  for (int i = 0; i < n; ++i) text += std::string(i, '-') + '1' + std::string(n - i - 1, '-') + " 1\n";
+  return text + ".end\n";
+}
+
 // The parity of n inputs as one cover of its 2^(n-1) odd rows: its
 // disjoint cover has as many cubes, none of which widens or is dropped.
 std::string parity_cover(int n) {
@@ -179,6 +197,8 @@ std::string parity_cover(int n) {
 constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
 constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cubes, -O1
 constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
+constexpr double or_rows_seconds = 1.0;      // the or of 1,500 rows at level 1, -O1 (3 s: 2,500)
+constexpr double refusal_aim_seconds = 5.0;   // a cover refused at every level, once per run
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
 // A cover that steps down, written by every target over -lustre alone.
@@ -259,6 +279,51 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                 parity_cover(n), parity_seconds);
   level_1_row("1,000 rows over 24 inputs (93,771 disjoint cubes)", sparse_cover(24, 1000, 2, 30),
               dense_cover_seconds);
+
+  // the or of n one-literal rows, each written at level 1 as asked: the
+  // tests of a cube's literals walk from where the literals above lead
+  for (const int n : {1000, 1200, 1500, 2000, 2500})
+    level_1_row("or of " + std::to_string(n) + " one-literal rows", or_rows_cover(n),
+                n <= 1500 ? or_rows_seconds : 3 * or_rows_seconds);
+
+  // one cover asked at level 1, and stepped down to it from level 2: the
+  // same text (the complement of 3,000 random rows over 20 inputs, 189,137
+  // disjoint cubes, 47,648 expanded ones, near the nodes a cover may keep)
+  {
+    write_text(work / "b.blif", complemented_cover(20, 3000, 1));
+    double asked = 0, stepped = 0;
+    long kb = 0;
+    const int asked_status = run_keeping_errors({mesquel, "b", "-lustre", "-O1"}, work, err, asked, kb);
+    const bool asked_level_1 = asked_status == 0 && file_text(err).find("too large") == std::string::npos;
+    const std::string asked_text = file_text(work / "b.lus");
+    const int stepped_status =
+        run_keeping_errors({mesquel, "b", "-lustre", "-O2"}, work, err, stepped, kb);
+    const bool stepped_level_1 =
+        stepped_status == 0 && file_text(err).find("written at level 1") != std::string::npos;
+    const bool same = asked_text == file_text(work / "b.lus");
+    const bool row_ok = asked_level_1 && stepped_level_1 && same;
+    std::printf("complement of 3,000 rows over 20 inputs: -O1 %s, %.3f s; -O2 %s, %.3f s; %s %s\n",
+                asked_level_1 ? "level 1" : "stepped down or refused", asked,
+                stepped_level_1 ? "stepped down to level 1" : "not at level 1", stepped,
+                same ? "the same text" : "different texts", row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
+  // the complement of 825 rows over 22 inputs, refused at every level: the
+  // time of the refusal is printed beside the aim, not judged
+  for (const char* level : {"-O0", "-O1", "-O2"}) {
+    write_text(work / "c.blif", complemented_cover(22, 825, 1));
+    double seconds = 0;
+    long kb = 0;
+    const int status = run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb);
+    const bool refused =
+        status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
+    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (aim %.1f s), "
+                "peak %.1f MB %s\n",
+                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds,
+                refusal_aim_seconds, kb / 1024.0, status >= 0 ? "ok" : "BROKEN");
+    ok = ok && status >= 0;
+  }
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
   for (const char* level : {"-O0", "-O1", "-O2"}) {
