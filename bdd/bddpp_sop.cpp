@@ -284,58 +284,57 @@ inline bool first_meeting(uint32_t positive, const bdd_node* n, int32_t link)
 // from f's top through the variables above a level: each part met once,
 // at that level or below it (the one leaves left out). The cube's literals
 // above the level are decided, so the tests of the literals at the level
-// and below walk from these parts only, not from f's top again.
+// and below may walk from these parts, not from f's top again. A test
+// walk stops at its first zero leaf, while lowering the frontier meets
+// every part: the frontier is lowered while it stays narrow (a chain of
+// dropped literals, as in an or of many inputs), and is left where it is
+// for the rest of the cube once it widens.
 struct cube_frontier {
-    std::vector<bdd_link_step> parts;
+    static constexpr size_t kWidest = 1;     // parts
+    static constexpr int64_t kLongest = 256;  // parts met by one lowering
+    std::vector<bdd_link_step> parts, lowered;
     int32_t level = 0;  // order index
     bool zero = false;  // a path above the level reaches the zero leaf
+    bool left = false;  // lowered no more for this cube
     void Start(const bdd& f)
     {
         parts.assign(1, {f.node(), f.link_type()});
         level = 0;
         zero = false;
+        left = false;
     }
 };
 
 // Moves the frontier down to `level`, through the values (by variable id:
-// 1, 0, or 2 for a variable the cube leaves free) of the variables between.
-// `visits` counts the parts met. A walk from one part that splits on no
-// variable follows one path, which meets no part twice: the parts are
-// remembered (in their walk entries) from the first split on only.
+// 1, 0, or 2 for a variable the cube leaves free) of the variables between,
+// unless it widens past its bounds on the way (it then stays where it was,
+// and is not lowered again for this cube). `visits` counts the parts met.
+// A walk from one part that splits on no variable follows one path, which
+// meets no part twice: the parts are remembered (in their walk entries)
+// from the first split on only.
 void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
                     const std::vector<int8_t>& values, int64_t& visits)
 {
-    if (level <= frontier.level) return;
-    frontier.level = level;
-    if (frontier.zero) return;
+    if (level <= frontier.level || frontier.left || frontier.zero) return;
     const bdd_node* c = m.constant_node;
     using item = bdd_link_step;
-    if (frontier.parts.size() == 1) {
-        item it = frontier.parts[0];
-        for (;;) {
-            if (it.n == c) {
-                ++visits;
-                if (it.link != 1) frontier.zero = true;
-                frontier.parts.clear();
-                return;
-            }
-            if (m.id_to_index[it.n->var_id] >= level) {
-                frontier.parts[0] = it;
-                return;
-            }
+    std::vector<item>& lowered = frontier.lowered;
+    lowered.clear();
+    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
+    std::vector<item>& stack = *stack_lease;
+    stack.assign(frontier.parts.begin(), frontier.parts.end());
+    if (stack.size() == 1) {
+        item& it = stack[0];
+        while (it.n != c && m.id_to_index[it.n->var_id] < level) {
             const int8_t v = values[size_t(it.n->var_id)];
             if (v == 2) break;
             ++visits;
             it = v == 1 ? item{it.n->then_node, it.link}
                         : item{it.n->else_node, it.link * it.n->else_link};
         }
-        frontier.parts[0] = it;
     }
-    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
-    std::vector<item>& stack = *stack_lease;
-    stack.swap(frontier.parts);
-    frontier.parts.clear();
     const uint32_t positive = three_walk_stamps(m);
+    int64_t met = 0;
     while (!stack.empty()) {
         const item it = stack.back();
         stack.pop_back();
@@ -349,14 +348,24 @@ void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
             continue;
         }
         if (!first_meeting(positive, it.n, it.link)) continue;
+        if (++met > cube_frontier::kLongest) {
+            frontier.left = true;
+            return;
+        }
         if (m.id_to_index[it.n->var_id] >= level) {
-            frontier.parts.push_back(it);
+            lowered.push_back(it);
+            if (lowered.size() > cube_frontier::kWidest) {
+                frontier.left = true;
+                return;
+            }
             continue;
         }
         const int8_t v = values[size_t(it.n->var_id)];
         if (v != 0) stack.push_back({it.n->then_node, it.link});
         if (v != 1) stack.push_back({it.n->else_node, it.link * it.n->else_link});
     }
+    frontier.parts.swap(lowered);
+    frontier.level = level;
 }
 
 // Whether the cube given by `values` (as for lower_frontier), which agrees
@@ -367,42 +376,44 @@ bool cube_inside_frontier(bddpp_manager& m, const cube_frontier& frontier,
                           const std::vector<int8_t>& values, int64_t& visits)
 {
     if (frontier.zero) return false;
-    const bdd_node* c = m.constant_node;
     using item = bdd_link_step;
-    item it{};
-    if (frontier.parts.size() == 1) {
-        it = frontier.parts[0];
-        for (;;) {
-            if (it.n == c) {
-                ++visits;
-                return it.link == 1;
-            }
-            const int8_t v = values[size_t(it.n->var_id)];
-            if (v == 2) break;
-            ++visits;
-            it = v == 1 ? item{it.n->then_node, it.link}
-                        : item{it.n->else_node, it.link * it.n->else_link};
-        }
-    }
     bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
     std::vector<item>& stack = *stack_lease;
-    if (frontier.parts.size() == 1) stack.push_back(it);
-    else stack.assign(frontier.parts.rbegin(), frontier.parts.rend());
-    const uint32_t positive = three_walk_stamps(m);
-    while (!stack.empty()) {
-        const item top = stack.back();
-        stack.pop_back();
+    uint32_t positive = 0;
+    bool split = false;
+    auto split_here = [&] {
+        if (split) return;
+        split = true;
+        positive = three_walk_stamps(m);
+    };
+    if (frontier.parts.empty()) return true;
+    if (frontier.parts.size() > 1) {
+        split_here();
+        stack.assign(frontier.parts.rbegin(), frontier.parts.rend() - 1);
+    }
+    const bdd_node* c = m.constant_node;
+    item it = frontier.parts[0];
+    for (;;) {
         ++visits;
-        if (top.n == c) {
-            if (top.link != 1) return false;
+        if (it.n == c) {
+            if (it.link != 1) return false;
+        } else if (!split || first_meeting(positive, it.n, it.link)) {
+            const int8_t v = values[size_t(it.n->var_id)];
+            const item hi{it.n->then_node, it.link};
+            const item lo{it.n->else_node, it.link * it.n->else_link};
+            if (v == 2) {
+                split_here();
+                stack.push_back(lo);
+                it = hi;
+            } else {
+                it = v == 1 ? hi : lo;
+            }
             continue;
         }
-        if (!first_meeting(positive, top.n, top.link)) continue;
-        const int8_t v = values[size_t(top.n->var_id)];
-        if (v != 1) stack.push_back({top.n->else_node, top.link * top.n->else_link});
-        if (v != 0) stack.push_back({top.n->then_node, top.link});
+        if (stack.empty()) return true;
+        it = stack.back();
+        stack.pop_back();
     }
-    return true;
 }
 
 // The cube of the literals (order index, value), made from the last
