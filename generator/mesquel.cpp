@@ -43,6 +43,9 @@ const char* const mesquel_version = "1.0.1";
 //   pass; 1,000 random rows over 24 inputs (94,000 to 99,000 disjoint
 //   cubes) need some 2^23, 500 rows over 49 inputs (70,000 cubes) 2^23.3,
 //   the parity of 17 inputs (65,536 cubes) 2^21.8: each about a second.
+//   A literal's walk starts where the literals above it lead while that is
+//   one part of the function: the or of 1,500 one-literal rows (1,125,750
+//   literals) is written in well under a second.
 // - Level 0 (2^22): what is printed, a unit a cube and a literal, the
 //   cubes read from the diagram with no node made: some 4 million literals,
 //   30 to 40 MB of text, 100,000 cubes of 40 literals; a cube of 20,000
@@ -52,7 +55,8 @@ const char* const mesquel_version = "1.0.1";
 const int64_t mesquel_cover_bound[3] = {int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 25};
 // The nodes one cover may keep alive besides the automaton's (2^20 nodes):
 // the consensus functions of the expansion tree of level 2, the running
-// ORs of levels 1 and 2.
+// ORs of levels 1 and 2; a level stepped down to counts them from where the
+// level asked began, as when it is asked.
 const int64_t mesquel_cover_nodes = int64_t(1) << 20;
 
 namespace {
