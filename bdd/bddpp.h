@@ -882,6 +882,11 @@ public:
   // `level` (a mode: 3 is level 2) and written at `written` (-1: at none):
   // "level 2", "levels 2 and 1", "levels 2, 1 and 0".
   static String Cover_levels_tried(int level, int written);
+  // The units of work (steps plus nodes made, as the bounds above count
+  // them) of every bounded cover worked out since the manager was made,
+  // those given up included; a cover read from the cover memo adds none.
+  // A caller that prints many covers can bound them as a whole with it.
+  int64_t Cover_work_done() const { return cover_work_done; }
   // Forgets the last printed cover: its mode, its step-down and whether it
   // was given up (a cover under way is left alone).
   void Forget_printed_cover() {
@@ -962,6 +967,7 @@ private:
   // of a printer call, the mode written and whether it stepped down.
   bool cover_given_up = false;
   int cover_mode_written = -1;
+  int64_t cover_work_done = 0;  // see Cover_work_done
   bool cover_stepped_down = false;
   // Whether the cover under way has been given up (false between covers).
   bool Cover_stopped() const;

@@ -297,6 +297,15 @@ struct bdd_cover_state {
   int32_t ids_at_start = 0;    // next global id
   int32_t collections_at_start = 0;  // the manager's count of collections
   bool given_up = false;
+  // The work counted so far (see bddpp_manager::Cover_work_done): the
+  // steps from `counted_steps` down to steps_left and the nodes from global
+  // id `counted_ids` on are not in it yet.
+  int64_t work_done = 0;
+  int64_t counted_steps = 0;
+  int32_t counted_ids = 0;
+  // Adds the steps and nodes since the last count to work_done; the count
+  // goes on from `steps` steps left, which steps_left becomes.
+  void Count_work(int32_t next_global_id, int64_t steps);
   int64_t tdd_nodes_built = 0;            // the expansion trees' nodes
   std::unique_ptr<tdd_repeats> repeats;   // the subtrees built, while one is under way
   bdd_cover_state();

@@ -50,6 +50,15 @@ struct tdd_repeats {
 bdd_cover_state::bdd_cover_state() = default;
 bdd_cover_state::~bdd_cover_state() = default;
 
+void bdd_cover_state::Count_work(int32_t next_global_id, int64_t steps)
+{
+    work_done += std::max<int64_t>(0, counted_steps - steps_left) +
+                 (int64_t(next_global_id) - counted_ids);
+    steps_left = steps;
+    counted_steps = steps;
+    counted_ids = next_global_id;
+}
+
 namespace {
 
 // The subtree that `from` stands for: itself unless it was counted at once.
@@ -1267,7 +1276,7 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
     const int64_t bound = c ? c->bound : 0;
     const bool again = own && bound > 0;
     const int64_t share = mode == 2 ? bound >> 10 : bound >> 5;
-    if (again) c->steps_left = share;
+    if (again) c->Count_work(m.next_global_id, share);
     if (again && mode == 1 && expanded_steps_pass(m, f, share)) {
         c->given_up = true;  // the share is sure to be spent: the second way at once
     } else if (mode == 2) {
@@ -1277,7 +1286,7 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
     }
     if (!again || !c->given_up) return;
     c->given_up = false;
-    c->steps_left = bound;
+    c->Count_work(m.next_global_id, bound);
     c->ids_at_start = m.next_global_id;
     // the nodes the first way left are counted as kept until the next
     // collection frees them: the count of kept nodes starts again above them
@@ -1320,9 +1329,11 @@ bdd_cover_scope::bdd_cover_scope(bddpp_manager& m, int64_t bound)
     if (!began) return;
     state.bound = bound;
     state.steps_left = bound;
+    state.counted_steps = bound;
     state.nodes_at_start = m.cover_nodes_base >= 0 ? m.cover_nodes_base
                                                    : static_cast<int64_t>(m.unique_table->Size());
     state.ids_at_start = m.next_global_id;
+    state.counted_ids = m.next_global_id;
     state.collections_at_start = m.gc_count;
     m.cover_under_way = &state;
     m.cover_given_up = false;
@@ -1332,6 +1343,10 @@ bdd_cover_scope::~bdd_cover_scope()
 {
     if (!began) return;
     m.cover_under_way = nullptr;
+    if (state.bound > 0) {
+        state.Count_work(m.next_global_id, state.steps_left);
+        m.cover_work_done += state.work_done;
+    }
     if (std::uncaught_exceptions() > exceptions_at_start) {
         m.cover_given_up = given_up_before;
         m.cover_mode_written = mode_written_before;

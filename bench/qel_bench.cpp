@@ -12,9 +12,17 @@
 //   auto-completed: below 2 s each.
 // - 200 states of 10 transitions each, guarded as torvane writes the
 //   guards of comparisons over numeric inputs (sums of products of 300
-//   constraint inputs), which once aborted: below 120 s and 1 GB checked
-//   (the report of its findings holds some 100 MB), below 60 s and 500 MB
-//   auto-completed.
+//   constraint inputs), which once aborted, then took 50 to 85 s and 1 GB
+//   checked (a report of 530 MB) and 7 to 20 s and 700 MB auto-completed:
+//   below 60 s and 300 MB each.
+// - 200 states of 10 transitions each, guarded by comparisons over 4
+//   numeric inputs and abstracted by torvane's own code, whose texts of
+//   gaps and overlaps took some 120 s checked (5,000 million units of
+//   cover work, a report of 90 MB) and 135 s auto-completed: below 60 s
+//   and 300 MB each. The texts of a check are bounded as a whole, the
+//   findings past the budget named without their texts; what is left is
+//   mostly the conjunctions of the pairs of guards (some 3 s).
+// The time of a row is that of the check, the model made beforehand.
 // Each row runs in a child process, so that its peak memory is its own.
 // Exits with 1 when a bound is broken or a row fails.
 //
@@ -31,6 +39,7 @@
 #include <string>
 
 #include "qel_norm.h"
+#include "torvane.h"
 #include "bench_generator.h"
 
 namespace {
@@ -91,6 +100,50 @@ std::unique_ptr<qel_tpen_fichier> constraints_model() {
   return f;
 }
 
+// 200 states of 10 transitions each to random states, each guarded by one
+// to ten comparisons over 4 numeric inputs (three in ten of them a
+// difference of two inputs), joined by and and or, a quarter of the joined
+// ones negated, some grouped; each guard then abstracted as torvane
+// abstracts it, into a sum of products over the constraint inputs (some
+// 3,000 of them), which replace the numeric inputs.
+std::unique_ptr<qel_tpen_fichier> plant_model() {
+  const int states = 200, per_state = 10;
+  static const char* const inputs[] = {"level", "flow", "temp", "press"};
+  static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+  Generator g(51);
+  auto comparison = [&]() -> std::string {
+    const uint32_t a = g.below(4);
+    std::string form = inputs[a];
+    if (g.below(10) < 3) form += std::string(" - ") + inputs[(a + 1 + g.below(3)) % 4];
+    return form + " " + ops[g.below(6)] + " " + std::to_string(g.below(30));
+  };
+  auto f = std::make_unique<qel_tpen_fichier>();
+  f->def_modele(0);
+  for (const char* input : inputs) f->add_fin_input(qel_declaration_variables("int", input));
+  for (int s = 0; s < states; ++s) add_state(*f, "S" + std::to_string(s));
+  for (int s = 0; s < states; ++s)
+    for (int t = 0; t < per_state; ++t) {
+      std::string guard = comparison();
+      const int more = static_cast<int>(g.below(10));
+      for (int k = 0; k < more; ++k) {
+        std::string next = comparison();
+        if (g.below(4) == 0) next = "not (" + next + ")";
+        const char* join = g.below(2) ? " and " : " or ";
+        guard = (g.below(10) < 3 ? "(" + guard + ")" : guard) + join + next;
+      }
+      f->add_fin_transition(qel_tpen_transition(
+          s, static_cast<int>(g.below(states)), 1, 0, 0, 0, guard, {}));
+    }
+  lddpp_manager manager;
+  for (const char* input : inputs) manager.New_var_last(input);
+  for (int t = 0; t < f->nbr_transitions(); ++t)
+    if (abstract_transition(manager, t, f->ma_table_transitions()) != 0) return nullptr;
+  f->efface_table_inputs();
+  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c)
+    f->add_fin_input(qel_declaration_variables("bool", manager.bdd_manager.Name_var_by_index(c)));
+  return f;
+}
+
 struct row {
   const char* what;
   std::unique_ptr<qel_tpen_fichier> (*model)();
@@ -99,14 +152,21 @@ struct row {
   double megabytes_bound; // below; 0 for none
 };
 
+// What the child of a row hands back: the size of the report (or the
+// transitions the completion added) and the time of the check.
+struct row_result {
+  long long size;
+  double seconds;
+};
+
 // Runs the row's check in a child (its messages to /dev/null); prints the
-// time, the peak memory and the size of the report (or the transitions the
-// completion added). False when the child fails or a bound is broken.
+// time of the check (the model made beforehand), the peak memory and the
+// size of the report (or the transitions the completion added). False when
+// the child fails or a bound is broken.
 bool run_row(const row& r) {
   std::fflush(stdout);
   int channel[2];
   if (pipe(channel) != 0) return false;
-  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -114,6 +174,8 @@ bool run_row(const row& r) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
     const auto f = r.model();
+    if (!f) _exit(1);
+    const auto start = std::chrono::steady_clock::now();
     long long size = 0;
     if (r.completion) {
       const int before = f->nbr_transitions();
@@ -124,21 +186,23 @@ bool run_row(const row& r) {
       f->test_determinisme(report);
       size = static_cast<long long>(report.size());
     }
-    const ssize_t written = write(channel[1], &size, sizeof size);
-    _exit(written == sizeof size ? 0 : 1);
+    const row_result result{
+        size, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    const ssize_t written = write(channel[1], &result, sizeof result);
+    _exit(written == sizeof result ? 0 : 1);
   }
   close(channel[1]);
-  long long size = -1;
-  const bool read_size = read(channel[0], &size, sizeof size) == sizeof size;
+  row_result result{-1, 0};
+  const bool read_result = read(channel[0], &result, sizeof result) == sizeof result;
   close(channel[0]);
   int status = 0;
   struct rusage usage {};
   wait4(child, &status, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long long size = result.size;
+  const double seconds = result.seconds;
   const double megabytes = usage.ru_maxrss / 1024.0;
-  if (!read_size || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::printf("%-44s failed after %.2f s, %.1f MB\n", r.what, seconds, megabytes);
+  if (!read_result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::printf("%-44s failed, %.1f MB\n", r.what, megabytes);
     return false;
   }
   bool holds = seconds < r.seconds_bound;
@@ -160,8 +224,10 @@ int main() {
       {"7 loops of 4 literals, checked", [] { return loops_model(7, false); }, false, 5, 200},
       {"12 loops of 4 literals, checked", [] { return loops_model(12, false); }, false, 2, 0},
       {"12 loops of 4 literals, completed", [] { return loops_model(12, true); }, true, 2, 0},
-      {"200 states, 2,000 transitions, checked", constraints_model, false, 120, 1024},
-      {"200 states, 2,000 transitions, completed", constraints_model, true, 60, 500},
+      {"200 states, 2,000 transitions, checked", constraints_model, false, 60, 300},
+      {"200 states, 2,000 transitions, completed", constraints_model, true, 60, 300},
+      {"200 states, 2,000 comparisons, checked", plant_model, false, 60, 300},
+      {"200 states, 2,000 comparisons, completed", plant_model, true, 60, 300},
   };
   std::printf("%-44s %9s %9s %14s  bounds\n", "model", "seconds", "peak MB",
               "report/loops");

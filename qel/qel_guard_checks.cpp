@@ -72,10 +72,12 @@ bool qel_tpen_fichier::expression_valide(const String& guard) const {
 
 namespace {
 
-// The guards of one state that parsed, with their priorities.
+// The guards of one state that parsed, with their priorities and the
+// indices of their transitions in the table.
 struct StateGuards {
     std::vector<bdd> guards;
     std::vector<int> priorities;
+    std::vector<int> transitions;
 };
 
 // A manager with one variable per input, local and pre name, in that order.
@@ -178,6 +180,67 @@ String finding_end(bddpp_manager& manager, const bdd& f, int mode, const String&
     return printed ? " when " + text : not_printed(mode);
 }
 
+// The work that one check may spend on the texts it writes, all together:
+// the units of the covers' work that the bounds above count
+// (bddpp_manager::Cover_work_done) plus the bytes of the texts. Each text
+// is bounded on its own, but a check of many states writes many of them:
+// 200 states of 10 transitions each, whose guards torvane made of
+// comparisons over a few numeric inputs, have some 150 gaps and 9,000
+// overlaps, whose texts took some 2,000 million units and 200 MB, a minute
+// of work or more. A finding asked for once the budget is spent is named
+// without its text: its state and, for an overlap, its two transitions.
+// The text under way when the budget runs out is written whole, so that a
+// check passes the budget by one text at most (some 10 million units), and
+// a check that stays within it writes what it wrote without it. The guards
+// of the self-loops of the auto-completion form are texts of the check
+// too: one asked for once the budget is spent is not written, and its
+// state is named as one whose guard passes its own bound, the self-loop
+// not added (they took some 700 MB for 80 states). Some 2^25 units take 1
+// to 10 s.
+const int64_t check_text_budget = int64_t(1) << 25;
+
+// The budget of one check's texts, counted from where the manager's cover
+// work stood when the check began.
+class text_budget {
+public:
+    explicit text_budget(const bddpp_manager& manager)
+        : manager_(manager), work_at_start_(manager.Cover_work_done()) {}
+    // Whether the texts of the check have spent the budget.
+    bool spent() const {
+        return manager_.Cover_work_done() - work_at_start_ + bytes_ >= check_text_budget;
+    }
+    // Counts the bytes of a text written.
+    void count(const String& text) { bytes_ += static_cast<int64_t>(text.size()); }
+
+private:
+    const bddpp_manager& manager_;
+    int64_t work_at_start_;
+    int64_t bytes_ = 0;
+};
+
+// What a finding's line says in place of its text once the budget is
+// spent.
+const char* const budget_spent =
+    " in cases whose sum of products is not printed (the check's budget for sums of products is "
+    "spent)";
+
+// The two transitions of an overlap named without its text.
+String transitions_pair(int first, int second) {
+    return " (transitions " + std::to_string(first) + " and " + std::to_string(second) + ")";
+}
+
+// The end of a finding's line as finding_end writes it, the text counted
+// against the budget; once the budget is spent, `naming` (what names the
+// finding beside its state) and budget_spent.
+String budgeted_end(bddpp_manager& manager, text_budget& budget, const bdd& f, int mode,
+                    const String& state, const String& naming = "") {
+    if (budget.spent())
+        return naming + budget_spent;
+    const String end = finding_end(manager, f, mode, state);
+    budget.count(end);
+    return end;
+}
+
 // The manager of one check, with a variable per name and the findings'
 // cover bounds.
 void prepare_manager(bddpp_manager& manager,
@@ -200,9 +263,11 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
     }
     bddpp_manager manager;
     prepare_manager(manager, inputs_, locals_, pres_);
+    text_budget budget(manager);
     for (int j = 0; j < nbr_etats(); ++j) {
         StateGuards s;
-        for (const qel_tpen_transition& t : transitions_) {
+        for (int index = 0; index < nbr_transitions(); ++index) {
+            const qel_tpen_transition& t = transitions_[static_cast<size_t>(index)];
             if (t.mon_ident_etat_amont() != j)
                 continue;
             // A guard that the parser refuses before reading it (empty, with
@@ -218,6 +283,7 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             }
             s.guards.push_back(g);
             s.priorities.push_back(t.ma_priorite());
+            s.transitions.push_back(index);
         }
         if (s.guards.empty())
             continue;
@@ -229,7 +295,7 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             if (!manager.Bdd_is_tautology(d, 1)) {
                 const bdd missing = manager.Bdd_not(d);
                 report += "ERROR: in state " + name + " :\n" + "  behavior not defined" +
-                          finding_end(manager, missing, 2, name) + "\n";
+                          budgeted_end(manager, budget, missing, 2, name) + "\n";
                 result = 0;
             }
         }
@@ -237,8 +303,9 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             for (size_t p = k + 1; p < restricted.size(); ++p) {
                 const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
                 if (!manager.Bdd_is_tautology(both, 0)) {
+                    const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
                     report += "ERROR: in state " + name + " :\n" + "  several behaviors possible" +
-                              finding_end(manager, both, 2, name) + "\n\n";
+                              budgeted_end(manager, budget, both, 2, name, pair) + "\n\n";
                     result = 0;
                 }
             }
@@ -252,6 +319,7 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
         return 1;
     bddpp_manager manager;
     prepare_manager(manager, inputs_, locals_, pres_);
+    text_budget budget(manager);
     for (int j = 0; j < nbr_etats(); ++j) {
         StateGuards s;
         // The self-loops appended for the states before j have those states
@@ -270,6 +338,7 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
             }
             s.guards.push_back(g);
             s.priorities.push_back(priority);
+            s.transitions.push_back(t);
         }
         if (s.guards.empty())
             continue;
@@ -279,17 +348,20 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
         const bdd d = disjunction(manager, restricted);
         if (!manager.Bdd_is_tautology(d, 1)) {
             const bdd missing = manager.Bdd_not(d);
+            const bool within_budget = !budget.spent();
             bool printed = false;
-            const String guard = finding_text(manager, missing, 0, name, printed);
+            const String guard =
+                within_budget ? finding_text(manager, missing, 0, name, printed) : "";
+            budget.count(guard);
             if (printed) {
                 qel_tpen_transition loop(j, j, 0.0, 0.0);
                 loop.modif_receptivite(guard);
                 add_fin_transition(loop);
             } else {
                 // a guard too large to write completes nothing
-                std::cerr << "ERROR: in state " << name << " :\n"
-                          << "  behavior not defined" << not_printed(0) << ": no self-loop added\n"
-                          << std::endl;
+                std::cerr << "ERROR: in state " << name << " :\n" << "  behavior not defined"
+                          << (within_budget ? not_printed(0) : String(budget_spent))
+                          << ": no self-loop added\n" << std::endl;
                 result = 0;
             }
         }
@@ -297,7 +369,8 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
             for (size_t p = k + 1; p < restricted.size(); ++p) {
                 const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
                 if (!manager.Bdd_is_tautology(both, 0)) {
-                    const String end = finding_end(manager, both, 2, name);
+                    const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
+                    const String end = budgeted_end(manager, budget, both, 2, name, pair);
                     std::cerr << "ERROR: in state " << name << " :\n"
                               << "  several behaviors possible" << end << "\n"
                               << std::endl;

@@ -522,7 +522,11 @@ public:
     // covers of the findings step down from level 2 to 1 to 0 past their
     // bounds (noted on stderr); a finding whose disjoint cover passes its
     // bound is reported without its text, and a self-loop whose guard would
-    // pass it is not added (the result is then 0).
+    // pass it is not added (the result is then 0). The texts of one call
+    // share one budget of work as well: a finding asked for once it is
+    // spent is named without its text (its state, and the two transitions
+    // of an overlap by their indices in the table), and a self-loop whose
+    // guard is asked for then is not added.
     bool expression_valide(const String& guard) const;
     int test_determinisme(String& report) const;
     int test_determinisme_avec_auto_completion();

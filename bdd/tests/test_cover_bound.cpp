@@ -745,3 +745,58 @@ TEST(CoverLevels, DisjointCoverIsWrittenWhenItsTextFits) {
             EXPECT_TRUE(r.text == (fits ? whole : String())) << where;
         }
 }
+
+namespace {
+
+// The work of the bounded covers adds up in Cover_work_done, in the units
+// that the bounds count (steps plus nodes made): a disjoint cover that
+// took w units is taken whole, in as many, under a bound of w, and given
+// up under w / 2; a cover given up counts the work it took, which a cover
+// worked out whole adds to; a cover read from the memo and a cover under
+// no bound count none.
+TEST(CoverWork, CountsTheUnitsTheBoundsCount) {
+    for (size_t k = 0; k < 3; ++k) {
+        auto function = [&](bddpp_manager& m) { return random_functions(m, 10, 12, 3, 23)[k]; };
+        bddpp_manager ample;
+        std::list<bdd> cubes;
+        const bdd f = function(ample);
+        ample.Set_cover_bound(int64_t(1) << 30);
+        ample.Bdd_sop(f, cubes, 0);
+        const int64_t work = ample.Cover_work_done();
+        EXPECT_GT(work, static_cast<int64_t>(cubes.size()));
+        for (const int64_t bound : {work, work / 2}) {
+            bddpp_manager m;
+            const bdd g = function(m);
+            m.Set_cover_bound(bound);
+            std::list<bdd> bounded;
+            m.Bdd_sop(g, bounded, 0);
+            EXPECT_EQ(m.Cover_given_up(), bound < work) << k;
+            if (bound == work) {
+                EXPECT_EQ(bounded.size(), cubes.size());
+                EXPECT_EQ(m.Cover_work_done(), work);
+            }
+        }
+
+        for (int mode = 1; mode <= 2; ++mode) {
+            bddpp_manager m;
+            const bdd g = function(m);
+            m.Set_cover_bound(0);
+            const String text = m.Print_sop_to_String(" | ", " & ", "!", "", g, mode);
+            EXPECT_EQ(m.Cover_work_done(), 0);
+            m.Set_cover_bound(3);
+            m.Set_caches(false);  // worked out again, not read from the memo
+            EXPECT_EQ(m.Print_sop_to_String(" | ", " & ", "!", "", g, mode), "");
+            EXPECT_TRUE(m.Cover_given_up());
+            const int64_t starved = m.Cover_work_done();
+            m.Set_caches(true);
+            m.Set_cover_bound(int64_t(1) << 30);
+            EXPECT_EQ(m.Print_sop_to_String(" | ", " & ", "!", "", g, mode), text);
+            const int64_t worked = m.Cover_work_done();
+            EXPECT_GT(worked, starved);
+            EXPECT_EQ(m.Print_sop_to_String(" | ", " & ", "!", "", g, mode), text);
+            EXPECT_EQ(m.Cover_work_done(), worked) << "read from the memo";
+        }
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // enumeration of the inputs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "bddpp.h"
@@ -618,6 +619,214 @@ TEST(Determinism, AutoCompletionAddsNoGuardPastItsBound) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(err.substr(0, refusal.size()), refusal);
     EXPECT_EQ(f->nbr_transitions(), 12);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The texts of a check bounded as a whole
+
+// The guard of the transitions of state s in budget_model: that no loop of
+// 4 literals holds, over inputs x<l>_<k> (4 loops), the literal of x<l>_<k>
+// negated where bit 4l + k of s is set. Its sum of products has 256 primes
+// (some 2 million units of cover work, 13 KB), and it differs from one
+// state to the next.
+String no_loop_guard(int s) {
+    String guard;
+    for (int l = 0; l < 4; ++l) {
+        guard += String(l ? " and " : "") + "not (";
+        for (int k = 0; k < 4; ++k)
+            guard += String(k ? " and " : "") + ((s >> (4 * l + k)) & 1 ? "not " : "") + "x" +
+                     std::to_string(l) + "_" + std::to_string(k);
+        guard += ")";
+    }
+    return guard;
+}
+
+// A basic automaton of `states` states S0, S1, ..., each with `per_state`
+// self-loops guarded by no_loop_guard of its own number (of 0 in every
+// state with `one_guard`), after an initial transition: each pair of loops
+// of a state overlaps on the whole guard, and the gap of a state is that
+// one loop holds (4 cubes). With `prefixes`, "<1> " heads each guard.
+std::unique_ptr<qel_tpen_fichier> budget_model(int states, int per_state, bool one_guard,
+                                               bool prefixes) {
+    auto f = std::make_unique<qel_tpen_fichier>();
+    f->def_modele(0);
+    for (int l = 0; l < 4; ++l)
+        for (int k = 0; k < 4; ++k)
+            f->add_fin_input(qel_declaration_variables(
+                "bool", "x" + std::to_string(l) + "_" + std::to_string(k)));
+    for (int s = 0; s < states; ++s) {
+        const String name = "S" + std::to_string(s);
+        f->add_fin_etat(qel_tpen_etat(1, &name, 0, 0, qel_run_instance(), nullptr));
+    }
+    f->add_fin_transition(qel_tpen_transition(-1, 0, 1, 0, 0, 0, "1", {}));
+    for (int s = 0; s < states; ++s)
+        for (int t = 0; t < per_state; ++t)
+            f->add_fin_transition(qel_tpen_transition(
+                s, s, 1, 0, 0, 0, (prefixes ? "<1> " : "") + no_loop_guard(one_guard ? 0 : s),
+                {}));
+    return f;
+}
+
+// Whether a text printed by the checks is, read back, the function of the
+// guard text (both over the inputs of budget_model). A pair met again
+// gives the answer it gave.
+bool same_function(const String& text, const String& guard) {
+    static std::map<std::pair<String, String>, bool> known;
+    const auto found = known.find({text, guard});
+    if (found != known.end())
+        return found->second;
+    bddpp_manager m;
+    for (int l = 0; l < 4; ++l)
+        for (int k = 0; k < 4; ++k)
+            m.New_var_last("x" + std::to_string(l) + "_" + std::to_string(k));
+    int error = 1;
+    const bdd read = m.Parse_expression(text, &error);
+    int guard_error = 1;
+    const bdd expected = m.Parse_expression(guard, &guard_error);
+    return known[{text, guard}] = error == 0 && guard_error == 0 && read == expected;
+}
+
+// One finding of a report or of the error stream: its state, its line and
+// the text after " when " (empty when it is named without it).
+struct ReportedFinding {
+    String state, line, text;
+};
+
+// The findings of a text of "ERROR: in state " blocks.
+std::vector<ReportedFinding> findings_of(const String& report) {
+    std::vector<ReportedFinding> out;
+    const String head = "ERROR: in state ";
+    for (size_t at = report.find(head); at != String::npos; at = report.find(head, at + 1)) {
+        const size_t colon = report.find(" :\n", at);
+        const size_t end = report.find('\n', colon + 3);
+        ReportedFinding f;
+        f.state = report.substr(at + head.size(), colon - at - head.size());
+        f.line = report.substr(colon + 3, end - colon - 3);
+        const size_t when = f.line.find(" when ");
+        if (when != String::npos)
+            f.text = f.line.substr(when + 6);
+        out.push_back(f);
+    }
+    return out;
+}
+
+const String budget_spent = " in cases whose sum of products is not printed (the check's budget "
+                            "for sums of products is spent)";
+
+// Many findings, each within the bounds of its text, pass the budget of the
+// check's texts: by the work of their covers (each state's overlap has a
+// cover of its own), or by the bytes of the texts (every overlap is the
+// same function, its text read again). Every finding is still reported, in
+// the same order; those asked for once the budget is spent are named
+// without their text: the state, and the two transitions of an overlap.
+// The findings before are printed as they were: a check of the first
+// states alone, within the budget, prints what the larger one printed.
+TEST(Determinism, FindingsPastTheCheckBudgetAreNamedWithoutText) {
+    const struct {
+        int states, per_state;
+        bool one_guard;
+    } cases[] = {
+        {18, 2, false},  // some 2 million units a state
+        {1, 72, true},   // 2,556 overlaps of 13 KB, one cover
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.states) + " states of " + std::to_string(c.per_state));
+        const auto f = budget_model(c.states, c.per_state, c.one_guard, false);
+        String report;
+        int result = -1;
+        stderr_of([&] { result = f->test_determinisme(report); });
+        EXPECT_EQ(result, 0);
+        const auto found = findings_of(report);
+        // a gap and per_state (per_state - 1) / 2 overlaps a state, in order
+        const int pairs = c.per_state * (c.per_state - 1) / 2;
+        ASSERT_EQ(found.size(), static_cast<size_t>(c.states * (1 + pairs)));
+        size_t first_named = found.size();
+        for (size_t i = 0; i < found.size(); ++i) {
+            const int s = static_cast<int>(i) / (1 + pairs);
+            int n = static_cast<int>(i) % (1 + pairs) - 1;  // the overlap, -1 the gap
+            int k = 0;
+            while (n >= c.per_state - 1 - k)
+                n -= c.per_state - 1 - k++;
+            const int first = 1 + s * c.per_state + k, second = first + 1 + n;
+            const String guard = no_loop_guard(c.one_guard ? 0 : s);
+            EXPECT_EQ(found[i].state, "S" + std::to_string(s));
+            if (first_named == found.size() && !found[i].text.empty()) {
+                // printed: the gap (no loop is taken) or the whole guard
+                const bool gap = n < 0 && k == 0;
+                EXPECT_EQ(found[i].line.rfind(gap ? "  behavior not defined when "
+                                                  : "  several behaviors possible when ",
+                                              0),
+                          0u);
+                EXPECT_TRUE(same_function(found[i].text, gap ? "not (" + guard + ")" : guard));
+                continue;
+            }
+            if (first_named == found.size())
+                first_named = i;
+            if (i == 0 || (static_cast<int>(i) % (1 + pairs)) == 0)
+                EXPECT_EQ(found[i].line, "  behavior not defined" + budget_spent);
+            else
+                EXPECT_EQ(found[i].line, "  several behaviors possible (transitions " +
+                                             std::to_string(first) + " and " +
+                                             std::to_string(second) + ")" + budget_spent);
+        }
+        // the budget cuts in past some 15 states' texts, or 2,000 texts
+        EXPECT_GT(first_named, found.size() / 2);
+        EXPECT_LT(first_named, found.size());
+        if (c.states > 1) {
+            String within;
+            stderr_of([&] { budget_model(3, c.per_state, false, false)->test_determinisme(within); });
+            EXPECT_EQ(report.substr(0, within.size()), within);
+        }
+    }
+}
+
+// The auto-completion form: the overlaps on the error stream, and the
+// self-loops, bounded by one budget; a state whose self-loop's guard is
+// asked for once the budget is spent is named, the self-loop not added.
+TEST(Determinism, AutoCompletionPastTheCheckBudget) {
+    const int states = 18;
+    auto f = budget_model(states, 2, false, true);
+    const int before = f->nbr_transitions();
+    int result = -1;
+    const String err = stderr_of([&] { result = f->test_determinisme_avec_auto_completion(); });
+    EXPECT_EQ(result, 0);
+    const auto found = findings_of(err);
+    // the states completed, each with its overlap printed
+    const int completed = f->nbr_transitions() - before;
+    EXPECT_GT(completed, states / 2);
+    EXPECT_LT(completed, states);
+    for (int s = 0; s < completed; ++s) {
+        const qel_tpen_transition& loop = f->ma_table_transitions()[before + s];
+        EXPECT_EQ(loop.mon_ident_etat_amont(), s);
+        EXPECT_TRUE(same_function(loop.ma_receptivite(), "not (" + no_loop_guard(s) + ")"));
+    }
+    size_t i = 0;
+    for (int s = 0; s < states; ++s) {
+        ASSERT_LT(i, found.size());
+        EXPECT_EQ(found[i].state, "S" + std::to_string(s));
+        if (s >= completed) {
+            EXPECT_EQ(found[i].line, "  behavior not defined" + budget_spent +
+                                         ": no self-loop added");
+            ++i;
+        }
+        ASSERT_LT(i, found.size());
+        const String pair = "(transitions " + std::to_string(1 + 2 * s) + " and " +
+                            std::to_string(2 + 2 * s) + ")";
+        if (found[i].text.empty())
+            EXPECT_EQ(found[i].line, "  several behaviors possible " + pair + budget_spent);
+        else
+            EXPECT_TRUE(same_function(found[i].text, no_loop_guard(s)));
+        // the overlap of a state past the budget is named without its text
+        if (s >= completed) {
+            EXPECT_TRUE(found[i].text.empty());
+        }
+        ++i;
+    }
+    EXPECT_EQ(i, found.size());
 }
 
 }  // namespace
