@@ -24,6 +24,7 @@
 // it was. The covers of the other modes are the BDD manager's.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -507,6 +508,169 @@ class disjoint_cubes {
   std::vector<frame> frames_;
 };
 
+// The size of the disjoint cover of f, read on the table of f's functions.
+// The process that takes the disjoint cubes of g = v ? g1 : g0 first takes
+// those of g1, each with the literal v. When what remains of g1 comes to
+// equal g0, the test of v goes and the process goes on as the process on
+// g0: then g's cubes are those of g1 up to that point (each with v), and
+// after it those of g0, which are also the rest of g1's. Otherwise g's
+// cubes are all of g1's, each with v, then all of g0's, each with not v.
+// Whether what remains of one function comes to equal another is read on
+// the pair (see passes), each pair once. The work is bounded: past it the
+// size stays unknown.
+class disjoint_cover_counter {
+ public:
+  using size = lddpp_manager::disjoint_cover_size;
+  static constexpr uint64_t cap = lddpp_manager::Disjoint_cover_size_cap;
+
+  disjoint_cover_counter(const function_table& table, int64_t work_bound)
+      : table_(table), work_left_(work_bound), merges_(table.size(), 0) {}
+
+  // The size of the disjoint cover of the table's root; false when the
+  // work bound passes first.
+  bool count(size& result) {
+    const int32_t root = table_.root();
+    if (root == function_table::zero) return result = size{}, true;
+    if (root == function_table::one) return result = size{1, 0}, true;
+    const size_t n = table_.size();
+    std::vector<size> sizes(n);
+    auto size_of = [&](int32_t k) {
+      if (k == function_table::one) return size{1, 0};
+      if (k == function_table::zero) return size{};
+      return sizes[static_cast<size_t>(k)];
+    };
+    // a function's cofactors come after it in the table
+    for (size_t k = n; k-- > 0;) {
+      const function_table::entry& e = table_[static_cast<int32_t>(k)];
+      bool merges = false;
+      if (!passes(e.then_side, e.else_side, merges)) return false;
+      merges_[k] = merges ? 1 : 0;
+      const size t = size_of(e.then_side), f = size_of(e.else_side);
+      if (merges)  // f's cubes are the last of t's
+        sizes[k] = size{t.cubes, add(t.literals, t.cubes >= cap ? cap : t.cubes - f.cubes)};
+      else
+        sizes[k] = size{add(t.cubes, f.cubes),
+                        add(add(t.literals, t.cubes), add(f.literals, f.cubes))};
+    }
+    result = sizes[static_cast<size_t>(root)];
+    return true;
+  }
+
+ private:
+  static uint64_t add(uint64_t a, uint64_t b) { return a >= cap || b >= cap - a ? cap : a + b; }
+
+  // Whether what remains of x, as the process takes its disjoint cubes,
+  // comes to equal y (x itself and zero included): the answer in `answer`;
+  // false when the work bound passes. With x = u ? a1 : a0:
+  // - while the process runs in a1, what remains is u ? r1 : a0, r1 what
+  //   remains of a1; when x's test of u goes (r1 reaches a0), what remains
+  //   is then what remains of a0;
+  // - otherwise, once a1 is done, what remains is not u and r0, r0 what
+  //   remains of a0.
+  // The flags of the functions after x (those of x's cofactors) are known.
+  bool passes(int32_t x0, int32_t y0, bool& answer) {
+    std::vector<call>& stack = stack_;
+    stack.clear();
+    stack.push_back(call{x0, y0, 0});
+    bool last = false;  // the answer of the call that ended last
+    auto done = [&](bool value) {
+      const call c = stack.back();
+      stack.pop_back();
+      if (c.stage != 0 || !(c.x == c.y || c.y == function_table::zero || c.x < 0))
+        answers_[key(c.x, c.y)] = value;
+      last = value;
+    };
+    while (!stack.empty()) {
+      if (--work_left_ < 0) return false;
+      call& c = stack.back();
+      const int32_t x = c.x, y = c.y;
+      if (c.stage == 0) {
+        if (y == function_table::zero || x == y) {
+          done(true);
+          continue;
+        }
+        if (x < 0 || y == function_table::one) {
+          done(false);
+          continue;
+        }
+        if (const auto found = answers_.find(key(x, y)); found != answers_.end()) {
+          last = found->second;
+          stack.pop_back();
+          continue;
+        }
+      }
+      const function_table::entry& ex = table_[x];
+      const function_table::entry& ey = table_[y];
+      const bool merges = merges_[static_cast<size_t>(x)] != 0;
+      const bool same_top = ey.index == ex.index;
+      if (c.stage == 0) {
+        if (ey.index < ex.index) {
+          done(false);
+        } else if (merges && !same_top) {
+          c.stage = 3;
+          stack.push_back(call{ex.else_side, y, 0});
+        } else if (merges) {
+          if (ey.else_side != ex.else_side) {
+            done(false);
+          } else {
+            c.stage = 1;
+            stack.push_back(call{ex.then_side, ey.then_side, 0});
+          }
+        } else if (!same_top) {
+          done(false);
+        } else if (ey.else_side == ex.else_side) {
+          c.stage = 1;
+          stack.push_back(call{ex.then_side, ey.then_side, 0});
+        } else if (ey.then_side == function_table::zero) {
+          c.stage = 2;
+          stack.push_back(call{ex.else_side, ey.else_side, 0});
+        } else {
+          done(false);
+        }
+      } else if (c.stage == 1) {
+        if (merges) {
+          // what remains of a1 must reach y's then side before a0, after
+          // which the process no longer tests u
+          if (!last) {
+            done(false);
+          } else {
+            c.stage = 4;
+            stack.push_back(call{ex.else_side, ey.then_side, 0});
+          }
+        } else if (last) {
+          done(true);
+        } else if (ey.then_side == function_table::zero) {
+          c.stage = 2;
+          stack.push_back(call{ex.else_side, ey.else_side, 0});
+        } else {
+          done(false);
+        }
+      } else if (c.stage == 2 || c.stage == 3) {
+        done(last);
+      } else {
+        done(!last);
+      }
+    }
+    answer = last;
+    return true;
+  }
+
+  static uint64_t key(int32_t x, int32_t y) {
+    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+  }
+
+  const function_table& table_;
+  int64_t work_left_;
+  std::vector<uint8_t> merges_;
+  std::unordered_map<uint64_t, bool> answers_;
+  // a pair asked and the step it is at (0 before its first question)
+  struct call {
+    int32_t x, y;
+    uint8_t stage;
+  };
+  std::vector<call> stack_;
+};
+
 // Whether the union of cubes is the constant one, by the unate reduction
 // (a cube with a literal whose variable appears with one sign only cannot
 // help make one) and splits on the most frequent variable of both signs.
@@ -597,6 +761,12 @@ class tautology_check {
   cover_step_budget& budget_;
 };
 
+// The work the size of a disjoint cover may take before a cover goes on
+// without it: in proportion to the table, as the cover's own first steps.
+int64_t disjoint_count_work(size_t functions) {
+  return (int64_t(1) << 16) + static_cast<int64_t>(functions) * 64;
+}
+
 }  // namespace
 
 // Mode 1: the mode-0 cubes, each widened by dropping its literals in
@@ -617,6 +787,22 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   }
   const function_table table(bdd_manager, f);
   budget.Spend(static_cast<int64_t>(table.size()));
+  // Listing the disjoint cubes alone takes three steps a literal and one a
+  // cube (the path to the cube, its literals, and its widening): when that
+  // passes the bound, the cover is refused before any cube is listed.
+  {
+    disjoint_cover_size size;
+    disjoint_cover_counter counter(table, disjoint_count_work(table.size()));
+    if (counter.count(size)) {
+      const uint64_t cap = Disjoint_cover_size_cap;
+      const uint64_t literal_steps = size.literals >= cap / 3 ? cap : 3 * size.literals;
+      const uint64_t least = literal_steps >= cap - std::min(size.cubes, cap)
+                                 ? cap
+                                 : literal_steps + size.cubes;
+      if (least > static_cast<uint64_t>(std::max<int64_t>(budget.Left(), 0)))
+        throw cover_too_large();
+    }
+  }
   // Each widened cube is kept once, with the position of its last copy: a
   // cube that comes again later is covered by that later copy, so only the
   // last copy of each cube can stay. What the distinct cubes hold is
@@ -703,6 +889,18 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   }
   for (size_t k : last_copies)
     if (kept[k]) cubes.push_back(std::move(widened[k]));
+}
+
+lddpp_manager::disjoint_cover_size lddpp_manager::Disjoint_cover_size(const bdd& f) {
+  disjoint_cover_size size;
+  if (f.node() == bdd_manager.Bdd_node_one()) {
+    if (!bdd_manager.Bdd_is_zero_tautologic(f)) size.cubes = 1;
+    return size;
+  }
+  const function_table table(bdd_manager, f);
+  disjoint_cover_counter counter(table, std::numeric_limits<int64_t>::max());
+  counter.count(size);
+  return size;
 }
 
 // The list of Expanded_cover_literals as cubes; a constant gives itself.
