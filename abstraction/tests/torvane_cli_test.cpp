@@ -686,6 +686,103 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// Guards over one input, or over pairs of inputs, whose disjoint covers
+// hold tens of thousands to billions of cubes: sums of products over
+// distinct inputs, intervals of one input, and/or nested to the left, chains
+// of ==, and comparisons nested with and, or and xor. Each is refused with
+// its transition named, nothing written (where listing the disjoint cubes
+// alone passes the cover's step bound, before any is listed); the chain of
+// 50 == passes a node bound of 262,144 while its diagram is built (the
+// constraints -x < -k all come before the constraints x < k, and the diagram
+// keeps apart every set of values k that x may still take); the smaller ones
+// are written (their texts are checked by z3_guard_equivalence.py).
+TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
+  auto sums = [](int products) {
+    String guard;
+    for (int i = 0; i < products; ++i)
+      guard += String(i ? " or " : "") + "x" + std::to_string(2 * i) + " < 1 and x" +
+               std::to_string(2 * i + 1) + " < 1";
+    return guard;
+  };
+  auto intervals = [](int n) {
+    String guard;
+    for (int i = 0; i < n; ++i)
+      guard += String(i ? " or " : "") + "x0 >= " + std::to_string(2 * i) + " and x0 < " +
+               std::to_string(2 * i + 1);
+    return guard;
+  };
+  auto left_nested = [](int levels, int inputs) {
+    String guard = "x0 < 0";
+    for (int i = 1; i < levels; ++i)
+      guard = "( " + guard + (i % 2 ? " or " : " and ") + "x" + std::to_string(i % inputs) +
+              " < " + std::to_string(i) + " )";
+    return guard;
+  };
+  auto equalities = [](int n) {
+    String guard;
+    for (int i = 0; i < n; ++i) guard += String(i ? " or " : "") + "x0 == " + std::to_string(i);
+    return guard;
+  };
+  auto mixed = [](int n, int step) {
+    static const char* const connectives[] = {" and ", " or ", " xor "};
+    String guard = "x0 < 0";
+    for (int i = 1; i < n; ++i)
+      guard = "( x0 < " + std::to_string(i * step % n) + connectives[i % 3] + guard + " )";
+    return guard;
+  };
+  enum outcome { written, refused, past_node_bound };
+  struct Case {
+    const char* what;
+    int inputs;
+    String guard;
+    outcome expected;
+    const char* node_bound;  // or none
+    bool slow;               // a billion steps of the cover before the refusal
+  };
+  const Case cases[] = {
+      {"25 products", 50, sums(25), refused, nullptr, false},
+      {"25 intervals", 1, intervals(25), refused, nullptr, false},
+      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr, false},
+      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr, false},
+      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr, true},
+      {"14 ==", 1, equalities(14), refused, nullptr, true},
+      {"50 ==", 1, equalities(50), past_node_bound, "262144", false},
+      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr, false},
+      {"6 products", 12, sums(6), written, nullptr, false},
+      {"6 intervals", 1, intervals(6), written, nullptr, false},
+      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr, false},
+      {"6 ==", 1, equalities(6), written, nullptr, false},
+      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.slow) continue;  // minutes under the address sanitizer
+#endif
+    std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
+    if (c.node_bound) setenv("TORVANE_MESQUEL_NODE_BOUND", c.node_bound, 1);
+    const Result r = run({"guards", "-t", "out"});
+    unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+    const String transition =
+        "the guard of the transition from \"S\" to \"S\" (line " + std::to_string(28 + c.inputs) + ")";
+    if (c.expected == written) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(written_guard(dir / "out.qel").find("constrainT_"), String::npos);
+    } else if (c.expected == refused) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "torvane: " + transition + " has a sum of products too large to write\n");
+      EXPECT_FALSE(fs::exists(dir / "out.qel"));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, transition + " needs more than " + c.node_bound +
+                           " BDD nodes, more than the memory can hold: run stopped!\n");
+      EXPECT_FALSE(fs::exists(dir / "out.qel"));
+    }
+    fs::remove(dir / "out.qel");
+  }
+}
+
 // A guard of 100 comparisons of one input joined by or, with xor in place
 // of every tenth or: its diagram is small, but each of its disjoint cubes
 // takes a walk over much of it while it is widened. Every step of those
