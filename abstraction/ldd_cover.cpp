@@ -198,6 +198,8 @@ class cube_widener {
         implies_stamp_(table.size(), 0),
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
+        one_stamp_of_(table.size(), 0),
+        one_value_(table.size(), 0),
         values_(values),
         in_implicant_(in_implicant),
         reached_bits_((table.size() + 63) / 64, 0) {}
@@ -232,8 +234,15 @@ class cube_widener {
       for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 1;
     // a refusal on the way leaves the arrays by order index as they came
     try {
-      walk(literals, inside);
-      budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+      size_t decided = 0;
+      if (inside && widen_inside(literals, decided)) {
+        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+        steps_ = 0;
+      } else {
+        if (decided > 0) inside = false;
+        walk(literals, inside, decided);
+        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+      }
     } catch (...) {
       for (const auto& literal : literals) value(literal.first) = absent;
       if (marked)
@@ -257,10 +266,91 @@ class cube_widener {
   static constexpr int8_t absent = 3;
   int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
 
+  // The cube lies in the implicant marked in in_implicant_: its literals
+  // outside the implicant go untested while the implicant's all stay, and
+  // each literal of the implicant goes when f is one with it free, the
+  // literals above at their final values and those below at the cube's,
+  // read by a walk from f's root that ends at the first path to zero. True
+  // when every literal is decided so (the cube is then the implicant);
+  // otherwise `decided` is the number of leading literals decided, the last
+  // one an implicant's literal that went, or 0 when the walks took more
+  // steps than the widening of the cube by its reached functions may save
+  // (the values are then the cube's own again).
+  bool widen_inside(const std::vector<std::pair<int32_t, int>>& literals, size_t& decided) {
+    int64_t left = 64 + 4 * static_cast<int64_t>(literals.size());
+    for (size_t k = 0; k < literals.size(); ++k) {
+      const int32_t index = literals[k].first;
+      if (in_implicant_[static_cast<size_t>(index)] == 0) {
+        value(index) = free;
+        continue;
+      }
+      value(index) = free;
+      const int one = is_one(table_.root(), left);
+      if (one < 0) {
+        for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
+        decided = 0;
+        return false;
+      }
+      if (one == 1) {
+        decided = k + 1;
+        return false;
+      }
+      value(index) = static_cast<int8_t>(literals[k].second);
+    }
+    decided = literals.size();
+    return true;
+  }
+
+  // Whether function k is the constant one under the values (a free or
+  // absent variable takes both), walking until the first path to zero: 1
+  // or 0; -1 once the walk has taken more than `left` steps.
+  int is_one(int32_t k, int64_t& left) {
+    ++one_stamp_;
+    std::vector<std::pair<int32_t, uint8_t>>& stack = implies_stack_;
+    stack.clear();
+    stack.emplace_back(k, 0);
+    bool last = false;
+    while (!stack.empty()) {
+      ++steps_;
+      if (--left < 0) return -1;
+      const int32_t at = stack.back().first;
+      const uint8_t stage = stack.back().second;
+      if (at < 0) {
+        last = at == function_table::one;
+        stack.pop_back();
+        continue;
+      }
+      const size_t slot = static_cast<size_t>(at);
+      if (stage == 0 && one_stamp_of_[slot] == one_stamp_) {
+        last = one_value_[slot] != 0;
+        stack.pop_back();
+        continue;
+      }
+      const function_table::entry& e = table_[at];
+      const int8_t v = value(e.index);
+      const bool both = v == absent || v == free;
+      if (stage == 0) {
+        stack.back().second = 1;
+        stack.emplace_back(both ? e.then_side : (v ? e.then_side : e.else_side), 0);
+        continue;
+      }
+      if (stage == 1 && both && last) {
+        stack.back().second = 2;
+        stack.emplace_back(e.else_side, 0);
+        continue;
+      }
+      one_stamp_of_[slot] = one_stamp_;
+      one_value_[slot] = last ? 1 : 0;
+      stack.pop_back();
+    }
+    return last ? 1 : 0;
+  }
+
   // Tries the literals of the cube in ascending order index, each set free
   // when the cube without it still implies f; inside: the cube lies in the
-  // implicant marked in in_implicant_.
-  void walk(const std::vector<std::pair<int32_t, int>>& literals, bool inside) {
+  // implicant marked in in_implicant_. The first `decided` literals are
+  // final already (set free or kept): they are not tried again.
+  void walk(const std::vector<std::pair<int32_t, int>>& literals, bool inside, size_t decided) {
     // The functions reached from f's root along paths that agree with the
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
@@ -289,7 +379,8 @@ class cube_widener {
       return static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     };
     reach(table_.root());
-    for (const auto& literal : literals) {
+    for (size_t position = 0; position < literals.size(); ++position) {
+      const auto& literal = literals[position];
       const int32_t index = literal.first;
       std::vector<int32_t>& at_index = at_index_;
       at_index.clear();
@@ -314,7 +405,9 @@ class cube_widener {
       }
       bool still_implies = true;
       const bool of_implicant = in_implicant_[static_cast<size_t>(index)] != 0;
-      if (!inside || of_implicant)
+      if (position < decided)
+        still_implies = value(index) == free;
+      else if (!inside || of_implicant)
         for (int32_t k : at_index) {
           const function_table::entry& e = table_[k];
           if (!implies(literal.second ? e.else_side : e.then_side)) {
@@ -392,6 +485,9 @@ class cube_widener {
   std::vector<uint32_t> implies_stamp_;
   std::vector<uint8_t> implies_;
   std::vector<uint32_t> queued_stamp_;
+  uint32_t one_stamp_ = 0;  // the walks of is_one, each its own
+  std::vector<uint32_t> one_stamp_of_;
+  std::vector<uint8_t> one_value_;
   // By order index, the value of each literal of the cube: 1, 0, or free
   // once dropped; absent elsewhere. Only the literals of the cube change,
   // in ascending order index, so a function below the literal tried reads

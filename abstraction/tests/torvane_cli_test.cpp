@@ -360,8 +360,9 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
 #else
   fs::remove(dir / "out.qel");
   // the same automaton with a guard whose cover takes more than the limit
-  // holds before its bound refuses it (the xor of 200 comparisons)
-  xor_long_guard(dir / "long_guard.qel", 200);
+  // holds before its bound refuses it (the xor of 22 comparisons: its two
+  // million disjoint cubes are all its cover's, each kept whole)
+  xor_long_guard(dir / "long_guard.qel", 22);
   // the guard's diagram is small, but its cover is not: the cover's memory
   // runs out under the limit before its own bound refuses it, cleanly
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
@@ -694,8 +695,10 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
 // alone passes the cover's step bound, before any is listed); the chain of
 // 50 == passes a node bound of 262,144 while its diagram is built (the
 // constraints -x < -k all come before the constraints x < k, and the diagram
-// keeps apart every set of values k that x may still take); the smaller ones
-// are written (their texts are checked by z3_guard_equivalence.py).
+// keeps apart every set of values k that x may still take). The chain of
+// 14 == (114,688 disjoint cubes, nearly all in a cube of the cover met just
+// before) is written, its 14 products as the process always gave them; so
+// are the smaller ones (their texts are checked by z3_guard_equivalence.py).
 TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
   auto sums = [](int products) {
     String guard;
@@ -738,14 +741,19 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     outcome expected;
     const char* node_bound;  // or none
     bool slow;               // a billion steps of the cover before the refusal
+    String cover = "";       // the guard written, when known
   };
+  String chain_cover;  // x == 13 first: -x < -13 and x < 13 come last
+  for (int k = 13; k >= 0; --k)
+    chain_cover += String(k < 13 ? " or " : "") + "not constrainT_" + std::to_string(2 * k + 1) +
+                   " and not constrainT_" + std::to_string(2 * k);
   const Case cases[] = {
       {"25 products", 50, sums(25), refused, nullptr, false},
       {"25 intervals", 1, intervals(25), refused, nullptr, false},
       {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr, false},
       {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr, false},
       {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr, true},
-      {"14 ==", 1, equalities(14), refused, nullptr, true},
+      {"14 ==", 1, equalities(14), written, nullptr, false, chain_cover},
       {"50 ==", 1, equalities(50), past_node_bound, "262144", false},
       {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr, false},
       {"6 products", 12, sums(6), written, nullptr, false},
@@ -768,7 +776,10 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     if (c.expected == written) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
-      EXPECT_NE(written_guard(dir / "out.qel").find("constrainT_"), String::npos);
+      if (c.cover.empty())
+        EXPECT_NE(written_guard(dir / "out.qel").find("constrainT_"), String::npos);
+      else
+        EXPECT_EQ(written_guard(dir / "out.qel"), c.cover);
     } else if (c.expected == refused) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "torvane: " + transition + " has a sum of products too large to write\n");
