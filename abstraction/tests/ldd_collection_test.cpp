@@ -158,6 +158,42 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
   }
 }
 
+// The same on guards over one input or two, of the shapes whose disjoint
+// cubes mostly lie in a cube of the cover met just before (chains of ==,
+// intervals, comparisons nested with and, or and xor): those cubes try
+// only that cube's literals, and the list is still the BDD manager's own.
+TEST(LddCollection, ExpandedCoverOfGuardsOverOneInputIsTheBddManagersOwn) {
+  uint64_t state = 99;
+  auto below = [&state](uint32_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33) % n;
+  };
+  static const char* const comparisons[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
+  static const char* const connectives[] = {" and ", " or ", " xor ", " or "};
+  for (int k = 0; k < 150; ++k) {
+    lddpp_manager m;
+    m.New_var_last("x");
+    m.New_var_last("y");
+    String guard;
+    const uint32_t n = 4 + below(9);
+    for (uint32_t i = 0; i < n; ++i) {
+      String atom = String(below(4) ? "x" : "y") + comparisons[below(6)] + std::to_string(below(12));
+      if (below(5) == 0) atom = "not (" + atom + ")";
+      guard = guard.empty() ? atom
+              : below(2) ? "( " + guard + connectives[below(4)] + atom + " )"
+                         : guard + connectives[below(4)] + atom;
+    }
+    int priority = 0, error = 0;
+    const ldd d = m.Parse_expression(guard, &priority, &error);
+    ASSERT_EQ(error, 0) << guard;
+    std::list<bdd> ours, expected;
+    m.Cover(d.as_bdd(), ours, 1);
+    m.bdd_manager.Bdd_sop(d.as_bdd(), expected, 1);
+    EXPECT_TRUE(ours == expected) << guard << ": " << ours.size() << " cubes, " << expected.size()
+                                  << " expected";
+  }
+}
+
 // The size of the disjoint cover read on the diagram is the size of the
 // BDD manager's mode-0 list: its number of cubes and the literals they hold
 // together, on functions whose disjoint cubes often merge two branches of
