@@ -14,10 +14,16 @@
 //   values, and the functions above it see values that are final; one walk
 //   per cube serves every literal; when the cube lies in a widened cube met
 //   shortly before, its literals outside that one go without a test until
-//   a literal of that one goes (the cube without them lies in it);
+//   a literal of that one goes (the cube without them lies in it), and
+//   each literal of that one is tried by a walk from f's root that ends at
+//   the first path to zero, with no walk over the functions the literals
+//   gone reach;
 // - a widened cube that comes again is kept once, with its last position
 //   (an earlier copy is covered by the later one), and a cube is dropped
 //   when the others cover it, read by a tautology check of their cofactors.
+// The number of disjoint cubes and of their literals is read on the table
+// first (see disjoint_cover_counter): a cover whose disjoint cubes alone
+// would pass the step bound is refused before any is listed.
 // A cover that would take more steps or keep more literals than the
 // manager's bounds throws cover_too_large; every step counts, those of the
 // walks that widen the cubes included, and a refusal leaves the manager as
