@@ -241,7 +241,7 @@ class cube_widener {
     // a refusal on the way leaves the arrays by order index as they came
     try {
       size_t decided = 0;
-      if (inside && widen_inside(literals, decided)) {
+      if (inside && shortcut_credit_ > 0 && widen_inside(literals, decided)) {
         budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
         steps_ = 0;
       } else {
@@ -283,7 +283,8 @@ class cube_widener {
   // steps than the widening of the cube by its reached functions may save
   // (the values are then the cube's own again).
   bool widen_inside(const std::vector<std::pair<int32_t, int>>& literals, size_t& decided) {
-    int64_t left = 64 + 4 * static_cast<int64_t>(literals.size());
+    const int64_t cap = 64 + 4 * static_cast<int64_t>(literals.size());
+    int64_t left = cap;
     for (size_t k = 0; k < literals.size(); ++k) {
       const int32_t index = literals[k].first;
       if (in_implicant_[static_cast<size_t>(index)] == 0) {
@@ -295,6 +296,7 @@ class cube_widener {
       if (one < 0) {
         for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
         decided = 0;
+        shortcut_credit_ -= cap;
         return false;
       }
       if (one == 1) {
@@ -304,6 +306,7 @@ class cube_widener {
       value(index) = static_cast<int8_t>(literals[k].second);
     }
     decided = literals.size();
+    shortcut_credit_ = std::min(shortcut_credit_ + cap, shortcut_credit_bound);
     return true;
   }
 
@@ -491,6 +494,13 @@ class cube_widener {
   std::vector<uint32_t> implies_stamp_;
   std::vector<uint8_t> implies_;
   std::vector<uint32_t> queued_stamp_;
+  // The steps that the walks of widen_inside may still waste: a cube
+  // widened by them adds what the walks were allowed, a cube whose walks
+  // passed it takes that off, and at zero or below they are not tried
+  // again, so that a cover on which they do not pay costs what it did
+  // without them, give or take a few thousand steps.
+  static constexpr int64_t shortcut_credit_bound = int64_t(1) << 20;
+  int64_t shortcut_credit_ = 4096;
   uint32_t one_stamp_ = 0;  // the walks of is_one, each its own
   std::vector<uint32_t> one_stamp_of_;
   std::vector<uint8_t> one_value_;
