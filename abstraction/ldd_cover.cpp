@@ -14,16 +14,23 @@
 //   values, and the functions above it see values that are final; one walk
 //   per cube serves every literal; when the cube lies in a widened cube met
 //   shortly before, its literals outside that one go without a test until
-//   a literal of that one goes (the cube without them lies in it);
+//   a literal of that one goes (the cube without them lies in it), and
+//   each literal of that one is tried by a walk from f's root that ends at
+//   the first path to zero, with no walk over the functions the literals
+//   gone reach;
 // - a widened cube that comes again is kept once, with its last position
 //   (an earlier copy is covered by the later one), and a cube is dropped
 //   when the others cover it, read by a tautology check of their cofactors.
+// The number of disjoint cubes and of their literals is read on the table
+// first (see disjoint_cover_counter): a cover whose disjoint cubes alone
+// would pass the step bound is refused before any is listed.
 // A cover that would take more steps or keep more literals than the
 // manager's bounds throws cover_too_large; every step counts, those of the
 // walks that widen the cubes included, and a refusal leaves the manager as
 // it was. The covers of the other modes are the BDD manager's.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -197,6 +204,8 @@ class cube_widener {
         implies_stamp_(table.size(), 0),
         implies_(table.size(), 0),
         queued_stamp_(table.size(), 0),
+        one_stamp_of_(table.size(), 0),
+        one_value_(table.size(), 0),
         values_(values),
         in_implicant_(in_implicant),
         reached_bits_((table.size() + 63) / 64, 0) {}
@@ -231,8 +240,15 @@ class cube_widener {
       for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 1;
     // a refusal on the way leaves the arrays by order index as they came
     try {
-      walk(literals, inside);
-      budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+      size_t decided = 0;
+      if (inside && shortcut_credit_ > 0 && widen_inside(literals, decided)) {
+        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+        steps_ = 0;
+      } else {
+        if (decided > 0) inside = false;
+        walk(literals, inside, decided);
+        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+      }
     } catch (...) {
       for (const auto& literal : literals) value(literal.first) = absent;
       if (marked)
@@ -256,10 +272,94 @@ class cube_widener {
   static constexpr int8_t absent = 3;
   int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
 
+  // The cube lies in the implicant marked in in_implicant_: its literals
+  // outside the implicant go untested while the implicant's all stay, and
+  // each literal of the implicant goes when f is one with it free, the
+  // literals above at their final values and those below at the cube's,
+  // read by a walk from f's root that ends at the first path to zero. True
+  // when every literal is decided so (the cube is then the implicant);
+  // otherwise `decided` is the number of leading literals decided, the last
+  // one an implicant's literal that went, or 0 when the walks took more
+  // steps than the widening of the cube by its reached functions may save
+  // (the values are then the cube's own again).
+  bool widen_inside(const std::vector<std::pair<int32_t, int>>& literals, size_t& decided) {
+    const int64_t cap = 64 + 4 * static_cast<int64_t>(literals.size());
+    int64_t left = cap;
+    for (size_t k = 0; k < literals.size(); ++k) {
+      const int32_t index = literals[k].first;
+      if (in_implicant_[static_cast<size_t>(index)] == 0) {
+        value(index) = free;
+        continue;
+      }
+      value(index) = free;
+      const int one = is_one(table_.root(), left);
+      if (one < 0) {
+        for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
+        decided = 0;
+        shortcut_credit_ -= cap;
+        return false;
+      }
+      if (one == 1) {
+        decided = k + 1;
+        return false;
+      }
+      value(index) = static_cast<int8_t>(literals[k].second);
+    }
+    decided = literals.size();
+    shortcut_credit_ = std::min(shortcut_credit_ + cap, shortcut_credit_bound);
+    return true;
+  }
+
+  // Whether function k is the constant one under the values (a free or
+  // absent variable takes both), walking until the first path to zero: 1
+  // or 0; -1 once the walk has taken more than `left` steps.
+  int is_one(int32_t k, int64_t& left) {
+    ++one_stamp_;
+    std::vector<std::pair<int32_t, uint8_t>>& stack = implies_stack_;
+    stack.clear();
+    stack.emplace_back(k, 0);
+    bool last = false;
+    while (!stack.empty()) {
+      ++steps_;
+      if (--left < 0) return -1;
+      const int32_t at = stack.back().first;
+      const uint8_t stage = stack.back().second;
+      if (at < 0) {
+        last = at == function_table::one;
+        stack.pop_back();
+        continue;
+      }
+      const size_t slot = static_cast<size_t>(at);
+      if (stage == 0 && one_stamp_of_[slot] == one_stamp_) {
+        last = one_value_[slot] != 0;
+        stack.pop_back();
+        continue;
+      }
+      const function_table::entry& e = table_[at];
+      const int8_t v = value(e.index);
+      const bool both = v == absent || v == free;
+      if (stage == 0) {
+        stack.back().second = 1;
+        stack.emplace_back(both ? e.then_side : (v ? e.then_side : e.else_side), 0);
+        continue;
+      }
+      if (stage == 1 && both && last) {
+        stack.back().second = 2;
+        stack.emplace_back(e.else_side, 0);
+        continue;
+      }
+      one_stamp_of_[slot] = one_stamp_;
+      one_value_[slot] = last ? 1 : 0;
+      stack.pop_back();
+    }
+    return last ? 1 : 0;
+  }
+
   // Tries the literals of the cube in ascending order index, each set free
   // when the cube without it still implies f; inside: the cube lies in the
-  // implicant marked in in_implicant_.
-  void walk(const std::vector<std::pair<int32_t, int>>& literals, bool inside) {
+  // implicant marked in in_implicant_. The first `decided` literals are
+  // final already (set free or kept): they are not tried again.
+  void walk(const std::vector<std::pair<int32_t, int>>& literals, bool inside, size_t decided) {
     // The functions reached from f's root along paths that agree with the
     // values already final, by ascending top index. Each one below the
     // literal tried is one under the cube's own values, since the cube
@@ -288,7 +388,8 @@ class cube_widener {
       return static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     };
     reach(table_.root());
-    for (const auto& literal : literals) {
+    for (size_t position = 0; position < literals.size(); ++position) {
+      const auto& literal = literals[position];
       const int32_t index = literal.first;
       std::vector<int32_t>& at_index = at_index_;
       at_index.clear();
@@ -313,7 +414,9 @@ class cube_widener {
       }
       bool still_implies = true;
       const bool of_implicant = in_implicant_[static_cast<size_t>(index)] != 0;
-      if (!inside || of_implicant)
+      if (position < decided)
+        still_implies = value(index) == free;
+      else if (!inside || of_implicant)
         for (int32_t k : at_index) {
           const function_table::entry& e = table_[k];
           if (!implies(literal.second ? e.else_side : e.then_side)) {
@@ -391,6 +494,16 @@ class cube_widener {
   std::vector<uint32_t> implies_stamp_;
   std::vector<uint8_t> implies_;
   std::vector<uint32_t> queued_stamp_;
+  // The steps that the walks of widen_inside may still waste: a cube
+  // widened by them adds what the walks were allowed, a cube whose walks
+  // passed it takes that off, and at zero or below they are not tried
+  // again, so that a cover on which they do not pay costs what it did
+  // without them, give or take a few thousand steps.
+  static constexpr int64_t shortcut_credit_bound = int64_t(1) << 20;
+  int64_t shortcut_credit_ = 4096;
+  uint32_t one_stamp_ = 0;  // the walks of is_one, each its own
+  std::vector<uint32_t> one_stamp_of_;
+  std::vector<uint8_t> one_value_;
   // By order index, the value of each literal of the cube: 1, 0, or free
   // once dropped; absent elsewhere. Only the literals of the cube change,
   // in ascending order index, so a function below the literal tried reads
@@ -507,6 +620,169 @@ class disjoint_cubes {
   std::vector<frame> frames_;
 };
 
+// The size of the disjoint cover of f, read on the table of f's functions.
+// The process that takes the disjoint cubes of g = v ? g1 : g0 first takes
+// those of g1, each with the literal v. When what remains of g1 comes to
+// equal g0, the test of v goes and the process goes on as the process on
+// g0: then g's cubes are those of g1 up to that point (each with v), and
+// after it those of g0, which are also the rest of g1's. Otherwise g's
+// cubes are all of g1's, each with v, then all of g0's, each with not v.
+// Whether what remains of one function comes to equal another is read on
+// the pair (see passes), each pair once. The work is bounded: past it the
+// size stays unknown.
+class disjoint_cover_counter {
+ public:
+  using size = lddpp_manager::disjoint_cover_size;
+  static constexpr uint64_t cap = lddpp_manager::Disjoint_cover_size_cap;
+
+  disjoint_cover_counter(const function_table& table, int64_t work_bound)
+      : table_(table), work_left_(work_bound), merges_(table.size(), 0) {}
+
+  // The size of the disjoint cover of the table's root; false when the
+  // work bound passes first.
+  bool count(size& result) {
+    const int32_t root = table_.root();
+    if (root == function_table::zero) return result = size{}, true;
+    if (root == function_table::one) return result = size{1, 0}, true;
+    const size_t n = table_.size();
+    std::vector<size> sizes(n);
+    auto size_of = [&](int32_t k) {
+      if (k == function_table::one) return size{1, 0};
+      if (k == function_table::zero) return size{};
+      return sizes[static_cast<size_t>(k)];
+    };
+    // a function's cofactors come after it in the table
+    for (size_t k = n; k-- > 0;) {
+      const function_table::entry& e = table_[static_cast<int32_t>(k)];
+      bool merges = false;
+      if (!passes(e.then_side, e.else_side, merges)) return false;
+      merges_[k] = merges ? 1 : 0;
+      const size t = size_of(e.then_side), f = size_of(e.else_side);
+      if (merges)  // f's cubes are the last of t's
+        sizes[k] = size{t.cubes, add(t.literals, t.cubes >= cap ? cap : t.cubes - f.cubes)};
+      else
+        sizes[k] = size{add(t.cubes, f.cubes),
+                        add(add(t.literals, t.cubes), add(f.literals, f.cubes))};
+    }
+    result = sizes[static_cast<size_t>(root)];
+    return true;
+  }
+
+ private:
+  static uint64_t add(uint64_t a, uint64_t b) { return a >= cap || b >= cap - a ? cap : a + b; }
+
+  // Whether what remains of x, as the process takes its disjoint cubes,
+  // comes to equal y (x itself and zero included): the answer in `answer`;
+  // false when the work bound passes. With x = u ? a1 : a0:
+  // - while the process runs in a1, what remains is u ? r1 : a0, r1 what
+  //   remains of a1; when x's test of u goes (r1 reaches a0), what remains
+  //   is then what remains of a0;
+  // - otherwise, once a1 is done, what remains is not u and r0, r0 what
+  //   remains of a0.
+  // The flags of the functions after x (those of x's cofactors) are known.
+  bool passes(int32_t x0, int32_t y0, bool& answer) {
+    std::vector<call>& stack = stack_;
+    stack.clear();
+    stack.push_back(call{x0, y0, 0});
+    bool last = false;  // the answer of the call that ended last
+    auto done = [&](bool value) {
+      const call c = stack.back();
+      stack.pop_back();
+      if (c.stage != 0 || !(c.x == c.y || c.y == function_table::zero || c.x < 0))
+        answers_[key(c.x, c.y)] = value;
+      last = value;
+    };
+    while (!stack.empty()) {
+      if (--work_left_ < 0) return false;
+      call& c = stack.back();
+      const int32_t x = c.x, y = c.y;
+      if (c.stage == 0) {
+        if (y == function_table::zero || x == y) {
+          done(true);
+          continue;
+        }
+        if (x < 0 || y == function_table::one) {
+          done(false);
+          continue;
+        }
+        if (const auto found = answers_.find(key(x, y)); found != answers_.end()) {
+          last = found->second;
+          stack.pop_back();
+          continue;
+        }
+      }
+      const function_table::entry& ex = table_[x];
+      const function_table::entry& ey = table_[y];
+      const bool merges = merges_[static_cast<size_t>(x)] != 0;
+      const bool same_top = ey.index == ex.index;
+      if (c.stage == 0) {
+        if (ey.index < ex.index) {
+          done(false);
+        } else if (merges && !same_top) {
+          c.stage = 3;
+          stack.push_back(call{ex.else_side, y, 0});
+        } else if (merges) {
+          if (ey.else_side != ex.else_side) {
+            done(false);
+          } else {
+            c.stage = 1;
+            stack.push_back(call{ex.then_side, ey.then_side, 0});
+          }
+        } else if (!same_top) {
+          done(false);
+        } else if (ey.else_side == ex.else_side) {
+          c.stage = 1;
+          stack.push_back(call{ex.then_side, ey.then_side, 0});
+        } else if (ey.then_side == function_table::zero) {
+          c.stage = 2;
+          stack.push_back(call{ex.else_side, ey.else_side, 0});
+        } else {
+          done(false);
+        }
+      } else if (c.stage == 1) {
+        if (merges) {
+          // what remains of a1 must reach y's then side before a0, after
+          // which the process no longer tests u
+          if (!last) {
+            done(false);
+          } else {
+            c.stage = 4;
+            stack.push_back(call{ex.else_side, ey.then_side, 0});
+          }
+        } else if (last) {
+          done(true);
+        } else if (ey.then_side == function_table::zero) {
+          c.stage = 2;
+          stack.push_back(call{ex.else_side, ey.else_side, 0});
+        } else {
+          done(false);
+        }
+      } else if (c.stage == 2 || c.stage == 3) {
+        done(last);
+      } else {
+        done(!last);
+      }
+    }
+    answer = last;
+    return true;
+  }
+
+  static uint64_t key(int32_t x, int32_t y) {
+    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+  }
+
+  const function_table& table_;
+  int64_t work_left_;
+  std::vector<uint8_t> merges_;
+  std::unordered_map<uint64_t, bool> answers_;
+  // a pair asked and the step it is at (0 before its first question)
+  struct call {
+    int32_t x, y;
+    uint8_t stage;
+  };
+  std::vector<call> stack_;
+};
+
 // Whether the union of cubes is the constant one, by the unate reduction
 // (a cube with a literal whose variable appears with one sign only cannot
 // help make one) and splits on the most frequent variable of both signs.
@@ -597,6 +873,12 @@ class tautology_check {
   cover_step_budget& budget_;
 };
 
+// The work the size of a disjoint cover may take before a cover goes on
+// without it: in proportion to the table, as the cover's own first steps.
+int64_t disjoint_count_work(size_t functions) {
+  return (int64_t(1) << 16) + static_cast<int64_t>(functions) * 64;
+}
+
 }  // namespace
 
 // Mode 1: the mode-0 cubes, each widened by dropping its literals in
@@ -617,6 +899,22 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   }
   const function_table table(bdd_manager, f);
   budget.Spend(static_cast<int64_t>(table.size()));
+  // Listing the disjoint cubes alone takes three steps a literal and one a
+  // cube (the path to the cube, its literals, and its widening): when that
+  // passes the bound, the cover is refused before any cube is listed.
+  {
+    disjoint_cover_size size;
+    disjoint_cover_counter counter(table, disjoint_count_work(table.size()));
+    if (counter.count(size)) {
+      const uint64_t cap = Disjoint_cover_size_cap;
+      const uint64_t literal_steps = size.literals >= cap / 3 ? cap : 3 * size.literals;
+      const uint64_t least = literal_steps >= cap - std::min(size.cubes, cap)
+                                 ? cap
+                                 : literal_steps + size.cubes;
+      if (least > static_cast<uint64_t>(std::max<int64_t>(budget.Left(), 0)))
+        throw cover_too_large();
+    }
+  }
   // Each widened cube is kept once, with the position of its last copy: a
   // cube that comes again later is covered by that later copy, so only the
   // last copy of each cube can stay. What the distinct cubes hold is
@@ -703,6 +1001,18 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   }
   for (size_t k : last_copies)
     if (kept[k]) cubes.push_back(std::move(widened[k]));
+}
+
+lddpp_manager::disjoint_cover_size lddpp_manager::Disjoint_cover_size(const bdd& f) {
+  disjoint_cover_size size;
+  if (f.node() == bdd_manager.Bdd_node_one()) {
+    if (!bdd_manager.Bdd_is_zero_tautologic(f)) size.cubes = 1;
+    return size;
+  }
+  const function_table table(bdd_manager, f);
+  disjoint_cover_counter counter(table, std::numeric_limits<int64_t>::max());
+  counter.count(size);
+  return size;
 }
 
 // The list of Expanded_cover_literals as cubes; a constant gives itself.

@@ -41,6 +41,8 @@ class cover_step_budget {
     left_ -= steps;
     if (left_ < 0) throw cover_too_large();
   }
+  // The steps that may still be spent without passing the bound.
+  int64_t Left() const { return left_; }
 
  private:
   int64_t left_;
@@ -297,6 +299,17 @@ class lddpp_manager {
   }
   int64_t Cover_step_bound() const { return cover_step_bound_; }
   int64_t Cover_literal_bound() const { return cover_literal_bound_; }
+  // The number of cubes of f's disjoint cover (mode 0) and the literals
+  // they hold together, read on f's diagram without listing the cubes
+  // (ldd_cover.cpp); each count stops at Disjoint_cover_size_cap. The
+  // mode-1 cover widens each of those cubes, so a cover whose disjoint
+  // cubes alone pass the step bound is refused before any is listed.
+  struct disjoint_cover_size {
+    uint64_t cubes = 0;
+    uint64_t literals = 0;
+  };
+  static constexpr uint64_t Disjoint_cover_size_cap = uint64_t(1) << 62;
+  disjoint_cover_size Disjoint_cover_size(const bdd& f);
 
   // Bounds and simplifications along the paths of a diagram (ldd_simplify.cpp).
   // Bounds of rational variable `index` over the values where f is true,

@@ -32,6 +32,16 @@
 // compared with 100, 200 and 300 constants joined by or, with xor in place
 // of every tenth or (the constants rising, and for 100 in steps of 37); the
 // nested guard at 140 levels, and at 120 levels with its constants falling.
+// A series of guards over one input or pairs of inputs whose disjoint
+// covers hold tens of thousands to billions of cubes (sums of 25 products
+// over distinct inputs, 25 intervals of one input, and/or nested 50 levels
+// to the left, chains of 14 and 50 ==, 40 comparisons of one input nested
+// with and, or and xor): each row gives the time, whether the guard was
+// written or refused, and the number of disjoint cubes (read on the
+// guard's diagram); a written guard must take below 1 s, a refused one
+// below 5 s. The chain of 50 == runs under a node bound of 262,144, which
+// its diagram passes (the row says "stopped"). `torvane_bench --shapes [torvane binary] [runs]` runs
+// that series alone.
 // A last row runs torvane under an address-space limit of 6,000,000 KB
 // (ulimit -v), on 5,000 and 20,000 transitions "x < i and y >= i", each
 // its own two constraints: 20,000 must take at most 5 times what 5,000
@@ -57,6 +67,7 @@
 #include <vector>
 
 #include "bench_generator.h"
+#include "lddpp.h"
 
 extern char** environ;
 
@@ -270,6 +281,77 @@ void write_pair_automaton(const fs::path& path, int n) {
   out << "\n;\n";
 }
 
+// Guards over one input, or over pairs of inputs, whose disjoint covers
+// grow fastest with their size: the guard and its inputs x0 .. x<n-1>.
+struct shape_guard {
+  const char* what;
+  int inputs;
+  std::string guard;
+  const char* node_bound;  // set in the environment of the run, or none
+};
+
+std::vector<shape_guard> shape_guards() {
+  auto sums = [](int products) {
+    std::string guard;
+    for (int i = 0; i < products; ++i)
+      guard += std::string(i ? " or " : "") + "x" + std::to_string(2 * i) + " < 1 and x" +
+               std::to_string(2 * i + 1) + " < 1";
+    return guard;
+  };
+  auto intervals = [](int n) {
+    std::string guard;
+    for (int i = 0; i < n; ++i)
+      guard += std::string(i ? " or " : "") + "x0 >= " + std::to_string(2 * i) + " and x0 < " +
+               std::to_string(2 * i + 1);
+    return guard;
+  };
+  auto left_nested = [](int levels) {
+    std::string guard = "x0 < 0";
+    for (int i = 1; i < levels; ++i)
+      guard = "( " + guard + (i % 2 ? " or " : " and ") + "x0 < " + std::to_string(i) + " )";
+    return guard;
+  };
+  auto equalities = [](int n) {
+    std::string guard;
+    for (int i = 0; i < n; ++i)
+      guard += std::string(i ? " or " : "") + "x0 == " + std::to_string(i);
+    return guard;
+  };
+  auto mixed = [](int n, int step) {
+    static const char* const connectives[] = {" and ", " or ", " xor "};
+    std::string guard = "x0 < 0";
+    for (int i = 1; i < n; ++i)
+      guard = "( x0 < " + std::to_string(i * step % n) + connectives[i % 3] + guard + " )";
+    return guard;
+  };
+  return {
+      {"sum of 25 products, 50 inputs", 50, sums(25), nullptr},
+      {"25 intervals of one input", 1, intervals(25), nullptr},
+      {"and/or nested 50 levels left", 1, left_nested(50), nullptr},
+      {"x == 0 or ... or x == 13", 1, equalities(14), nullptr},
+      {"x == 0 or ... or x == 49", 1, equalities(50), "262144"},
+      {"40 comparisons nested, k rising", 1, mixed(40, 1), nullptr},
+      {"40 comparisons nested, k by 17", 1, mixed(40, 17), nullptr},
+  };
+}
+
+// The number of disjoint cubes of the guard's diagram, as a text; "-" when
+// the diagram passes the node bound of the row.
+std::string disjoint_cubes_text(const shape_guard& shape) {
+  lddpp_manager manager;
+  for (int i = 0; i < shape.inputs; ++i) manager.New_var_last("x" + std::to_string(i));
+  if (shape.node_bound) manager.bdd_manager.Node_limit_for_function(std::atoll(shape.node_bound));
+  try {
+    int priority = 0, error = 0;
+    const ldd diagram = manager.Parse_expression(shape.guard, &priority, &error);
+    if (error != 0) return "?";
+    const uint64_t cubes = manager.Disjoint_cover_size(diagram.as_bdd()).cubes;
+    return cubes >= lddpp_manager::Disjoint_cover_size_cap ? ">= 2^62" : std::to_string(cubes);
+  } catch (const bdd_node_limit_reached&) {
+    return "-";
+  }
+}
+
 // The peak resident size of the last run of time_torvane, in kilobytes.
 long last_peak_kilobytes = 0;
 // The address-space limit of the runs of time_torvane, in bytes (ulimit -v
@@ -420,9 +502,55 @@ bool limit_row(const std::string& torvane, const fs::path& folder, int runs, boo
                       limited[1].median() / limited[0].median(), 5, false);
 }
 
+// The series of guards over one or two inputs; false when a row breaks its
+// bound.
+bool shapes_series(const std::string& torvane, const fs::path& folder, int runs, bool& failed) {
+  const std::vector<shape_guard> shapes = shape_guards();
+  std::vector<timed_size> sizes;
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    timed_size size;
+    size.folder = folder / ("shape" + std::to_string(k));
+    size.n = static_cast<int>(k);
+    size.may_refuse = true;
+    fs::create_directories(size.folder);
+    std::ofstream(size.folder / "bench.qel")
+        << scale_head(shapes[k].inputs) << "From: 0 To: 0 By: : 5 5 0 \"" << shapes[k].guard
+        << "\" / \n;\n";
+    sizes.push_back(size);
+  }
+  bool holds = true;
+  std::printf("\n%-34s %10s %9s %18s  bound\n", "guard", "seconds", "outcome", "disjoint cubes");
+  for (size_t k = 0; k < shapes.size() && !failed; ++k) {
+    if (shapes[k].node_bound) setenv("TORVANE_MESQUEL_NODE_BOUND", shapes[k].node_bound, 1);
+    std::vector<timed_size> one = {sizes[k]};
+    failed = !time_series(torvane, one, runs);
+    unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+    if (failed) break;
+    const double seconds = one[0].median();
+    const bool refused = one[0].refused;
+    const double bound = refused ? 5 : 1;
+    const bool row_holds = seconds < bound;
+    holds &= row_holds;
+    std::printf("%-34s %10.3f %9s %18s  below %g s %s\n", shapes[k].what, seconds,
+                !refused ? "written" : shapes[k].node_bound ? "stopped" : "refused", disjoint_cubes_text(shapes[k]).c_str(), bound,
+                row_holds ? "ok" : "BROKEN");
+  }
+  return holds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--shapes") {
+    const std::string torvane = argc > 2 && argv[2][0] ? argv[2] : TORVANE_PATH;
+    const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 3;
+    char pattern[] = "/tmp/torvane_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    bool failed = false;
+    const bool holds = shapes_series(torvane, pattern, runs, failed);
+    fs::remove_all(pattern);
+    return failed || !holds ? 1 : 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--limits") {
     const std::string torvane = argc > 2 ? argv[2] : TORVANE_PATH;
     char pattern[] = "/tmp/torvane_bench_XXXXXX";
@@ -560,6 +688,8 @@ int main(int argc, char** argv) {
                               scale[6].median() / scale[5].median(), 6, false);
     }
   }
+  if (!failed && largest >= 100000)
+    broken |= !shapes_series(torvane, folder, std::min(runs, 3), failed);
   if (!failed) broken |= !limit_row(torvane, folder, runs, failed);
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -155,6 +156,104 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
     EXPECT_TRUE(ours == expected) << "function " << k << ": " << ours.size() << " cubes, "
                                   << expected.size() << " expected";
   }
+}
+
+// The same on guards over one input or two, of the shapes whose disjoint
+// cubes mostly lie in a cube of the cover met just before (chains of ==,
+// intervals, comparisons nested with and, or and xor): those cubes try
+// only that cube's literals, and the list is still the BDD manager's own.
+TEST(LddCollection, ExpandedCoverOfGuardsOverOneInputIsTheBddManagersOwn) {
+  uint64_t state = 99;
+  auto below = [&state](uint32_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33) % n;
+  };
+  static const char* const comparisons[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
+  static const char* const connectives[] = {" and ", " or ", " xor ", " or "};
+  for (int k = 0; k < 150; ++k) {
+    lddpp_manager m;
+    m.New_var_last("x");
+    m.New_var_last("y");
+    String guard;
+    const uint32_t n = 4 + below(9);
+    for (uint32_t i = 0; i < n; ++i) {
+      String atom = String(below(4) ? "x" : "y") + comparisons[below(6)] + std::to_string(below(12));
+      if (below(5) == 0) atom = "not (" + atom + ")";
+      guard = guard.empty() ? atom
+              : below(2) ? "( " + guard + connectives[below(4)] + atom + " )"
+                         : guard + connectives[below(4)] + atom;
+    }
+    int priority = 0, error = 0;
+    const ldd d = m.Parse_expression(guard, &priority, &error);
+    ASSERT_EQ(error, 0) << guard;
+    std::list<bdd> ours, expected;
+    m.Cover(d.as_bdd(), ours, 1);
+    m.bdd_manager.Bdd_sop(d.as_bdd(), expected, 1);
+    EXPECT_TRUE(ours == expected) << guard << ": " << ours.size() << " cubes, " << expected.size()
+                                  << " expected";
+  }
+}
+
+// The size of the disjoint cover read on the diagram is the size of the
+// BDD manager's mode-0 list: its number of cubes and the literals they hold
+// together, on functions whose disjoint cubes often merge two branches of
+// a test once part of a branch is taken (sums and XORs of random products,
+// and the guards over one input of the torvane shapes, small).
+TEST(LddCollection, DisjointCoverSizeIsTheModeZeroListsSize) {
+  lddpp_manager m;
+  bddpp_manager& b = m.bdd_manager;
+  const int n = 8;
+  std::vector<bdd> variables;
+  for (int v = 0; v < n; ++v) variables.push_back(b.New_var_last("v" + std::to_string(v)));
+  uint64_t state = 1234;
+  auto below = [&state](uint32_t k) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33) % k;
+  };
+  auto expected_size = [&](const bdd& f) {
+    std::list<bdd> cubes;
+    b.Bdd_sop(f, cubes, 0);
+    lddpp_manager::disjoint_cover_size size;
+    std::vector<int> values(static_cast<size_t>(n));
+    for (const bdd& cube : cubes) {
+      ++size.cubes;
+      if (b.Bdd_is_one_tautologic(cube)) continue;
+      b.Bdd_to_literals(cube, values.data());
+      for (int v : values) size.literals += v != 2;
+    }
+    return size;
+  };
+  std::vector<bdd> functions = {b.Bdd_zero(), b.Bdd_one()};
+  for (int k = 0; k < 600; ++k) {
+    bdd f = b.Bdd_zero();
+    const uint32_t products = 1 + below(10);
+    for (uint32_t p = 0; p < products; ++p) {
+      bdd product = b.Bdd_one();
+      const uint32_t literals = 1 + below(4);
+      for (uint32_t l = 0; l < literals; ++l) {
+        const bdd& x = variables[below(n)];
+        product = b.Bdd_and(product, below(2) ? x : b.Bdd_not(x));
+      }
+      f = k % 3 == 2 ? b.Bdd_xor(f, product) : b.Bdd_or(f, product);
+    }
+    functions.push_back(k % 5 == 4 ? b.Bdd_not(f) : f);
+  }
+  // the paths to one of the diagram: what the cubes would be without merges
+  std::function<uint64_t(const bdd&)> paths = [&](const bdd& f) -> uint64_t {
+    if (b.Bdd_is_one_tautologic(f)) return 1;
+    if (b.Bdd_is_zero_tautologic(f)) return 0;
+    return paths(b.Bdd_then(f)) + paths(b.Bdd_else(f));
+  };
+  int merged = 0;
+  for (size_t k = 0; k < functions.size(); ++k) {
+    const lddpp_manager::disjoint_cover_size ours = m.Disjoint_cover_size(functions[k]);
+    const lddpp_manager::disjoint_cover_size expected = expected_size(functions[k]);
+    EXPECT_EQ(ours.cubes, expected.cubes) << "function " << k;
+    EXPECT_EQ(ours.literals, expected.literals) << "function " << k;
+    // a merge makes fewer cubes than the paths of the diagram
+    merged += ours.cubes < paths(functions[k]);
+  }
+  EXPECT_GT(merged, 20);
 }
 
 // A cover refused at any point of its work, the widening of its cubes

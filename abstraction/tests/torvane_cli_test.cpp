@@ -360,8 +360,9 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
 #else
   fs::remove(dir / "out.qel");
   // the same automaton with a guard whose cover takes more than the limit
-  // holds before its bound refuses it (the xor of 200 comparisons)
-  xor_long_guard(dir / "long_guard.qel", 200);
+  // holds before its bound refuses it (the xor of 22 comparisons: its two
+  // million disjoint cubes are all its cover's, each kept whole)
+  xor_long_guard(dir / "long_guard.qel", 22);
   // the guard's diagram is small, but its cover is not: the cover's memory
   // runs out under the limit before its own bound refuses it, cleanly
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
@@ -684,6 +685,113 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
             "torvane: the guard of the transition from \"S\" to \"S\" (line 30) has a sum of "
             "products too large to write\n");
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
+}
+
+// Guards over one input, or over pairs of inputs, whose disjoint covers
+// hold tens of thousands to billions of cubes: sums of products over
+// distinct inputs, intervals of one input, and/or nested to the left, chains
+// of ==, and comparisons nested with and, or and xor. Each is refused with
+// its transition named, nothing written (where listing the disjoint cubes
+// alone passes the cover's step bound, before any is listed); the chain of
+// 50 == passes a node bound of 262,144 while its diagram is built (the
+// constraints -x < -k all come before the constraints x < k, and the diagram
+// keeps apart every set of values k that x may still take). The chain of
+// 14 == (114,688 disjoint cubes, nearly all in a cube of the cover met just
+// before) is written, its 14 products as the process always gave them; so
+// are the smaller ones (their texts are checked by z3_guard_equivalence.py).
+TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
+  auto sums = [](int products) {
+    String guard;
+    for (int i = 0; i < products; ++i)
+      guard += String(i ? " or " : "") + "x" + std::to_string(2 * i) + " < 1 and x" +
+               std::to_string(2 * i + 1) + " < 1";
+    return guard;
+  };
+  auto intervals = [](int n) {
+    String guard;
+    for (int i = 0; i < n; ++i)
+      guard += String(i ? " or " : "") + "x0 >= " + std::to_string(2 * i) + " and x0 < " +
+               std::to_string(2 * i + 1);
+    return guard;
+  };
+  auto left_nested = [](int levels, int inputs) {
+    String guard = "x0 < 0";
+    for (int i = 1; i < levels; ++i)
+      guard = "( " + guard + (i % 2 ? " or " : " and ") + "x" + std::to_string(i % inputs) +
+              " < " + std::to_string(i) + " )";
+    return guard;
+  };
+  auto equalities = [](int n) {
+    String guard;
+    for (int i = 0; i < n; ++i) guard += String(i ? " or " : "") + "x0 == " + std::to_string(i);
+    return guard;
+  };
+  auto mixed = [](int n, int step) {
+    static const char* const connectives[] = {" and ", " or ", " xor "};
+    String guard = "x0 < 0";
+    for (int i = 1; i < n; ++i)
+      guard = "( x0 < " + std::to_string(i * step % n) + connectives[i % 3] + guard + " )";
+    return guard;
+  };
+  enum outcome { written, refused, past_node_bound };
+  struct Case {
+    const char* what;
+    int inputs;
+    String guard;
+    outcome expected;
+    const char* node_bound;  // or none
+    bool slow;               // a billion steps of the cover before the refusal
+    String cover = "";       // the guard written, when known
+  };
+  String chain_cover;  // x == 13 first: -x < -13 and x < 13 come last
+  for (int k = 13; k >= 0; --k)
+    chain_cover += String(k < 13 ? " or " : "") + "not constrainT_" + std::to_string(2 * k + 1) +
+                   " and not constrainT_" + std::to_string(2 * k);
+  const Case cases[] = {
+      {"25 products", 50, sums(25), refused, nullptr, false},
+      {"25 intervals", 1, intervals(25), refused, nullptr, false},
+      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr, false},
+      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr, false},
+      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr, true},
+      {"14 ==", 1, equalities(14), written, nullptr, false, chain_cover},
+      {"50 ==", 1, equalities(50), past_node_bound, "262144", false},
+      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr, false},
+      {"6 products", 12, sums(6), written, nullptr, false},
+      {"6 intervals", 1, intervals(6), written, nullptr, false},
+      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr, false},
+      {"6 ==", 1, equalities(6), written, nullptr, false},
+      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.slow) continue;  // minutes under the address sanitizer
+#endif
+    std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
+    if (c.node_bound) setenv("TORVANE_MESQUEL_NODE_BOUND", c.node_bound, 1);
+    const Result r = run({"guards", "-t", "out"});
+    unsetenv("TORVANE_MESQUEL_NODE_BOUND");
+    const String transition =
+        "the guard of the transition from \"S\" to \"S\" (line " + std::to_string(28 + c.inputs) + ")";
+    if (c.expected == written) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      if (c.cover.empty())
+        EXPECT_NE(written_guard(dir / "out.qel").find("constrainT_"), String::npos);
+      else
+        EXPECT_EQ(written_guard(dir / "out.qel"), c.cover);
+    } else if (c.expected == refused) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "torvane: " + transition + " has a sum of products too large to write\n");
+      EXPECT_FALSE(fs::exists(dir / "out.qel"));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, transition + " needs more than " + c.node_bound +
+                           " BDD nodes, more than the memory can hold: run stopped!\n");
+      EXPECT_FALSE(fs::exists(dir / "out.qel"));
+    }
+    fs::remove(dir / "out.qel");
+  }
 }
 
 // A guard of 100 comparisons of one input joined by or, with xor in place

@@ -330,6 +330,45 @@ CANCELLING = [
 ]
 
 
+def shape_guards():
+    """Guards over one input, or pairs of inputs, of the shapes whose disjoint
+    covers grow fastest, small enough to be written: (text, tree) pairs."""
+    def atom(name, op, k):
+        return "%s %s %d" % (name, op, k), cmp(op, [(1, name)], k)
+
+    def join(op, parts):
+        text, tree = parts[0]
+        for t, g in parts[1:]:
+            text, tree = "%s %s %s" % (text, op, t), (op, tree, g)
+        return text, tree
+
+    def nest(op, left, right):
+        return "( %s %s %s )" % (left[0], op, right[0]), (op, left[1], right[1])
+
+    shapes = []
+    names = [n for n, _ in NUMERIC]
+    # sums of products over distinct inputs
+    shapes.append(join("or", [nest("and", atom(names[2 * i], "<", 1), atom(names[2 * i + 1], "<", 1))
+                              for i in range(3)]))
+    # intervals of one input
+    shapes.append(join("or", [nest("and", atom("x", ">=", 2 * i), atom("x", "<", 2 * i + 1))
+                              for i in range(6)]))
+    # and/or nested to the left
+    guard = atom("x", "<", 0)
+    for i in range(1, 12):
+        guard = nest("or" if i % 2 else "and", guard, atom("x", "<", i))
+    shapes.append(guard)
+    # a chain of ==
+    shapes.append(join("or", [atom("y", "==", i) for i in range(6)]))
+    # comparisons of one input nested with and, or and xor
+    for step in (1, 5):
+        guard = atom("y", "<", 0)
+        for i in range(1, 12):
+            guard = nest(["and", "or", "xor"][i % 3], atom("y", "<", i * step % 12), guard)
+        shapes.append(guard)
+    return shapes
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -346,6 +385,15 @@ def main():
             if isinstance(result, list):
                 failures += result
                 continue
+            failures += result[0]
+            guards += result[1]
+            constraints += result[2]
+        shapes = shape_guards()
+        result = check_guards(torvane, folder, "shapes", [t for _, t in shapes],
+                              [text for text, _ in shapes])
+        if isinstance(result, list):
+            failures += result
+        else:
             failures += result[0]
             guards += result[1]
             constraints += result[2]
