@@ -302,6 +302,15 @@ struct Literal_conjunction {
   int32_t iv;
   bdd_rebuild_memo& memo;
 
+  // Find_or_create_bdd_node(index, a, b, t, e, p) with p at 1, the
+  // variable given by its id: the keys made here are well formed by
+  // construction.
+  bdd_node* Node(int32_t var_id, int32_t a, int32_t b, bdd_node* t, bdd_node* e, int32_t& p) {
+    p = a;
+    if (t == m->constant_node && e == m->constant_node && a == b) return t;
+    return m->Make_node(var_id, a * b, t, e);
+  }
+
   // The conjunction with (b, n); p gets the result's link.
   bdd_node* Rec(int32_t b, bdd_node* n, int32_t& p) {
     bdd_node* const c = m->constant_node;
@@ -315,9 +324,7 @@ struct Literal_conjunction {
     }
     const int32_t i = Node_index(m, n);
     if (i > iv) {  // the literal's node over n
-      p = 1;
-      return s == 1 ? m->Find_or_create_bdd_node(iv, b, -1, n, c, p)
-                    : m->Find_or_create_bdd_node(iv, -1, b, c, n, p);
+      return s == 1 ? Node(v->var_id, b, -1, n, c, p) : Node(v->var_id, -1, b, c, n, p);
     }
     if (i == iv) {  // n's side that the literal keeps
       bdd_node* kept = s == 1 ? n->then_node : n->else_node;
@@ -326,9 +333,8 @@ struct Literal_conjunction {
         p = -1;
         return c;
       }
-      p = 1;
-      return s == 1 ? m->Find_or_create_bdd_node(iv, kept_link, -1, kept, c, p)
-                    : m->Find_or_create_bdd_node(iv, -1, kept_link, c, kept, p);
+      return s == 1 ? Node(v->var_id, kept_link, -1, kept, c, p)
+                    : Node(v->var_id, -1, kept_link, c, kept, p);
     }
     if (bdd_node* known = memo.Find(n, b, p)) return known;
     if (Stack_short()) return Continue_deeper([&] { return Rec(b, n, p); });
@@ -340,8 +346,7 @@ struct Literal_conjunction {
       p = t;
       r = tn;
     } else {
-      p = 1;
-      r = m->Find_or_create_bdd_node(i, t, e, tn, en, p);
+      r = Node(n->var_id, t, e, tn, en, p);
     }
     memo.Remember(n, b, r, p);
     return r;
