@@ -317,13 +317,16 @@ private:
     bdd_node* Node() const { return bdd_node_block::Node(static_cast<uint32_t>(word)); }
     uint64_t Fingerprint() const { return word >> kLinkBits; }
   };
+  // The three products are independent (no chain of multiplications on
+  // the way of every lookup); only the top bits are used, which each
+  // product mixes from all the bits of its factor.
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
-    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
-    h = (h ^ (h >> 31)) * 0x94D049BB133111EBull +
-        (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u));
-    h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 32);
+    const uint64_t key =
+        static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u);
+    const uint64_t h = reinterpret_cast<uintptr_t>(t) * 0xBF58476D1CE4E5B9ull ^
+                       reinterpret_cast<uintptr_t>(e) * 0x94D049BB133111EBull ^
+                       (key + 1) * 0xD6E8FEB86659FD93ull;
+    return h + (h << 32);
   }
   static bool Same_key(const bdd_node* n, int32_t var_id, int32_t else_link, const bdd_node* t,
                        const bdd_node* e) {
