@@ -414,6 +414,12 @@ public:
   // link (in-out) is multiplied by then_link and gives the result's link.
   bdd_node* Find_or_create_bdd_node(int32_t index, int32_t then_link, int32_t else_link,
                                     bdd_node* t, bdd_node* e, int32_t& link);
+  // For the package's own walks (defined in bddpp_tables.h): the node
+  // (var_id, else_link, t, e), found in the unique table or made there,
+  // for a key that the walk knows well formed (t and e below the variable,
+  // not both the constant with link +1): Find_or_create_bdd_node without
+  // its checks.
+  inline bdd_node* Make_node(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e);
   void Map_integrate(bdd_node* n);  // enters n, replacing a node of the same key
   void Map_suppress(bdd_node* n);   // removes the node of n's key, if any
   // Frees the nodes no handle or parent refers to (variable nodes and the
@@ -1034,13 +1040,22 @@ private:
   void For_each_listed_node(F visit);
   void Grow_tables();
   void Size_tables();
-  int32_t Take_global_id();
+  inline int32_t Take_global_id();
+  [[noreturn]] void No_global_id_left();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);
   bdd_node* Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g, int32_t h_link,
                               bdd_node* h, int32_t& link);
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
+  // The recursion of Apply_rec on edges: a node's address with bit 0 set
+  // for link -1 (see bddpp_apply.cpp). A disjunction runs as the
+  // conjunction of the complements; DISJUNCTION only tells the report of
+  // an internal error which operation it was.
+  template <bool DISJUNCTION>
+  uintptr_t And_edges(uintptr_t f, uintptr_t g);
+  template <bool DISJUNCTION>
+  uintptr_t And_step(uintptr_t f, uintptr_t g);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
                             bdd_walk_memo<std::pair<bdd_node*, int32_t>>* memo);
   // Sets the definition of the variable of that id (held by a reference).

@@ -26,45 +26,123 @@ static inline int32_t Node_index(const bddpp_manager* m, const bdd_node* n) {
   return n->var_id < 0 ? -1 : m->id_to_index[n->var_id];
 }
 
-// Terminal cases of the conjunction (DISJUNCTION false) or disjunction of
-// (a, n1) and (b, n2), in their fixed order: returns the result node and
-// sets p, or returns null when the operands need the recursive step.
+// The recursion works on edges: a node's address (a multiple of 4) with
+// bit 0 set for link -1, so that a step takes and gives one register. A
+// disjunction is the complement of the conjunction of the complements,
+// which makes the same nodes in the same order (each node's else link is
+// the product of its children's links, the same for both) and shares its
+// computed-table entries.
+namespace {
+using edge = uintptr_t;
+static_assert(alignof(bdd_node) >= 2, "bit 0 of a node's address is free");
+inline edge Edge_of(const bdd_node* n, int32_t link) {
+  return reinterpret_cast<uintptr_t>(n) | (link < 0 ? 1u : 0u);
+}
+inline bdd_node* Node_of(edge x) { return reinterpret_cast<bdd_node*>(x & ~uintptr_t(1)); }
+inline int32_t Link_of(edge x) { return x & 1 ? -1 : 1; }
+}  // namespace
+
+// Terminal cases of the conjunction of f and g, then the recursive step.
 template <bool DISJUNCTION>
-static inline bdd_node* Terminal_case(bdd_node* c, int32_t a, bdd_node* n1, int32_t b,
-                                      bdd_node* n2, int32_t& p) {
-  const int32_t absorbing = DISJUNCTION ? 1 : -1;
-  if (!n1 || !n2) return nullptr;
-  if (n1 == c) {
-    if (a == -absorbing) {
-      p = b;
-      return n2;
-    }
-    p = absorbing;
-    return c;
-  }
-  if (n2 == c) {
-    if (b == -absorbing) {
-      p = a;
-      return n1;
-    }
-    p = absorbing;
-    return c;
-  }
-  if (n1 == n2) {
-    p = a == b ? a : absorbing;
-    return a == b ? n1 : c;
-  }
-  return nullptr;
+inline uintptr_t bddpp_manager::And_edges(uintptr_t f, uintptr_t g) {
+  const edge one = reinterpret_cast<uintptr_t>(constant_node), zero = one | 1;
+  const edge n1 = f & ~edge(1), n2 = g & ~edge(1);
+  if (n1 == one) return f == one ? g : zero;
+  if (n2 == one) return g == one ? f : zero;
+  if (n1 == n2) return f == g ? f : zero;
+  return And_step<DISJUNCTION>(f, g);
 }
 
-// Recursive step of the conjunction (DISJUNCTION false) or disjunction of
-// the pairs (a, n1) and (b, n2). Returns the result node; p gets its link.
-// A disjunction is cached as the conjunction of the complements, which
-// builds the same nodes, so both share one cache entry.
+// Recursive step of the conjunction of the edges f and g, neither a
+// terminal case: computed-table lookup (operands in a fixed order),
+// cofactors on the top variable, the then and the else recursion (in that
+// order: node numbering depends on it), the unique-table insertion, the
+// computed-table insertion.
+template <bool DISJUNCTION>
+uintptr_t bddpp_manager::And_step(uintptr_t f, uintptr_t g) {
+  bdd_node* const n1 = Node_of(f);
+  bdd_node* const n2 = Node_of(g);
+  // The operand nodes are fetched meanwhile: a miss reads them next.
+  __builtin_prefetch(n1);
+  __builtin_prefetch(n2);
+  const bool f_low = n1 < n2;
+  bdd_node* lo = f_low ? n1 : n2;
+  bdd_node* hi = f_low ? n2 : n1;
+  const edge le = f_low ? f : g, he = f_low ? g : f;
+  const uint32_t tag =
+      bdd_computed_table::CONJUNCTION | ((le & 1) ? 0u : 1u) | ((he & 1) ? 0u : 2u);
+  // A pair of nodes that each have one reference is met again only
+  // through the pair of their parents, whose own entry answers first: such
+  // a pair is neither looked up nor entered, which leaves the table to the
+  // pairs that do come back.
+  const bool cached = caches_on && (n1->ref_count != 1 || n2->ref_count != 1);
+  bdd_computed_table::Place place{};
+  if (cached) {
+    place = computed->Locate(lo, hi, tag);
+    bdd_node* known;
+    int32_t link;
+    if (computed->Find_at(place, tag, known, link)) return Edge_of(known, link);
+  }
+  if (Stack_short()) return Continue_deeper([&] { return And_step<DISJUNCTION>(f, g); });
+
+  const int32_t v1 = n1->var_id, v2 = n2->var_id;
+  const int32_t i1 = id_to_index[v1];
+  const int32_t i2 = id_to_index[v2];
+  const edge c1 = f & 1, c2 = g & 1;
+  edge t1 = f, e1 = f, t2 = g, e2 = g;
+  if (i1 <= i2) {
+    t1 = reinterpret_cast<uintptr_t>(static_cast<bdd_node*>(n1->then_node)) | c1;
+    e1 = reinterpret_cast<uintptr_t>(static_cast<bdd_node*>(n1->else_node)) |
+         (c1 ^ (n1->else_link < 0 ? 1u : 0u));
+    __builtin_prefetch(Node_of(e1));
+  }
+  if (i2 <= i1) {
+    t2 = reinterpret_cast<uintptr_t>(static_cast<bdd_node*>(n2->then_node)) | c2;
+    e2 = reinterpret_cast<uintptr_t>(static_cast<bdd_node*>(n2->else_node)) |
+         (c2 ^ (n2->else_link < 0 ? 1u : 0u));
+    __builtin_prefetch(Node_of(e2));
+  }
+  edge tn, en;
+  int32_t var_id;
+  if (i1 < i2) {
+    var_id = v1;
+    tn = And_edges<DISJUNCTION>(t1, g);
+    en = And_edges<DISJUNCTION>(e1, g);
+  } else if (i1 > i2) {
+    var_id = v2;
+    tn = And_edges<DISJUNCTION>(t2, f);
+    en = And_edges<DISJUNCTION>(e2, f);
+  } else {
+    var_id = v1;
+    tn = And_edges<DISJUNCTION>(t1, t2);
+    en = And_edges<DISJUNCTION>(e1, e2);
+  }
+  edge r;
+  if (tn == en) {
+    r = tn;
+    // A node made here sits at the step's variable by construction; only a
+    // child taken whole needs checking.
+    bdd_node* rn = Node_of(r);
+    if (rn != constant_node) {
+      const int32_t ir = id_to_index[rn->var_id];
+      if (ir < i1 && ir < i2) {
+        const int32_t s = DISJUNCTION ? -1 : 1;
+        Internal_error_dump(DISJUNCTION, s * Link_of(f), n1, s * Link_of(g), n2, s * Link_of(r), rn);
+      }
+    }
+  } else {
+    bdd_node* n = Make_node(var_id, (tn ^ en) & 1 ? -1 : 1, Node_of(tn), Node_of(en));
+    r = reinterpret_cast<uintptr_t>(n) | (tn & 1);
+  }
+  if (cached) computed->Insert(place, lo, hi, tag, Node_of(r), Link_of(r));
+  return r;
+}
+
+// The conjunction (DISJUNCTION false) or disjunction of the pairs (a, n1)
+// and (b, n2). Returns the result node; p gets its link.
 template <bool DISJUNCTION>
 bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
                                    int32_t& p) {
-  bdd_node* const c = constant_node;
   if (!n1 || !n2) {
     if (DISJUNCTION) {
       std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference\n";
@@ -75,89 +153,10 @@ bdd_node* bddpp_manager::Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node*
     }
     std::exit(1);
   }
-  bdd_node* r = Terminal_case<DISJUNCTION>(c, a, n1, b, n2, p);
-  if (r) return r;
-
-  // Cache lookup, operands in a fixed order, disjunctions as conjunctions.
-  // The operand nodes are fetched meanwhile: a miss reads them next.
-  __builtin_prefetch(n1);
-  __builtin_prefetch(n2);
-  bdd_node* lo = n1 < n2 ? n1 : n2;
-  bdd_node* hi = n1 < n2 ? n2 : n1;
-  int32_t la = n1 < n2 ? a : b;
-  int32_t lb = n1 < n2 ? b : a;
-  if (DISJUNCTION) {
-    la = -la;
-    lb = -lb;
-  }
-  const uint32_t tag = bdd_computed_table::CONJUNCTION | (la > 0 ? 1u : 0u) | (lb > 0 ? 2u : 0u);
-  // A pair of nodes that each have one reference is met again only
-  // through the pair of their parents, whose own entry answers first: such
-  // a pair is neither looked up nor entered, which leaves the table to the
-  // pairs that do come back.
-  const bdd_computed_table::Place place = computed->Locate(lo, hi, tag);
-  const bool cached = caches_on && (n1->ref_count != 1 || n2->ref_count != 1);
-  if (cached && computed->Find_at(place, tag, r, p)) {
-    if (DISJUNCTION) p = -p;
-    return r;
-  }
-  if (Stack_short())
-    return Continue_deeper([&] { return Apply_rec<DISJUNCTION>(a, n1, b, n2, p); });
-
-  // Cofactors on the top variable and the two recursive calls, then part
-  // first (terminal cases are settled here without a call).
-  const int32_t i1 = Node_index(this, n1);
-  const int32_t i2 = Node_index(this, n2);
-  bdd_node *t1 = n1, *e1 = n1, *t2 = n2, *e2 = n2;
-  int32_t ea = a, eb = b, index;
-  if (i1 <= i2) {
-    t1 = n1->then_node;
-    e1 = n1->else_node;
-    ea = a * n1->else_link;
-    __builtin_prefetch(e1);
-  }
-  if (i2 <= i1) {
-    t2 = n2->then_node;
-    e2 = n2->else_node;
-    eb = b * n2->else_link;
-    __builtin_prefetch(e2);
-  }
-  int32_t t = 1, e = 1;
-  bdd_node *tn, *en;
-  if (i1 < i2) {
-    index = i1;
-    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, n2, t)))
-      tn = Apply_rec<DISJUNCTION>(a, t1, b, n2, t);
-    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, b, n2, e)))
-      en = Apply_rec<DISJUNCTION>(ea, e1, b, n2, e);
-  } else if (i1 > i2) {
-    index = i2;
-    if (!(tn = Terminal_case<DISJUNCTION>(c, b, t2, a, n1, t)))
-      tn = Apply_rec<DISJUNCTION>(b, t2, a, n1, t);
-    if (!(en = Terminal_case<DISJUNCTION>(c, eb, e2, a, n1, e)))
-      en = Apply_rec<DISJUNCTION>(eb, e2, a, n1, e);
-  } else {
-    index = i1;
-    if (!(tn = Terminal_case<DISJUNCTION>(c, a, t1, b, t2, t)))
-      tn = Apply_rec<DISJUNCTION>(a, t1, b, t2, t);
-    if (!(en = Terminal_case<DISJUNCTION>(c, ea, e1, eb, e2, e)))
-      en = Apply_rec<DISJUNCTION>(ea, e1, eb, e2, e);
-  }
-  if (tn == en && t == e) {
-    p = t;
-    r = tn;
-    // A node from Find_or_create_bdd_node sits at `index` by construction;
-    // only a child taken whole needs checking.
-    if (r->var_id != -1) {
-      int32_t ir = Node_index(this, r);
-      if (ir < i1 && ir < i2) Internal_error_dump(DISJUNCTION, a, n1, b, n2, p, r);
-    }
-  } else {
-    p = 1;
-    r = Find_or_create_bdd_node(index, t, e, tn, en, p);
-  }
-  if (cached) computed->Insert(place, lo, hi, tag, r, DISJUNCTION ? -p : p);
-  return r;
+  const int32_t s = DISJUNCTION ? -1 : 1;
+  const edge r = And_edges<DISJUNCTION>(Edge_of(n1, s * a), Edge_of(n2, s * b));
+  p = s * Link_of(r);
+  return Node_of(r);
 }
 
 bdd_node* bddpp_manager::Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2,
@@ -256,12 +255,20 @@ bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_no
   bdd_node* const c = constant_node;
   if (Node_index(this, g) <= index && g != c) return nullptr;
   if (Node_index(this, h) <= index && h != c) return nullptr;
+  // Find_or_create_bdd_node at `index` over (a, t) and (b, e), whose checks
+  // the two above stand for: p gets the result's link.
+  const int32_t var_id = index_to_id[index];
+  auto node = [this, c, var_id](int32_t a, int32_t b, bdd_node* t, bdd_node* e, int32_t& p) {
+    p = a;
+    if (t == c && e == c && a == b) return c;
+    return Make_node(var_id, a * b, t, e);
+  };
   // f and g: g on the then side, zero on the else side
   int32_t left_link = 1;
-  bdd_node* left = Find_or_create_bdd_node(index, g_link, -1, g, c, left_link);
+  bdd_node* left = node(g_link, -1, g, c, left_link);
   // not f and h: zero on the then side, h on the else side
   int32_t right_link = 1;
-  bdd_node* right = Find_or_create_bdd_node(index, -1, h_link, c, h, right_link);
+  bdd_node* right = node(-1, h_link, c, h, right_link);
   // their disjunction
   if (left == c && left_link == -1) {
     link = right_link;
@@ -279,8 +286,7 @@ bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_no
     link = g_link;
     return g;
   }
-  link = 1;
-  return Find_or_create_bdd_node(index, g_link, h_link, g, h, link);
+  return node(g_link, h_link, g, h, link);
 }
 
 namespace {
@@ -296,6 +302,15 @@ struct Literal_conjunction {
   int32_t iv;
   bdd_rebuild_memo& memo;
 
+  // Find_or_create_bdd_node(index, a, b, t, e, p) with p at 1, the
+  // variable given by its id: the keys made here are well formed by
+  // construction.
+  bdd_node* Node(int32_t var_id, int32_t a, int32_t b, bdd_node* t, bdd_node* e, int32_t& p) {
+    p = a;
+    if (t == m->constant_node && e == m->constant_node && a == b) return t;
+    return m->Make_node(var_id, a * b, t, e);
+  }
+
   // The conjunction with (b, n); p gets the result's link.
   bdd_node* Rec(int32_t b, bdd_node* n, int32_t& p) {
     bdd_node* const c = m->constant_node;
@@ -309,9 +324,7 @@ struct Literal_conjunction {
     }
     const int32_t i = Node_index(m, n);
     if (i > iv) {  // the literal's node over n
-      p = 1;
-      return s == 1 ? m->Find_or_create_bdd_node(iv, b, -1, n, c, p)
-                    : m->Find_or_create_bdd_node(iv, -1, b, c, n, p);
+      return s == 1 ? Node(v->var_id, b, -1, n, c, p) : Node(v->var_id, -1, b, c, n, p);
     }
     if (i == iv) {  // n's side that the literal keeps
       bdd_node* kept = s == 1 ? n->then_node : n->else_node;
@@ -320,9 +333,8 @@ struct Literal_conjunction {
         p = -1;
         return c;
       }
-      p = 1;
-      return s == 1 ? m->Find_or_create_bdd_node(iv, kept_link, -1, kept, c, p)
-                    : m->Find_or_create_bdd_node(iv, -1, kept_link, c, kept, p);
+      return s == 1 ? Node(v->var_id, kept_link, -1, kept, c, p)
+                    : Node(v->var_id, -1, kept_link, c, kept, p);
     }
     if (bdd_node* known = memo.Find(n, b, p)) return known;
     if (Stack_short()) return Continue_deeper([&] { return Rec(b, n, p); });
@@ -334,8 +346,7 @@ struct Literal_conjunction {
       p = t;
       r = tn;
     } else {
-      p = 1;
-      r = m->Find_or_create_bdd_node(i, t, e, tn, en, p);
+      r = Node(n->var_id, t, e, tn, en, p);
     }
     memo.Remember(n, b, r, p);
     return r;

@@ -373,14 +373,9 @@ bddpp_manager::~bddpp_manager() {
   delete pool;
 }
 
-// The global id of the next node, counted as given. Ids are 32-bit: the
-// manager stops the program rather than give one twice.
-int32_t bddpp_manager::Take_global_id() {
-  if (next_global_id == INT32_MAX) {
-    std::cerr << "FATAL ERROR: bddpp_manager: no global id left for a new node\n";
-    std::exit(1);
-  }
-  return next_global_id++;
+void bddpp_manager::No_global_id_left() {
+  std::cerr << "FATAL ERROR: bddpp_manager: no global id left for a new node\n";
+  std::exit(1);
 }
 
 void bddpp_manager::Set_caches(bool on) {
@@ -553,21 +548,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
     std::cerr << "\n";
     std::exit(1);
   }
-  int32_t var_id = index_to_id[index];
-  if (bdd_node* found = unique_table->Find(var_id, r, t, e)) return found;
-  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
-  // Memory is asked for before anything changes: a request that fails
-  // leaves every table and count as it was. The node is whole, its
-  // children counting it, when it is entered.
-  unique_table->Make_room();
-  void* place = pool->Allocate();
-  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, r, t, e);
-  ++t->ref_count;
-  ++e->ref_count;
-  unique_table->Insert_missed(n);
-  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
-    Count_live_nodes();
-  return n;
+  return Make_node(index_to_id[index], r, t, e);
 }
 
 void bddpp_manager::Node_refusal_point() {

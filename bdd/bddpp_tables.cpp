@@ -41,12 +41,11 @@ static const size_t kLargeBlock = kMappedBlock;
 static const size_t kOwnPagesBlock = size_t(1) << 18;
 static const size_t kPage = 4096;
 
-// The length of the mapping of a block: whole huge pages from 2 MB on,
-// whole pages below.
-static size_t Mapped_length(size_t bytes) {
-  const size_t unit = bytes >= kMappedBlock ? kLargeBlock : kPage;
-  return (bytes + unit - 1) & ~(unit - 1);
-}
+// The length of the mapping of a block: whole pages. A block of 2 MB or
+// more lies on huge pages up to its last whole huge page, and on small
+// pages past it: a huge page is resident whole from its first byte
+// written, so a table of 3 MB on huge pages alone would hold 4.
+static size_t Mapped_length(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
 // The countdown of bdd_refuse_allocation (0: none refused).
 static std::atomic<int64_t> requests_before_refusal{0};
@@ -59,7 +58,7 @@ static bool Refused() {
   return requests_before_refusal.fetch_sub(1) == 1;
 }
 
-// A mapping of that length (a multiple of 2 MB) aligned on 2 MB.
+// A mapping of that length (whole pages) aligned on 2 MB.
 static char* Map_aligned(size_t length) {
   if (Refused()) throw std::bad_alloc();
   void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
@@ -69,7 +68,7 @@ static char* Map_aligned(size_t length) {
   char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
                                     ~(kLargeBlock - 1));
   if (p != first) munmap(first, static_cast<size_t>(p - first));
-  size_t tail = kLargeBlock - static_cast<size_t>(p - first);
+  const size_t tail = kLargeBlock - static_cast<size_t>(p - first);
   if (tail) munmap(p + length, tail);
   return p;
 }
@@ -82,7 +81,7 @@ void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
     char* p;
     if (bytes >= kMappedBlock) {
       p = Map_aligned(length);
-      Advise_huge_pages(p, length);
+      Advise_huge_pages(p, length & ~(kLargeBlock - 1));
     } else {
       void* raw = Refused() ? MAP_FAILED
                             : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -398,9 +397,11 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // peak where half of that does (the 12-bit multiplier takes 3M slots
 // instead of 4M and peaks at 81 MB instead of 89; the 13-bit one, whose
 // live nodes pass what 8M slots hold, takes 12M instead of 16M and peaks
-// at 260 MB instead of 292). A home slot is the fingerprint scaled to the
+// at 260 MB instead of 292; the n-queens for n = 9, whose live nodes
+// pass what 128K slots hold, take 192K slots instead of 256K and peak at
+// 6.6 MB instead of 7.4). A home slot is the fingerprint scaled to the
 // size, so any size serves.
-static constexpr size_t kHugeTable = size_t(1) << 21;
+static constexpr size_t kHugeTable = size_t(1) << 17;
 static size_t huge_table = kHugeTable;
 
 void bdd_set_huge_table(size_t slots) { huge_table = slots ? slots : kHugeTable; }

@@ -317,13 +317,16 @@ private:
     bdd_node* Node() const { return bdd_node_block::Node(static_cast<uint32_t>(word)); }
     uint64_t Fingerprint() const { return word >> kLinkBits; }
   };
+  // The three products are independent (no chain of multiplications on
+  // the way of every lookup); only the top bits are used, which each
+  // product mixes from all the bits of its factor.
   static uint64_t Hash(int32_t var_id, int32_t else_link, const bdd_node* t, const bdd_node* e) {
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
-    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull + reinterpret_cast<uintptr_t>(e);
-    h = (h ^ (h >> 31)) * 0x94D049BB133111EBull +
-        (static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u));
-    h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 32);
+    const uint64_t key =
+        static_cast<uint64_t>(static_cast<uint32_t>(var_id)) << 1 | (else_link > 0 ? 1u : 0u);
+    const uint64_t h = reinterpret_cast<uintptr_t>(t) * 0xBF58476D1CE4E5B9ull ^
+                       reinterpret_cast<uintptr_t>(e) * 0x94D049BB133111EBull ^
+                       (key + 1) * 0xD6E8FEB86659FD93ull;
+    return h + (h << 32);
   }
   static bool Same_key(const bdd_node* n, int32_t var_id, int32_t else_link, const bdd_node* t,
                        const bdd_node* e) {
@@ -374,6 +377,32 @@ private:
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };
+
+// The global id of the next node, counted as given. Ids are 32-bit: the
+// manager stops the program rather than give one twice.
+inline int32_t bddpp_manager::Take_global_id() {
+  if (__builtin_expect(next_global_id == INT32_MAX, 0)) No_global_id_left();
+  return next_global_id++;
+}
+
+inline bdd_node* bddpp_manager::Make_node(int32_t var_id, int32_t else_link, bdd_node* t,
+                                          bdd_node* e) {
+  if (t == constant_node && e == constant_node) return var_nodes[var_id];
+  if (bdd_node* found = unique_table->Find(var_id, else_link, t, e)) return found;
+  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
+  // Memory is asked for before anything changes: a request that fails
+  // leaves every table and count as it was. The node is whole, its
+  // children counting it, when it is entered.
+  unique_table->Make_room();
+  void* place = pool->Allocate();
+  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, else_link, t, e);
+  ++t->ref_count;
+  ++e->ref_count;
+  unique_table->Insert_missed(n);
+  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
+    Count_live_nodes();
+  return n;
+}
 
 template <class F>
 void bddpp_manager::For_each_listed_node(F visit) {
@@ -452,7 +481,7 @@ private:
 
 // The computed table: a direct-mapped cache of results of the recursive
 // operations, keyed on two nodes and a tag (operation and links). It holds
-// node links (see bdd_node_ref), so it is emptied whenever nodes are freed.
+// node addresses, so it is emptied whenever nodes are freed.
 class bdd_computed_table {
 public:
   enum : uint32_t { CONJUNCTION = 0, LITERAL_COFACTOR = 4 };
@@ -463,37 +492,38 @@ public:
 
   // Looks the key up; on a hit sets r and link and returns true.
   bool Find(const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node*& r, int32_t& link) const {
-    return Find_at(Place{Slot(f, g, tag), mask, Link(f), Link(g)}, tag, r, link);
+    return Find_at(Place{Slot(f, g, tag), mask, f, g}, tag, r, link);
   }
-  // The place of a key's entry and the key's links, kept between the
+  // The place of a key's entry and the key's nodes, kept between the
   // lookup and the insertion of a recursive step that looks up, computes
   // and inserts.
   struct Place {
     size_t slot;
     size_t mask;
-    uint32_t f, g;
+    const bdd_node* f;
+    const bdd_node* g;
   };
   // The place of the key's entry, whose line is fetched meanwhile.
   Place Locate(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
-    const Place place{Slot(f, g, tag), mask, Link(f), Link(g)};
+    const Place place{Slot(f, g, tag), mask, f, g};
     __builtin_prefetch(&entries[place.slot]);
     return place;
   }
   // Find, at a place that Locate gave.
   bool Find_at(const Place& place, uint32_t tag, bdd_node*& r, int32_t& link) const {
     const Entry& x = entries[place.slot];
-    if (x.f != place.f || x.g != place.g || x.stamp >> 1 != (generation << 3 | tag)) return false;
-    r = bdd_node_block::Node(x.r);
-    link = x.stamp & 1 ? -1 : 1;
+    if (x.f != place.f || x.g != place.g || x.stamp != (generation << 3 | tag)) return false;
+    r = reinterpret_cast<bdd_node*>(x.r & ~uintptr_t(1));
+    link = x.r & 1 ? -1 : 1;
     return true;
   }
   void Insert(const Place& place, bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r,
               int32_t link) {
     // The table may have widened in between: the place is then worked out again.
-    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), place.f, place.g, tag, r, link);
+    Insert_at(place.mask == mask ? place.slot : Slot(f, g, tag), f, g, tag, r, link);
   }
   void Insert(bdd_node* f, bdd_node* g, uint32_t tag, bdd_node* r, int32_t link) {
-    Insert_at(Slot(f, g, tag), Link(f), Link(g), tag, r, link);
+    Insert_at(Slot(f, g, tag), f, g, tag, r, link);
   }
   // Starts a new top-level operation: the count of insertions that tells a
   // table too small for the operation starts again.
@@ -509,17 +539,21 @@ public:
   void Reset(size_t nodes);
 
 private:
+  // Node addresses rather than links (see bdd_node_ref): a step then
+  // works no link out, at the cost of an entry twice as large.
   struct Entry {  // all-zero is the empty entry
-    uint32_t f, g, r;  // links
-    uint32_t stamp;    // generation, operation tag (3 bits), 1 for the result's link -1
+    const bdd_node* f;
+    const bdd_node* g;
+    uintptr_t r;     // the result's address, bit 0 set for its link -1
+    uint32_t stamp;  // generation, operation tag (3 bits)
   };
-  static uint32_t Link(const bdd_node* n) { return bdd_node_block::Link(n); }
-  void Insert_at(size_t slot, uint32_t f, uint32_t g, uint32_t tag, bdd_node* r, int32_t link) {
+  void Insert_at(size_t slot, const bdd_node* f, const bdd_node* g, uint32_t tag, bdd_node* r,
+                 int32_t link) {
     Entry& x = entries[slot];
     x.f = f;
     x.g = g;
-    x.r = Link(r);
-    x.stamp = (generation << 3 | tag) << 1 | (link < 0 ? 1u : 0u);
+    x.r = reinterpret_cast<uintptr_t>(r) | (link < 0 ? 1u : 0u);
+    x.stamp = generation << 3 | tag;
     if (++inserts > kThrashFactor * (mask + 1)) Widen();
   }
   size_t Slot(const bdd_node* f, const bdd_node* g, uint32_t tag) const {
