@@ -192,11 +192,10 @@ String finding_end(bddpp_manager& manager, const bdd& f, int mode, const String&
 // The text under way when the budget runs out is written whole, so that a
 // check passes the budget by one text at most (some 10 million units), and
 // a check that stays within it writes what it wrote without it. The guards
-// of the self-loops of the auto-completion form are texts of the check
-// too: one asked for once the budget is spent is not written, and its
-// state is named as one whose guard passes its own bound, the self-loop
-// not added (they took some 700 MB for 80 states). Some 2^25 units take 1
-// to 10 s.
+// of the self-loops of the auto-completion form are what that form makes,
+// not findings: each is written under its own bound whatever the budget,
+// and counted against it, so that the overlaps after it are named. Some
+// 2^25 units take 1 to 10 s.
 const int64_t check_text_budget = int64_t(1) << 25;
 
 // The budget of one check's texts, counted from where the manager's cover
@@ -348,10 +347,8 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
         const bdd d = disjunction(manager, restricted);
         if (!manager.Bdd_is_tautology(d, 1)) {
             const bdd missing = manager.Bdd_not(d);
-            const bool within_budget = !budget.spent();
             bool printed = false;
-            const String guard =
-                within_budget ? finding_text(manager, missing, 0, name, printed) : "";
+            const String guard = finding_text(manager, missing, 0, name, printed);
             budget.count(guard);
             if (printed) {
                 qel_tpen_transition loop(j, j, 0.0, 0.0);
@@ -360,8 +357,7 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
             } else {
                 // a guard too large to write completes nothing
                 std::cerr << "ERROR: in state " << name << " :\n" << "  behavior not defined"
-                          << (within_budget ? not_printed(0) : String(budget_spent))
-                          << ": no self-loop added\n" << std::endl;
+                          << not_printed(0) << ": no self-loop added\n" << std::endl;
                 result = 0;
             }
         }

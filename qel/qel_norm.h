@@ -525,8 +525,8 @@ public:
     // pass it is not added (the result is then 0). The texts of one call
     // share one budget of work as well: a finding asked for once it is
     // spent is named without its text (its state, and the two transitions
-    // of an overlap by their indices in the table), and a self-loop whose
-    // guard is asked for then is not added.
+    // of an overlap by their indices in the table); the self-loops' guards
+    // count against it but are written whatever it holds.
     bool expression_valide(const String& guard) const;
     int test_determinisme(String& report) const;
     int test_determinisme_avec_auto_completion();

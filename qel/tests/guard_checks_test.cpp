@@ -784,49 +784,39 @@ TEST(Determinism, FindingsPastTheCheckBudgetAreNamedWithoutText) {
     }
 }
 
-// The auto-completion form: the overlaps on the error stream, and the
-// self-loops, bounded by one budget; a state whose self-loop's guard is
-// asked for once the budget is spent is named, the self-loop not added.
+// The auto-completion form: every state gets its self-loop whatever the
+// budget, whose guards count against it; the overlaps past the budget are
+// named without their text.
 TEST(Determinism, AutoCompletionPastTheCheckBudget) {
     const int states = 18;
     auto f = budget_model(states, 2, false, true);
     const int before = f->nbr_transitions();
     int result = -1;
     const String err = stderr_of([&] { result = f->test_determinisme_avec_auto_completion(); });
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 0);  // the overlaps
     const auto found = findings_of(err);
-    // the states completed, each with its overlap printed
-    const int completed = f->nbr_transitions() - before;
-    EXPECT_GT(completed, states / 2);
-    EXPECT_LT(completed, states);
-    for (int s = 0; s < completed; ++s) {
+    ASSERT_EQ(f->nbr_transitions() - before, states);
+    for (int s = 0; s < states; ++s) {
         const qel_tpen_transition& loop = f->ma_table_transitions()[before + s];
         EXPECT_EQ(loop.mon_ident_etat_amont(), s);
         EXPECT_TRUE(same_function(loop.ma_receptivite(), "not (" + no_loop_guard(s) + ")"));
     }
-    size_t i = 0;
+    ASSERT_EQ(found.size(), size_t(states));  // one overlap a state
+    int first_named = states;
     for (int s = 0; s < states; ++s) {
-        ASSERT_LT(i, found.size());
-        EXPECT_EQ(found[i].state, "S" + std::to_string(s));
-        if (s >= completed) {
-            EXPECT_EQ(found[i].line, "  behavior not defined" + budget_spent +
-                                         ": no self-loop added");
-            ++i;
-        }
-        ASSERT_LT(i, found.size());
+        EXPECT_EQ(found[s].state, "S" + std::to_string(s));
         const String pair = "(transitions " + std::to_string(1 + 2 * s) + " and " +
                             std::to_string(2 + 2 * s) + ")";
-        if (found[i].text.empty())
-            EXPECT_EQ(found[i].line, "  several behaviors possible " + pair + budget_spent);
-        else
-            EXPECT_TRUE(same_function(found[i].text, no_loop_guard(s)));
-        // the overlap of a state past the budget is named without its text
-        if (s >= completed) {
-            EXPECT_TRUE(found[i].text.empty());
+        if (found[s].text.empty()) {
+            EXPECT_EQ(found[s].line, "  several behaviors possible " + pair + budget_spent);
+            first_named = std::min(first_named, s);
+        } else {
+            EXPECT_TRUE(same_function(found[s].text, no_loop_guard(s)));
+            EXPECT_LT(s, first_named);  // no text after the first one named
         }
-        ++i;
     }
-    EXPECT_EQ(i, found.size());
+    EXPECT_GT(first_named, 0);
+    EXPECT_LT(first_named, states);
 }
 
 }  // namespace
