@@ -315,10 +315,23 @@ class cube_widener {
   // or 0; -1 once the walk has taken more than `left` steps.
   int is_one(int32_t k, int64_t& left) {
     ++one_stamp_;
+    return walk_to_one(
+        k, [](int8_t v) { return v == absent || v == free; }, one_stamp_, one_stamp_of_,
+        one_value_, left);
+  }
+
+  // Whether function k is the constant one under the values, the variables
+  // for which `both` holds taking both sides, walking with a stack of its
+  // own (a diagram may be deeper than the call stack) until the first path
+  // to zero: 1 or 0, the functions met remembered under `stamp`; -1 once
+  // the walk has taken more than `left` steps.
+  template <typename Both>
+  int walk_to_one(int32_t k, Both both_sides, uint32_t stamp, std::vector<uint32_t>& stamp_of,
+                  std::vector<uint8_t>& value_of, int64_t& left) {
     std::vector<std::pair<int32_t, uint8_t>>& stack = implies_stack_;
     stack.clear();
     stack.emplace_back(k, 0);
-    bool last = false;
+    bool last = false;  // the result of the call that ended last
     while (!stack.empty()) {
       ++steps_;
       if (--left < 0) return -1;
@@ -330,14 +343,14 @@ class cube_widener {
         continue;
       }
       const size_t slot = static_cast<size_t>(at);
-      if (stage == 0 && one_stamp_of_[slot] == one_stamp_) {
-        last = one_value_[slot] != 0;
+      if (stage == 0 && stamp_of[slot] == stamp) {
+        last = value_of[slot] != 0;
         stack.pop_back();
         continue;
       }
       const function_table::entry& e = table_[at];
       const int8_t v = value(e.index);
-      const bool both = v == absent || v == free;
+      const bool both = both_sides(v);
       if (stage == 0) {
         stack.back().second = 1;
         stack.emplace_back(both ? e.then_side : (v ? e.then_side : e.else_side), 0);
@@ -348,8 +361,8 @@ class cube_widener {
         stack.emplace_back(e.else_side, 0);
         continue;
       }
-      one_stamp_of_[slot] = one_stamp_;
-      one_value_[slot] = last ? 1 : 0;
+      stamp_of[slot] = stamp;
+      value_of[slot] = last ? 1 : 0;
       stack.pop_back();
     }
     return last ? 1 : 0;
@@ -442,45 +455,13 @@ class cube_widener {
       reached_bits_[w] = 0;
   }
 
-  // Whether function k, under the cube's own values, is the constant one;
-  // with a stack of its own, as a diagram may be deeper than the call stack.
+  // Whether function k, under the cube's own values, is the constant one
+  // (an absent variable takes both).
   bool implies(int32_t k) {
-    std::vector<std::pair<int32_t, uint8_t>>& stack = implies_stack_;
-    stack.clear();
-    stack.emplace_back(k, 0);
-    bool last = false;  // the result of the call that ended last
-    while (!stack.empty()) {
-      ++steps_;
-      const int32_t at = stack.back().first;
-      const uint8_t stage = stack.back().second;
-      if (at < 0) {
-        last = at == function_table::one;
-        stack.pop_back();
-        continue;
-      }
-      const size_t slot = static_cast<size_t>(at);
-      if (stage == 0 && implies_stamp_[slot] == stamp_) {
-        last = implies_[slot] != 0;
-        stack.pop_back();
-        continue;
-      }
-      const function_table::entry& e = table_[at];
-      const int8_t v = value(e.index);
-      if (stage == 0) {
-        stack.back().second = 1;
-        stack.emplace_back(v == absent ? e.then_side : (v ? e.then_side : e.else_side), 0);
-        continue;
-      }
-      if (stage == 1 && v == absent && last) {
-        stack.back().second = 2;
-        stack.emplace_back(e.else_side, 0);
-        continue;
-      }
-      implies_stamp_[slot] = stamp_;
-      implies_[slot] = last ? 1 : 0;
-      stack.pop_back();
-    }
-    return last;
+    int64_t unbounded = std::numeric_limits<int64_t>::max();
+    return walk_to_one(
+               k, [](int8_t v) { return v == absent; }, stamp_, implies_stamp_, implies_,
+               unbounded) == 1;
   }
 
 

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The next draw below n of a small fixed-seed generator.
+uint32_t draw_below(uint64_t& state, uint32_t n) {
+  state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+  return static_cast<uint32_t>(state >> 33) % n;
+}
+
 // A small deterministic generator of guard texts.
 class Guards {
  public:
@@ -26,10 +32,7 @@ class Guards {
   }
 
  private:
-  uint32_t below(uint32_t n) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33) % n;
-  }
+  uint32_t below(uint32_t n) { return draw_below(state_, n); }
   String comparison() {
     static const char* const forms[] = {"x", "y", "z", "x + y", "2 * x - z", "- y + 3 * z"};
     static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
@@ -48,6 +51,32 @@ ldd parse(lddpp_manager& m, const String& text) {
 void declare(lddpp_manager& m) {
   for (const char* name : {"x", "y", "z"}) m.New_var_last(name);
 }
+
+// Random sums of products over plain variables, drawn from a fixed seed:
+// 1 to `most_products` products of 1 to `most_literals` literals each,
+// joined by XOR instead of OR when asked.
+struct random_products {
+  bddpp_manager& b;
+  const std::vector<bdd>& variables;
+  uint64_t state;
+
+  uint32_t below(uint32_t n) { return draw_below(state, n); }
+
+  bdd next(uint32_t most_products, uint32_t most_literals, bool xored) {
+    bdd f = b.Bdd_zero();
+    const uint32_t products = 1 + below(most_products);
+    for (uint32_t p = 0; p < products; ++p) {
+      bdd product = b.Bdd_one();
+      const uint32_t literals = 1 + below(most_literals);
+      for (uint32_t l = 0; l < literals; ++l) {
+        const bdd& x = variables[below(static_cast<uint32_t>(variables.size()))];
+        product = b.Bdd_and(product, below(2) ? x : b.Bdd_not(x));
+      }
+      f = xored ? b.Bdd_xor(f, product) : b.Bdd_or(f, product);
+    }
+    return f;
+  }
+};
 
 TEST(LddCollection, SameDiagramsAndCoversWithAndWithoutCollection) {
   lddpp_manager collecting, keeping;
@@ -133,23 +162,9 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
   bddpp_manager& b = m.bdd_manager;
   std::vector<bdd> variables;
   for (int v = 0; v < 9; ++v) variables.push_back(b.New_var_last("v" + std::to_string(v)));
-  uint64_t state = 77;
-  auto below = [&state](uint32_t n) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33) % n;
-  };
+  random_products random{b, variables, 77};
   for (int k = 0; k < 400; ++k) {
-    bdd f = b.Bdd_zero();
-    const uint32_t products = 1 + below(14);
-    for (uint32_t p = 0; p < products; ++p) {
-      bdd product = b.Bdd_one();
-      const uint32_t literals = 1 + below(5);
-      for (uint32_t l = 0; l < literals; ++l) {
-        const bdd& x = variables[below(9)];
-        product = b.Bdd_and(product, below(2) ? x : b.Bdd_not(x));
-      }
-      f = k % 4 == 3 ? b.Bdd_xor(f, product) : b.Bdd_or(f, product);
-    }
+    const bdd f = random.next(14, 5, k % 4 == 3);
     std::list<bdd> ours, expected;
     m.Cover(f, ours, 1);
     b.Bdd_sop(f, expected, 1);
@@ -164,10 +179,7 @@ TEST(LddCollection, ExpandedCoverIsTheBddManagersOwn) {
 // only that cube's literals, and the list is still the BDD manager's own.
 TEST(LddCollection, ExpandedCoverOfGuardsOverOneInputIsTheBddManagersOwn) {
   uint64_t state = 99;
-  auto below = [&state](uint32_t n) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33) % n;
-  };
+  auto below = [&state](uint32_t n) { return draw_below(state, n); };
   static const char* const comparisons[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
   static const char* const connectives[] = {" and ", " or ", " xor ", " or "};
   for (int k = 0; k < 150; ++k) {
@@ -205,11 +217,7 @@ TEST(LddCollection, DisjointCoverSizeIsTheModeZeroListsSize) {
   const int n = 8;
   std::vector<bdd> variables;
   for (int v = 0; v < n; ++v) variables.push_back(b.New_var_last("v" + std::to_string(v)));
-  uint64_t state = 1234;
-  auto below = [&state](uint32_t k) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33) % k;
-  };
+  random_products random{b, variables, 1234};
   auto expected_size = [&](const bdd& f) {
     std::list<bdd> cubes;
     b.Bdd_sop(f, cubes, 0);
@@ -225,17 +233,7 @@ TEST(LddCollection, DisjointCoverSizeIsTheModeZeroListsSize) {
   };
   std::vector<bdd> functions = {b.Bdd_zero(), b.Bdd_one()};
   for (int k = 0; k < 600; ++k) {
-    bdd f = b.Bdd_zero();
-    const uint32_t products = 1 + below(10);
-    for (uint32_t p = 0; p < products; ++p) {
-      bdd product = b.Bdd_one();
-      const uint32_t literals = 1 + below(4);
-      for (uint32_t l = 0; l < literals; ++l) {
-        const bdd& x = variables[below(n)];
-        product = b.Bdd_and(product, below(2) ? x : b.Bdd_not(x));
-      }
-      f = k % 3 == 2 ? b.Bdd_xor(f, product) : b.Bdd_or(f, product);
-    }
+    const bdd f = random.next(10, 4, k % 3 == 2);
     functions.push_back(k % 5 == 4 ? b.Bdd_not(f) : f);
   }
   // the paths to one of the diagram: what the cubes would be without merges

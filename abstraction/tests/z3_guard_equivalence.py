@@ -378,36 +378,31 @@ def main():
         return status
     torvane = os.path.abspath(sys.argv[1])
     failures, guards, constraints = [], 0, 0
+
+    def tally(result):
+        """Adds a check's failures and counts; its written guards, or None."""
+        nonlocal failures, guards, constraints
+        if isinstance(result, list):
+            failures += result
+            return None
+        failures += result[0]
+        guards += result[1]
+        constraints += result[2]
+        return result[3] if len(result) > 3 else None
+
     with tempfile.TemporaryDirectory() as folder:
         # the last automaton is long enough for torvane to collect nodes on the way
         for seed, transitions in [(s, 40) for s in range(1, 9)] + [(9, 1200)]:
-            result = check_automaton(torvane, folder, seed, transitions)
-            if isinstance(result, list):
-                failures += result
-                continue
-            failures += result[0]
-            guards += result[1]
-            constraints += result[2]
+            tally(check_automaton(torvane, folder, seed, transitions))
         shapes = shape_guards()
-        result = check_guards(torvane, folder, "shapes", [t for _, t in shapes],
-                              [text for text, _ in shapes])
-        if isinstance(result, list):
-            failures += result
-        else:
-            failures += result[0]
-            guards += result[1]
-            constraints += result[2]
-        result = check_guards(torvane, folder, "cancelling", [c[1] for c in CANCELLING],
-                              [c[0] for c in CANCELLING])
-        if isinstance(result, list):
-            failures += result
-        else:
-            failures += result[0]
-            guards += result[1]
-            constraints += result[2]
-            for (text, _, expected), written in zip(CANCELLING, result[3]):
-                if expected is not None and written != expected:
-                    failures.append("guard %r written %r, expected %r" % (text, written, expected))
+        tally(check_guards(torvane, folder, "shapes", [t for _, t in shapes],
+                           [text for text, _ in shapes]))
+        written = tally(check_guards(torvane, folder, "cancelling", [c[1] for c in CANCELLING],
+                                     [c[0] for c in CANCELLING]))
+        if written is not None:
+            for (text, _, expected), w in zip(CANCELLING, written):
+                if expected is not None and w != expected:
+                    failures.append("guard %r written %r, expected %r" % (text, w, expected))
     for f in failures:
         print("FAIL:", f)
     print("%d guards over %d constraints checked by z3" % (guards, constraints))
