@@ -14,7 +14,9 @@
 //   guards of comparisons over numeric inputs (sums of products of 300
 //   constraint inputs), which once aborted, then took 50 to 85 s and 1 GB
 //   checked (a report of 530 MB) and 7 to 20 s and 700 MB auto-completed:
-//   below 60 s and 300 MB each.
+//   below 60 s and 300 MB checked; auto-completed below 60 s and 1 GB, as
+//   the 83 self-loops' guards that the completion adds are its result and
+//   take some 700 MB themselves.
 // - 200 states of 10 transitions each, guarded by comparisons over 4
 //   numeric inputs and abstracted by torvane's own code, whose texts of
 //   gaps and overlaps took some 120 s checked (5,000 million units of
@@ -225,7 +227,7 @@ int main() {
       {"12 loops of 4 literals, checked", [] { return loops_model(12, false); }, false, 2, 0},
       {"12 loops of 4 literals, completed", [] { return loops_model(12, true); }, true, 2, 0},
       {"200 states, 2,000 transitions, checked", constraints_model, false, 60, 300},
-      {"200 states, 2,000 transitions, completed", constraints_model, true, 60, 300},
+      {"200 states, 2,000 transitions, completed", constraints_model, true, 60, 1000},
       {"200 states, 2,000 comparisons, checked", plant_model, false, 60, 300},
       {"200 states, 2,000 comparisons, completed", plant_model, true, 60, 300},
   };
