@@ -70,6 +70,30 @@ private:
   size_t count_ = 0;
 };
 
+// A vector lent whole to one operation at a time: the shared one, or, to
+// an operation that runs inside another one holding it, a vector of its
+// own for the time of its loan.
+template <class T>
+class bdd_vector_loan {
+public:
+  bdd_vector_loan(std::vector<T>& shared, bool& lent)
+      : own_(lent ? new std::vector<T> : nullptr), items_(own_ ? *own_ : shared),
+        lent_(own_ ? nullptr : &lent) {
+    if (lent_) *lent_ = true;
+  }
+  ~bdd_vector_loan() {
+    if (lent_) *lent_ = false;
+  }
+  bdd_vector_loan(const bdd_vector_loan&) = delete;
+  bdd_vector_loan& operator=(const bdd_vector_loan&) = delete;
+  std::vector<T>& Items() { return items_; }
+
+private:
+  std::unique_ptr<std::vector<T>> own_;  // a nested loan's vector
+  std::vector<T>& items_;
+  bool* lent_;  // the shared vector's flag, when it is the one lent
+};
+
 // An array by order index or variable id whose entries all hold its idle
 // value between operations (2, "no literal", for the literal arrays), and
 // whether an operation holds it.
@@ -92,26 +116,21 @@ template <class T>
 class bdd_array_lease {
 public:
   bdd_array_lease(bdd_idle_array<T>& a, size_t size, T idle, bool put_back = true)
-      : own_(a.lent ? new std::vector<T> : nullptr), array_(own_ ? *own_ : a.values),
-        owner_(own_ ? nullptr : &a), idle_(idle), put_back_(put_back) {
-    if (array_.size() < size) array_.resize(size, idle);
-    if (owner_) owner_->lent = true;
+      : loan_(a.values, a.lent), idle_(idle), put_back_(put_back) {
+    if (loan_.Items().size() < size) loan_.Items().resize(size, idle);
   }
   ~bdd_array_lease() {
     if (put_back_ && std::uncaught_exceptions() > 0)
-      std::fill(array_.begin(), array_.end(), idle_);
-    if (owner_) owner_->lent = false;
+      std::fill(loan_.Items().begin(), loan_.Items().end(), idle_);
   }
   bdd_array_lease(const bdd_array_lease&) = delete;
   bdd_array_lease& operator=(const bdd_array_lease&) = delete;
-  std::vector<T>& Values() { return array_; }
-  T* data() { return array_.data(); }
-  T& operator[](size_t i) { return array_[i]; }
+  std::vector<T>& Values() { return loan_.Items(); }
+  T* data() { return loan_.Items().data(); }
+  T& operator[](size_t i) { return loan_.Items()[i]; }
 
 private:
-  std::unique_ptr<std::vector<T>> own_;  // a nested loan's array
-  std::vector<T>& array_;
-  bdd_idle_array<T>* owner_;
+  bdd_vector_loan<T> loan_;
   T idle_;
   bool put_back_;
 };
@@ -153,24 +172,14 @@ struct bdd_scratch_vector {
 template <class T>
 class bdd_vector_lease {
 public:
-  explicit bdd_vector_lease(bdd_scratch_vector<T>& v)
-      : own_(v.lent ? new std::vector<T> : nullptr), items_(own_ ? *own_ : v.items),
-        owner_(own_ ? nullptr : &v) {
-    items_.clear();
-    if (owner_) owner_->lent = true;
+  explicit bdd_vector_lease(bdd_scratch_vector<T>& v) : loan_(v.items, v.lent) {
+    loan_.Items().clear();
   }
-  ~bdd_vector_lease() {
-    if (owner_) owner_->lent = false;
-  }
-  bdd_vector_lease(const bdd_vector_lease&) = delete;
-  bdd_vector_lease& operator=(const bdd_vector_lease&) = delete;
-  std::vector<T>& operator*() { return items_; }
-  std::vector<T>* operator->() { return &items_; }
+  std::vector<T>& operator*() { return loan_.Items(); }
+  std::vector<T>* operator->() { return &loan_.Items(); }
 
 private:
-  std::unique_ptr<std::vector<T>> own_;  // a nested loan's vector
-  std::vector<T>& items_;
-  bdd_scratch_vector<T>* owner_;
+  bdd_vector_loan<T> loan_;
 };
 
 // A visited set lent to one operation (emptied first), the same way.
