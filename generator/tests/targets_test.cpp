@@ -122,6 +122,24 @@ std::size_t longest_line(const std::string& text) {
   return longest;
 }
 
+// Runs mesquel's LaTeX target on `netlist`, written as `base`.blif, at
+// `level`: it succeeds, its lines stay within the bound, and pdflatex
+// compiles what it wrote.
+void expect_latex_compiles(const std::string& base, const std::string& netlist,
+                           const std::string& level) {
+  harness::scratch work("latex_" + base);
+  harness::write_file(work.file(base + ".blif"), netlist);
+  std::vector<std::string> args = {MESQUEL_PATH, base, "-latex"};
+  if (!level.empty()) args.push_back(level);
+  const harness::run_result r = harness::run(args, work.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LE(longest_line(harness::read_file(work.file(base + ".tex"))),
+            latex_line_breaker::default_line_bound);
+#if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
+  EXPECT_EQ(checks::compile_latex(work.path(), base), "");
+#endif
+}
+
 // A parity's cover is as long as covers get for its inputs: every minterm
 // of odd weight, one line of 217,097 characters at 12 inputs, a paragraph
 // past TeX's main memory at 14. Each compiles at every level, in lines
@@ -140,15 +158,7 @@ TEST_P(latex_parity_test, compiles) {
     netlist += " 1\n";
   }
   netlist += ".end\n";
-  harness::scratch work("latex_parity");
-  harness::write_file(work.file("parity.blif"), netlist);
-  const harness::run_result r = harness::run({MESQUEL_PATH, "parity", "-latex", level}, work.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_LE(longest_line(harness::read_file(work.file("parity.tex"))),
-            latex_line_breaker::default_line_bound);
-#if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
-  EXPECT_EQ(checks::compile_latex(work.path(), "parity"), "");
-#endif
+  expect_latex_compiles("parity", netlist, level);
 }
 
 INSTANTIATE_TEST_SUITE_P(parities, latex_parity_test,
@@ -185,15 +195,7 @@ TEST_P(latex_wide_product_test, compiles) {
   }
   const std::string netlist = ".model wide\n.inputs" + names + "\n.outputs y\n.names" + names +
                               " y\n" + std::string(c.inputs, '0') + " 1\n.end\n";
-  harness::scratch work("latex_wide_product");
-  harness::write_file(work.file("wide.blif"), netlist);
-  const harness::run_result r = harness::run({MESQUEL_PATH, "wide", "-latex"}, work.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_LE(longest_line(harness::read_file(work.file("wide.tex"))),
-            latex_line_breaker::default_line_bound);
-#if !defined(__SANITIZE_ADDRESS__)  // the plain build's pass compiles the same file
-  EXPECT_EQ(checks::compile_latex(work.path(), "wide"), "");
-#endif
+  expect_latex_compiles("wide", netlist, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(products, latex_wide_product_test,
