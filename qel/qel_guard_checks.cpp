@@ -356,8 +356,9 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
                 add_fin_transition(loop);
             } else {
                 // a guard too large to write completes nothing
-                std::cerr << "ERROR: in state " << name << " :\n" << "  behavior not defined"
-                          << not_printed(0) << ": no self-loop added\n" << std::endl;
+                std::cerr << "ERROR: in state " << name << " :\n"
+                          << "  behavior not defined" << not_printed(0) << ": no self-loop added\n"
+                          << std::endl;
                 result = 0;
             }
         }
