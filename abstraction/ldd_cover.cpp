@@ -241,14 +241,12 @@ class cube_widener {
     // a refusal on the way leaves the arrays by order index as they came
     try {
       size_t decided = 0;
-      if (inside && shortcut_credit_ > 0 && widen_inside(literals, decided)) {
-        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
-        steps_ = 0;
-      } else {
+      if (!(inside && shortcut_credit_ > 0 && widen_inside(literals, decided))) {
         if (decided > 0) inside = false;
         walk(literals, inside, decided);
-        budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
       }
+      budget_.Spend(steps_ + static_cast<int64_t>(literals.size()));
+      steps_ = 0;
     } catch (...) {
       for (const auto& literal : literals) value(literal.first) = absent;
       if (marked)
@@ -287,11 +285,8 @@ class cube_widener {
     int64_t left = cap;
     for (size_t k = 0; k < literals.size(); ++k) {
       const int32_t index = literals[k].first;
-      if (in_implicant_[static_cast<size_t>(index)] == 0) {
-        value(index) = free;
-        continue;
-      }
       value(index) = free;
+      if (in_implicant_[static_cast<size_t>(index)] == 0) continue;
       const int one = is_one(table_.root(), left);
       if (one < 0) {
         for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
