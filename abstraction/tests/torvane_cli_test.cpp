@@ -729,7 +729,10 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
 // distinct inputs, intervals of one input, and/or nested to the left, chains
 // of ==, and comparisons nested with and, or and xor. Each is refused with
 // its transition named, nothing written (where listing the disjoint cubes
-// alone passes the cover's step bound, before any is listed); the chain of
+// alone passes the cover's step bound, before any is listed; the 40
+// comparisons with k by 17 once comparing the distinct widened cubes met so
+// far with each other is sure to pass it, well before its 20,478 are all
+// met, which makes it quick under the address sanitizer too); the chain of
 // 50 == passes a node bound of 262,144 while its diagram is built (the
 // constraints -x < -k all come before the constraints x < k, and the diagram
 // keeps apart every set of values k that x may still take). The chain of
@@ -777,7 +780,6 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     String guard;
     outcome expected;
     const char* node_bound;  // or none
-    bool slow;               // a billion steps of the cover before the refusal
     String cover = "";       // the guard written, when known
   };
   String chain_cover;  // x == 13 first: -x < -13 and x < 13 come last
@@ -785,25 +787,22 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     chain_cover += String(k < 13 ? " or " : "") + "not constrainT_" + std::to_string(2 * k + 1) +
                    " and not constrainT_" + std::to_string(2 * k);
   const Case cases[] = {
-      {"25 products", 50, sums(25), refused, nullptr, false},
-      {"25 intervals", 1, intervals(25), refused, nullptr, false},
-      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr, false},
-      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr, false},
-      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr, false},
-      {"14 ==", 1, equalities(14), written, nullptr, false, chain_cover},
-      {"50 ==", 1, equalities(50), past_node_bound, "262144", false},
-      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr, false},
-      {"6 products", 12, sums(6), written, nullptr, false},
-      {"6 intervals", 1, intervals(6), written, nullptr, false},
-      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr, false},
-      {"6 ==", 1, equalities(6), written, nullptr, false},
-      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr, false},
+      {"25 products", 50, sums(25), refused, nullptr},
+      {"25 intervals", 1, intervals(25), refused, nullptr},
+      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr},
+      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr},
+      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr},
+      {"14 ==", 1, equalities(14), written, nullptr, chain_cover},
+      {"50 ==", 1, equalities(50), past_node_bound, "262144"},
+      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr},
+      {"6 products", 12, sums(6), written, nullptr},
+      {"6 intervals", 1, intervals(6), written, nullptr},
+      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr},
+      {"6 ==", 1, equalities(6), written, nullptr},
+      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#if defined(__SANITIZE_ADDRESS__)
-    if (c.slow) continue;  // minutes under the address sanitizer
-#endif
     std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
     if (c.node_bound) setenv("TORVANE_MESQUEL_NODE_BOUND", c.node_bound, 1);
     const Result r = run({"guards", "-t", "out"});
