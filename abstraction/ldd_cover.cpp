@@ -23,7 +23,10 @@
 //   when the others cover it, read by a tautology check of their cofactors.
 // The number of disjoint cubes and of their literals is read on the table
 // first (see disjoint_cover_counter): a cover whose disjoint cubes alone
-// would pass the step bound is refused before any is listed.
+// would pass the step bound is refused before any is listed. While they
+// are listed, a cover is refused once the cubes still to list and the
+// redundancy pass over the distinct widened cubes met so far are sure to
+// pass it (see pair_steps_bound).
 // A cover that would take more steps or keep more literals than the
 // manager's bounds throws cover_too_large; every step counts, those of the
 // walks that widen the cubes included, and a refusal leaves the manager as
