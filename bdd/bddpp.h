@@ -1056,6 +1056,8 @@ private:
   uintptr_t And_edges(uintptr_t f, uintptr_t g);
   template <bool DISJUNCTION>
   uintptr_t And_step(uintptr_t f, uintptr_t g);
+  template <bool DISJUNCTION>
+  uintptr_t And_step_deeper(uintptr_t f, uintptr_t g);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
                             bdd_walk_memo<std::pair<bdd_node*, int32_t>>* memo);
   // Sets the definition of the variable of that id (held by a reference).
