@@ -309,20 +309,22 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the complement of 825 rows over 22 inputs, refused at every level: the
-  // time of the refusal is printed beside the aim, not judged
+  // the complement of 825 rows over 22 inputs, refused at every level,
+  // each within the aim (the level-2, level-1 and level-0 attempts together)
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     write_text(work / "c.blif", complemented_cover(22, 825, 1));
-    double seconds = 0;
+    double seconds = 0, processor = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb);
+    const int status =
+        run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb, &processor);
     const bool refused =
         status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
-    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (aim %.1f s), "
-                "peak %.1f MB %s\n",
-                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds,
-                refusal_aim_seconds, kb / 1024.0, status >= 0 ? "ok" : "BROKEN");
-    ok = ok && status >= 0;
+    const bool row_ok = refused && seconds <= refusal_aim_seconds;
+    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (%.3f s processor, "
+                "bound %.1f s), peak %.1f MB %s\n",
+                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds, processor,
+                refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
   }
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
