@@ -1101,14 +1101,14 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes,
     }
     auto next_disjoint = disjoint.begin();
     std::vector<std::pair<int32_t, int>> literals, kept;
-    // The next disjoint cube's literals, and the cube itself when it was
-    // made: false after the last one, or with the cover given up.
     // A count takes the steps and charges on itself, up to the units left.
     const int64_t units_left = count ? bdd_cover_work::Units_left(m) : 0;
     auto step = [&]() {
         if (!count) return bdd_cover_work::Step(m);
         return ++count->units <= units_left;
     };
+    // The next disjoint cube's literals, and the cube itself when it was
+    // made: false after the last one, or with the cover given up.
     auto next_cube = [&](const bdd*& made) {
         made = nullptr;
         if (read) return walk.Next(literals) && step();
