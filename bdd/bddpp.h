@@ -966,13 +966,15 @@ private:
   // What the widening of the disjoint cubes of f's mode-1 cover is known
   // to take, for the levels one printed cover tries (see
   // bdd_cover_work::Expanded_units_pass): f's node and link, the units
-  // counted, and whether they are all of them (else the count stopped past
-  // the units the cover had left).
+  // counted, whether they are all of them (else the count stopped past
+  // the units the cover had left), and whether they are the disjoint
+  // cubes and literals alone.
   struct expanded_units_note {
     const bdd_node* node = nullptr;
     int32_t link = 0;
     int64_t units = 0;
     bool whole = false;
+    bool by_size = false;
   };
   expanded_units_note cover_expanded_note;
   bool cover_expanded_noting = false;  // within a printed cover

@@ -155,9 +155,10 @@ struct bdd_cover_work {
     // Whether the widening of f's disjoint cubes in the mode-1 cover, which
     // a cover of mode 2 ends with and a cover of mode 1 is made of, is sure
     // to take more than the units the cover under way has left; the cover
-    // is then given up, with those units charged. The widening is counted
-    // (no node made) by the cover of mode 2, at its start, and noted for the
-    // levels below it that the same printed cover tries.
+    // is then given up, with the work it would count on its way there. The
+    // widening is counted (no node made) by the cover of mode 2, at its
+    // start, and noted for the levels below it that the same printed cover
+    // tries.
     static bool Expanded_units_pass(bddpp_manager& m, const bdd& f, int mode);
     // Whether the cover under way counts its work against a bound.
     static bool Bounded(const bddpp_manager& m)
@@ -1064,6 +1065,7 @@ static bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share)
 struct expanded_units {
     int64_t units = 0;
     bool whole = false;
+    bool by_size = false;  // the count is the disjoint cubes and literals alone
 };
 
 // The mode-1 cover worked out on cubes and walks (see bdd_cover_work): the
@@ -1090,7 +1092,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes,
     const bool read = walk.Start(kDisjointCoverMeasureWork);
     std::list<bdd> disjoint;
     if (read && walk.Cubes() + walk.Literals() > uint64_t(bdd_cover_work::Units_left(m))) {
-        if (count) count->units = int64_t(walk.Cubes() + walk.Literals());
+        if (count) *count = {int64_t(walk.Cubes() + walk.Literals()), false, true};
         else bdd_cover_work::Give_up(m);  // a step a cube and a literal passes the bound
         return;
     }
@@ -1501,12 +1503,16 @@ bool bdd_cover_work::Expanded_units_pass(bddpp_manager& m, const bdd& f, int mod
         expanded_units count;
         std::list<bdd> none;
         fast_sop_1(m, f, none, &count);
-        note = {f.node(), f.link_type(), count.units, count.whole};
+        note = {f.node(), f.link_type(), count.units, count.whole, count.by_size};
     } else if (!noted) {
         return false;
     }
     if (note.units <= left) return false;
-    Charge(m, note.units);  // passes the units left: the cover is given up
+    // The work counted is what the cover would count on its way to giving
+    // up: nothing when its first check of the disjoint cover's size gives
+    // it up, else the units it has left.
+    if (note.by_size) Give_up(m);
+    else Charge(m, left + 1);
     return true;
 }
 
