@@ -971,6 +971,21 @@ private:
   // The table's size that the covers of one printed cover count the nodes
   // they keep from, whichever level they try (-1: each its own start).
   int64_t cover_nodes_base = -1;
+  // What the widening of the disjoint cubes of f's mode-1 cover is known
+  // to take, for the levels one printed cover tries (see
+  // bdd_cover_work::Expanded_units_pass): f's node and link, the units
+  // counted, whether they are all of them (else the count stopped past
+  // the units the cover had left), and whether they are the disjoint
+  // cubes and literals alone.
+  struct expanded_units_note {
+    const bdd_node* node = nullptr;
+    int32_t link = 0;
+    int64_t units = 0;
+    bool whole = false;
+    bool by_size = false;
+  };
+  expanded_units_note cover_expanded_note;
+  bool cover_expanded_noting = false;  // within a printed cover
   bool cover_steps_down = false;
   int64_t cover_level_bound[3] = {0, 0, 0};
   // The count of the cover being worked out, held by the bdd_cover_scope

@@ -382,6 +382,8 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
                                     cover_nodes_base >= 0 || cover_under_way
                                         ? cover_nodes_base
                                         : static_cast<int64_t>(unique_table->Size()));
+    bdd_restore<expanded_units_note> expanded_note(cover_expanded_note, expanded_units_note{});
+    bdd_restore<bool> expanded_noting(cover_expanded_noting, true);
     for (;;) {
         if (mode == 0 && stream_disjoint) {
             const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;

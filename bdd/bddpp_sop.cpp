@@ -26,6 +26,10 @@ namespace {
 // given up, before the tree holds more than some 100 MB.
 constexpr int64_t largest_bounded_tdd = int64_t(1) << 20;
 
+// The most nodes of a function whose diagram the expanded cover copies for
+// its literal tests (16 bytes a node), as many as a bounded cover may keep.
+constexpr size_t kLargestDiagramCopy = size_t(1) << 20;
+
 }  // namespace
 
 // The subtrees of the bounded expansion tree under way, by function. Built
@@ -148,6 +152,14 @@ struct bdd_cover_work {
     // nodes made. A cover of mode 1 whose steps alone pass the share goes
     // that second way at once. Any other cover is worked out as written.
     static void Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode, bool own);
+    // Whether the widening of f's disjoint cubes in the mode-1 cover, which
+    // a cover of mode 2 ends with and a cover of mode 1 is made of, is sure
+    // to take more than the units the cover under way has left; the cover
+    // is then given up, with the work it would count on its way there. The
+    // widening is counted (no node made) by the cover of mode 2, at its
+    // start, and noted for the levels below it that the same printed cover
+    // tries.
+    static bool Expanded_units_pass(bddpp_manager& m, const bdd& f, int mode);
     // Whether the cover under way counts its work against a bound.
     static bool Bounded(const bddpp_manager& m)
     {
@@ -278,16 +290,150 @@ uint32_t three_walk_stamps(bddpp_manager& m)
 }
 
 // Whether a walk stamped from `positive` (see three_walk_stamps) meets the
-// node with that link for the first time; it is then marked as met.
-inline bool first_meeting(uint32_t positive, const bdd_node* n, int32_t link)
+// part whose stamp is `stamp` with that link for the first time; it is then
+// marked as met.
+template <class Stamp>
+inline bool first_meeting(Stamp positive, Stamp& stamp, bool negative)
 {
-    bdd_node_block::Walk& w = bdd_walk_of(n);
-    const uint32_t mine = link > 0 ? positive : positive + 1;
-    const uint32_t other = link > 0 ? positive + 1 : positive;
-    if (w.stamp == mine || w.stamp == positive + 2) return false;
-    w.stamp = w.stamp == other ? positive + 2 : mine;
+    const Stamp mine = Stamp(negative ? positive + 1 : positive);
+    const Stamp other = Stamp(negative ? positive : positive + 1);
+    if (stamp == mine || stamp == positive + 2) return false;
+    stamp = stamp == other ? Stamp(positive + 2) : mine;
     return true;
 }
+
+// The diagram of f as the level-1 literal tests walk it, in the manager's
+// nodes: a part is a node and a link, its variable read through the order,
+// the cube's values by variable id, the parts met stamped in the nodes' walk
+// entries.
+class manager_diagram {
+public:
+    using item = bdd_link_step;
+    manager_diagram(bddpp_manager& m, const std::vector<int8_t>& by_id) : m(m), by_id(by_id) {}
+    static item Root(const bdd& f) { return {f.node(), f.link_type()}; }
+    bool Constant(const item& it) const { return it.n == m.constant_node; }
+    static bool One(const item& it) { return it.link == 1; }
+    // the order index of the part's variable; past every variable for a leaf
+    int32_t Index(const item& it) const
+    {
+        return Constant(it) ? INT32_MAX : m.id_to_index[it.n->var_id];
+    }
+    int8_t Value(const item& it) const { return by_id[size_t(it.n->var_id)]; }
+    static item Then(const item& it) { return {it.n->then_node, it.link}; }
+    static item Else(const item& it) { return {it.n->else_node, it.link * it.n->else_link}; }
+    uint32_t Three_stamps() { return three_walk_stamps(m); }
+    static bool First_meeting(uint32_t positive, const item& it)
+    {
+        return first_meeting(positive, bdd_walk_of(it.n).stamp, it.link < 0);
+    }
+    std::vector<item>& Stack() { return stack; }
+    size_t Variables() const { return size_t(m.nb_vars); }
+
+private:
+    bddpp_manager& m;
+    const std::vector<int8_t>& by_id;
+    std::vector<item> stack;
+};
+
+// The same diagram copied into one array, in the order a walk from f's top
+// taking the then branch first meets the nodes, so that a node lies near
+// its first child: each node its order index, its two children (place, times
+// two, plus one for a negative link) and its own stamp. The cube's values
+// are by order index. The walks over the copy meet the same parts in the
+// same order as over the manager's nodes, a cache miss or two fewer a part.
+class dense_diagram {
+public:
+    using item = uint32_t;  // place * 2, plus one for a negative link
+    // Copies f's diagram unless it has more than `most` nodes, `most` below
+    // 2^20, or the manager more variables than a node's word holds (false
+    // then).
+    bool Copy(bddpp_manager& m, const bdd& f, size_t most)
+    {
+        words.clear();
+        stamps.clear();
+        if (m.nb_vars >= int32_t(kNoIndex)) return false;
+        most = std::min(most, size_t(kChildMask >> 1));
+        words.push_back(uint64_t(kNoIndex) << kIndexShift);  // the constant, place 0
+        std::vector<const bdd_node*> order(1, m.constant_node);
+        bdd_walk_memo<uint32_t> place(&m, 1024);
+        std::vector<const bdd_node*> pending(1, f.node());
+        while (!pending.empty()) {
+            const bdd_node* n = pending.back();
+            pending.pop_back();
+            if (n == m.constant_node) continue;
+            uint32_t& at = place.Find_or_insert(const_cast<bdd_node*>(n));
+            if (at != 0) continue;
+            if (order.size() >= most) return false;
+            at = uint32_t(order.size());
+            order.push_back(n);
+            pending.push_back(n->else_node);
+            pending.push_back(n->then_node);
+        }
+        auto place_of = [&](const bdd_node* n) -> uint64_t {
+            return n == m.constant_node ? 0 : *place.Find(n);
+        };
+        words.resize(order.size());
+        for (size_t k = 1; k < order.size(); ++k) {
+            const bdd_node* n = order[k];
+            const uint64_t then_child = place_of(n->then_node) << 1;
+            const uint64_t else_child = place_of(n->else_node) << 1 | (n->else_link < 0 ? 1u : 0u);
+            words[k] = then_child | else_child << kElseShift |
+                       uint64_t(m.id_to_index[n->var_id]) << kIndexShift;
+        }
+        stamps.assign(order.size(), 0);
+        variables = size_t(m.nb_vars);
+        root = uint32_t(place_of(f.node()) << 1) | (f.link_type() < 0 ? 1u : 0u);
+        next_stamp = 1;
+        return true;
+    }
+    void Use_values(const std::vector<int8_t>& by_index) { values = by_index.data(); }
+    item Root(const bdd&) const { return root; }
+    static bool Constant(item it) { return it < 2; }
+    static bool One(item it) { return it == 0; }
+    int32_t Index(item it) const
+    {
+        const uint32_t i = uint32_t(words[it >> 1] >> kIndexShift);
+        return i == kNoIndex ? INT32_MAX : int32_t(i);
+    }
+    int8_t Value(item it) const { return values[size_t(words[it >> 1] >> kIndexShift)]; }
+    item Then(item it) const { return (uint32_t(words[it >> 1]) & kChildMask) ^ (it & 1); }
+    item Else(item it) const
+    {
+        return (uint32_t(words[it >> 1] >> kElseShift) & kChildMask) ^ (it & 1);
+    }
+    uint32_t Three_stamps()
+    {
+        if (next_stamp > UINT16_MAX - 3) {
+            std::fill(stamps.begin(), stamps.end(), 0);
+            next_stamp = 1;
+        }
+        const uint16_t first = next_stamp;
+        next_stamp += 3;
+        return first;
+    }
+    bool First_meeting(uint32_t positive, item it)
+    {
+        return first_meeting(uint16_t(positive), stamps[it >> 1], (it & 1) != 0);
+    }
+    std::vector<item>& Stack() { return stack; }
+    size_t Variables() const { return variables; }
+
+private:
+    // A node is one word: its then child in the low 21 bits, its else child
+    // in the next 21, its order index in the top 22 (all ones for the
+    // constant, whose value is never read).
+    static constexpr uint32_t kChildMask = (uint32_t(1) << 21) - 1;
+    static constexpr int kElseShift = 21;
+    static constexpr int kIndexShift = 42;
+    static constexpr uint32_t kNoIndex = (uint32_t(1) << 22) - 1;
+    std::vector<uint64_t> words;
+    std::vector<uint16_t> stamps;  // three a walk: met positive, negative, both
+    item root = 0;
+    uint16_t next_stamp = 1;
+    size_t variables = 0;
+    const int8_t* values = nullptr;
+    std::vector<item> stack;
+};
 
 // The parts of f that the cube under way of the expanded cover reaches
 // from f's top through the variables above a level: each part met once,
@@ -298,130 +444,132 @@ inline bool first_meeting(uint32_t positive, const bdd_node* n, int32_t link)
 // every part: the frontier is lowered while it stays narrow (a chain of
 // dropped literals, as in an or of many inputs), and is left where it is
 // for the rest of the cube once it widens.
+template <class Item>
 struct cube_frontier {
     static constexpr size_t kWidest = 1;     // parts
     static constexpr int64_t kLongest = 256;  // parts met by one lowering
-    std::vector<bdd_link_step> parts, lowered;
+    std::vector<Item> parts, lowered;
     int32_t level = 0;  // order index
     bool zero = false;  // a path above the level reaches the zero leaf
     bool left = false;  // lowered no more for this cube
-    void Start(const bdd& f)
+    void Start(const Item& root)
     {
-        parts.assign(1, {f.node(), f.link_type()});
+        parts.assign(1, root);
         level = 0;
         zero = false;
         left = false;
     }
 };
 
-// Moves the frontier down to `level`, through the values (by variable id:
-// 1, 0, or 2 for a variable the cube leaves free) of the variables between,
-// unless it widens past its bounds on the way (it then stays where it was,
-// and is not lowered again for this cube). `visits` counts the parts met.
-// A walk from one part that splits on no variable follows one path, which
-// meets no part twice: the parts are remembered (in their walk entries)
-// from the first split on only.
-void lower_frontier(bddpp_manager& m, cube_frontier& frontier, int32_t level,
-                    const std::vector<int8_t>& values, int64_t& visits)
+// Moves the frontier down to `level`, through the values of the cube
+// (1, 0, or 2 for a variable the cube leaves free, as the diagram reads
+// them) of the variables between, unless it widens past its bounds on the
+// way (it then stays where it was, and is not lowered again for this
+// cube). `visits` counts the parts met. A walk from one part that splits
+// on no variable follows one path, which meets no part twice: the parts
+// are remembered (stamped) from the first split on only.
+template <class Diagram>
+void lower_frontier(Diagram& g, cube_frontier<typename Diagram::item>& frontier, int32_t level,
+                    int64_t& visits)
 {
     if (level <= frontier.level || frontier.left || frontier.zero) return;
-    const bdd_node* c = m.constant_node;
-    using item = bdd_link_step;
+    using item = typename Diagram::item;
     std::vector<item>& lowered = frontier.lowered;
     lowered.clear();
-    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
-    std::vector<item>& stack = *stack_lease;
+    std::vector<item>& stack = g.Stack();
     stack.assign(frontier.parts.begin(), frontier.parts.end());
     if (stack.size() == 1) {
         item& it = stack[0];
-        while (it.n != c && m.id_to_index[it.n->var_id] < level) {
-            const int8_t v = values[size_t(it.n->var_id)];
+        while (g.Index(it) < level) {
+            const int8_t v = g.Value(it);
             if (v == 2) break;
             ++visits;
-            it = v == 1 ? item{it.n->then_node, it.link}
-                        : item{it.n->else_node, it.link * it.n->else_link};
+            it = v == 1 ? g.Then(it) : g.Else(it);
         }
     }
-    const uint32_t positive = three_walk_stamps(m);
+    const uint32_t positive = g.Three_stamps();
     int64_t met = 0;
     while (!stack.empty()) {
         const item it = stack.back();
         stack.pop_back();
         ++visits;
-        if (it.n == c) {
-            if (it.link != 1) {
+        if (g.Constant(it)) {
+            if (!g.One(it)) {
                 frontier.zero = true;
                 frontier.parts.clear();
+                stack.clear();
                 return;
             }
             continue;
         }
-        if (!first_meeting(positive, it.n, it.link)) continue;
-        if (++met > cube_frontier::kLongest) {
+        if (!g.First_meeting(positive, it)) continue;
+        if (++met > cube_frontier<item>::kLongest) {
             frontier.left = true;
+            stack.clear();
             return;
         }
-        if (m.id_to_index[it.n->var_id] >= level) {
+        if (g.Index(it) >= level) {
             lowered.push_back(it);
-            if (lowered.size() > cube_frontier::kWidest) {
+            if (lowered.size() > cube_frontier<item>::kWidest) {
                 frontier.left = true;
+                stack.clear();
                 return;
             }
             continue;
         }
-        const int8_t v = values[size_t(it.n->var_id)];
-        if (v != 0) stack.push_back({it.n->then_node, it.link});
-        if (v != 1) stack.push_back({it.n->else_node, it.link * it.n->else_link});
+        const int8_t v = g.Value(it);
+        if (v != 0) stack.push_back(g.Then(it));
+        if (v != 1) stack.push_back(g.Else(it));
     }
     frontier.parts.swap(lowered);
     frontier.level = level;
 }
 
-// Whether the cube given by `values` (as for lower_frontier), which agrees
-// with the cube the frontier was lowered through above its level, lies
-// inside f: a walk of the frontier's parts inside the cube, remembered as
+// Whether the cube given by the diagram's values, which agrees with the
+// cube the frontier was lowered through above its level, lies inside f: a
+// walk of the frontier's parts inside the cube, remembered as
 // lower_frontier does; no node is made. `visits` counts the parts met.
-bool cube_inside_frontier(bddpp_manager& m, const cube_frontier& frontier,
-                          const std::vector<int8_t>& values, int64_t& visits)
+template <class Diagram>
+bool cube_inside_frontier(Diagram& g, const cube_frontier<typename Diagram::item>& frontier,
+                          int64_t& visits)
 {
     if (frontier.zero) return false;
-    using item = bdd_link_step;
-    bdd_vector_lease<item> stack_lease(m.Work_context().link_stack);
-    std::vector<item>& stack = *stack_lease;
+    if (frontier.parts.empty()) return true;
+    using item = typename Diagram::item;
+    // The parts left to walk: the frontier's other parts, and below them
+    // the other branch of each part on the path walked that the cube
+    // leaves free, at most one for each variable. Each part's other branch
+    // is written on top, and kept only when the cube leaves it free (no
+    // branch to mispredict on the cube's values).
+    std::vector<item>& stack = g.Stack();
+    stack.resize(frontier.parts.size() + g.Variables() + 1);
+    size_t top = 0;
     uint32_t positive = 0;
     bool split = false;
-    auto split_here = [&] {
-        if (split) return;
-        split = true;
-        positive = three_walk_stamps(m);
-    };
-    if (frontier.parts.empty()) return true;
     if (frontier.parts.size() > 1) {
-        split_here();
-        stack.assign(frontier.parts.rbegin(), frontier.parts.rend() - 1);
+        split = true;
+        positive = g.Three_stamps();
+        for (size_t k = frontier.parts.size(); k-- > 1;) stack[top++] = frontier.parts[k];
     }
-    const bdd_node* c = m.constant_node;
     item it = frontier.parts[0];
     for (;;) {
         ++visits;
-        if (it.n == c) {
-            if (it.link != 1) return false;
-        } else if (!split || first_meeting(positive, it.n, it.link)) {
-            const int8_t v = values[size_t(it.n->var_id)];
-            const item hi{it.n->then_node, it.link};
-            const item lo{it.n->else_node, it.link * it.n->else_link};
-            if (v == 2) {
-                split_here();
-                stack.push_back(lo);
-                it = hi;
-            } else {
-                it = v == 1 ? hi : lo;
+        if (g.Constant(it)) {
+            if (!g.One(it)) return false;
+        } else if (!split || g.First_meeting(positive, it)) {
+            const int8_t v = g.Value(it);
+            if (v == 2 && !split) {
+                split = true;
+                positive = g.Three_stamps();
             }
+            const item hi = g.Then(it), lo = g.Else(it);
+            stack[top] = lo;
+            top += v == 2;
+            it = v == 0 ? lo : hi;
             continue;
         }
-        if (stack.empty()) return true;
-        it = stack.back();
-        stack.pop_back();
+        if (top == 0) return true;
+        it = stack[--top];
     }
 }
 
@@ -910,6 +1058,16 @@ static bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share)
     return size.literals + size.cubes * size.cubes > limit;
 }
 
+// The units that the widening of the disjoint cubes of the mode-1 cover
+// below takes, a step a cube and a literal and its walks' charges, counted
+// with no node made and no unit charged: counted up to the first past the
+// units the cover had left, or all of them (`whole`).
+struct expanded_units {
+    int64_t units = 0;
+    bool whole = false;
+    bool by_size = false;  // the count is the disjoint cubes and literals alone
+};
+
 // The mode-1 cover worked out on cubes and walks (see bdd_cover_work): the
 // mode-0 cubes, each widened by dropping its literals in
 // ascending order index while it still implies f, then the cubes covered by
@@ -918,9 +1076,11 @@ static bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share)
 // implication tests walk f inside the cube; a cube is covered by the
 // others when it lies inside the OR of the cubes kept before it and the OR
 // of all those after it (the ORs of the suffixes made once, from the end).
-static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
+static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes,
+                       expanded_units* count = nullptr)
 {
     cubes.clear();
+    if (count) *count = expanded_units{};
     if (f.node() == m.constant_node) {
         cubes.push_back(f);
         return;
@@ -932,20 +1092,28 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     const bool read = walk.Start(kDisjointCoverMeasureWork);
     std::list<bdd> disjoint;
     if (read && walk.Cubes() + walk.Literals() > uint64_t(bdd_cover_work::Units_left(m))) {
-        bdd_cover_work::Give_up(m);  // a step a cube and a literal passes the bound
+        if (count) *count = {int64_t(walk.Cubes() + walk.Literals()), false, true};
+        else bdd_cover_work::Give_up(m);  // a step a cube and a literal passes the bound
         return;
     }
+    if (count && !read) return;  // not counted: its cubes would be made
     if (!read) {
         m.Bdd_sop_0(f, disjoint);
         if (bdd_cover_work::Stopped(m)) return;
     }
     auto next_disjoint = disjoint.begin();
     std::vector<std::pair<int32_t, int>> literals, kept;
+    // A count takes the steps and charges on itself, up to the units left.
+    const int64_t units_left = count ? bdd_cover_work::Units_left(m) : 0;
+    auto step = [&]() {
+        if (!count) return bdd_cover_work::Step(m);
+        return ++count->units <= units_left;
+    };
     // The next disjoint cube's literals, and the cube itself when it was
     // made: false after the last one, or with the cover given up.
     auto next_cube = [&](const bdd*& made) {
         made = nullptr;
-        if (read) return walk.Next(literals) && bdd_cover_work::Step(m);
+        if (read) return walk.Next(literals) && step();
         if (next_disjoint == disjoint.end()) return false;
         made = &*next_disjoint++;
         bdd_cube_literal_list(&m, made->link_type(), made->node(), literals);
@@ -961,7 +1129,8 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
     const bdd zero = m.Bdd_zero();
     int64_t visits = 0;
     auto charge = [&]() {
-        const bool ok = bdd_cover_work::Charge(m, visits / 16);
+        if (count) count->units += visits / 16;
+        const bool ok = count ? count->units <= units_left : bdd_cover_work::Charge(m, visits / 16);
         visits %= 16;
         return ok;
     };
@@ -1004,11 +1173,30 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         size_t id;
     };
     std::vector<literal_place> bits;  // of the cube's literals
-    cube_frontier frontier;
-    // the values of the cube under way by variable id (2 between uses), and
-    // the positions in f's support by order index
+    // the values of the cube under way by variable id and by order index
+    // (2 between uses), and the positions in f's support by order index
     bdd_array_lease<int8_t> by_id_lease(work.cover_values_by_id, m.var_nodes.size(), 2);
     std::vector<int8_t>& by_id = by_id_lease.Values();
+    // The literal tests walk a copy of f's diagram when it is no larger
+    // than the nodes the cover may keep, else the manager's nodes.
+    manager_diagram nodes_of_f(m, by_id);
+    cube_frontier<manager_diagram::item> frontier;
+    dense_diagram copy_of_f;
+    cube_frontier<dense_diagram::item> copy_frontier;
+    const bool copied = copy_of_f.Copy(m, f, kLargestDiagramCopy);
+    copy_of_f.Use_values(values);
+    auto start_frontier = [&] {
+        if (copied) copy_frontier.Start(copy_of_f.Root(f));
+        else frontier.Start(manager_diagram::Root(f));
+    };
+    auto lower_to = [&](int32_t level) {
+        if (copied) lower_frontier(copy_of_f, copy_frontier, level, visits);
+        else lower_frontier(nodes_of_f, frontier, level, visits);
+    };
+    auto inside_f = [&] {
+        return copied ? cube_inside_frontier(copy_of_f, copy_frontier, visits)
+                      : cube_inside_frontier(nodes_of_f, frontier, visits);
+    };
     std::vector<int32_t> position(size_t(m.nb_vars), -1);
     for (size_t p = 0; p < support.index.size(); ++p) position[size_t(support.index[p])] = int32_t(p);
     // The widened cubes as nodes, and as bit sets, each with the disjoint
@@ -1025,6 +1213,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
         for (const auto& [i, v] : literals) {
             const size_t id = size_t(m.index_to_id[i]);
             by_id[id] = int8_t(v);
+            values[size_t(i)] = int8_t(v);
             const int32_t p = position[size_t(i)];
             const size_t w = size_t(p) / 64;
             const uint64_t bit = uint64_t(1) << (p % 64);
@@ -1033,12 +1222,12 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             if (v == 1) value[w] |= bit;
         }
         kept.clear();
-        frontier.Start(f);
+        start_frontier();
         bool ok = true;
         for (size_t l = 0; l < literals.size(); ++l) {
             const auto [i, v] = literals[l];
             const auto [w, bit, id] = bits[l];
-            if (!bdd_cover_work::Step(m)) {
+            if (!step()) {
                 ok = false;
                 break;
             }
@@ -1046,11 +1235,11 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             bool wider = inside_recent();
             visits += int64_t(recent_size);
             if (!wider) {
-                lower_frontier(m, frontier, i, by_id, visits);
-                by_id[id] = int8_t(1 - v);
-                wider = cube_inside_frontier(m, frontier, by_id, visits);
+                lower_to(i);
+                by_id[id] = values[size_t(i)] = int8_t(1 - v);
+                wider = inside_f();
             }
-            by_id[id] = wider ? 2 : int8_t(v);
+            by_id[id] = values[size_t(i)] = wider ? 2 : int8_t(v);
             if (!wider) {
                 kept.emplace_back(i, v);
                 care[w] |= bit;
@@ -1062,6 +1251,7 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
                 break;
             }
         }
+        for (const auto& [i, v] : literals) values[size_t(i)] = 2;
         for (const literal_place& place : bits) by_id[place.id] = 2;
         if (ok && !same_as_recent()) {
             std::copy(care.begin(), care.end(), &recent[recent_next * 2 * width]);
@@ -1069,12 +1259,13 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             recent_next = (recent_next + 1) % recent_count;
             recent_size = std::min(recent_size + 1, recent_count);
         }
-        if (ok) widened.Add(care.data(), value.data());
+        if (ok && !count) widened.Add(care.data(), value.data());
         for (const literal_place& place : bits) {
             care[place.word] &= ~place.bit;
             value[place.word] &= ~place.bit;
         }
         if (!ok) return;
+        if (count) continue;
         if (kept.size() < literals.size()) any_wider = true;
         if (original && kept.size() == literals.size()) {
             widened_nodes.push_back(*original);
@@ -1083,6 +1274,10 @@ static void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes)
             widened_nodes.push_back(cube_of_literals(m, kept));
             widened_original.push_back(nullptr);
         }
+    }
+    if (count) {
+        count->whole = count->units <= units_left;
+        return;
     }
     // The widened cube at k as nodes: the disjoint cube, or made again.
     auto widened_cube = [&](size_t k) {
@@ -1293,8 +1488,32 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
     // when a collection counted them
     if (m.gc_count != c->collections_at_start)
         c->nodes_at_start = std::max(c->nodes_at_start, m.kept_at_collection);
+    if (Expanded_units_pass(m, f, mode)) return;
     if (mode == 2) fast_sop_2(m, f, cubes);
     else fast_sop_1(m, f, cubes);
+}
+
+bool bdd_cover_work::Expanded_units_pass(bddpp_manager& m, const bdd& f, int mode)
+{
+    if (!m.cover_expanded_noting || !Bounded(m)) return false;
+    bddpp_manager::expanded_units_note& note = m.cover_expanded_note;
+    const int64_t left = Units_left(m);
+    const bool noted = note.node == f.node() && note.link == f.link_type();
+    if (mode == 2 && (!noted || (!note.whole && note.units <= left))) {
+        expanded_units count;
+        std::list<bdd> none;
+        fast_sop_1(m, f, none, &count);
+        note = {f.node(), f.link_type(), count.units, count.whole, count.by_size};
+    } else if (!noted) {
+        return false;
+    }
+    if (note.units <= left) return false;
+    // The work counted is what the cover would count on its way to giving
+    // up: nothing when its first check of the disjoint cover's size gives
+    // it up, else the units it has left.
+    if (note.by_size) Give_up(m);
+    else Charge(m, left + 1);
+    return true;
 }
 
 // Returns the OR of every element of `v` but the one at position `skip`,

@@ -201,7 +201,8 @@ constexpr double or_rows_seconds = 1.0;      // the or of 1,500 rows at level 1,
 constexpr double refusal_aim_seconds = 5.0;   // a cover refused at every level, once per run
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
-// A cover that steps down, written by every target over -lustre alone.
+// A cover that steps down, written by every target: what every target takes
+// over -lustre alone, against the same at -O0 (the printing of the others).
 constexpr double every_target_ratio = 1.5;
 // The sparse covers, refused at level 0. The one just past the bound is
 // worked out until the bound stops it, as far as the largest cover that
@@ -309,20 +310,22 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the complement of 825 rows over 22 inputs, refused at every level: the
-  // time of the refusal is printed beside the aim, not judged
+  // the complement of 825 rows over 22 inputs, refused at every level,
+  // each within the aim (the level-2, level-1 and level-0 attempts together)
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     write_text(work / "c.blif", complemented_cover(22, 825, 1));
-    double seconds = 0;
+    double seconds = 0, processor = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb);
+    const int status =
+        run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb, &processor);
     const bool refused =
         status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
-    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (aim %.1f s), "
-                "peak %.1f MB %s\n",
-                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds,
-                refusal_aim_seconds, kb / 1024.0, status >= 0 ? "ok" : "BROKEN");
-    ok = ok && status >= 0;
+    const bool row_ok = refused && seconds <= refusal_aim_seconds;
+    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (%.3f s processor, "
+                "bound %.1f s), peak %.1f MB %s\n",
+                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds, processor,
+                refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
   }
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
@@ -345,25 +348,33 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
 
   // a cover that steps down from level 2 to level 0, its levels tried by
   // the first target: every target takes what -lustre alone takes, and the
-  // printing of the others
+  // printing of the others, which is what every target takes over -lustre
+  // alone at -O0 (processor times, steadier on a loaded machine)
   {
     write_text(work / "d.blif", sparse_cover(20, 2000, 3, 40));
-    double alone = 0, every = 0;
+    const std::vector<std::string> every_target = {"-lustre", "-esterel", "-qv", "-c", "-cs",
+                                                   "-vhdl", "-systemc", "-doc", "-latex"};
+    double alone = 0, every = 0, alone_0 = 0, every_0 = 0, wall = 0;
     long kb = 0;
-    const int alone_status =
-        run_keeping_errors({mesquel, "d", "-lustre", "-O2"}, work, err, alone, kb);
+    auto run = [&](std::vector<std::string> targets, const char* level, double& processor) {
+      std::vector<std::string> argv = {mesquel, "d"};
+      argv.insert(argv.end(), targets.begin(), targets.end());
+      argv.push_back(level);
+      return run_keeping_errors(argv, work, err, wall, kb, &processor);
+    };
+    const int alone_status = run({"-lustre"}, "-O2", alone);
     const bool to_level_0 = alone_status == 0 && file_text(err).find("written at level 0") !=
                                                      std::string::npos;
-    const int every_status = run_keeping_errors({mesquel, "d", "-lustre", "-esterel", "-qv",
-                                                 "-c", "-cs", "-vhdl", "-systemc", "-doc",
-                                                 "-latex", "-O2"},
-                                                work, err, every, kb);
-    const double ratio = alone > 0 ? every / alone : 0;
+    const int every_status = run(every_target, "-O2", every);
+    run({"-lustre"}, "-O0", alone_0);
+    run(every_target, "-O0", every_0);
+    const double others = std::max(every_0 - alone_0, 0.01);
+    const double ratio = (every - alone) / others;
     const bool row_ok = to_level_0 && every_status == 0 && ratio <= every_target_ratio;
-    std::printf("2,000 rows over 20 inputs, -O2, %s: -lustre %.3f s, every target %.3f s, "
-                "ratio %.2f (bound %.1f) %s\n",
+    std::printf("2,000 rows over 20 inputs, -O2, %s: -lustre %.3f s, every target %.3f s; "
+                "the other targets at -O0 %.3f s, ratio %.2f (bound %.1f) %s\n",
                 to_level_0 ? "written at level 0" : "not stepped down to level 0", alone, every,
-                ratio, every_target_ratio, row_ok ? "ok" : "BROKEN");
+                others, ratio, every_target_ratio, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 

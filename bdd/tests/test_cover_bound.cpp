@@ -800,3 +800,39 @@ TEST(CoverWork, CountsTheUnitsTheBoundsCount) {
 }
 
 }  // namespace
+
+// Complements of random covers whose widening at level 1 alone passes the
+// bounds of levels 2 and 1, though their disjoint cubes and literals fit
+// them: printed at level 2, each is refused at levels 2, 1 and 0 (level 0
+// bounded to nothing), and the widening, counted once before level 2's
+// primes, gives up both levels with no node made past level 2's first try
+// on nodes (at most its share, the level-2 bound over 1,024); printed at
+// level 1, each is refused at levels 1 and 0 as before.
+TEST(CoverLevels, WideningPastTheBoundsIsCountedOnceForTheLevels) {
+    struct row {
+        int vars, rows;
+        unsigned seed;
+        int64_t bound;
+    };
+    for (const row r : {row{14, 40, 1, int64_t(1) << 15}, row{16, 60, 1, int64_t(1) << 17},
+                        row{18, 120, 2, int64_t(1) << 19}}) {
+        for (const int asked : {2, 1}) {
+            bddpp_manager m;
+            std::vector<bdd> x;
+            for (int i = 0; i < r.vars; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+            std::mt19937 random(r.seed);
+            const bdd f = m.Bdd_not(bdd_testing::Random_cover(m, x, r.rows, random));
+            Disjoint_cover_size size;
+            ASSERT_TRUE(Measure_disjoint_cover(m, f, int64_t(1) << 30, size));
+            EXPECT_LT(int64_t(size.cubes + size.literals), r.bound) << r.vars;
+            m.Set_cover_level_bounds(1, r.bound, r.bound);
+            const int32_t before = m.Bdd_total_size();
+            const String text = written(m, f, asked);
+            EXPECT_TRUE(m.Cover_given_up()) << r.vars;
+            EXPECT_EQ(m.Cover_mode_written(), -1) << r.vars;
+            if (asked == 2) {
+                EXPECT_LE(m.Bdd_total_size() - before, (r.bound >> 10) + 1) << r.vars;
+            }
+        }
+    }
+}
