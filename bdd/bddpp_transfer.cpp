@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bddpp_internal.h"
+#include "bddpp_ite.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
@@ -111,7 +112,7 @@ struct Keep_first {
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
-    bdd_node* r = m->Bdd_ite(c, tl, t, el, e, r_link);
+    bdd_node* r = m->Bdd_ite_at(f->var_id, c, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
@@ -149,7 +150,7 @@ struct Composition {
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
     int32_t l = Index_of(m, f);
     bdd_node* r = l == x_index ? Ite_by_function(m, g, tl, t, el, e, r_link)
-                               : m->Bdd_ite(l, tl, t, el, e, r_link);
+                               : m->Bdd_ite_at(f->var_id, l, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
@@ -210,8 +211,9 @@ struct Replacement {
     // comes there, whose work finds most of its nodes among the temporaries
     // of the first one.
     if (steps != steps_before + 1) m->Collect_in_walk_if_grown(memo);
-    bdd_node* r = in_range ? m->Bdd_ite(to, tl, t, el, e, r_link)
-                           : Ite_by_function(m, v, tl, t, el, e, r_link);
+    bdd_node* r = !in_range ? Ite_by_function(m, v, tl, t, el, e, r_link)
+                  : to >= 0 ? m->Bdd_ite_at(m->index_to_id[to], to, tl, t, el, e, r_link)
+                            : m->Bdd_ite(to, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
