@@ -624,6 +624,11 @@ __attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
     double start = now();
     bddpp_manager m;
     {
+        // The variables are known before any is made, as BuDDy is told
+        // their count and as the BLIF reader reserves them.
+        size_t name_bytes = 0;
+        for (const std::string& name : net.signals) name_bytes += name.size();
+        m.Reserve_variables(static_cast<int32_t>(net.signals.size()), name_bytes);
         std::vector<bdd> var;
         var.reserve(net.signals.size());
         for (const std::string& name : net.signals) var.push_back(m.New_var_last(name));
