@@ -297,7 +297,13 @@ struct Literal_conjunction {
                     : Node(v->var_id, -1, kept_link, c, kept, p);
     }
     if (bdd_node* known = memo.Find(n, b, p)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(b, n, p); });
+    return Step(b, n, p);
+  }
+
+  // The recursion at n, above the literal's level: its frame is made only
+  // when no terminal case and no memo answers.
+  __attribute__((noinline)) bdd_node* Step(int32_t b, bdd_node* n, int32_t& p) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(b, n, p); });
     int32_t t = 1, e = 1;
     bdd_node* tn = Rec(b, n->then_node, t);
     bdd_node* en = Rec(b * n->else_link, n->else_node, e);

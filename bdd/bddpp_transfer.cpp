@@ -141,9 +141,14 @@ struct Composition {
   const bdd& g;
   bdd_rebuild_memo& memo;
 
+  // A result known without a step is taken before the step's frame is made.
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
+    return Step(link, f, r_link);
+  }
+
+  __attribute__((noinline)) bdd_node* Step(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(link, f, r_link); });
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
@@ -190,9 +195,14 @@ struct Replacement {
   bdd_rebuild_memo& memo;
   int64_t steps = 0;  // the levels worked out so far
 
+  // A result known without a step is taken before the step's frame is made.
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
+    return Step(link, f, r_link);
+  }
+
+  __attribute__((noinline)) bdd_node* Step(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(link, f, r_link); });
     const int64_t steps_before = steps++;
     const int32_t to = map[Index_of(m, f)];
     // An index out of range is reported here, before the walk goes on.
