@@ -10,15 +10,20 @@
 // machine do. --only WORD runs the rows whose name holds WORD alone.
 //
 // Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
-// times BuDDy's processor time, and every row on the queens and on the
+// times BuDDy's processor time (the substitution and renaming rows at most
+// 1.0), and every row on the queens and on the
 // multipliers keeps its peak memory within twice BuDDy's; the parse of the expression (ours alone)
 // takes at most kParseBound seconds. The multipliers are bounded by the
 // time per node made instead of the time: our exclusive or is specified as
 // the disjunction of two conjunctions whose nodes are made and numbered,
 // some 1.8 times the nodes BuDDy's one operation makes, so their rows hold
 // our processor time per node made within 1.25 times BuDDy's (and their
-// memory within twice BuDDy's). The benchmark exits 1 when one is
-// broken or when the two sides disagree on a result.
+// memory within twice BuDDy's). The covers of a netlist keep 1.25: some
+// two fifths of our instructions there make the named variables (each
+// name stored and mapped, the order entered), where BuDDy is given a count
+// of unnamed ones; the rest takes fewer instructions than BuDDy's whole
+// run. The benchmark exits 1 when one is broken or when the two sides
+// disagree on a result.
 //
 // Workloads: the parse of a Boolean expression of one megabyte, the n-queens
 // constraint for n = 8 to 11, substitution and renaming on it, the n-bit
@@ -902,6 +907,7 @@ std::string only;  // see --only
 bool wanted(const std::string& row) { return row.find(only) != std::string::npos; }
 
 constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
+constexpr double kSubstitutionTimeBound = 1.0;  // the same on substitution and renaming
 constexpr double kMemoryBound = 2.0;   // ours / BuDDy, peak memory on the queens
 int broken = 0;                        // rows that broke a bound or disagreed
 
@@ -920,18 +926,19 @@ void print_header()
                 "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
-                "the ratio of the times per node made); peak memory at most %.1f times BuDDy's "
-                "on every queens and multiplier row\n",
-                kTimeBound, kMemoryBound);
+                "the ratio of the times per node made; %.2f on substitution and renaming); peak "
+                "memory at most %.1f times BuDDy's on every queens and multiplier row\n",
+                kTimeBound, kSubstitutionTimeBound, kMemoryBound);
     std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
                 "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
 }
 
 // per_node_ratio (the multipliers): when not negative, the ratio of the
 // processor times per node made, which the time bound holds instead of the
-// ratio of the times.
+// ratio of the times. time_bound: the row's bound on the ratio.
 void print_row(const std::string& workload, const Row& row, const std::string& note,
-               bool memory_bound = false, double per_node_ratio = -1)
+               bool memory_bound = false, double per_node_ratio = -1,
+               double time_bound = kTimeBound)
 {
     auto spread = [](const std::vector<double>& v) {
         if (v.empty()) return std::string("");
@@ -950,7 +957,7 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
         std::snprintf(ratio, sizeof ratio, "%.2f", r);
         std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", row.buddy_kb / 1024.0);
         std::snprintf(memory_ratio, sizeof memory_ratio, "%.2f", m);
-        if ((per_node_ratio >= 0 ? per_node_ratio : r) > kTimeBound)
+        if ((per_node_ratio >= 0 ? per_node_ratio : r) > time_bound)
             broke += per_node_ratio >= 0 ? "  TIME PER NODE BOUND BROKEN" : "  TIME BOUND BROKEN";
         if (memory_bound && m > kMemoryBound) broke += "  MEMORY BOUND BROKEN";
     }
@@ -1102,7 +1109,8 @@ int main(int argc, char** argv)
                               true);
             print_row(std::string(compose ? "compose" : "replace") + " queens " +
                           std::to_string(n),
-                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true);
+                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true,
+                      -1, kSubstitutionTimeBound);
         }
     }
 
