@@ -23,7 +23,10 @@
 //   when the others cover it, read by a tautology check of their cofactors.
 // The number of disjoint cubes and of their literals is read on the table
 // first (see disjoint_cover_counter): a cover whose disjoint cubes alone
-// would pass the step bound is refused before any is listed.
+// would pass the step bound is refused before any is listed. While they
+// are listed, a cover is refused once the cubes still to list and the
+// redundancy pass over the distinct widened cubes met so far are sure to
+// pass it (see pair_steps_bound).
 // A cover that would take more steps or keep more literals than the
 // manager's bounds throws cover_too_large; every step counts, those of the
 // walks that widen the cubes included, and a refusal leaves the manager as
@@ -849,6 +852,75 @@ class tautology_check {
   cover_step_budget& budget_;
 };
 
+// The fewest steps that listing and widening disjoint cubes of this size
+// take: three a literal and one a cube (the path to the cube, its literals,
+// and its widening); at most Disjoint_cover_size_cap.
+uint64_t least_listing_steps(const lddpp_manager::disjoint_cover_size& size) {
+  const uint64_t cap = lddpp_manager::Disjoint_cover_size_cap;
+  const uint64_t literal_steps = size.literals >= cap / 3 ? cap : 3 * size.literals;
+  return literal_steps >= cap - std::min(size.cubes, cap) ? cap : literal_steps + size.cubes;
+}
+
+// The fewest steps the redundancy pass takes over the distinct widened cubes
+// met so far: the sum, over each pair of them, of the smaller of their
+// weights (a cube's literals plus one).
+// - A widened cube is a prime implicant of f. A literal kept was kept
+//   because the cube of that moment without it did not imply f; the final
+//   cube holds that cube, so without the literal it does not imply f
+//   either.
+// - Of two distinct primes neither holds the other's literals (the one
+//   with fewer literals would hold the other, which would then not be
+//   prime). So the scan of the others of a cube k never meets one whose
+//   cofactor by k is empty, and it charges every other cube still kept.
+// - The cubes after k in the pass's order are all still kept when k is
+//   tried (a cube is only dropped on its own turn). So every pair charges
+//   at least the weight of its later cube, which is at least the smaller
+//   weight. Distinct cubes are never taken out of the list, so the sum only
+//   grows as the widening goes on.
+// The weights are counted by value in a Fenwick tree, a cube added in time
+// logarithmic in the largest weight.
+class pair_steps_bound {
+ public:
+  // weights from 1 to variables + 1
+  explicit pair_steps_bound(size_t variables)
+      : counts_(variables + 2, 0), sums_(variables + 2, 0) {}
+
+  void add(size_t weight) {
+    weight = std::min(weight, counts_.size() - 1);
+    // the cubes met before: those lighter give their own weight, the others
+    // this one's
+    const uint64_t lighter = prefix(counts_, weight - 1);
+    const uint64_t lighter_sum = prefix(sums_, weight - 1);
+    const uint64_t heavier = cubes_ - lighter;
+    sum_ = saturated_add(sum_, saturated_add(lighter_sum, saturated_mul(heavier, weight)));
+    for (size_t i = weight; i < counts_.size(); i += i & (~i + 1)) {
+      ++counts_[i];
+      sums_[i] += weight;
+    }
+    ++cubes_;
+  }
+  uint64_t sum() const { return sum_; }
+
+ private:
+  static uint64_t prefix(const std::vector<uint64_t>& tree, size_t i) {
+    uint64_t total = 0;
+    for (; i > 0; i -= i & (~i + 1)) total += tree[i];
+    return total;
+  }
+  static constexpr uint64_t cap = lddpp_manager::Disjoint_cover_size_cap;
+  static uint64_t saturated_add(uint64_t a, uint64_t b) {
+    return a >= cap || b >= cap - a ? cap : a + b;
+  }
+  static uint64_t saturated_mul(uint64_t a, uint64_t b) {
+    return a != 0 && b >= cap / a ? cap : a * b;
+  }
+
+  std::vector<uint64_t> counts_;  // by weight, as a Fenwick tree
+  std::vector<uint64_t> sums_;
+  uint64_t cubes_ = 0;
+  uint64_t sum_ = 0;
+};
+
 // The work the size of a disjoint cover may take before a cover goes on
 // without it: in proportion to the table, as the cover's own first steps.
 int64_t disjoint_count_work(size_t functions) {
@@ -878,16 +950,13 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   // Listing the disjoint cubes alone takes three steps a literal and one a
   // cube (the path to the cube, its literals, and its widening): when that
   // passes the bound, the cover is refused before any cube is listed.
+  disjoint_cover_size size;
+  bool size_known = false;
   {
-    disjoint_cover_size size;
     disjoint_cover_counter counter(table, disjoint_count_work(table.size()));
     if (counter.count(size)) {
-      const uint64_t cap = Disjoint_cover_size_cap;
-      const uint64_t literal_steps = size.literals >= cap / 3 ? cap : 3 * size.literals;
-      const uint64_t least = literal_steps >= cap - std::min(size.cubes, cap)
-                                 ? cap
-                                 : literal_steps + size.cubes;
-      if (least > static_cast<uint64_t>(std::max<int64_t>(budget.Left(), 0)))
+      size_known = true;
+      if (least_listing_steps(size) > static_cast<uint64_t>(std::max<int64_t>(budget.Left(), 0)))
         throw cover_too_large();
     }
   }
@@ -915,8 +984,15 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
       else if (recent.size() == recent_bound) recent.erase(recent.begin());
       recent.push_back(d);
     };
+    // what is left of the disjoint cover once a cube is listed (when known)
+    disjoint_cover_size unlisted = size;
+    pair_steps_bound pairs(variables);
     for (size_t position = 0; disjoint.next(literals); ++position) {
       budget.Spend(static_cast<int64_t>(literals.size()));
+      if (size_known) {
+        unlisted.cubes -= std::min<uint64_t>(unlisted.cubes, 1);
+        unlisted.literals -= std::min<uint64_t>(unlisted.literals, literals.size());
+      }
       widener.widen(literals, widened, recent);
       size_t hash = literals.size();
       for (const auto& l : literals)
@@ -934,6 +1010,11 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
       }
       if (known) continue;
       kept_literals.Spend(static_cast<int64_t>(literals.size()) + 1);
+      // the redundancy pass is sure to pass the bound (see pair_steps_bound)
+      pairs.add(literals.size() + 1);
+      const uint64_t unlisted_steps = size_known ? least_listing_steps(unlisted) : 0;
+      const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(budget.Left(), 0));
+      if (pairs.sum() > left || unlisted_steps > left - pairs.sum()) throw cover_too_large();
       used(widened.size());
       same_hash.push_back(widened.size());
       widened.push_back(literals);

@@ -297,6 +297,7 @@ public:
   bdd_variable_order();
   // Order index of variable `id` (an id of the order).
   int32_t operator[](size_t id) const {
+    if (id < flat.size()) return flat[id];
     const uint32_t w = slot_of[id];
     const chunk& c = chunks[w >> shift];
     return c.start - lead + static_cast<int32_t>((w - c.head) & mask);
@@ -316,6 +317,13 @@ public:
   std::vector<uint32_t> slot_of;  // by variable id: chunk * B + slot
 
 private:
+  // While the order is short, the order index of each id in a plain array
+  // as well, which the recursive operations read in one step; a variable
+  // entered then moves the indices below its own one by one. Past
+  // kFlatLimit variables the array is dropped for good (empty) and only
+  // the chunks answer.
+  static constexpr int32_t kFlatLimit = 4096;
+  std::vector<int32_t> flat;  // by variable id
   struct chunk {
     int32_t start;  // its first place: its rank in the order times B
     uint32_t head;  // the slot of offset 0
@@ -1062,6 +1070,8 @@ private:
   uintptr_t And_edges(uintptr_t f, uintptr_t g);
   template <bool DISJUNCTION>
   uintptr_t And_step(uintptr_t f, uintptr_t g);
+  template <bool DISJUNCTION>
+  uintptr_t And_step_deeper(uintptr_t f, uintptr_t g);
   bdd_node* Cube_reduce_rec(int32_t a, bdd_node* n, const int* array, int32_t& link,
                             bdd_walk_memo<std::pair<bdd_node*, int32_t>>* memo);
   // Sets the definition of the variable of that id (held by a reference).

@@ -43,6 +43,26 @@ inline bdd_node* Node_of(edge x) { return reinterpret_cast<bdd_node*>(x & ~uintp
 inline int32_t Link_of(edge x) { return x & 1 ? -1 : 1; }
 }  // namespace
 
+// Stack_short for the recursive step: the stack pointer is read directly,
+// so that the step needs no frame pointer of its own.
+static inline bool Stack_short_here() {
+#if defined(__x86_64__)
+  uintptr_t sp;
+  asm("mov %%rsp, %0" : "=r"(sp));
+  return __builtin_expect(sp < deep_stack_detail::stack_floor, 0);
+#else
+  return Stack_short();
+#endif
+}
+
+// The recursive step on a fresh stack, apart from the step itself: its
+// operands then stay in registers (none has its address taken).
+template <bool DISJUNCTION>
+__attribute__((noinline, cold)) uintptr_t bddpp_manager::And_step_deeper(uintptr_t f,
+                                                                         uintptr_t g) {
+  return Continue_deeper([&] { return And_step<DISJUNCTION>(f, g); });
+}
+
 // Terminal cases of the conjunction of f and g, then the recursive step.
 template <bool DISJUNCTION>
 inline uintptr_t bddpp_manager::And_edges(uintptr_t f, uintptr_t g) {
@@ -84,7 +104,7 @@ uintptr_t bddpp_manager::And_step(uintptr_t f, uintptr_t g) {
     int32_t link;
     if (computed->Find_at(place, tag, known, link)) return Edge_of(known, link);
   }
-  if (Stack_short()) return Continue_deeper([&] { return And_step<DISJUNCTION>(f, g); });
+  if (Stack_short_here()) return And_step_deeper<DISJUNCTION>(f, g);
 
   const int32_t v1 = n1->var_id, v2 = n2->var_id;
   const int32_t i1 = id_to_index[v1];

@@ -273,6 +273,13 @@ void bdd_variable_order::Insert(int32_t index, int32_t id) {
   else
     Insert_front(index, id);
   ++count;
+  if (count > kFlatLimit) {
+    std::vector<int32_t>().swap(flat);
+  } else {
+    for (int32_t i = index + 1; i < count; ++i) ++flat[static_cast<size_t>(Id_at(static_cast<size_t>(i)))];
+    if (static_cast<size_t>(id) >= flat.size()) flat.resize(static_cast<size_t>(id) + 1, 0);
+    flat[static_cast<size_t>(id)] = index;
+  }
 }
 
 // The places from the new variable's to the last one move one place down.

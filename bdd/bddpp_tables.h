@@ -119,10 +119,15 @@ public:
   // Destroys every node for which doomed(node) holds, calls kept(node) for
   // every other one, and rebuilds the free list from every free place,
   // lowest address first, so that the nodes made next lie side by side.
+  // A doomed node has let go of its children already (its links are null):
+  // in a block without side tables its destructor would have nothing left
+  // to give back, so it is not run there.
   template <class F, class G>
   void Free_where(F doomed, G kept) {
     free_list = nullptr;
     for (size_t c = blocks.size(); c-- > 0;) {
+      const bdd_node_block* block = blocks[c];
+      const bool bare = !block->walks && !block->marks && !block->supports;
       Slot* first = Base(c) + bdd_node_block::kHeaderPlaces;
       for (Slot* s = Base(c) + End(c); s-- != first;) {
         if (s->free.tag != kFreeTag) {
@@ -131,7 +136,7 @@ public:
             kept(n);
             continue;
           }
-          n->~bdd_node();
+          if (!bare) n->~bdd_node();
           s->free.tag = kFreeTag;
         }
         s->free.next = Slot::Link(free_list);

@@ -321,15 +321,26 @@ TEST_F(Torvane, FailedRunsEndWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
 }
 
+// Rewrites the long_guard automaton at path with the given guard.
+static void set_long_guard(const fs::path& path, const String& guard) {
+  String text = read_file(path);
+  const size_t guard_start = text.find('"', text.find("By:")) + 1;
+  text.replace(guard_start, text.find('"', guard_start) - guard_start, guard);
+  std::ofstream(path) << text;
+}
+
+// "x < first xor x < first + 1 xor ... ", of `comparisons` comparisons.
+static String xor_of_comparisons(int comparisons, int first = 0) {
+  String guard;
+  for (int i = 0; i < comparisons; ++i)
+    guard += String(i ? " xor " : "") + "x < " + std::to_string(first + i);
+  return guard;
+}
+
 // Rewrites the long_guard automaton at path with the guard
 // "x < 0 xor x < 1 xor ... xor x < comparisons - 1".
 static void xor_long_guard(const fs::path& path, int comparisons) {
-  String text = read_file(path);
-  const size_t guard_start = text.find('"', text.find("By:")) + 1;
-  String guard;
-  for (int i = 0; i < comparisons; ++i) guard += String(i ? " xor " : "") + "x < " + std::to_string(i);
-  text.replace(guard_start, text.find('"', guard_start) - guard_start, guard);
-  std::ofstream(path) << text;
+  set_long_guard(path, xor_of_comparisons(comparisons));
 }
 
 // A guard of 300 comparisons on one input: its cover goes through 45,000
@@ -360,17 +371,43 @@ TEST_F(Torvane, LongGuardInBoundedMemory) {
 #else
   fs::remove(dir / "out.qel");
   // the same automaton with a guard whose cover takes more than the limit
-  // holds before its bound refuses it (the xor of 22 comparisons: its two
-  // million disjoint cubes are all its cover's, each kept whole)
-  xor_long_guard(dir / "long_guard.qel", 22);
-  // the guard's diagram is small, but its cover is not: the cover's memory
-  // runs out under the limit before its own bound refuses it, cleanly
+  // holds: the and of 6,000 comparisons with the xor of 9 more, whose 256
+  // cubes of 6,009 literals each are within the cover's bounds
+  String wide;
+  for (int i = 0; i < 6000; ++i) wide += "x < " + std::to_string(i) + " and ";
+  set_long_guard(dir / "long_guard.qel", wide + "( " + xor_of_comparisons(9, 6000) + " )");
+  // the guard's diagram is small, but its cover is not: the memory runs out
+  // under the limit, cleanly
   const Result starved = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
   EXPECT_EQ(starved.status, 1);
   const String message = "torvane: out of memory, run stopped!\n";
   ASSERT_GE(starved.err.size(), message.size()) << starved.err;
   EXPECT_EQ(starved.err.substr(starved.err.size() - message.size()), message) << starved.err;
   EXPECT_FALSE(fs::exists(dir / "out.qel"));
+#endif
+}
+
+// A guard whose cover is sure to pass its step bound is refused before its
+// cubes fill the memory: the xor of 22 comparisons has two million
+// distinct cubes in its cover, and comparing each with the others would
+// take more steps than the bound long before they are all listed. Under an
+// address space of 40 MB the run names the guard, status 1, nothing
+// written.
+TEST_F(Torvane, CoverSureToPassItsBoundIsRefusedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the address sanitizer";
+#else
+  fixture("long_guard");
+  for (int comparisons : {22, 26}) {
+    SCOPED_TRACE(comparisons);
+    xor_long_guard(dir / "long_guard.qel", comparisons);
+    const Result r = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
+              "products too large to write\n");
+    EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  }
 #endif
 }
 
@@ -692,7 +729,10 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
 // distinct inputs, intervals of one input, and/or nested to the left, chains
 // of ==, and comparisons nested with and, or and xor. Each is refused with
 // its transition named, nothing written (where listing the disjoint cubes
-// alone passes the cover's step bound, before any is listed); the chain of
+// alone passes the cover's step bound, before any is listed; the 40
+// comparisons with k by 17 once comparing the distinct widened cubes met so
+// far with each other is sure to pass it, well before its 20,478 are all
+// met, which makes it quick under the address sanitizer too); the chain of
 // 50 == passes a node bound of 262,144 while its diagram is built (the
 // constraints -x < -k all come before the constraints x < k, and the diagram
 // keeps apart every set of values k that x may still take). The chain of
@@ -740,7 +780,6 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     String guard;
     outcome expected;
     const char* node_bound;  // or none
-    bool slow;               // a billion steps of the cover before the refusal
     String cover = "";       // the guard written, when known
   };
   String chain_cover;  // x == 13 first: -x < -13 and x < 13 come last
@@ -748,25 +787,22 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     chain_cover += String(k < 13 ? " or " : "") + "not constrainT_" + std::to_string(2 * k + 1) +
                    " and not constrainT_" + std::to_string(2 * k);
   const Case cases[] = {
-      {"25 products", 50, sums(25), refused, nullptr, false},
-      {"25 intervals", 1, intervals(25), refused, nullptr, false},
-      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr, false},
-      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr, false},
-      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr, true},
-      {"14 ==", 1, equalities(14), written, nullptr, false, chain_cover},
-      {"50 ==", 1, equalities(50), past_node_bound, "262144", false},
-      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr, false},
-      {"6 products", 12, sums(6), written, nullptr, false},
-      {"6 intervals", 1, intervals(6), written, nullptr, false},
-      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr, false},
-      {"6 ==", 1, equalities(6), written, nullptr, false},
-      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr, false},
+      {"25 products", 50, sums(25), refused, nullptr},
+      {"25 intervals", 1, intervals(25), refused, nullptr},
+      {"left-nested 50 levels", 1, left_nested(50, 1), refused, nullptr},
+      {"40 comparisons nested, k rising", 1, mixed(40, 1), refused, nullptr},
+      {"40 comparisons nested, k by 17", 1, mixed(40, 17), refused, nullptr},
+      {"14 ==", 1, equalities(14), written, nullptr, chain_cover},
+      {"50 ==", 1, equalities(50), past_node_bound, "262144"},
+      {"left-nested 50 levels, 10 inputs", 10, left_nested(50, 10), written, nullptr},
+      {"6 products", 12, sums(6), written, nullptr},
+      {"6 intervals", 1, intervals(6), written, nullptr},
+      {"left-nested 12 levels", 1, left_nested(12, 1), written, nullptr},
+      {"6 ==", 1, equalities(6), written, nullptr},
+      {"12 comparisons nested, k by 5", 1, mixed(12, 5), written, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#if defined(__SANITIZE_ADDRESS__)
-    if (c.slow) continue;  // minutes under the address sanitizer
-#endif
     std::ofstream(dir / "guards.qel") << guard_automaton(c.inputs, {c.guard});
     if (c.node_bound) setenv("TORVANE_MESQUEL_NODE_BOUND", c.node_bound, 1);
     const Result r = run({"guards", "-t", "out"});
