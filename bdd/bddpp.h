@@ -531,6 +531,10 @@ public:
   // Bdd_ite(1, index, (t_link, t), (e_link, e)): the walks' rebuilding step.
   bdd_node* Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link, bdd_node* e,
                     int32_t& link);
+  // The same with the variable's id given too (0 <= index < nb_vars): the
+  // step the package's own walks inline (bddpp_ite.h).
+  inline bdd_node* Bdd_ite_at(int32_t var_id, int32_t index, int32_t t_link, bdd_node* t,
+                              int32_t e_link, bdd_node* e, int32_t& link);
 
   // Top variable and cofactors.
   bdd Bdd_then(const bdd& f);  // f with its top variable true (fatal on constants)
@@ -1067,8 +1071,10 @@ private:
   [[noreturn]] void No_global_id_left();
   bdd_node* Create_var_node(int32_t id, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);
-  bdd_node* Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g, int32_t h_link,
-                              bdd_node* h, int32_t& link);
+  bdd_node* Literal_ite(int32_t var_id, int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
+                        bdd_node* e, int32_t& link);
+  inline bdd_node* Variable_ite_node(int32_t var_id, int32_t index, int32_t g_link, bdd_node* g,
+                                     int32_t h_link, bdd_node* h, int32_t& link);
   template <bool DISJUNCTION>
   bdd_node* Apply_rec(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   // The recursion of Apply_rec on edges: a node's address with bit 0 set

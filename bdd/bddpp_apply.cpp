@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "bddpp_internal.h"
+#include "bddpp_ite.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
@@ -261,52 +262,11 @@ bool bddpp_manager::Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& 
       v->else_link != -1)
     return false;
   int32_t link = 1;
-  bdd_node* n = Variable_ite_node(id_to_index[v->var_id], g.link, g.top_node, h.link, h.top_node, link);
+  bdd_node* n =
+      Variable_ite_node(v->var_id, id_to_index[v->var_id], g.link, g.top_node, h.link, h.top_node, link);
   if (!n) return false;
   r = bdd(this, link, n);
   return true;
-}
-
-// Variable_ite on bare pairs, the variable given by its order index: the
-// result node, its link in link; null, with nothing done, when a branch is
-// not below the variable.
-bdd_node* bddpp_manager::Variable_ite_node(int32_t index, int32_t g_link, bdd_node* g,
-                                           int32_t h_link, bdd_node* h, int32_t& link) {
-  bdd_node* const c = constant_node;
-  if (Node_index(this, g) <= index && g != c) return nullptr;
-  if (Node_index(this, h) <= index && h != c) return nullptr;
-  // Find_or_create_bdd_node at `index` over (a, t) and (b, e), whose checks
-  // the two above stand for: p gets the result's link.
-  const int32_t var_id = index_to_id[index];
-  auto node = [this, c, var_id](int32_t a, int32_t b, bdd_node* t, bdd_node* e, int32_t& p) {
-    p = a;
-    if (t == c && e == c && a == b) return c;
-    return Make_node(var_id, a * b, t, e);
-  };
-  // f and g: g on the then side, zero on the else side
-  int32_t left_link = 1;
-  bdd_node* left = node(g_link, -1, g, c, left_link);
-  // not f and h: zero on the then side, h on the else side
-  int32_t right_link = 1;
-  bdd_node* right = node(-1, h_link, c, h, right_link);
-  // their disjunction
-  if (left == c && left_link == -1) {
-    link = right_link;
-    return right;
-  }
-  if (right == c && right_link == -1) {
-    link = left_link;
-    return left;
-  }
-  if (left == right) {
-    link = left_link == right_link ? left_link : 1;
-    return left_link == right_link ? left : c;
-  }
-  if (g == h && g_link == h_link) {
-    link = g_link;
-    return g;
-  }
-  return node(g_link, h_link, g, h, link);
 }
 
 namespace {
@@ -357,7 +317,13 @@ struct Literal_conjunction {
                     : Node(v->var_id, -1, kept_link, c, kept, p);
     }
     if (bdd_node* known = memo.Find(n, b, p)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(b, n, p); });
+    return Step(b, n, p);
+  }
+
+  // The recursion at n, above the literal's level: its frame is made only
+  // when no terminal case and no memo answers.
+  __attribute__((noinline)) bdd_node* Step(int32_t b, bdd_node* n, int32_t& p) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(b, n, p); });
     int32_t t = 1, e = 1;
     bdd_node* tn = Rec(b, n->then_node, t);
     bdd_node* en = Rec(b * n->else_link, n->else_node, e);
@@ -376,36 +342,36 @@ struct Literal_conjunction {
 
 bdd_node* bddpp_manager::Bdd_ite(int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
                                  bdd_node* e, int32_t& link) {
-  bdd_operation_scope scope(this, false);
-  if (index >= 0 && index < nb_vars && t && e) {
-    int32_t l = 1;
-    if (bdd_node* n = Variable_ite_node(index, t_link, t, e_link, e, l)) {
-      link = l;
-      return n;
-    }
-    // (x and t) or (not x and e), the conjunctions worked out directly
-    bdd_node* x = var_nodes[index_to_id[index]];
-    int32_t left_link = 1, right_link = 1;
-    bdd_node* left;
-    bdd_node* right;
-    {
-      bdd_rebuild_memo memo(this, caches_on);
-      Literal_conjunction conjunction{this, x, 1, index, memo};
-      left = conjunction.Rec(t_link, t, left_link);
-    }
-    {
-      bdd_rebuild_memo memo(this, caches_on);
-      Literal_conjunction conjunction{this, x, -1, index, memo};
-      right = conjunction.Rec(e_link, e, right_link);
-    }
-    bdd left_part(this, left_link, left), right_part(this, right_link, right);
-    bdd r = Bdd_or(left_part, right_part);
-    link = r.link;
-    return r.top_node;
-  }
+  if (index >= 0 && index < nb_vars && t && e)
+    return Bdd_ite_at(index_to_id[index], index, t_link, t, e_link, e, link);
   bdd then_part(this, t_link, t);
   bdd else_part(this, e_link, e);
   bdd r = Bdd_ite(1, index, then_part, else_part);
+  link = r.link;
+  return r.top_node;
+}
+
+// Bdd_ite_at when a branch is not below the variable x: (x and t) or
+// (not x and e), the conjunctions worked out directly.
+bdd_node* bddpp_manager::Literal_ite(int32_t var_id, int32_t index, int32_t t_link, bdd_node* t,
+                                     int32_t e_link, bdd_node* e, int32_t& link) {
+  bdd_operation_scope scope(this, false);
+  bdd_node* x = var_nodes[var_id];
+  int32_t left_link = 1, right_link = 1;
+  bdd_node* left;
+  bdd_node* right;
+  {
+    bdd_rebuild_memo memo(this, caches_on);
+    Literal_conjunction conjunction{this, x, 1, index, memo};
+    left = conjunction.Rec(t_link, t, left_link);
+  }
+  {
+    bdd_rebuild_memo memo(this, caches_on);
+    Literal_conjunction conjunction{this, x, -1, index, memo};
+    right = conjunction.Rec(e_link, e, right_link);
+  }
+  bdd left_part(this, left_link, left), right_part(this, right_link, right);
+  bdd r = Bdd_or(left_part, right_part);
   link = r.link;
   return r.top_node;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bddpp_internal.h"
+#include "bddpp_ite.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
 
@@ -111,7 +112,7 @@ struct Keep_first {
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
-    bdd_node* r = m->Bdd_ite(c, tl, t, el, e, r_link);
+    bdd_node* r = m->Bdd_ite_at(f->var_id, c, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
@@ -140,16 +141,21 @@ struct Composition {
   const bdd& g;
   bdd_rebuild_memo& memo;
 
+  // A result known without a step is taken before the step's frame is made.
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
+    return Step(link, f, r_link);
+  }
+
+  __attribute__((noinline)) bdd_node* Step(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(link, f, r_link); });
     __builtin_prefetch(f->else_node);  // read once the then side is done
     int32_t tl = 1, el = 1;
     bdd_node* t = Rec(link, f->then_node, tl);
     bdd_node* e = Rec(link * f->else_link, f->else_node, el);
     int32_t l = Index_of(m, f);
     bdd_node* r = l == x_index ? Ite_by_function(m, g, tl, t, el, e, r_link)
-                               : m->Bdd_ite(l, tl, t, el, e, r_link);
+                               : m->Bdd_ite_at(f->var_id, l, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }
@@ -189,9 +195,14 @@ struct Replacement {
   bdd_rebuild_memo& memo;
   int64_t steps = 0;  // the levels worked out so far
 
+  // A result known without a step is taken before the step's frame is made.
   bdd_node* Rec(int32_t link, bdd_node* f, int32_t& r_link) {
     if (bdd_node* known = Known_pair(m, memo, link, f, r_link)) return known;
-    if (Stack_short()) return Continue_deeper([&] { return Rec(link, f, r_link); });
+    return Step(link, f, r_link);
+  }
+
+  __attribute__((noinline)) bdd_node* Step(int32_t link, bdd_node* f, int32_t& r_link) {
+    if (Stack_short()) return Continue_deeper([&] { return Step(link, f, r_link); });
     const int64_t steps_before = steps++;
     const int32_t to = map[Index_of(m, f)];
     // An index out of range is reported here, before the walk goes on.
@@ -210,8 +221,9 @@ struct Replacement {
     // comes there, whose work finds most of its nodes among the temporaries
     // of the first one.
     if (steps != steps_before + 1) m->Collect_in_walk_if_grown(memo);
-    bdd_node* r = in_range ? m->Bdd_ite(to, tl, t, el, e, r_link)
-                           : Ite_by_function(m, v, tl, t, el, e, r_link);
+    bdd_node* r = !in_range ? Ite_by_function(m, v, tl, t, el, e, r_link)
+                  : to >= 0 ? m->Bdd_ite_at(m->index_to_id[to], to, tl, t, el, e, r_link)
+                            : m->Bdd_ite(to, tl, t, el, e, r_link);
     memo.Remember(f, link, r, r_link);
     return r;
   }

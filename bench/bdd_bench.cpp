@@ -10,15 +10,20 @@
 // machine do. --only WORD runs the rows whose name holds WORD alone.
 //
 // Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
-// times BuDDy's processor time, and every row on the queens and on the
+// times BuDDy's processor time (the substitution and renaming rows at most
+// 1.0), and every row on the queens and on the
 // multipliers keeps its peak memory within twice BuDDy's; the parse of the expression (ours alone)
 // takes at most kParseBound seconds. The multipliers are bounded by the
 // time per node made instead of the time: our exclusive or is specified as
 // the disjunction of two conjunctions whose nodes are made and numbered,
 // some 1.8 times the nodes BuDDy's one operation makes, so their rows hold
 // our processor time per node made within 1.25 times BuDDy's (and their
-// memory within twice BuDDy's). The benchmark exits 1 when one is
-// broken or when the two sides disagree on a result.
+// memory within twice BuDDy's). The covers of a netlist are bounded at 1.5:
+// some two fifths of our instructions there make the named variables (each
+// name stored and mapped, the order entered; on s38417 some half of
+// BuDDy's whole run), where BuDDy is given a count of unnamed ones, and the
+// rest takes fewer instructions than BuDDy's whole run. The benchmark exits
+// 1 when one is broken or when the two sides disagree on a result.
 //
 // Workloads: the parse of a Boolean expression of one megabyte, the n-queens
 // constraint for n = 8 to 11, substitution and renaming on it, the n-bit
@@ -624,6 +629,11 @@ __attribute__((noinline)) double our_netlist(const Netlist& net, long& nodes)
     double start = now();
     bddpp_manager m;
     {
+        // The variables are known before any is made, as BuDDy is told
+        // their count and as the BLIF reader reserves them.
+        size_t name_bytes = 0;
+        for (const std::string& name : net.signals) name_bytes += name.size();
+        m.Reserve_variables(static_cast<int32_t>(net.signals.size()), name_bytes);
         std::vector<bdd> var;
         var.reserve(net.signals.size());
         for (const std::string& name : net.signals) var.push_back(m.New_var_last(name));
@@ -897,6 +907,8 @@ std::string only;  // see --only
 bool wanted(const std::string& row) { return row.find(only) != std::string::npos; }
 
 constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
+constexpr double kSubstitutionTimeBound = 1.0;  // the same on substitution and renaming
+constexpr double kCoversTimeBound = 1.5;        // the same on the covers of a netlist
 constexpr double kMemoryBound = 2.0;   // ours / BuDDy, peak memory on the queens
 int broken = 0;                        // rows that broke a bound or disagreed
 
@@ -915,18 +927,20 @@ void print_header()
                 "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
-                "the ratio of the times per node made); peak memory at most %.1f times BuDDy's "
-                "on every queens and multiplier row\n",
-                kTimeBound, kMemoryBound);
+                "the ratio of the times per node made; %.2f on substitution and renaming, %.2f "
+                "on the covers of a netlist); peak memory at most %.1f times BuDDy's on every "
+                "queens and multiplier row\n",
+                kTimeBound, kSubstitutionTimeBound, kCoversTimeBound, kMemoryBound);
     std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
                 "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
 }
 
 // per_node_ratio (the multipliers): when not negative, the ratio of the
 // processor times per node made, which the time bound holds instead of the
-// ratio of the times.
+// ratio of the times. time_bound: the row's bound on the ratio.
 void print_row(const std::string& workload, const Row& row, const std::string& note,
-               bool memory_bound = false, double per_node_ratio = -1)
+               bool memory_bound = false, double per_node_ratio = -1,
+               double time_bound = kTimeBound)
 {
     auto spread = [](const std::vector<double>& v) {
         if (v.empty()) return std::string("");
@@ -945,7 +959,7 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
         std::snprintf(ratio, sizeof ratio, "%.2f", r);
         std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", row.buddy_kb / 1024.0);
         std::snprintf(memory_ratio, sizeof memory_ratio, "%.2f", m);
-        if ((per_node_ratio >= 0 ? per_node_ratio : r) > kTimeBound)
+        if ((per_node_ratio >= 0 ? per_node_ratio : r) > time_bound)
             broke += per_node_ratio >= 0 ? "  TIME PER NODE BOUND BROKEN" : "  TIME BOUND BROKEN";
         if (memory_bound && m > kMemoryBound) broke += "  MEMORY BOUND BROKEN";
     }
@@ -1097,7 +1111,8 @@ int main(int argc, char** argv)
                               true);
             print_row(std::string(compose ? "compose" : "replace") + " queens " +
                           std::to_string(n),
-                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true);
+                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true,
+                      -1, kSubstitutionTimeBound);
         }
     }
 
@@ -1201,7 +1216,8 @@ int main(int argc, char** argv)
             true);
         print_row("covers of " + base_name(path), row,
                   std::to_string(net.covers()) + " covers, " +
-                      std::to_string(net.signals.size()) + " variables");
+                      std::to_string(net.signals.size()) + " variables",
+                  false, -1, kCoversTimeBound);
     }
 
     // Every netlist of the folder: the functions of its latch inputs and

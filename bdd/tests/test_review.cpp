@@ -7,6 +7,7 @@
 // recursive calls or temporaries shows up here.
 
 #include "bddpp_internal.h"
+#include "bddpp_ite.h"
 
 #include <gtest/gtest.h>
 
@@ -842,6 +843,62 @@ TEST(Numbering, EveryOperationCreatesTheNodesOfItsLiteralSequence) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << (caches ? " cached" : " plain"));
       Run_sequence(seed, caches);
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The walks' rebuilding step at a variable, by order index alone or with
+// the variable's id too (the form the walks inline), makes the nodes of
+// (x and t) or (not x and e) in that order, wherever the branches lie
+// against x: below it, at its level or above it, equal, complementary or
+// constant.
+TEST(Numbering, IteStepAtAVariableCreatesTheNodesOfItsLiteralSequence) {
+  // The branches: 0 one, 1 zero, 2 b, 3 not c, 4 b and c, 5 a or d,
+  // 6 c xor d, 7 not (b or d), 8 c and d
+  struct Case {
+    int32_t index;
+    int then_side;
+    int else_side;
+  };
+  const Case cases[] = {
+      {0, 4, 3}, {0, 6, 7}, {1, 8, 8}, {1, 3, 0}, {2, 0, 1}, {2, 1, 0}, {2, 0, 0},
+      {3, 1, 1}, {1, 2, 4}, {2, 4, 6}, {2, 5, 8}, {1, 8, 5}, {3, 5, 7}, {0, 1, 5},
+  };
+  for (const Case& c : cases) {
+    for (bool inline_form : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "index " << c.index << ", branches " << c.then_side
+                                        << " and " << c.else_side
+                                        << (inline_form ? ", with the id" : ", by index"));
+      bddpp_manager m;
+      bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+      bdd cc = m.New_var_last("c"), d = m.New_var_last("d");
+      Plain p(m);
+      const Ref pa = p.Var(0), pb = p.Var(1), pc = p.Var(2), pd = p.Var(3);
+      const Pair branches[] = {
+          {m.Bdd_one(), p.One()},
+          {m.Bdd_zero(), p.Zero()},
+          {b, pb},
+          {m.Bdd_not(cc), p.Not(pc)},
+          {m.Bdd_and(b, cc), p.And(pb, pc)},
+          {m.Bdd_or(a, d), p.Or(pa, pd)},
+          {m.Bdd_xor(cc, d), p.Xor(pc, pd)},
+          {m.Bdd_not(m.Bdd_or(b, d)), p.Not(p.Or(pb, pd))},
+          {m.Bdd_and(cc, d), p.And(pc, pd)},
+      };
+      ASSERT_EQ(m.Bdd_total_size(), p.next);
+      const Pair& t = branches[c.then_side];
+      const Pair& e = branches[c.else_side];
+      int32_t link = 0;
+      bdd_node* r =
+          inline_form
+              ? m.Bdd_ite_at(m.index_to_id[c.index], c.index, t.real.link_type(), t.real.node(),
+                             e.real.link_type(), e.real.node(), link)
+              : m.Bdd_ite(c.index, t.real.link_type(), t.real.node(), e.real.link_type(),
+                          e.real.node(), link);
+      const Ref expected = p.Ite(p.Var(c.index), t.plain, e.plain);
+      EXPECT_EQ(link, expected.link);
+      EXPECT_EQ(r->global_id, expected.id);
+      EXPECT_EQ(m.Bdd_total_size(), p.next);
     }
   }
 }
