@@ -93,6 +93,15 @@ class Torvane : public ::testing::Test {
     fs::remove(err);
   }
 
+  // The run refused the guard of the self-loop on "S" at that line of the
+  // model, and wrote nothing.
+  void expect_guard_refused(const Result& r, int line) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "torvane: the guard of the transition from \"S\" to \"S\" (line " +
+                         std::to_string(line) + ") has a sum of products too large to write\n");
+    EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  }
+
   // Runs torvane with these arguments in the folder, without DISPLAY, its
   // address space (or the other resource given) limited to that many bytes.
   Result run_limited(const std::vector<String>& args, rlim_t bytes, int resource = RLIMIT_AS) {
@@ -402,11 +411,7 @@ TEST_F(Torvane, CoverSureToPassItsBoundIsRefusedInBoundedMemory) {
     SCOPED_TRACE(comparisons);
     xor_long_guard(dir / "long_guard.qel", comparisons);
     const Result r = run_limited({"long_guard", "-t", "out"}, rlim_t(40) << 20);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
-              "products too large to write\n");
-    EXPECT_FALSE(fs::exists(dir / "out.qel"));
+    expect_guard_refused(r, 29);
   }
 #endif
 }
@@ -717,11 +722,7 @@ TEST_F(Torvane, CoverTooLargeIsRefused) {
   for (int i = 0; i < 200; ++i) xor_guard += String(i ? " xor " : "") + "x0 < " + std::to_string(i);
   std::ofstream(dir / "guards.qel") << guard_automaton(1, {"x0 < 3", xor_guard});
   const Result r = run({"guards", "-t", "out"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "torvane: the guard of the transition from \"S\" to \"S\" (line 30) has a sum of "
-            "products too large to write\n");
-  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  expect_guard_refused(r, 30);
 }
 
 // Guards over one input, or over pairs of inputs, whose disjoint covers
@@ -846,11 +847,7 @@ TEST_F(Torvane, CoverOfAXorOfDisjunctionsEnds) {
              std::to_string(i * 37 % 100);
   std::ofstream(dir / "guards.qel") << guard_automaton(1, {guard});
   const Result r = run({"guards", "-t", "out"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "torvane: the guard of the transition from \"S\" to \"S\" (line 29) has a sum of "
-            "products too large to write\n");
-  EXPECT_FALSE(fs::exists(dir / "out.qel"));
+  expect_guard_refused(r, 29);
 #endif
 }
 
