@@ -260,6 +260,10 @@ void bdd_variable_order::Add_chunk_front() {
 
 void bdd_variable_order::Insert(int32_t index, int32_t id) {
   if (static_cast<size_t>(id) >= slot_of.size()) slot_of.resize(static_cast<size_t>(id) + 1, 0);
+  // the plain array grown before anything changes, so that a failed
+  // allocation leaves the order as it was
+  if (count < kFlatLimit && static_cast<size_t>(id) >= flat.size())
+    flat.resize(static_cast<size_t>(id) + 1, 0);
   // B near the square root of the count: both the chunks on the way and the
   // ids of one chunk stay about that many
   const int64_t b = int64_t(1) << shift;
@@ -277,7 +281,6 @@ void bdd_variable_order::Insert(int32_t index, int32_t id) {
     std::vector<int32_t>().swap(flat);
   } else {
     for (int32_t i = index + 1; i < count; ++i) ++flat[static_cast<size_t>(Id_at(static_cast<size_t>(i)))];
-    if (static_cast<size_t>(id) >= flat.size()) flat.resize(static_cast<size_t>(id) + 1, 0);
     flat[static_cast<size_t>(id)] = index;
   }
 }
