@@ -428,6 +428,9 @@ public:
   // not both the constant with link +1): Find_or_create_bdd_node without
   // its checks.
   inline bdd_node* Make_node(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e);
+  // Make_node's second half, out of the recursive steps' way: makes the
+  // node whose key the unique table's last search missed.
+  bdd_node* Make_missed_node(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e);
   void Map_integrate(bdd_node* n);  // enters n, replacing a node of the same key
   void Map_suppress(bdd_node* n);   // removes the node of n's key, if any
   // Frees the nodes no handle or parent refers to (variable nodes and the

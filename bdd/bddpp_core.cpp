@@ -617,6 +617,23 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
   unique_table->Remove(n);
 }
 
+bdd_node* bddpp_manager::Make_missed_node(int32_t var_id, int32_t else_link, bdd_node* t,
+                                          bdd_node* e) {
+  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
+  // Memory is asked for before anything changes: a request that fails
+  // leaves every table and count as it was. The node is whole, its
+  // children counting it, when it is entered.
+  unique_table->Make_room();
+  void* place = pool->Allocate();
+  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, else_link, t, e);
+  ++t->ref_count;
+  ++e->ref_count;
+  unique_table->Insert_missed(n);
+  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
+    Count_live_nodes();
+  return n;
+}
+
 // Frees every node that no handle or parent refers to, variable nodes and
 // the constant node excepted, until nothing more can go. The pool is swept
 // in address order; the unique table is rebuilt once with the survivors and

@@ -390,23 +390,13 @@ inline int32_t bddpp_manager::Take_global_id() {
   return next_global_id++;
 }
 
-inline bdd_node* bddpp_manager::Make_node(int32_t var_id, int32_t else_link, bdd_node* t,
+// The search is inline in the recursive steps, which most often find the
+// node; the making of a node is a call of its own.
+__attribute__((always_inline)) inline bdd_node* bddpp_manager::Make_node(int32_t var_id, int32_t else_link, bdd_node* t,
                                           bdd_node* e) {
   if (t == constant_node && e == constant_node) return var_nodes[var_id];
   if (bdd_node* found = unique_table->Find(var_id, else_link, t, e)) return found;
-  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
-  // Memory is asked for before anything changes: a request that fails
-  // leaves every table and count as it was. The node is whole, its
-  // children counting it, when it is entered.
-  unique_table->Make_room();
-  void* place = pool->Allocate();
-  bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, else_link, t, e);
-  ++t->ref_count;
-  ++e->ref_count;
-  unique_table->Insert_missed(n);
-  if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
-    Count_live_nodes();
-  return n;
+  return Make_missed_node(var_id, else_link, t, e);
 }
 
 template <class F>

@@ -84,6 +84,7 @@ double buddy_functions(int nb_signals, int nb_vars, const int* var_of, const int
                        double* check);
 double buddy_multiplier(int n, double* check);
 void buddy_multiplier_counts(double* nodes_made, double* collections);
+void end_of_timed_work(void);
 }
 
 namespace {
@@ -196,6 +197,7 @@ __attribute__((noinline)) double our_queens(int n, double& solutions)
     {
         bdd queens = build_queens(m, n);
         double elapsed = now() - start;
+        end_of_timed_work();
         solutions = count_solutions(m, queens);
         return elapsed;
     }
@@ -340,6 +342,7 @@ __attribute__((noinline)) double our_substitution(int n, bool compose, double& s
         result = m.Bdd_replace_vars(queens, mirror.data());
     }
     double elapsed = now() - start;
+    end_of_timed_work();
     solutions = count_solutions(m, result);
     if (!compose && result != queens) solutions = -1;
     return elapsed;
@@ -704,6 +707,13 @@ constexpr int kProductSamples = 256;
 // multipliers: nodes made, the global ids given out, and collections run).
 double run_counts[2] = {0, 0};
 
+// The peak resident memory of the run when its timed work ended, in
+// kilobytes (0: the row does not note it, and the peak of the whole run
+// stands). The rows bounded on memory note it on both sides where they stop
+// their clock: what either side does after, such as counting the solutions
+// with a memo of its own, is no part of what they compare.
+long timed_work_peak_kb = 0;
+
 __attribute__((noinline)) double our_multiplier(int n, double& check)
 {
     double start = now();
@@ -728,6 +738,7 @@ __attribute__((noinline)) double our_multiplier(int n, double& check)
         sum[i + n] = carry;
     }
     double elapsed = now() - start;
+    end_of_timed_work();
     run_counts[0] = m.Bdd_total_size();
     run_counts[1] = m.Gc_count();
     check = 0;
@@ -848,7 +859,8 @@ struct Sample {
 
 // Runs job (which returns the seconds and sets the check) in a child
 // process of its own, so that each run starts from a fresh heap and its peak
-// memory (getrusage of the child) is its own. A run that fails gives -1.
+// memory (getrusage of the child, or the peak it noted where its timed work
+// ended, see timed_work_peak_kb) is its own. A run that fails gives -1.
 // The free memory of this process's heap goes back to the system first:
 // the child would otherwise reuse it page by page, each a copy-on-write
 // copy of the parent's page, a cost that no program of its own pays.
@@ -867,15 +879,16 @@ Sample run_apart(F job)
         rlimit cpu{seconds_budget, seconds_budget + 10};
         setrlimit(RLIMIT_CPU, &cpu);  // past it, SIGXCPU ends the run
         close(fds[0]);
-        double out[4];
+        double out[5];
         out[0] = job(out[1]);
         out[2] = run_counts[0];
         out[3] = run_counts[1];
+        out[4] = static_cast<double>(timed_work_peak_kb);
         ssize_t written = write(fds[1], out, sizeof out);
         _exit(written == static_cast<ssize_t>(sizeof out) ? 0 : 1);
     }
     close(fds[1]);
-    double in[4] = {-1, 0, 0, 0};
+    double in[5] = {-1, 0, 0, 0, 0};
     size_t got = 0;
     while (got < sizeof in) {
         ssize_t k = read(fds[0], reinterpret_cast<char*>(in) + got, sizeof in - got);
@@ -894,7 +907,7 @@ Sample run_apart(F job)
     s.check = in[1];
     s.counts[0] = in[2];
     s.counts[1] = in[3];
-    s.peak_kb = usage.ru_maxrss;
+    s.peak_kb = in[4] > 0 ? static_cast<long>(in[4]) : usage.ru_maxrss;
     return s;
 }
 
@@ -929,7 +942,8 @@ struct Row {
 void print_header()
 {
     std::printf("%d alternating runs of each side, each in a process of its own; processor "
-                "seconds: median [lowest - highest]; peak: largest resident set of a run\n",
+                "seconds: median [lowest - highest]; peak: largest resident set of a run "
+                "(over its timed work on the rows with a memory bound)\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
                 "the ratio of the times per node made; %.2f on renaming, %.2f "
@@ -1055,6 +1069,13 @@ std::string base_name(const std::string& path)
 }
 
 }  // namespace
+
+void end_of_timed_work(void)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    timed_work_peak_kb = usage.ru_maxrss;
+}
 
 // bdd_bench [--load N] [--only WORD] [netlist.blif [largest n of the queens [runs
 // [netlist folder [largest n of the multipliers]]]]]

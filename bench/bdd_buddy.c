@@ -18,6 +18,10 @@ static double now(void)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+/* Notes the peak memory of the run where its timed work ends (the bounded
+ * rows' memory is compared over the timed work; see bdd_bench.cpp). */
+void end_of_timed_work(void);
+
 /* Starts BuDDy (inside the timed part, as our side's manager is made
  * inside it too) with room for 100000 nodes, which it grows as needed, and
  * silences its collector. A small start keeps the live nodes close together
@@ -79,6 +83,7 @@ double buddy_queens(int n, double* solutions)
     bdd_setvarnum(n * n);
     BDD queens = build_queens(n);
     double elapsed = now() - start;
+    end_of_timed_work();
     *solutions = bdd_satcount(queens);
     bdd_delref(queens);
     bdd_done();
@@ -118,6 +123,7 @@ double buddy_substitution(int n, int compose, double* solutions)
         free(to);
     }
     double elapsed = now() - start;
+    end_of_timed_work();
     *solutions = bdd_satcount(result);
     bdd_delref(result);
     bdd_delref(queens);
@@ -293,6 +299,7 @@ double buddy_multiplier(int n, double* check)
         bdd_delref(carry);
     }
     double elapsed = now() - start;
+    end_of_timed_work();
     /* the product read back on sample inputs (see our side) */
     char* values = malloc((size_t)(2 * n));
     unsigned long long seed = 12345;
