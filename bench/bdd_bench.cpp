@@ -707,12 +707,16 @@ constexpr int kProductSamples = 256;
 // multipliers: nodes made, the global ids given out, and collections run).
 double run_counts[2] = {0, 0};
 
-// The peak resident memory of the run when its timed work ended, in
-// kilobytes (0: the row does not note it, and the peak of the whole run
-// stands). The rows bounded on memory note it on both sides where they stop
-// their clock: what either side does after, such as counting the solutions
-// with a memo of its own, is no part of what they compare.
-long timed_work_peak_kb = 0;
+// The peak memory of the run's data when its timed work ended, in
+// kilobytes (0: the row does not note it). The rows bounded on memory note
+// it on both sides where they stop their clock: what either side does
+// after, such as counting the solutions with a memo of its own, is no part
+// of what they compare. It is the peak resident set less the pages of
+// program and library files resident then: the code each side runs (the
+// C++ library's for our side, the benchmark's own names built with it)
+// is shared with every program that loads it, and is no memory that a
+// package of diagrams asks for.
+long timed_work_data_kb = 0;
 
 __attribute__((noinline)) double our_multiplier(int n, double& check)
 {
@@ -853,14 +857,15 @@ struct Sample {
     double seconds = 0;
     double check = 0;
     long peak_kb = 0;
+    long data_kb = 0;  // see timed_work_data_kb
     bool over_budget = false;  // the run gave up past the node budget
     double counts[2] = {0, 0};  // see run_counts
 };
 
 // Runs job (which returns the seconds and sets the check) in a child
 // process of its own, so that each run starts from a fresh heap and its peak
-// memory (getrusage of the child, or the peak it noted where its timed work
-// ended, see timed_work_peak_kb) is its own. A run that fails gives -1.
+// memory (getrusage of the child, and the peak of its data that it noted
+// where its timed work ended, see timed_work_data_kb) is its own. A run that fails gives -1.
 // The free memory of this process's heap goes back to the system first:
 // the child would otherwise reuse it page by page, each a copy-on-write
 // copy of the parent's page, a cost that no program of its own pays.
@@ -883,7 +888,7 @@ Sample run_apart(F job)
         out[0] = job(out[1]);
         out[2] = run_counts[0];
         out[3] = run_counts[1];
-        out[4] = static_cast<double>(timed_work_peak_kb);
+        out[4] = static_cast<double>(timed_work_data_kb);
         ssize_t written = write(fds[1], out, sizeof out);
         _exit(written == static_cast<ssize_t>(sizeof out) ? 0 : 1);
     }
@@ -907,7 +912,8 @@ Sample run_apart(F job)
     s.check = in[1];
     s.counts[0] = in[2];
     s.counts[1] = in[3];
-    s.peak_kb = in[4] > 0 ? static_cast<long>(in[4]) : usage.ru_maxrss;
+    s.peak_kb = usage.ru_maxrss;
+    s.data_kb = static_cast<long>(in[4]);
     return s;
 }
 
@@ -933,6 +939,7 @@ int broken = 0;                        // rows that broke a bound or disagreed
 struct Row {
     std::vector<double> ours, buddy;
     long ours_kb = 0, buddy_kb = 0;
+    long ours_data_kb = 0, buddy_data_kb = 0;  // 0: not noted (see timed_work_data_kb)
     double ours_check = 0, buddy_check = 0;
     double ours_counts[2] = {0, 0}, buddy_counts[2] = {0, 0};  // of the last run, see run_counts
     bool same = true;  // every run of both sides gave the same check
@@ -942,8 +949,10 @@ struct Row {
 void print_header()
 {
     std::printf("%d alternating runs of each side, each in a process of its own; processor "
-                "seconds: median [lowest - highest]; peak: largest resident set of a run "
-                "(over its timed work on the rows with a memory bound)\n",
+                "seconds: median [lowest - highest]; peak: largest resident set of a run, "
+                "or on the rows with a memory bound the largest peak of a run's data over "
+                "its timed work (resident set less program and library code; the whole "
+                "peak in the note)\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
                 "the ratio of the times per node made; %.2f on renaming, %.2f "
@@ -969,14 +978,25 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
         return std::string(text);
     };
     double mo = median(row.ours), mb = median(row.buddy);
+    // the peak of the data where both sides noted it, else the whole peak
+    const bool data = row.ours_data_kb > 0 && (row.buddy.empty() || row.buddy_data_kb > 0);
+    const long ours_kb = data ? row.ours_data_kb : row.ours_kb;
+    const long buddy_kb = data ? row.buddy_data_kb : row.buddy_kb;
+    std::string whole;
+    if (data) {
+        char text[64];
+        std::snprintf(text, sizeof text, "; whole peak %.1f / %.1f MB", row.ours_kb / 1024.0,
+                      row.buddy_kb / 1024.0);
+        whole = text;
+    }
     char buddy_time[32] = "-", ratio[32] = "-", buddy_mb[32] = "-", memory_ratio[32] = "-";
     std::string broke;
     if (!row.buddy.empty()) {
         double r = mb > 0 ? mo / mb : 0.0;
-        double m = row.buddy_kb > 0 ? static_cast<double>(row.ours_kb) / row.buddy_kb : 0.0;
+        double m = buddy_kb > 0 ? static_cast<double>(ours_kb) / buddy_kb : 0.0;
         std::snprintf(buddy_time, sizeof buddy_time, "%.4f", mb);
         std::snprintf(ratio, sizeof ratio, "%.2f", r);
-        std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", row.buddy_kb / 1024.0);
+        std::snprintf(buddy_mb, sizeof buddy_mb, "%.1f", buddy_kb / 1024.0);
         std::snprintf(memory_ratio, sizeof memory_ratio, "%.2f", m);
         if ((per_node_ratio >= 0 ? per_node_ratio : r) > time_bound)
             broke += per_node_ratio >= 0 ? "  TIME PER NODE BOUND BROKEN" : "  TIME BOUND BROKEN";
@@ -986,7 +1006,7 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
     if (!broke.empty()) ++broken;
     std::printf("%-24s %9.4f %-21s %9s %-21s %6s %9.1f %9s %6s  %s%s\n", workload.c_str(), mo,
                 spread(row.ours).c_str(), buddy_time, spread(row.buddy).c_str(), ratio,
-                row.ours_kb / 1024.0, buddy_mb, memory_ratio, note.c_str(), broke.c_str());
+                ours_kb / 1024.0, buddy_mb, memory_ratio, (note + whole).c_str(), broke.c_str());
     std::fflush(stdout);
 }
 
@@ -996,8 +1016,8 @@ template <class F, class G>
 Row measure(F ours, G buddy, bool with_buddy)
 {
     Row row;
-    auto take = [&](std::vector<double>& times, long& kb, double& check, double* counts,
-                    Sample s) {
+    auto take = [&](std::vector<double>& times, long& kb, long& data_kb, double& check,
+                    double* counts, Sample s) {
         if (s.over_budget) {
             row.over_budget = true;
             return;
@@ -1005,6 +1025,7 @@ Row measure(F ours, G buddy, bool with_buddy)
         std::copy(s.counts, s.counts + 2, counts);
         times.push_back(s.seconds);
         kb = std::max(kb, s.peak_kb);
+        data_kb = std::max(data_kb, s.data_kb);
         if (s.seconds < 0) row.same = false;
         if (times.size() == 1) check = s.check;
         else if (s.check != check) row.same = false;
@@ -1013,10 +1034,11 @@ Row measure(F ours, G buddy, bool with_buddy)
         for (int side = 0; side < 2 && !row.over_budget; ++side) {
             bool ours_turn = (side == 0) == (r % 2 == 0);
             if (ours_turn)
-                take(row.ours, row.ours_kb, row.ours_check, row.ours_counts, run_apart(ours));
+                take(row.ours, row.ours_kb, row.ours_data_kb, row.ours_check, row.ours_counts,
+                     run_apart(ours));
             else if (with_buddy)
-                take(row.buddy, row.buddy_kb, row.buddy_check, row.buddy_counts,
-                     run_apart(buddy));
+                take(row.buddy, row.buddy_kb, row.buddy_data_kb, row.buddy_check,
+                     row.buddy_counts, run_apart(buddy));
         }
     }
     if (with_buddy && !row.over_budget && std::fabs(row.ours_check - row.buddy_check) >
@@ -1072,9 +1094,19 @@ std::string base_name(const std::string& path)
 
 void end_of_timed_work(void)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    timed_work_peak_kb = usage.ru_maxrss;
+    // VmHWM is the peak resident set so far; RssFile, the pages of files
+    // resident now, which only grows over a run: the difference is the
+    // peak of the rest, or a few pages below it.
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return;  // the row then compares whole peaks
+    char line[256];
+    long peak = -1, files = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        std::sscanf(line, "VmHWM: %ld", &peak);
+        std::sscanf(line, "RssFile: %ld", &files);
+    }
+    std::fclose(status);
+    if (peak > 0 && files >= 0 && peak > files) timed_work_data_kb = peak - files;
 }
 
 // bdd_bench [--load N] [--only WORD] [netlist.blif [largest n of the queens [runs
