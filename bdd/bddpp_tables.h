@@ -201,33 +201,28 @@ public:
   bdd_unique_table(const bdd_unique_table&) = delete;
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
-  // The node of that key, or null. A miss remembers the first free entry
-  // on the key's way so that the Insert_missed that follows costs no
-  // second search.
-  bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
+  // The node of that key, or null. A miss remembers where its search
+  // stopped and the first free entry it met on the way, so that the
+  // Insert_missed that follows costs no second search.
+  __attribute__((always_inline)) bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t,
+                                                bdd_node* e) {
     const uint64_t h = Hash(var_id, else_link, t, e);
     const uint32_t tag = Tag(h);
     const size_t home = Home(h);
-    size_t free_bucket = kNone;
-    unsigned free_entry = 0;
-    for (size_t b = home;; b = Next(b)) {
+    size_t b = home, free_bucket = kNone;
+    for (;;) {
       const Bucket& k = buckets[b];
       for (unsigned match = k.Matching(tag); match; match &= match - 1) {
         bdd_node* n = bdd_node_block::Node(k.links[__builtin_ctz(match)]);
         if (Same_key(n, var_id, else_link, t, e)) return n;
       }
-      if (free_bucket == kNone) {
-        if (const unsigned empty = k.Matching(0)) {
-          free_bucket = b;
-          free_entry = static_cast<unsigned>(__builtin_ctz(empty));
-        }
-      }
       if (k.passing == 0) break;
+      if (free_bucket == kNone && k.Matching(0)) free_bucket = b;
+      if (Next(b) == home) break;  // every bucket was gone past
+      b = Next(b);
     }
     missed_home = home;
-    missed_bucket = free_bucket;
-    missed_entry = free_entry;
-    missed_tag = tag;
+    missed_bucket = free_bucket == kNone ? b : free_bucket;
     missed_hash = h;
     missed_generation = generation;
     return nullptr;
@@ -243,16 +238,17 @@ public:
   void Insert(bdd_node* n);
   // Enters n, whose key the last Find missed, in the free entry that Find
   // met, when nothing changed the table since. Make_room went first.
-  void Insert_missed(bdd_node* n) {
+  __attribute__((always_inline)) void Insert_missed(bdd_node* n) {
     if (missed_generation != generation) {
       Insert(n);
       return;
     }
-    if (missed_bucket == kNone) {
-      Place(missed_hash, n);  // every bucket on the way was full
-    } else {
+    Bucket& k = buckets[missed_bucket];
+    if (const unsigned empty = k.Matching(0)) {
       for (size_t b = missed_home; b != missed_bucket; b = Next(b)) buckets[b].Pass();
-      buckets[missed_bucket].Put(missed_entry, missed_tag, n);
+      k.Put(static_cast<unsigned>(__builtin_ctz(empty)), Tag(missed_hash), n);
+    } else {
+      Place(missed_hash, n);  // every bucket on the way was full
     }
     ++generation;
     ++count;
@@ -357,7 +353,7 @@ private:
     unsigned Matching(uint32_t tag) const {
 #if defined(__SSE2__)
       const __m128i line = _mm_load_si128(reinterpret_cast<const __m128i*>(tags));
-      const __m128i want = _mm_set1_epi8(static_cast<char>(tag));
+      const __m128i want = _mm_set1_epi32(static_cast<int>(tag * 0x01010101u));
       return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(line, want))) & 0xFFFu;
 #else
       unsigned bits = 0;
@@ -438,12 +434,15 @@ private:
   static bool Too_large(size_t size, size_t nodes) {
     return size > kFirstSize && 16 * nodes < kEntries * size;
   }
-  static constexpr size_t kFirstSize = 256;      // buckets (16 KB)
-  static constexpr size_t kSmallTable = 8192;    // buckets (512 KB)
+  static constexpr size_t kFirstSize = 256;   // buckets (16 KB)
+  static constexpr size_t kSmallTable = 2048;  // buckets (128 KB)
   // Whether that many nodes overfill a bucket array of that size: past 7/8
-  // of its entries. A bucket of twelve entries seldom overflows below that,
-  // and a search reads one line whatever the bucket's fill; a collection
-  // places the survivors in an array at most 3/4 full again (see Restart).
+  // of its entries. A search reads one line whatever the fill of its
+  // bucket, and a bucket of twelve entries seldom sends one further below
+  // that: 7/8 ran the n-queens for n = 9 and 10 as fast as 3/4 did, and
+  // brought the 10-bit multiplier's peak to 10.8 MB instead of 13.7. A
+  // collection places the survivors in an array at most 3/4 full again
+  // (see Restart).
   static bool Over_full(size_t nodes, size_t size) { return 8 * nodes > 7 * kEntries * size; }
   // The size a bucket array grows to (see bdd_set_huge_table).
   static size_t Larger(size_t size);
@@ -456,9 +455,7 @@ private:
   size_t outside = 0;  // nodes counted but not in the entries
   uint64_t generation = 0;  // changes with every insertion, removal and growth
   size_t missed_home = 0;
-  size_t missed_bucket = kNone;  // kNone: every bucket on the way was full
-  unsigned missed_entry = 0;
-  uint32_t missed_tag = 0;
+  size_t missed_bucket = 0;  // the first with a free entry on the way, else where it stopped
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };
