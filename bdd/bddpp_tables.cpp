@@ -336,75 +336,73 @@ void bdd_node_pool::Clear_walk_stamps() {
 // ---------------------------------------------------------------------------
 // Unique table
 
-bdd_unique_table::bdd_unique_table() : slots(2048) { Set_size(2048); }
-
-void bdd_unique_table::Set_size(size_t size) {
-  size_ = size;
-}
+bdd_unique_table::bdd_unique_table() : buckets(kFirstSize), size_(kFirstSize) {}
 
 void bdd_unique_table::Insert(bdd_node* n) {
   Make_room();
-  uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  uint64_t print = h >> kLinkBits;
-  size_t i = Home(h);
-  for (; slots[i].word; i = Next(i)) {
-    bdd_node* old = slots[i].Node();
-    if (slots[i].Fingerprint() == print &&
-        Same_key(old, n->var_id, n->else_link, n->then_node, n->else_node)) {
-      slots[i] = Slot::Of(h, n);  // replaces the entry's node
-      ++generation;
-      return;
+  const uint64_t h = Hash_of(n);
+  const uint32_t tag = Tag(h);
+  const size_t home = Home(h);
+  for (size_t b = home;; b = Next(b)) {
+    Bucket& k = buckets[b];
+    for (unsigned match = k.Matching(tag); match; match &= match - 1) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(match));
+      if (Same_key(bdd_node_block::Node(k.links[i]), n->var_id, n->else_link, n->then_node,
+                   n->else_node)) {
+        k.Put(i, tag, n);  // replaces the entry's node
+        ++generation;
+        return;
+      }
     }
+    if (k.passing == 0 || Next(b) == home) break;
   }
-  slots[i] = Slot::Of(h, n);
+  Place(h, n);
   ++generation;
   ++count;
 }
 
-// Removes by shifting the later slots of the probe sequence back, so that
-// no search stops early at the freed slot.
+// The entry leaves its bucket, and the buckets from its home up to that one
+// count one entry fewer going past them.
 void bdd_unique_table::Remove(const bdd_node* n) {
-  uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-  uint64_t print = h >> kLinkBits;
-  size_t i = Home(h);
-  for (;; i = Next(i)) {
-    if (!slots[i].word) return;
-    if (slots[i].Fingerprint() == print &&
-        Same_key(slots[i].Node(), n->var_id, n->else_link, n->then_node, n->else_node))
-      break;
+  const uint64_t h = Hash_of(n);
+  const uint32_t tag = Tag(h);
+  const size_t home = Home(h);
+  for (size_t b = home;; b = Next(b)) {
+    Bucket& k = buckets[b];
+    for (unsigned match = k.Matching(tag); match; match &= match - 1) {
+      const unsigned i = static_cast<unsigned>(__builtin_ctz(match));
+      if (!Same_key(bdd_node_block::Node(k.links[i]), n->var_id, n->else_link, n->then_node,
+                    n->else_node))
+        continue;
+      k.Clear(i);
+      for (size_t p = home; p != b; p = Next(p)) buckets[p].Unpass();
+      ++generation;
+      --count;
+      return;
+    }
+    if (k.passing == 0 || Next(b) == home) return;
   }
-  ++generation;
-  --count;
-  size_t hole = i;
-  for (size_t j = Next(hole); slots[j].word; j = Next(j)) {
-    size_t home = Home(slots[j]);
-    // slot j may move to the hole when its home is not within (hole, j]
-    bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-    if (stays) continue;
-    slots[hole] = slots[j];
-    hole = j;
-  }
-  slots[hole] = Slot{0};
 }
 
-// The size a slot array grows to: fourfold while small (fewer rounds of
-// placing every node again), then twofold, so that the slot array of a
-// large table stays at most four times the nodes it holds, a footprint
-// that its probes pay for; and from kHugeTable slots on by steps of 3/2
-// then 4/3 (sizes 2^k and 3 * 2^(k-1)). The slot array of a huge table is
-// the largest single part of its manager's memory, and a growth comes when
-// the live nodes peak: doubling it then adds a quarter to the manager's
-// peak where half of that does (the 12-bit multiplier takes 3M slots
-// instead of 4M and peaks at 81 MB instead of 89; the 13-bit one, whose
-// live nodes pass what 8M slots hold, takes 12M instead of 16M and peaks
-// at 260 MB instead of 292; the n-queens for n = 9, whose live nodes
-// pass what 128K slots hold, take 192K slots instead of 256K and peak at
-// 6.6 MB instead of 7.4). A home slot is the fingerprint scaled to the
-// size, so any size serves.
-static constexpr size_t kHugeTable = size_t(1) << 17;
+size_t bdd_unique_table::Passing_total() const {
+  size_t total = 0;
+  for (const Bucket& k : buckets) total += k.passing;
+  return total;
+}
+
+// The size a bucket array grows to: fourfold while small (fewer rounds of
+// placing every node again), then twofold, and from kHugeTable buckets on
+// by steps of 3/2 then 4/3 (sizes 2^k and 3 * 2^(k-1)). The bucket array of
+// a huge table is a large part of its manager's memory, and a growth comes
+// when the live nodes peak: doubling it then adds to the manager's peak
+// twice what a step of a half or a third does (the n-queens for n = 9,
+// whose nodes pass what 8192 buckets hold, take 12288 buckets instead of
+// 16384 and peak at 6.0 MB instead of 6.2). A home bucket is the hash
+// scaled to the size, so any size serves.
+static constexpr size_t kHugeTable = 4096;  // buckets (256 KB)
 static size_t huge_table = kHugeTable;
 
-void bdd_set_huge_table(size_t slots) { huge_table = slots ? slots : kHugeTable; }
+void bdd_set_huge_table(size_t buckets) { huge_table = buckets ? buckets : kHugeTable; }
 
 size_t bdd_unique_table::Larger(size_t size) {
   if (size >= huge_table) return (size & (size - 1)) == 0 ? size / 2 * 3 : size / 3 * 4;
@@ -412,80 +410,108 @@ size_t bdd_unique_table::Larger(size_t size) {
 }
 
 void bdd_unique_table::Grow_for(size_t nodes) {
-  size_t size = slots.size();
+  size_t size = size_;
   while (Over_full(nodes, size)) size = Larger(size);
   Resize(size);
 }
 
-// Places every node again in a slot array of that size. A home slot is the
-// top bits of the hash: the old array, read in order, fills the new one in
-// order too. When the arrays have pages of their own, the new array's pages
-// are mapped as the move reaches them and the old array's go back to the
-// system as soon as they are read, so that the two arrays are never both
-// held whole. The old array goes back in four stretches or fewer, each a
-// whole number of huge pages when it lies on them: every call that gives
-// pages back flushes the processor's address cache, which costs a virtual
-// machine tens of microseconds, and a piece of a huge page would split it.
+// Places every node again in a bucket array of that size, its hash worked
+// out from the node (a tag does not give the home), the nodes of the next
+// bucket fetched meanwhile. A home bucket is the top bits of the hash: the
+// old array, read in order, fills the new one nearly in order too. When the
+// arrays have pages of their own, the new array's pages are mapped as the
+// move reaches them and the old array's go back to the system as soon as
+// they are read, so that the two arrays are never both held whole. The old
+// array goes back in four stretches or fewer, each a whole number of huge
+// pages when it lies on them: every call that gives pages back flushes the
+// processor's address cache, which costs a virtual machine tens of
+// microseconds, and a piece of a huge page would split it.
 void bdd_unique_table::Resize(size_t size) {
-  const bool own_pages = bdd_owns_pages(slots.size() * sizeof(Slot)) && bdd_owns_pages(size * sizeof(Slot));
-  bdd_big_array<Slot> old(size, !own_pages);
-  old.swap(slots);
-  Set_size(size);
-  const size_t old_bytes = old.size() * sizeof(Slot);
+  const size_t old_size = size_;
+  const bool own_pages =
+      bdd_owns_pages(old_size * sizeof(Bucket)) && bdd_owns_pages(size * sizeof(Bucket));
+  bdd_big_array<Bucket> old(size, !own_pages);
+  old.swap(buckets);
+  size_ = size;
+  const size_t old_bytes = old_size * sizeof(Bucket);
   size_t stretch_bytes = std::max(old_bytes / 4, size_t(1) << 16);
   if (old_bytes >= kMappedBlock) stretch_bytes = (stretch_bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
-  const size_t stretch = stretch_bytes / sizeof(Slot);
-  for (size_t first = 0; first < old.size(); first += stretch) {
-    const size_t last = std::min(old.size(), first + stretch);
+  const size_t stretch = stretch_bytes / sizeof(Bucket);
+  for (size_t first = 0; first < old_size; first += stretch) {
+    const size_t last = std::min(old_size, first + stretch);
     if (own_pages)
-      bdd_map_now(&slots[first * size / old.size()], (last - first) * size / old.size() * sizeof(Slot));
-    for (size_t k = first; k < last; ++k) {
-      const Slot s = old[k];
-      if (!s.word) continue;
-      size_t i = Home(s);
-      while (slots[i].word) i = Next(i);
-      slots[i] = s;
+      bdd_map_now(&buckets[first * size / old_size], (last - first) * size / old_size * sizeof(Bucket));
+    for (size_t b = first; b < last; ++b) {
+      if (b + 1 < old_size) old[b + 1].Prefetch_nodes();
+      const Bucket& k = old[b];
+      for (unsigned i = 0; i < kEntries; ++i) {
+        if (!k.links[i]) continue;
+        const bdd_node* n = bdd_node_block::Node(k.links[i]);
+        Place(Hash_of(n), n);
+      }
     }
     // (the last stretch goes with the array)
-    if (own_pages && last < old.size()) madvise(&old[first], (last - first) * sizeof(Slot), MADV_DONTNEED);
+    if (own_pages && last < old_size) madvise(&old[first], (last - first) * sizeof(Bucket), MADV_DONTNEED);
   }
   ++generation;
 }
 
 void bdd_unique_table::Restart(size_t expected) {
-  size_t size = slots.size();
+  size_t size = size_;
   while (Too_large(size, expected)) size /= 2;
-  while (4 * expected > 3 * size) size = Larger(size);
-  if (size == slots.size()) {
-    slots.clear_all();
+  while (4 * expected > 3 * kEntries * size) size = Larger(size);
+  if (size == size_) {
+    buckets.clear_all();
   } else {
     {
-      bdd_big_array<Slot> none(1);  // the old array goes before the new one comes
-      none.swap(slots);
+      bdd_big_array<Bucket> none(1);  // the old array goes before the new one comes
+      none.swap(buckets);
     }
-    bdd_big_array<Slot> fresh(size);
-    fresh.swap(slots);
-    Set_size(size);
+    bdd_big_array<Bucket> fresh(size);
+    fresh.swap(buckets);
+    size_ = size;
   }
   count = 0;
   ++generation;
 }
 
-
-// Moves every node back to the first free slot from its home on, in place,
-// once nodes were taken out without shifting the others. `empty` was free
-// before they were taken out: no probe sequence runs through it, so the
-// slots after it, taken in order, find their homes' slots already settled.
-void bdd_unique_table::Close_gaps(size_t empty) {
-  for (size_t k = 1, j = empty; k < size_; ++k) {
-    j = Next(j);
-    if (!slots[j].word) continue;
-    size_t i = Home(slots[j]);
-    while (i != j && slots[i].word) i = Next(i);
-    if (i == j) continue;
-    slots[i] = slots[j];
-    slots[j] = Slot{0};
+// Once entries were taken out without the counts of the buckets they went
+// past, moves every entry that lies past its home back to the first free
+// entry from its home on, and counts again the entries that go past each
+// bucket. Only the buckets after one that an entry went past can hold
+// entries away from their homes: the others' nodes are not read. An entry
+// whose way wraps around the end of the array stays where it is.
+void bdd_unique_table::Close_gaps() {
+  for (Bucket& k : buckets) {
+    k.unused = k.passing != 0;  // marks the buckets that entries went past
+    k.passing = 0;
   }
+  for (size_t b = 0; b < size_; ++b) {
+    Bucket& before = buckets[b == 0 ? size_ - 1 : b - 1];
+    const bool passed = before.unused != 0;
+    if (b > 0) before.unused = 0;
+    if (!passed) continue;
+    Bucket& k = buckets[b];
+    for (unsigned i = 0; i < kEntries; ++i) {
+      if (!k.links[i]) continue;
+      const bdd_node* n = bdd_node_block::Node(k.links[i]);
+      const size_t home = Home(Hash_of(n));
+      if (home == b) continue;
+      size_t to = b;
+      if (home < b) {
+        for (size_t p = home; p != b; ++p) {
+          if (const unsigned empty = buckets[p].Matching(0)) {
+            buckets[p].Put(static_cast<unsigned>(__builtin_ctz(empty)), k.tags[i], n);
+            k.Clear(i);
+            to = p;
+            break;
+          }
+        }
+      }
+      for (size_t p = home; p != to; p = Next(p)) buckets[p].Pass();
+    }
+  }
+  buckets[size_ - 1].unused = 0;
   ++generation;
 }
 

@@ -13,6 +13,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bddpp_internal.h"
 
 // Storage of that size, 64-byte aligned, zero-filled. Large blocks come
@@ -39,9 +43,9 @@ void bdd_map_now(void* p, size_t bytes);
 // out; 0 refuses none.
 void bdd_refuse_allocation(int64_t count);
 
-// For tests: the slot count from which the unique tables grow by steps of
-// 3/2 and 4/3 rather than doubling (0: the default).
-void bdd_set_huge_table(size_t slots);
+// For tests: the bucket count from which the unique tables grow by steps
+// of 3/2 and 4/3 rather than doubling (0: the default).
+void bdd_set_huge_table(size_t buckets);
 
 // A fixed-size array of zero-filled plain records.
 template <class T>
@@ -182,73 +186,95 @@ private:
 };
 
 // The unique table: an open-addressing hash table keyed on (variable id,
-// then node, else node, else link). A slot is one word: the node's link
-// (see bdd_node_ref) below the top bits of the key's hash, so a search
-// touches a node only when those bits agree. A key's home slot is
-// given by the top bits of its hash too, so the slot array can be placed
-// again without reading the nodes.
+// then node, else node, else link), in buckets of one cache line. A bucket
+// holds twelve entries, each the node's link (see bdd_node_ref) and a tag of
+// 8 bits of the key's hash; a search compares the twelve tags at once and
+// reads a node only when its tag agrees, so that a hit costs the bucket's
+// line and the node's. A key's home bucket is given by the top bits of its
+// hash; an entry whose home is full goes to the next bucket with room, the
+// first after the last, and each bucket counts the entries that went past
+// it that way, so that a search stops at the first bucket on its way that
+// none went past.
 class bdd_unique_table {
 public:
   bdd_unique_table();
   bdd_unique_table(const bdd_unique_table&) = delete;
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
-  // The node of that key, or null. A miss remembers its free slot so that
-  // the Insert_missed that follows costs no second search.
-  bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t, bdd_node* e) {
-    uint64_t h = Hash(var_id, else_link, t, e);
-    uint64_t print = h >> kLinkBits;
-    for (size_t i = Home(h);; i = Next(i)) {
-      const Slot s = slots[i];
-      if (!s.word) {
-        missed_slot = i;
-        missed_hash = h;
-        missed_generation = generation;
-        return nullptr;
+  // The node of that key, or null. A miss remembers where its search
+  // stopped and the first free entry it met on the way, so that the
+  // Insert_missed that follows costs no second search.
+  __attribute__((always_inline)) bdd_node* Find(int32_t var_id, int32_t else_link, bdd_node* t,
+                                                bdd_node* e) {
+    const uint64_t h = Hash(var_id, else_link, t, e);
+    const uint32_t tag = Tag(h);
+    const size_t home = Home(h);
+    size_t b = home, free_bucket = kNone;
+    for (;;) {
+      const Bucket& k = buckets[b];
+      for (unsigned match = k.Matching(tag); match; match &= match - 1) {
+        bdd_node* n = bdd_node_block::Node(k.links[__builtin_ctz(match)]);
+        if (Same_key(n, var_id, else_link, t, e)) return n;
       }
-      if (s.Fingerprint() == print && Same_key(s.Node(), var_id, else_link, t, e)) return s.Node();
+      if (k.passing == 0) break;
+      if (free_bucket == kNone && k.Matching(0)) free_bucket = b;
+      if (Next(b) == home) break;  // every bucket was gone past
+      b = Next(b);
     }
+    missed_home = home;
+    missed_bucket = free_bucket == kNone ? b : free_bucket;
+    missed_hash = h;
+    missed_generation = generation;
+    return nullptr;
   }
-  // Makes room for `more` nodes beyond those held, growing the slot array
-  // if need be, so that entering them asks for no memory: a growth that
-  // fails leaves the table as it was, and a node is made only once its
+  // Makes room for `more` nodes beyond those held, growing the bucket
+  // array if need be, so that entering them asks for no memory: a growth
+  // that fails leaves the table as it was, and a node is made only once its
   // place in the table is sure.
   void Make_room(size_t more = 1) {
-    if (Over_full(count + more, slots.size())) Grow_for(count + more);
+    if (Over_full(count + more, size_)) Grow_for(count + more);
   }
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
-  // Enters n, whose key the last Find missed, in the free slot that Find
+  // Enters n, whose key the last Find missed, in the free entry that Find
   // met, when nothing changed the table since. Make_room went first.
-  void Insert_missed(bdd_node* n) {
+  __attribute__((always_inline)) void Insert_missed(bdd_node* n) {
     if (missed_generation != generation) {
       Insert(n);
       return;
     }
-    slots[missed_slot] = Slot::Of(missed_hash, n);
+    Bucket& k = buckets[missed_bucket];
+    if (const unsigned empty = k.Matching(0)) {
+      for (size_t b = missed_home; b != missed_bucket; b = Next(b)) buckets[b].Pass();
+      k.Put(static_cast<unsigned>(__builtin_ctz(empty)), Tag(missed_hash), n);
+    } else {
+      Place(missed_hash, n);  // every bucket on the way was full
+    }
     ++generation;
     ++count;
   }
-  // Keeps only the nodes for which keep(node) holds; the slot array halves
-  // while they would fill less than a 32nd of it.
+  // Keeps only the nodes for which keep(node) holds; the bucket array
+  // halves while they would fill less than a 16th of it.
   template <class F>
   void Keep_if(F keep) {
-    size_t kept = 0, n = slots.size(), empty = 0;
-    while (slots[empty].word) ++empty;  // there is one: the table is at most 7/8 full
-    for (size_t i = 0; i < n; ++i) {
-      if (i + 8 < n && slots[i + 8].word) __builtin_prefetch(slots[i + 8].Node());
-      Slot& s = slots[i];
-      if (!s.word) continue;
-      if (keep(s.Node()))
-        ++kept;
-      else
-        s.word = 0;  // the slot array is placed again below
+    size_t kept = 0;
+    const size_t n = size_;
+    for (size_t b = 0; b < n; ++b) {
+      if (b + 1 < n) buckets[b + 1].Prefetch_nodes();
+      Bucket& k = buckets[b];
+      for (unsigned i = 0; i < kEntries; ++i) {
+        if (!k.links[i]) continue;
+        if (keep(bdd_node_block::Node(k.links[i])))
+          ++kept;
+        else
+          k.Clear(i);  // the counts of the entries that went past are worked out below
+      }
     }
     size_t size = n;
     while (Too_large(size, kept)) size /= 2;
     count = kept;
     if (size == n)
-      Close_gaps(empty);
+      Close_gaps();
     else
       Resize(size);
   }
@@ -256,8 +282,8 @@ public:
   // be filled again through a Refill: the nodes a collection keeps, whose
   // keys are known to differ.
   void Restart(size_t expected);
-  // Enters nodes whose keys are in no slot and differ, with no growth
-  // (Restart made room), in the order given; each node's home slot is
+  // Enters nodes whose keys are in no entry and differ, with no growth
+  // (Restart made room), in the order given; each node's home bucket is
   // fetched while the few nodes given before it are entered.
   class Refill {
   public:
@@ -269,7 +295,7 @@ public:
     Refill& operator=(const Refill&) = delete;
     void Put(bdd_node* n) {
       const uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
-      __builtin_prefetch(&table_.slots[table_.Home(h)]);
+      __builtin_prefetch(&table_.buckets[table_.Home(h)], 1);
       Pending& slot = pending_[given_++ % kAhead];
       Enter(slot);
       slot = Pending{n, h};
@@ -283,9 +309,7 @@ public:
     };
     void Enter(const Pending& p) {
       if (!p.node) return;
-      size_t i = table_.Home(p.hash);
-      while (table_.slots[i].word) i = table_.Next(i);
-      table_.slots[i] = Slot::Of(p.hash, p.node);
+      table_.Place(p.hash, p.node);
       ++table_.count;
     }
     bdd_unique_table& table_;
@@ -295,33 +319,70 @@ public:
   // Removes the node with n's key, if there is one.
   void Remove(const bdd_node* n);
   // Counts n more nodes (fewer when n is negative) as in the table though
-  // out of its slots: the manager's variable nodes (see
+  // out of its entries: the manager's variable nodes (see
   // bddpp_manager::var_nodes_in_slots).
   void Count_outside(ptrdiff_t n) { outside += static_cast<size_t>(n); }
-  // The nodes of the slots and those kept out of them.
+  // The nodes of the entries and those kept out of them.
   size_t Size() const { return count + outside; }
+  // For tests: the sum of the buckets' counts of the entries that went past
+  // them, and the number of buckets.
+  size_t Passing_total() const;
+  size_t Bucket_count() const { return size_; }
 
   // Calls visit(node) for every node of the table; visit must not change
   // the table.
   template <class F>
   void For_each(F visit) const {
-    for (const Slot& s : slots)
-      if (s.word) visit(s.Node());
+    for (const Bucket& k : buckets)
+      for (unsigned i = 0; i < kEntries; ++i)
+        if (k.links[i]) visit(bdd_node_block::Node(k.links[i]));
   }
 
 private:
-  // Bits of a slot that hold the node's link (never 0).
-  static constexpr int kLinkBits = 32;
-  // Top bits of the hash that a slot keeps.
-  static constexpr int kFingerprintBits = 64 - kLinkBits;
-  struct Slot {  // zero is the empty slot
-    uint64_t word;
-    static Slot Of(uint64_t hash, const bdd_node* n) {
-      return Slot{(hash >> kLinkBits) << kLinkBits | bdd_node_block::Link(n)};
+  static constexpr unsigned kEntries = 12;  // entries a bucket
+  static constexpr size_t kNone = ~size_t(0);
+  struct alignas(64) Bucket {  // all zero: empty
+    uint32_t links[kEntries];  // 0: a free entry
+    uint8_t tags[kEntries];    // 0 for a free entry only
+    // The entries whose home bucket is this one or lies before it and that
+    // lie after it; stuck at its largest value once it gets there (searches
+    // then go on past this bucket until the table is placed again).
+    uint16_t passing;
+    uint16_t unused;
+    // The entries whose tag is that one, a bit each (tag 0: the free ones).
+    unsigned Matching(uint32_t tag) const {
+#if defined(__SSE2__)
+      const __m128i line = _mm_load_si128(reinterpret_cast<const __m128i*>(tags));
+      const __m128i want = _mm_set1_epi32(static_cast<int>(tag * 0x01010101u));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(line, want))) & 0xFFFu;
+#else
+      unsigned bits = 0;
+      for (unsigned i = 0; i < kEntries; ++i) bits |= unsigned(tags[i] == tag) << i;
+      return bits;
+#endif
     }
-    bdd_node* Node() const { return bdd_node_block::Node(static_cast<uint32_t>(word)); }
-    uint64_t Fingerprint() const { return word >> kLinkBits; }
+    void Put(unsigned i, uint32_t tag, const bdd_node* n) {
+      links[i] = bdd_node_block::Link(n);
+      tags[i] = static_cast<uint8_t>(tag);
+    }
+    void Clear(unsigned i) {
+      links[i] = 0;
+      tags[i] = 0;
+    }
+    // An entry is placed past this bucket, or one placed past it leaves.
+    void Pass() {
+      if (passing != UINT16_MAX) ++passing;
+    }
+    void Unpass() {
+      if (passing != UINT16_MAX) --passing;
+    }
+    void Prefetch_nodes() const {
+      for (unsigned i = 0; i < kEntries; ++i)
+        if (links[i]) __builtin_prefetch(bdd_node_block::Node(links[i]));
+    }
   };
+  static_assert(sizeof(Bucket) == 64, "a bucket is one cache line");
+  static_assert(offsetof(Bucket, tags) % 16 == 0, "the tags are read as one aligned vector");
   // The three products are independent (no chain of multiplications on
   // the way of every lookup); only the top bits are used, which each
   // product mixes from all the bits of its factor.
@@ -338,47 +399,63 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
-  // The home slot of a hash: its top bits scaled to the size (the top bits
-  // themselves for a power of two), the fingerprint that a slot keeps, so
-  // that homes follow the order of the hashes.
-  size_t Home(uint64_t h) const { return Home_of_print(h >> kLinkBits); }
-  // The home slot of an entry, from its fingerprint.
-  size_t Home(Slot s) const { return Home_of_print(s.Fingerprint()); }
-  size_t Home_of_print(uint64_t print) const {
-    return static_cast<size_t>((print * size_) >> kFingerprintBits);
+  static uint64_t Hash_of(const bdd_node* n) {
+    return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
   }
-  // The slot after i, the first after the last.
-  size_t Next(size_t i) const { return i + 1 == size_ ? 0 : i + 1; }
-  // Whether a slot array of that size is to halve for that many nodes. A
+  // The tag of a hash: the low byte of its top half (the home takes the
+  // top bits), never 0.
+  static uint32_t Tag(uint64_t h) {
+    const uint32_t tag = static_cast<uint8_t>(h >> 32);
+    return tag ? tag : 1;
+  }
+  // The home bucket of a hash: its top 32 bits scaled to the bucket count
+  // (the top bits themselves for a power of two), so that homes follow the
+  // order of the hashes and any count serves.
+  size_t Home(uint64_t h) const { return static_cast<size_t>(((h >> 32) * size_) >> 32); }
+  // The bucket after b, the first after the last.
+  size_t Next(size_t b) const { return b + 1 == size_ ? 0 : b + 1; }
+  // Enters n (hash h) in the first bucket with room from its home on,
+  // counting it in the full buckets it goes past.
+  void Place(uint64_t h, const bdd_node* n) {
+    for (size_t b = Home(h);; b = Next(b)) {
+      Bucket& k = buckets[b];
+      if (const unsigned empty = k.Matching(0)) {
+        k.Put(static_cast<unsigned>(__builtin_ctz(empty)), Tag(h), n);
+        return;
+      }
+      k.Pass();
+    }
+  }
+  // Whether a bucket array of that size is to halve for that many nodes. A
   // collection keeps room for several times the nodes kept, so that the
   // nodes made next find it ready, but no more: a walk over the survivors
   // of a large computation looks its nodes up in a table that fits the
   // processor's caches.
-  static bool Too_large(size_t size, size_t nodes) { return size > 2048 && 16 * nodes < size; }
-  static constexpr size_t kSmallTable = size_t(1) << 16;  // slots
-  // Whether that many nodes overfill a slot array of that size: past 3/4
-  // of it, or 7/8 from kLargeTable slots on. A large table grows in the
-  // midst of a long operation, its nodes at their peak, and the new array,
-  // twice the old, sets the peak of the whole run (the 11-bit multiplier
-  // peaks at 31 MB instead of 39 MB); the longer probes of the last eighth
-  // last until the next collection, which places the survivors in an
-  // array at most 3/4 full again (see Restart).
-  static constexpr size_t kLargeTable = size_t(1) << 20;
-  static bool Over_full(size_t nodes, size_t size) {
-    return size < kLargeTable ? 4 * nodes > 3 * size : 8 * nodes > 7 * size;
+  static bool Too_large(size_t size, size_t nodes) {
+    return size > kFirstSize && 16 * nodes < kEntries * size;
   }
-  // The size a slot array grows to (see bdd_set_huge_table).
+  static constexpr size_t kFirstSize = 256;   // buckets (16 KB)
+  static constexpr size_t kSmallTable = 2048;  // buckets (128 KB)
+  // Whether that many nodes overfill a bucket array of that size: past 7/8
+  // of its entries. A search reads one line whatever the fill of its
+  // bucket, and a bucket of twelve entries seldom sends one further below
+  // that: 7/8 ran the n-queens for n = 9 and 10 as fast as 3/4 did, and
+  // brought the 10-bit multiplier's peak to 10.8 MB instead of 13.7. A
+  // collection places the survivors in an array at most 3/4 full again
+  // (see Restart).
+  static bool Over_full(size_t nodes, size_t size) { return 8 * nodes > 7 * kEntries * size; }
+  // The size a bucket array grows to (see bdd_set_huge_table).
   static size_t Larger(size_t size);
-  void Set_size(size_t size);  // the size of the slot array
   void Grow_for(size_t nodes);
   void Resize(size_t size);
-  void Close_gaps(size_t empty);
-  bdd_big_array<Slot> slots;
-  size_t size_;  // slots in the array
-  size_t count = 0;    // nodes in the slots
-  size_t outside = 0;  // nodes counted but not in the slots
+  void Close_gaps();
+  bdd_big_array<Bucket> buckets;
+  size_t size_;        // buckets in the array
+  size_t count = 0;    // nodes in the entries
+  size_t outside = 0;  // nodes counted but not in the entries
   uint64_t generation = 0;  // changes with every insertion, removal and growth
-  size_t missed_slot = 0;
+  size_t missed_home = 0;
+  size_t missed_bucket = 0;  // the first with a free entry on the way, else where it stopped
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };

@@ -490,17 +490,17 @@ TEST(Collection, KeepsNodesHeldByParents) {
 // table gives for its key (freed nodes must not hide it), the functions are
 // unchanged, and nodes made afterwards in freed storage are found too. The
 // same with tables that grow by steps of 3/2 and 4/3 from their first size
-// on (slot arrays of any size, as huge tables have), where nodes are also
+// on (bucket arrays of any size, as huge tables have), where nodes are also
 // taken out by hand and entered again (probe sequences that wrap around the
 // end of the array) and a collection follows a removal by hand (the table
 // keeps its own choice of nodes and closes its gaps in place).
 TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
   struct Huge_from {
-    explicit Huge_from(size_t slots) { bdd_set_huge_table(slots); }
+    explicit Huge_from(size_t buckets) { bdd_set_huge_table(buckets); }
     ~Huge_from() { bdd_set_huge_table(0); }
   };
-  for (const size_t huge : {size_t(0), size_t(2048)}) {
-    SCOPED_TRACE("huge tables from " + std::to_string(huge) + " slots");
+  for (const size_t huge : {size_t(0), size_t(256)}) {
+    SCOPED_TRACE("huge tables from " + std::to_string(huge) + " buckets");
     Huge_from setting(huge);
     const bool by_hand = huge != 0;
     bddpp_manager m;
@@ -557,6 +557,91 @@ TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
       Expect_canonical(m, fresh);
     }
     EXPECT_GT(largest, size_t(3072));  // the tables went through several sizes
+  }
+}
+
+// A table filled until most of its buckets are full and many entries lie
+// past their home buckets, then thinned by hand and by a collection that
+// keeps the table's own choice of nodes: every node left is found under its
+// key, no key taken out is found, and once every entry is taken out no
+// bucket counts an entry going past it. With tables that grow fourfold and
+// with tables of any size (steps of 3/2 and 4/3 from the first size on).
+TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
+  struct Huge_from {
+    explicit Huge_from(size_t buckets) { bdd_set_huge_table(buckets); }
+    ~Huge_from() { bdd_set_huge_table(0); }
+  };
+  struct Key {
+    bdd_node* node;
+    int32_t var_id, else_link;
+    bdd_node* t;
+    bdd_node* e;
+  };
+  for (const size_t huge : {size_t(0), size_t(256)}) {
+    SCOPED_TRACE("huge tables from " + std::to_string(huge) + " buckets");
+    Huge_from setting(huge);
+    bddpp_manager m;
+    bdd_unique_table& table = *m.unique_table;
+    std::vector<bdd> x;
+    for (int i = 0; i < 16; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    std::mt19937 random(5);
+    auto literal = [&] {
+      const bdd& v = x[random() % x.size()];
+      return random() & 1u ? v : m.Bdd_not(v);
+    };
+    std::vector<bdd> held;
+    // past 85% of the entries of 1024 buckets or more (a table grows past 7/8)
+    while (table.Bucket_count() < 1024 || 100 * table.Size() <= 85 * 12 * table.Bucket_count()) {
+      bdd f = m.Bdd_and(literal(), literal());
+      for (int k = 0; k < 3; ++k) {
+        held.push_back(f);
+        held.push_back(m.Bdd_and(literal(), literal()));
+        held.push_back(m.Bdd_and(literal(), held.back()));
+        f = m.Bdd_or(f, held.back());
+      }
+      held.push_back(f);
+    }
+    ASSERT_GT(table.Passing_total(), table.Bucket_count() / 4);
+    auto listed = [&table] {
+      std::vector<Key> keys;
+      table.For_each([&keys](bdd_node* n) {
+        keys.push_back(Key{n, n->var_id, n->else_link, n->then_node, n->else_node});
+      });
+      return keys;
+    };
+    // every listed node found under its key, every key taken out missed
+    auto check = [&](const std::vector<Key>& in, const std::vector<Key>& out) {
+      EXPECT_EQ(in.size(), table.Size());
+      for (const Key& k : in) ASSERT_EQ(table.Find(k.var_id, k.else_link, k.t, k.e), k.node);
+      for (const Key& k : out) ASSERT_EQ(table.Find(k.var_id, k.else_link, k.t, k.e), nullptr);
+    };
+    m.Map_suppress(x[0].node());  // the variables' nodes join the entries
+    std::vector<Key> in = listed(), out;
+    for (size_t k = 0; k < in.size(); k += 40) {
+      m.Map_suppress(in[k].node);
+      out.push_back(in[k]);
+    }
+    in = listed();
+    check(in, out);
+    // a collection after removals by hand keeps the table's own choice
+    for (size_t k = 0; k < held.size(); k += 80)  // every handle of one function in eight
+      std::fill(held.begin() + k, held.begin() + std::min(k + 10, held.size()), bdd());
+    m.Bdd_gc();
+    const std::vector<Key> before = in;
+    in = listed();
+    ASSERT_LT(in.size(), before.size());
+    ASSERT_GT(table.Passing_total(), table.Bucket_count() / 4);  // entries still past their homes
+    for (const Key& k : before)
+      if (std::none_of(in.begin(), in.end(), [&k](const Key& i) { return i.node == k.node; }))
+        out.push_back(k);
+    check(in, out);
+    // entries taken out one by one until none is left
+    for (size_t k = 0; k < in.size(); ++k) {
+      m.Map_suppress(in[k].node);
+      if (k % 97 == 0) check(std::vector<Key>(in.begin() + k + 1, in.end()), {in[k]});
+    }
+    EXPECT_EQ(table.Size(), 0u);
+    EXPECT_EQ(table.Passing_total(), 0u);
   }
 }
 
