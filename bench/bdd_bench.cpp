@@ -10,10 +10,15 @@
 // machine do. --only WORD runs the rows whose name holds WORD alone.
 //
 // Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
-// times BuDDy's processor time (the renaming rows at most 1.0), and every
-// row on the queens and on the
-// multipliers keeps its peak memory within twice BuDDy's; the parse of the expression (ours alone)
-// takes at most kParseBound seconds. The multipliers are bounded by the
+// times BuDDy's processor time (the renaming rows at most 1.0); the parse
+// of the expression (ours alone) takes at most kParseBound seconds. Memory
+// is the peak of each side's data over its timed work (see
+// timed_work_data_kb): the queens rows and their substitutions up to n = 10
+// keep it within 1.25 times BuDDy's. Past n = 10 the part of the process
+// that both sides share no longer hides the unique table, which BuDDy does
+// without: its 20-byte node holds its hash chain where ours holds the
+// global id that the printers show, and our table adds some 6 bytes a
+// node; those rows are bounded at 1.5. The multipliers are bounded by the
 // time per node made instead of the time: our exclusive or is specified as
 // the disjunction of two conjunctions whose nodes are made and numbered,
 // some 1.8 times the nodes BuDDy's one operation makes, so their rows hold
@@ -933,7 +938,12 @@ bool wanted(const std::string& row) { return row.find(only) != std::string::npos
 constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
 constexpr double kRenamingTimeBound = 1.0;      // the same on renaming
 constexpr double kCoversTimeBound = 1.5;        // the same on the covers of a netlist
-constexpr double kMemoryBound = 2.0;   // ours / BuDDy, peak memory on the queens
+// ours / BuDDy, the peak of the data (see timed_work_data_kb): on the
+// queens and their substitutions up to n = 10, on the queens past it, and
+// on the multipliers
+constexpr double kMemoryBound = 1.25;
+constexpr double kLargeQueensMemoryBound = 1.5;
+constexpr double kMultiplierMemoryBound = 2.0;
 int broken = 0;                        // rows that broke a bound or disagreed
 
 struct Row {
@@ -956,9 +966,10 @@ void print_header()
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
                 "the ratio of the times per node made; %.2f on renaming, %.2f "
-                "on the covers of a netlist); peak memory at most %.1f times BuDDy's on every "
-                "queens and multiplier row\n",
-                kTimeBound, kRenamingTimeBound, kCoversTimeBound, kMemoryBound);
+                "on the covers of a netlist); peak memory at most %.2f times BuDDy's on the "
+                "queens rows up to n = 10, %.2f past it, %.2f on the multipliers\n",
+                kTimeBound, kRenamingTimeBound, kCoversTimeBound, kMemoryBound,
+                kLargeQueensMemoryBound, kMultiplierMemoryBound);
     std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
                 "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
 }
@@ -967,7 +978,7 @@ void print_header()
 // processor times per node made, which the time bound holds instead of the
 // ratio of the times. time_bound: the row's bound on the ratio.
 void print_row(const std::string& workload, const Row& row, const std::string& note,
-               bool memory_bound = false, double per_node_ratio = -1,
+               double memory_bound = 0, double per_node_ratio = -1,
                double time_bound = kTimeBound)
 {
     auto spread = [](const std::vector<double>& v) {
@@ -1000,7 +1011,7 @@ void print_row(const std::string& workload, const Row& row, const std::string& n
         std::snprintf(memory_ratio, sizeof memory_ratio, "%.2f", m);
         if ((per_node_ratio >= 0 ? per_node_ratio : r) > time_bound)
             broke += per_node_ratio >= 0 ? "  TIME PER NODE BOUND BROKEN" : "  TIME BOUND BROKEN";
-        if (memory_bound && m > kMemoryBound) broke += "  MEMORY BOUND BROKEN";
+        if (memory_bound > 0 && m > memory_bound) broke += "  MEMORY BOUND BROKEN";
     }
     if (!row.same) broke += "  MISMATCH";
     if (!broke.empty()) ++broken;
@@ -1154,7 +1165,8 @@ int main(int argc, char** argv)
         Row row = measure([n](double& c) { return our_queens(n, c); },
                           [n](double& c) { return buddy_queens(n, &c); }, true);
         print_row("queens " + std::to_string(n), row,
-                  "solutions " + std::to_string(static_cast<long>(row.ours_check)), true);
+                  "solutions " + std::to_string(static_cast<long>(row.ours_check)),
+                  n <= 10 ? kMemoryBound : kLargeQueensMemoryBound);
     }
 
     for (int n = 8; n <= std::min(largest, 10); ++n) {
@@ -1169,8 +1181,8 @@ int main(int argc, char** argv)
                               true);
             print_row(std::string(compose ? "compose" : "replace") + " queens " +
                           std::to_string(n),
-                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)), true,
-                      -1, compose ? kTimeBound : kRenamingTimeBound);
+                      row, "solutions " + std::to_string(static_cast<long>(row.ours_check)),
+                      kMemoryBound, -1, compose ? kTimeBound : kRenamingTimeBound);
         }
     }
 
@@ -1208,8 +1220,8 @@ int main(int argc, char** argv)
                       2 * n, ours_made * 1e-6, buddy_made * 1e-6,
                       buddy_made > 0 ? ours_made / buddy_made : 0.0, ours_per_node,
                       buddy_per_node, per_node_ratio, row.ours_counts[1], row.buddy_counts[1]);
-        print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row, note, true,
-                  per_node_ratio);
+        print_row("multiplier " + std::to_string(n) + "x" + std::to_string(n), row, note,
+                  kMultiplierMemoryBound, per_node_ratio);
     }
 
     if (wanted("4 managers, random")) {
@@ -1275,7 +1287,7 @@ int main(int argc, char** argv)
         print_row("covers of " + base_name(path), row,
                   std::to_string(net.covers()) + " covers, " +
                       std::to_string(net.signals.size()) + " variables",
-                  false, -1, kCoversTimeBound);
+                  0, -1, kCoversTimeBound);
     }
 
     // Every netlist of the folder: the functions of its latch inputs and
