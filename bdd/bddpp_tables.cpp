@@ -338,50 +338,50 @@ void bdd_node_pool::Clear_walk_stamps() {
 
 bdd_unique_table::bdd_unique_table() : buckets(kFirstSize), size_(kFirstSize) {}
 
-void bdd_unique_table::Insert(bdd_node* n) {
-  Make_room();
-  const uint64_t h = Hash_of(n);
+bool bdd_unique_table::Entry_of(const bdd_node* n, uint64_t h, size_t& bucket,
+                                unsigned& place) const {
   const uint32_t tag = Tag(h);
   const size_t home = Home(h);
   for (size_t b = home;; b = Next(b)) {
-    Bucket& k = buckets[b];
+    const Bucket& k = buckets[b];
     for (unsigned match = k.Matching(tag); match; match &= match - 1) {
       const unsigned i = static_cast<unsigned>(__builtin_ctz(match));
       if (Same_key(bdd_node_block::Node(k.links[i]), n->var_id, n->else_link, n->then_node,
                    n->else_node)) {
-        k.Put(i, tag, n);  // replaces the entry's node
-        ++generation;
-        return;
+        bucket = b;
+        place = i;
+        return true;
       }
     }
-    if (k.passing == 0 || Next(b) == home) break;
+    if (k.passing == 0 || Next(b) == home) return false;
   }
-  Place(h, n);
+}
+
+void bdd_unique_table::Insert(bdd_node* n) {
+  Make_room();
+  const uint64_t h = Hash_of(n);
+  size_t b;
+  unsigned i;
+  if (Entry_of(n, h, b, i)) {
+    buckets[b].Put(i, Tag(h), n);  // replaces the entry's node
+  } else {
+    Place(h, n);
+    ++count;
+  }
   ++generation;
-  ++count;
 }
 
 // The entry leaves its bucket, and the buckets from its home up to that one
 // count one entry fewer going past them.
 void bdd_unique_table::Remove(const bdd_node* n) {
   const uint64_t h = Hash_of(n);
-  const uint32_t tag = Tag(h);
-  const size_t home = Home(h);
-  for (size_t b = home;; b = Next(b)) {
-    Bucket& k = buckets[b];
-    for (unsigned match = k.Matching(tag); match; match &= match - 1) {
-      const unsigned i = static_cast<unsigned>(__builtin_ctz(match));
-      if (!Same_key(bdd_node_block::Node(k.links[i]), n->var_id, n->else_link, n->then_node,
-                    n->else_node))
-        continue;
-      k.Clear(i);
-      for (size_t p = home; p != b; p = Next(p)) buckets[p].Unpass();
-      ++generation;
-      --count;
-      return;
-    }
-    if (k.passing == 0 || Next(b) == home) return;
-  }
+  size_t b;
+  unsigned i;
+  if (!Entry_of(n, h, b, i)) return;
+  buckets[b].Clear(i);
+  for (size_t p = Home(h); p != b; p = Next(p)) buckets[p].Unpass();
+  ++generation;
+  --count;
 }
 
 size_t bdd_unique_table::Passing_total() const {

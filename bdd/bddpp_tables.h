@@ -399,6 +399,8 @@ private:
     return n->then_node == t && n->else_node == e && n->var_id == var_id &&
            n->else_link == else_link;
   }
+  // The entry of the key of n, whose hash is h: its bucket and place in it.
+  bool Entry_of(const bdd_node* n, uint64_t h, size_t& bucket, unsigned& place) const;
   static uint64_t Hash_of(const bdd_node* n) {
     return Hash(n->var_id, n->else_link, n->then_node, n->else_node);
   }
