@@ -18,7 +18,7 @@ static double now(void)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-/* Notes the peak memory of the run where its timed work ends (the bounded
+/* Notes the peak of the run's data where its timed work ends (the bounded
  * rows' memory is compared over the timed work; see bdd_bench.cpp). */
 void end_of_timed_work(void);
 
