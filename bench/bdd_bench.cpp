@@ -870,7 +870,8 @@ struct Sample {
 // Runs job (which returns the seconds and sets the check) in a child
 // process of its own, so that each run starts from a fresh heap and its peak
 // memory (getrusage of the child, and the peak of its data that it noted
-// where its timed work ended, see timed_work_data_kb) is its own. A run that fails gives -1.
+// where its timed work ended, see timed_work_data_kb) is its own. A run
+// that fails gives -1.
 // The free memory of this process's heap goes back to the system first:
 // the child would otherwise reuse it page by page, each a copy-on-write
 // copy of the parent's page, a cost that no program of its own pays.

@@ -485,6 +485,15 @@ TEST(Collection, KeepsNodesHeldByParents) {
   EXPECT_EQ(Truth(m, g, 3), 0xA8u);  // assignments 3, 5 and 7
 }
 
+// Unique tables that grow by steps of 3/2 and 4/3 from that many buckets
+// on (0: the default), for the scope of one test.
+namespace {
+struct Huge_from {
+  explicit Huge_from(size_t buckets) { bdd_set_huge_table(buckets); }
+  ~Huge_from() { bdd_set_huge_table(0); }
+};
+}  // namespace
+
 // Many nodes over several pool chunks and table sizes, some of them let go:
 // after the collection every node still reachable is the one the unique
 // table gives for its key (freed nodes must not hide it), the functions are
@@ -495,10 +504,6 @@ TEST(Collection, KeepsNodesHeldByParents) {
 // end of the array) and a collection follows a removal by hand (the table
 // keeps its own choice of nodes and closes its gaps in place).
 TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
-  struct Huge_from {
-    explicit Huge_from(size_t buckets) { bdd_set_huge_table(buckets); }
-    ~Huge_from() { bdd_set_huge_table(0); }
-  };
   for (const size_t huge : {size_t(0), size_t(256)}) {
     SCOPED_TRACE("huge tables from " + std::to_string(huge) + " buckets");
     Huge_from setting(huge);
@@ -567,10 +572,6 @@ TEST(Collection, SurvivorsStayFoundAfterLargeCollections) {
 // bucket counts an entry going past it. With tables that grow fourfold and
 // with tables of any size (steps of 3/2 and 4/3 from the first size on).
 TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
-  struct Huge_from {
-    explicit Huge_from(size_t buckets) { bdd_set_huge_table(buckets); }
-    ~Huge_from() { bdd_set_huge_table(0); }
-  };
   struct Key {
     bdd_node* node;
     int32_t var_id, else_link;
