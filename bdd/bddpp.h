@@ -1065,6 +1065,12 @@ private:
   // hand (so that Map_integrate and Map_suppress keep their meaning).
   bool var_nodes_in_slots;
   void Put_var_nodes_in_slots();
+  // Whether the unique table's entries hold the pool's decision nodes and
+  // no other node (the variable nodes kept out of the slots aside): false
+  // from a node entered or removed by hand to the next collection that
+  // places the table anew from the pool.
+  bool pool_in_table = true;
+  void Grow_unique_table();
   // Calls visit(node) for every node the unique table counts.
   template <class F>
   void For_each_listed_node(F visit);

@@ -601,6 +601,7 @@ void bddpp_manager::Count_live_nodes() {
 }
 
 void bddpp_manager::Map_integrate(bdd_node* n) {
+  pool_in_table = false;
   covers->Clear();  // the node may take another's place
   if (!unique_table) return;
   if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
@@ -612,6 +613,7 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
     std::cerr << "warning! map does not exist !!!\n";
     return;
   }
+  pool_in_table = false;
   covers->Clear();
   if (Has_variable_key(n, constant_node)) Put_var_nodes_in_slots();
   unique_table->Remove(n);
@@ -623,7 +625,7 @@ bdd_node* bddpp_manager::Make_missed_node(int32_t var_id, int32_t else_link, bdd
   // Memory is asked for before anything changes: a request that fails
   // leaves every table and count as it was. The node is whole, its
   // children counting it, when it is entered.
-  unique_table->Make_room();
+  if (unique_table->Wants_room()) Grow_unique_table();
   void* place = pool->Allocate();
   bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(), var_id, else_link, t, e);
   ++t->ref_count;
@@ -632,6 +634,21 @@ bdd_node* bddpp_manager::Make_missed_node(int32_t var_id, int32_t else_link, bdd
   if (node_limit > 0 && static_cast<int64_t>(unique_table->Size()) > node_count_at)
     Count_live_nodes();
   return n;
+}
+
+// Room in the unique table for one node more. While its entries hold the
+// pool's decision nodes, the variable nodes kept out of them aside, a small
+// table is placed anew from the pool.
+void bddpp_manager::Grow_unique_table() {
+  if (!pool_in_table) {
+    unique_table->Make_room();
+    return;
+  }
+  unique_table->Make_room_from([this](auto put) {
+    pool->For_each([&](bdd_node* n) {
+      if (n->var_id >= 0 && (var_nodes_in_slots || var_nodes[n->var_id] != n)) put(n);
+    });
+  });
 }
 
 // Frees every node that no handle or parent refers to, variable nodes and
@@ -713,6 +730,7 @@ void bddpp_manager::Bdd_gc() try {
       unique_table->Count_outside(-static_cast<ptrdiff_t>(nb_vars));
       var_nodes_in_slots = true;
     }
+    pool_in_table = true;
   } else {
     // Some node was taken out of the table by hand: keep the table's own
     // choice of nodes.

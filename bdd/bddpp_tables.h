@@ -234,6 +234,14 @@ public:
   void Make_room(size_t more = 1) {
     if (Over_full(count + more, size_)) Grow_for(count + more);
   }
+  // Whether entering `more` nodes beyond those held asks for a larger
+  // bucket array.
+  bool Wants_room(size_t more = 1) const { return Over_full(count + more, size_); }
+  // Make_room for a table that holds exactly the nodes that
+  // for_each(put) passes to put: a small bucket array is placed anew from
+  // them, in the order given (see the definition).
+  template <class F>
+  void Make_room_from(F for_each, size_t more = 1);
   // Enters n, replacing a node with the same key.
   void Insert(bdd_node* n);
   // Enters n, whose key the last Find missed, in the free entry that Find
@@ -446,6 +454,9 @@ private:
   // collection places the survivors in an array at most 3/4 full again
   // (see Restart).
   static bool Over_full(size_t nodes, size_t size) { return 8 * nodes > 7 * kEntries * size; }
+  // The largest bucket array placed anew from the nodes in the order of
+  // memory (see Make_room_from): both arrays are held whole meanwhile.
+  static constexpr size_t kInOrderBytes = size_t(1) << 20;
   // The size a bucket array grows to (see bdd_set_huge_table).
   static size_t Larger(size_t size);
   void Grow_for(size_t nodes);
@@ -461,6 +472,29 @@ private:
   uint64_t missed_hash = 0;
   uint64_t missed_generation = ~uint64_t(0);
 };
+
+// Reading the nodes in the order of memory rather than through the old
+// buckets takes a cache miss less a node: the pool is read in sequence and
+// the new array, small enough to stay near the processor, is written with
+// each home bucket fetched ahead (see Refill). A larger array moves through
+// Resize, which gives the old one back as it goes.
+template <class F>
+void bdd_unique_table::Make_room_from(F for_each, size_t more) {
+  if (!Over_full(count + more, size_)) return;
+  size_t size = size_;
+  while (Over_full(count + more, size)) size = Larger(size);
+  if (size * sizeof(Bucket) > kInOrderBytes) {
+    Resize(size);
+    return;
+  }
+  bdd_big_array<Bucket> fresh(size);  // a growth that fails changes nothing
+  fresh.swap(buckets);
+  size_ = size;
+  count = 0;
+  ++generation;
+  Refill refill(*this);
+  for_each([&refill](bdd_node* n) { refill.Put(n); });
+}
 
 // The global id of the next node, counted as given. Ids are 32-bit: the
 // manager stops the program rather than give one twice.

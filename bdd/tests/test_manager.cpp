@@ -670,6 +670,49 @@ TEST(Collection, KeepsTheTablesChoiceOfNodes) {
   EXPECT_EQ(again.node()->global_id, total);
 }
 
+// The unique table grows by placing the pool's nodes anew only while it
+// holds every one of them: a node taken out by hand stays out as the table
+// grows, until a collection frees it; after that collection the table is
+// placed from the pool again.
+TEST(Collection, GrowthKeepsANodeTakenOutByHandOut) {
+  bddpp_manager m;
+  std::vector<bdd> a, b;
+  for (int k = 0; k < 12; ++k) a.push_back(m.New_var_last("a" + std::to_string(k)));
+  for (int k = 0; k < 12; ++k) b.push_back(m.New_var_last("b" + std::to_string(k)));
+  // sum of a_k b_k with every a before every b: some 2^12 nodes
+  auto grown = [&] {
+    bdd sum = m.Bdd_zero();
+    for (int k = 0; k < 12; ++k) sum = m.Bdd_or(sum, m.Bdd_and(a[k], b[k]));
+    return sum;
+  };
+  bdd f = m.Bdd_and(a[0], b[0]);
+  bdd_node* const taken_out = f.node();
+  m.Map_suppress(taken_out);
+  const size_t buckets = m.unique_table->Bucket_count();
+  bdd sum = grown();
+  ASSERT_GT(m.unique_table->Bucket_count(), buckets);
+  Expect_canonical(m, sum);
+  bdd again = m.Bdd_and(a[0], b[0]);
+  EXPECT_NE(again.node(), taken_out);
+  f = bdd();
+  m.Bdd_gc();  // frees the node taken out
+  sum = bdd();
+  again = bdd();
+  m.Bdd_gc();  // back to the nodes of the variables
+  ASSERT_EQ(m.unique_table->Size(), 24u);
+  const int32_t total = m.Bdd_total_size();
+  sum = grown();
+  ASSERT_GT(m.unique_table->Bucket_count(), m.unique_table->Size() / 12);
+  Expect_canonical(m, sum);
+  size_t listed = 0;
+  m.unique_table->For_each([&](bdd_node* n) {
+    ++listed;
+    EXPECT_EQ(m.unique_table->Find(n->var_id, n->else_link, n->then_node, n->else_node), n);
+  });
+  EXPECT_EQ(listed, m.unique_table->Size());
+  EXPECT_EQ(static_cast<size_t>(m.Bdd_total_size() - total) + 24, listed);
+}
+
 // The variables' own nodes count in the unique table's size whether or not
 // they sit in its slots, and a variable's node removed by hand leaves it.
 TEST(Collection, VariableNodesCountInTheTable) {
