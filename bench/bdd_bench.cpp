@@ -9,9 +9,10 @@
 // both sides for the whole measurement, as the other programs of a busy
 // machine do. --only WORD runs the rows whose name holds WORD alone.
 //
-// Bounds (medians): every row with a BuDDy counterpart takes at most 1.25
-// times BuDDy's processor time (the renaming rows at most 1.0); the parse
-// of the expression (ours alone) takes at most kParseBound seconds. Memory
+// Bounds (medians, measured pinned to one core of a quiet machine): the
+// n-queens and renaming rows take at most BuDDy's processor time, every
+// other row with a BuDDy counterpart at most 1.25 times it; the parse of
+// the expression (ours alone) takes at most kParseBound seconds. Memory
 // is the peak of each side's data over its timed work (see
 // timed_work_data_kb): the queens rows and their substitutions up to n = 10
 // keep it within 1.25 times BuDDy's. Past n = 10 the part of the process
@@ -937,7 +938,8 @@ std::string only;  // see --only
 bool wanted(const std::string& row) { return row.find(only) != std::string::npos; }
 
 constexpr double kTimeBound = 1.25;    // ours / BuDDy, processor time
-constexpr double kRenamingTimeBound = 1.0;      // the same on renaming
+constexpr double kQueensTimeBound = 1.0;        // the same on the n-queens
+constexpr double kRenamingTimeBound = 1.0;      // and on renaming
 constexpr double kCoversTimeBound = 1.5;        // the same on the covers of a netlist
 // ours / BuDDy, the peak of the data (see timed_work_data_kb): on the
 // queens and their substitutions up to n = 10, on the queens past it, and
@@ -966,11 +968,11 @@ void print_header()
                 "peak in the note)\n",
                 runs);
     std::printf("bounds: time ratio at most %.2f on every row with BuDDy (on the multipliers, "
-                "the ratio of the times per node made; %.2f on renaming, %.2f "
-                "on the covers of a netlist); peak memory at most %.2f times BuDDy's on the "
-                "queens rows up to n = 10, %.2f past it, %.2f on the multipliers\n",
-                kTimeBound, kRenamingTimeBound, kCoversTimeBound, kMemoryBound,
-                kLargeQueensMemoryBound, kMultiplierMemoryBound);
+                "the ratio of the times per node made; %.2f on the queens, %.2f on renaming, "
+                "%.2f on the covers of a netlist); peak memory at most %.2f times BuDDy's on "
+                "the queens rows up to n = 10, %.2f past it, %.2f on the multipliers\n",
+                kTimeBound, kQueensTimeBound, kRenamingTimeBound, kCoversTimeBound,
+                kMemoryBound, kLargeQueensMemoryBound, kMultiplierMemoryBound);
     std::printf("%-24s %9s %-21s %9s %-21s %6s %9s %9s %6s  %s\n", "workload", "ours (s)", "",
                 "BuDDy (s)", "", "ratio", "ours MB", "BuDDy MB", "ratio", "note");
 }
@@ -1167,7 +1169,7 @@ int main(int argc, char** argv)
                           [n](double& c) { return buddy_queens(n, &c); }, true);
         print_row("queens " + std::to_string(n), row,
                   "solutions " + std::to_string(static_cast<long>(row.ours_check)),
-                  n <= 10 ? kMemoryBound : kLargeQueensMemoryBound);
+                  n <= 10 ? kMemoryBound : kLargeQueensMemoryBound, -1, kQueensTimeBound);
     }
 
     for (int n = 8; n <= std::min(largest, 10); ++n) {
