@@ -418,11 +418,7 @@ size_t bdd_unique_table::Larger(size_t size) {
   return size < kSmallTable ? 4 * size : 2 * size;
 }
 
-void bdd_unique_table::Grow_for(size_t nodes) {
-  size_t size = size_;
-  while (Over_full(nodes, size)) size = Larger(size);
-  Resize(size);
-}
+void bdd_unique_table::Grow_for(size_t nodes) { Resize(Grown_size(nodes)); }
 
 // Places every node again in a bucket array of that size, its hash worked
 // out from the node (a tag does not give the home), the nodes of the next

@@ -302,7 +302,7 @@ public:
     Refill(const Refill&) = delete;
     Refill& operator=(const Refill&) = delete;
     void Put(bdd_node* n) {
-      const uint64_t h = Hash(n->var_id, n->else_link, n->then_node, n->else_node);
+      const uint64_t h = Hash_of(n);
       __builtin_prefetch(&table_.buckets[table_.Home(h)], 1);
       Pending& slot = pending_[given_++ % kAhead];
       Enter(slot);
@@ -459,6 +459,12 @@ private:
   static constexpr size_t kInOrderBytes = size_t(1) << 20;
   // The size a bucket array grows to (see bdd_set_huge_table).
   static size_t Larger(size_t size);
+  // The size the bucket array grows to for that many nodes.
+  size_t Grown_size(size_t nodes) const {
+    size_t size = size_;
+    while (Over_full(nodes, size)) size = Larger(size);
+    return size;
+  }
   void Grow_for(size_t nodes);
   void Resize(size_t size);
   void Close_gaps();
@@ -480,9 +486,8 @@ private:
 // Resize, which gives the old one back as it goes.
 template <class F>
 void bdd_unique_table::Make_room_from(F for_each, size_t more) {
-  if (!Over_full(count + more, size_)) return;
-  size_t size = size_;
-  while (Over_full(count + more, size)) size = Larger(size);
+  if (!Wants_room(more)) return;
+  const size_t size = Grown_size(count + more);
   if (size * sizeof(Bucket) > kInOrderBytes) {
     Resize(size);
     return;
