@@ -120,7 +120,10 @@ struct target_job {
 // (see file_sink.h): a pair of files (.c and .h) is new or old as a whole.
 // A file that cannot be opened or written is named on the standard error
 // stream with the reason and the target's new files are removed, so that
-// no half-written target stays: its old files stay as they were.
+// no half-written target stays: its old files stay as they were. An old
+// file that cannot be kept aside while a pair is replaced leaves the old
+// pair (and says so); one that cannot be removed once the new pair is in
+// place is named, and the run fails.
 class target_files {
 public:
   explicit target_files(const std::vector<String>& names) : names_(names) {}
@@ -144,7 +147,24 @@ public:
     std::vector<file_sink*> sinks;
     for (const auto& stream : streams_) sinks.push_back(stream.get());
     std::size_t at = 0;
-    if (!commit_together(sinks, &at)) return failed(names_[at], streams_[at]->error());
+    if (!commit_together(sinks, &at)) {
+      const file_sink& sink = *streams_[at];
+      if (sink.commit_fault() == file_sink_buffer::fault::old_not_removed) {
+        std::cerr << "file " << names_[at] << " written, but its old text stays in "
+                  << sink.leftover_path() << error_reason(sink.error()) << std::endl;
+        remove_opened();
+        return false;
+      }
+      if (sink.commit_fault() == file_sink_buffer::fault::old_not_kept) {
+        std::cerr << "cannot write file " << names_[at]
+                  << ": its old text cannot be kept aside until every file of the target is in "
+                     "place"
+                  << error_reason(sink.error()) << "; the old files stay" << std::endl;
+        remove_opened();
+        return false;
+      }
+      return failed(names_[at], sink.error());
+    }
     streams_.clear();
     return true;
   }

@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +46,12 @@ int list_temporary(const String& path) {
   return -1;
 }
 
+// Gives the place back (and sets it to -1).
+void forget_listed(int& listed) {
+  if (listed >= 0) listed_temporaries[listed].state.store(0);
+  listed = -1;
+}
+
 // The signals after which the new files are removed.
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -69,6 +78,36 @@ private:
   sigset_t old_;
 };
 
+// The commits under way, and the removals of the listed files under way or
+// waiting: a removal (a signal handler, the end of a run out of memory, on
+// whatever thread) waits until no commit is under way, and a commit does
+// not begin while a removal runs, so that no file is removed between two
+// steps of a commit, whichever thread the signal went to. A new file is
+// created and listed under the same rule.
+std::atomic<int> commits_under_way{0};
+std::atomic<int> removals_under_way{0};
+
+// Waits a millisecond; safe in a signal handler.
+void wait_a_little() { poll(nullptr, 0, 1); }
+
+// While it lives, no listed file is removed. The thread that holds it holds
+// the cleanup signals too (a handler on this thread would wait for itself)
+// and asks for no memory (nor does the out-of-memory path then run here).
+class commit_gate {
+public:
+  commit_gate() {
+    for (;;) {
+      commits_under_way.fetch_add(1);
+      if (removals_under_way.load() == 0) return;
+      commits_under_way.fetch_sub(1);
+      while (removals_under_way.load() != 0) wait_a_little();
+    }
+  }
+  ~commit_gate() { commits_under_way.fetch_sub(1); }
+  commit_gate(const commit_gate&) = delete;
+  commit_gate& operator=(const commit_gate&) = delete;
+};
+
 extern "C" void remove_temporaries_and_end(int signal) {
   remove_file_sink_temporaries();
   // the default action, once this handler returns: the process ends with
@@ -80,18 +119,24 @@ extern "C" void remove_temporaries_and_end(int signal) {
 // The longest name of a file in a folder.
 constexpr std::size_t longest_name = NAME_MAX;
 
+// Draws the six last characters of a temporary name afresh from `seed`, in
+// place (the name's storage is kept).
+void draw_name_letters(String& path, unsigned long long seed) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t i = path.size() - 6; i < path.size(); ++i) {
+    path[i] = letters[seed % 62];
+    seed /= 62;
+  }
+}
+
 // ".<base>.XXXXXX" in the folder of `name`, the X's drawn from `seed`; the
 // base is cut short where the whole would be longer than a name may be.
 String temporary_name(const String& name, unsigned long long seed) {
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const std::size_t slash = name.rfind('/');
   const std::size_t base = slash == String::npos ? 0 : slash + 1;
   const std::size_t kept = std::min(name.size() - base, longest_name - 8);
-  String path = name.substr(0, base) + "." + name.substr(base, kept) + ".";
-  for (int i = 0; i < 6; ++i) {
-    path += letters[seed % 62];
-    seed /= 62;
-  }
+  String path = name.substr(0, base) + "." + name.substr(base, kept) + ".XXXXXX";
+  draw_name_letters(path, seed);
   return path;
 }
 
@@ -112,6 +157,7 @@ int create_beside(const String& name, String* path, int* listed) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = temporary_name(name, name_seed());
     const cleanup_signals_held held;
+    const commit_gate gate;
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) {
       *listed = list_temporary(*path);
@@ -123,37 +169,156 @@ int create_beside(const String& name, String* path, int* listed) {
   return -1;
 }
 
-// What stands at a target before a set of targets is renamed over: a
-// second link to the old file, beside it, that can take its place again.
-struct old_target {
-  enum { none, kept, unknown } state = unknown;  // none: no old file
-  String link;
-};
+// rename(2) with flags (RENAME_EXCHANGE, RENAME_NOREPLACE).
+int rename_with(const char* from, const char* to, unsigned flags) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 28)
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+#elif defined(SYS_renameat2)
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+#else
+  static_cast<void>(from), static_cast<void>(to), static_cast<void>(flags);
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#define RENAME_EXCHANGE (1 << 1)
+#endif
 
-old_target keep_old_target(const String& target) {
-  old_target old;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const String path = temporary_name(target, name_seed());
-    if (::link(target.c_str(), path.c_str()) == 0) {
-      old.state = old_target::kept;
-      old.link = path;
-      return old;
-    }
-    if (errno == ENOENT) {
-      old.state = old_target::none;
-      return old;
-    }
-    if (errno != EEXIST) break;
-  }
-  return old;
+// Whether the error says that the file system (or the kernel) does not do
+// what was asked, rather than that it failed.
+bool not_supported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV;
 }
 
 }  // namespace
 
+// How one target of a commit was put in place, so that it can be put back.
+struct file_sink_buffer::commit_step {
+  enum {
+    waiting,    // not yet put in place (or written in place)
+    exchanged,  // the new file and the old one exchanged names: the old one
+                // is under the new file's listed name
+    linked,     // the old file is kept under `kept`, a second link, listed
+    created,    // there was no old file
+  } how = waiting;
+  String kept;  // drawn before the commit: the commit asks for no memory
+  int listed = -1;
+};
+
+// Puts the new file in place so that the old one can take its place again
+// (see commit_step); 0, or the system's error number. `no_way_back` tells
+// that the old file could be neither exchanged nor kept under a second link.
+int file_sink_buffer::put_in_place(commit_step& step, bool* no_way_back) {
+  const char* from = temporary_.c_str();
+  const char* to = target_.c_str();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct stat old;
+    if (::lstat(to, &old) != 0) {
+      if (errno != ENOENT) return errno;
+      if (rename_with(from, to, RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) continue;  // a file came meanwhile
+        if (!not_supported(errno) || std::rename(from, to) != 0) return errno;
+      }
+      step.how = commit_step::created;
+      return 0;
+    }
+    // an exchange would put a folder under the new file's name
+    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (rename_with(from, to, RENAME_EXCHANGE) == 0) {
+      step.how = commit_step::exchanged;
+      return 0;
+    }
+    if (errno == ENOENT) {
+      if (::access(from, F_OK) != 0) return ENOENT;
+      continue;  // the old file went meanwhile
+    }
+    if (!not_supported(errno)) return errno;
+    // no exchange on this file system: a second link keeps the old file
+    if (::link(to, step.kept.c_str()) != 0) {
+      if (errno == ENOENT) continue;
+      if (errno == EEXIST) {
+        draw_name_letters(step.kept, name_seed());
+        continue;
+      }
+      *no_way_back = true;
+      return errno;
+    }
+    step.listed = list_temporary(step.kept);
+    if (step.listed < 0) {
+      ::unlink(step.kept.c_str());
+      *no_way_back = true;
+      return ENFILE;
+    }
+    if (std::rename(from, to) != 0) {
+      const int error = errno;
+      if (::unlink(step.kept.c_str()) == 0) forget_listed(step.listed);
+      return error;
+    }
+    step.how = commit_step::linked;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// Puts the old file back in place of the new one, after a later target of
+// the commit failed. A step that cannot be undone leaves the old file where
+// it is, named by leftover_path().
+void file_sink_buffer::put_back(commit_step& step) {
+  switch (step.how) {
+    case commit_step::exchanged:
+      // the new file goes back under its listed name, which discard() removes
+      if (rename_with(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) != 0) {
+        fault_ = fault::old_not_removed;
+        fail(errno);
+        leftover_ = std::move(temporary_);
+        temporary_.clear();
+        forget_temporary();
+      }
+      break;
+    case commit_step::linked:
+      if (std::rename(step.kept.c_str(), target_.c_str()) == 0) {
+        forget_listed(step.listed);
+      } else {
+        fault_ = fault::old_not_removed;
+        fail(errno);
+        leftover_ = std::move(step.kept);
+        forget_listed(step.listed);
+      }
+      break;
+    case commit_step::created:
+      ::unlink(target_.c_str());
+      break;
+    case commit_step::waiting:
+      break;
+  }
+  step.how = commit_step::waiting;
+}
+
+// Removes the old file that the step kept, once every target is in place.
+void file_sink_buffer::drop_old(commit_step& step) {
+  String* old = step.how == commit_step::exchanged ? &temporary_
+                : step.how == commit_step::linked  ? &step.kept
+                                                   : nullptr;
+  if (old && ::unlink(old->c_str()) != 0) {
+    fault_ = fault::old_not_removed;
+    fail(errno);
+    leftover_ = std::move(*old);
+  }
+  if (step.how == commit_step::exchanged) forget_temporary();
+  if (step.how == commit_step::linked) forget_listed(step.listed);
+  temporary_.clear();
+  step.how = commit_step::waiting;
+}
+
 void remove_file_sink_temporaries() {
   const int saved = errno;
+  removals_under_way.fetch_add(1);
+  while (commits_under_way.load() != 0) wait_a_little();
   for (listed_temporary& listed : listed_temporaries)
     if (listed.state.load() == 2) ::unlink(listed.path);
+  removals_under_way.fetch_sub(1);
   errno = saved;
 }
 
@@ -260,44 +425,63 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
     if (failed) *failed = at;
     return false;
   };
+  for (std::size_t i = 0; i < count; ++i) {
+    buffers[i]->fault_ = fault::none;
+    buffers[i]->leftover_.clear();
+  }
   for (std::size_t i = 0; i < count; ++i)
     if (!buffers[i]->finished_) return give_up(i);
-  const cleanup_signals_held held;
-  // the old files of every target but the last, which no later rename can
-  // fail after
-  std::vector<old_target> olds(count);
+  // Every target but the last keeps a way back to its old file until all
+  // are in place; the last one is renamed over its target, as no later
+  // step can fail after it. The names of the second links are drawn here:
+  // once the commit has begun it asks for no memory.
+  std::vector<commit_step> steps(count);
   for (std::size_t i = 0; i + 1 < count; ++i)
-    if (!buffers[i]->temporary_.empty()) olds[i] = keep_old_target(buffers[i]->target_);
-  std::size_t renamed = 0;
-  for (; renamed < count; ++renamed) {
-    file_sink_buffer& b = *buffers[renamed];
+    if (!buffers[i]->temporary_.empty())
+      steps[i].kept = temporary_name(buffers[i]->target_, name_seed());
+  const cleanup_signals_held held;
+  const commit_gate gate;
+  std::size_t at = 0;
+  for (; at < count; ++at) {
+    file_sink_buffer& b = *buffers[at];
     if (b.temporary_.empty()) continue;  // written in place
-    if (std::rename(b.temporary_.c_str(), b.target_.c_str()) != 0) {
-      b.fail(errno);
-      break;
-    }
-    b.temporary_.clear();
-    b.forget_temporary();
-  }
-  const bool whole = renamed == count;
-  if (!whole) {
-    // the targets renamed already take their old files again
-    for (std::size_t i = 0; i < renamed; ++i) {
-      file_sink_buffer& b = *buffers[i];
-      if (olds[i].state == old_target::kept) {
-        if (std::rename(olds[i].link.c_str(), b.target_.c_str()) == 0) olds[i].link.clear();
-      } else if (olds[i].state == old_target::none) {
-        ::unlink(b.target_.c_str());
+    if (at + 1 == count) {
+      if (std::rename(b.temporary_.c_str(), b.target_.c_str()) != 0) {
+        b.fail(errno);
+        break;
+      }
+    } else {
+      bool no_way_back = false;
+      if (const int error = b.put_in_place(steps[at], &no_way_back)) {
+        b.fail(error);
+        if (no_way_back) b.fault_ = fault::old_not_kept;
+        break;
       }
     }
+    if (steps[at].how != commit_step::exchanged) {
+      b.temporary_.clear();
+      b.forget_temporary();
+    }
   }
-  // an old file that could not be put back stays under its second name
-  for (std::size_t i = 0; i < count; ++i)
-    if ((whole || i >= renamed) && olds[i].state == old_target::kept && !olds[i].link.empty())
-      ::unlink(olds[i].link.c_str());
-  if (!whole) return give_up(renamed);
-  for (std::size_t i = 0; i < count; ++i) buffers[i]->finished_ = false;
-  return true;
+  if (at < count) {
+    // the targets put in place take their old files again, the last first
+    for (std::size_t i = at; i-- > 0;) buffers[i]->put_back(steps[i]);
+    std::size_t reported = at;
+    for (std::size_t i = 0; i < at; ++i)
+      if (buffers[i]->fault_ == fault::old_not_removed) reported = i;
+    return give_up(reported);
+  }
+  std::size_t left = count;
+  for (std::size_t i = count; i-- > 0;) {
+    file_sink_buffer& b = *buffers[i];
+    b.drop_old(steps[i]);
+    b.finished_ = false;
+    if (b.fault_ == fault::old_not_removed) left = i;
+  }
+  if (left == count) return true;
+  // every target is new; an old file that stays is named to the caller
+  if (failed) *failed = left;
+  return false;
 }
 
 void file_sink_buffer::discard() {
@@ -315,10 +499,7 @@ void file_sink_buffer::fail(int error) {
   failed_ = true;
 }
 
-void file_sink_buffer::forget_temporary() {
-  if (listed_ >= 0) listed_temporaries[listed_].state.store(0);
-  listed_ = -1;
-}
+void file_sink_buffer::forget_temporary() { forget_listed(listed_); }
 
 bool file_sink_buffer::write_all(const char* s, std::size_t n) {
   while (n > 0 && !failed_) {

@@ -60,16 +60,32 @@ public:
   int error() const { return error_; }
 
   // Renames the finished files over their targets as one: every target
-  // takes its new file, or none does. While the files are renamed the
-  // signals that remove_temporaries_on_signals handles wait; a target
-  // whose rename fails puts the targets renamed before it back as they
-  // were (each old file is kept under a second hard link, beside it, until
-  // all are in place; where no such link can be made, on a file system
-  // without them, that target cannot be put back). Whether every file was
-  // put in place; when not, every new file is removed and *failed (when
-  // given) is the index of the file that failed.
+  // takes its new file, or none does. Until all are in place, every target
+  // but the last keeps a way back to its old file: the new file and the
+  // old one exchange their names (the old file then sits under the new
+  // file's listed name), or, on a file system that does not exchange
+  // names, the old file is kept under a second hard link, listed too. A
+  // target whose rename fails puts the targets renamed before it back as
+  // they were; where an old file can be neither exchanged nor linked, no
+  // target is replaced (fault() says old_not_kept). While the files are
+  // renamed no listed file is removed: remove_file_sink_temporaries, on
+  // whatever thread, waits for the commit to end.
+  // Whether every file was put in place and no old file stays. When not,
+  // *failed (when given) is the index of the file at fault, and every new
+  // file not in place is removed: either no target was replaced, or (fault()
+  // old_not_removed) every target was but an old file could not be
+  // removed and stays at leftover_path().
   static bool commit_together(file_sink_buffer* const* buffers, std::size_t count,
                               std::size_t* failed = nullptr);
+
+  // What the last commit left undone besides its error().
+  enum class fault {
+    none,
+    old_not_kept,     // the old file could be neither exchanged nor linked
+    old_not_removed,  // the old file stays, at leftover_path()
+  };
+  fault commit_fault() const { return fault_; }
+  const char* leftover_path() const { return leftover_.c_str(); }
 
 protected:
   int_type overflow(int_type c) override;
@@ -82,6 +98,10 @@ private:
   bool drain();
   void fail(int error);
   void forget_temporary();
+  struct commit_step;
+  int put_in_place(commit_step& step, bool* no_way_back);
+  void put_back(commit_step& step);
+  void drop_old(commit_step& step);
 
   std::unique_ptr<char[]> buffer_;
   int fd_ = -1;
@@ -91,6 +111,8 @@ private:
   bool finished_ = false;
   bool failed_ = false;
   int error_ = 0;
+  fault fault_ = fault::none;
+  String leftover_;  // an old file that a commit could not remove
 };
 
 class file_sink : public std::ostream {
@@ -107,6 +129,8 @@ public:
   void discard() { buffer_.discard(); }
   const char* temporary_path() const { return buffer_.temporary_path(); }
   int error() const { return buffer_.error(); }
+  file_sink_buffer::fault commit_fault() const { return buffer_.commit_fault(); }
+  const char* leftover_path() const { return buffer_.leftover_path(); }
   file_sink_buffer* buffer() { return &buffer_; }
 
 private:
@@ -125,9 +149,11 @@ String error_reason(int error);
 // file_sink_buffer::commit_together does.
 bool commit_together(const std::vector<file_sink*>& sinks, std::size_t* failed = nullptr);
 
-// Removes the new file of every file_sink that has one now; the targets
-// stay as they were. Safe in a signal handler: it asks for no memory and
-// calls unlink only.
+// Removes the new file of every file_sink that has one now, once no commit
+// is under way: the targets stay as they were, each set of files committed
+// together old or new as a whole. Safe in a
+// signal handler, on any thread but one that is committing: it asks for no
+// memory and calls unlink and poll only.
 void remove_file_sink_temporaries();
 
 // Has SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink

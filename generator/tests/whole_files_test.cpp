@@ -55,6 +55,7 @@ public:
       old_[name] = harness::read_file(work_.file(name));
   }
   const harness::scratch& work() const { return work_; }
+  const std::string& old_text(const std::string& name) const { return old_.at(name); }
 
   // Whether the pairs are the old texts, and nothing else stands beside
   // them but x.blif, x.log, the run's error stream and (after a kill) new
@@ -138,6 +139,60 @@ TEST(whole_files, a_failed_call_leaves_the_old_files_and_names_the_file) {
   }
 }
 
+// A file system that does not exchange names and refuses hard links: the
+// old x.c has no way back once replaced, so the pair is not replaced at
+// all (and the run says why); where links work, x.c takes its old file
+// again when x.h fails. Either way the pair is old, nothing else stays.
+TEST(whole_files, a_pair_without_a_way_back_stays_old) {
+  struct file_system {
+    bool links;
+    bool h_fails;
+    const char* message;
+  };
+  const file_system cases[] = {
+      {false, false, "cannot write file x.c: its old text cannot be kept aside"},
+      {false, true, "cannot write file x.c: its old text cannot be kept aside"},
+      {true, true, "cannot write file x.h"},
+  };
+  for (const file_system& c : cases) {
+    old_files folder;
+    const std::string what = std::string(c.links ? "links" : "no links") +
+                             (c.h_fails ? ", x.h fails" : ", nothing fails");
+    failing_calls calls("rename", c.h_fails ? 1 : 1000, "x.h");
+    calls.set("FAIL_NO_EXCHANGE", "1");
+    if (!c.links) calls.set("FAIL_NO_LINKS", "1");
+    const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
+    folder.expect_untouched(what, false);
+  }
+}
+
+// The old x.c cannot be removed once the new pair is in place (by either
+// way back): the run fails and names the file that holds the old text.
+TEST(whole_files, an_old_file_left_after_a_commit_is_named) {
+  for (const bool exchange : {true, false}) {
+    old_files folder;
+    const std::string what = exchange ? "exchanged" : "linked";
+    failing_calls calls("unlink", 1, ".x.c.");
+    if (!exchange) calls.set("FAIL_NO_EXCHANGE", "1");
+    const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.work().path()))
+      if (entry.path().filename().string().rfind(".x.c.", 0) == 0)
+        left = entry.path().filename().string();
+    ASSERT_FALSE(left.empty()) << what;
+    EXPECT_NE(r.err.find("file x.c written, but its old text stays in " + left + ": " +
+                         strerror(EIO)),
+              std::string::npos)
+        << what << "\n" << r.err;
+    EXPECT_TRUE(harness::read_file(folder.work().file(left)) == folder.old_text("x.c")) << what;
+    EXPECT_FALSE(harness::read_file(folder.work().file("x.c")) == folder.old_text("x.c")) << what;
+    EXPECT_FALSE(harness::read_file(folder.work().file("x.h")) == folder.old_text("x.h")) << what;
+  }
+}
+
 // SIGINT, SIGTERM and SIGHUP while a file of a pair is written, or between
 // the renames of a pair: the run ends with the signal, no new file stays
 // beside the targets and each pair is old or new as a whole.
@@ -146,18 +201,24 @@ TEST(whole_files, a_signal_leaves_whole_pairs_and_no_new_file) {
     const char* call;
     const char* match;
     const char* option;
+    bool exchange = true;  // false: a file system that does not exchange names
   };
   const moment moments[] = {
-      {"write", "/.x.c.", "-c"},        {"write", "/.x.h.", "-c"},
-      {"rename", "x.h", "-c"},          {"write", "/.x_sc.h.", "-systemc"},
+      {"write", "/.x.c.", "-c"},
+      {"write", "/.x.h.", "-c"},
+      {"rename", "x.h", "-c"},
+      {"rename", "x.h", "-c", false},
+      {"write", "/.x_sc.h.", "-systemc"},
       {"rename", "x_sc.h", "-systemc"},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const moment& m : moments) {
       old_files folder;
-      const std::string what = std::string(strsignal(signal)) + " at " + m.call + " of " + m.match;
+      const std::string what = std::string(strsignal(signal)) + " at " + m.call + " of " + m.match +
+                               (m.exchange ? "" : " without exchange");
       failing_calls calls(m.call, 1, m.match);
       calls.set("FAIL_SIGNAL", std::to_string(signal));
+      if (!m.exchange) calls.set("FAIL_NO_EXCHANGE", "1");
       const run_result r = harness::run({MESQUEL_PATH, "x", m.option}, folder.work().path());
       EXPECT_EQ(r.signal, signal) << what << "\n" << r.err;
       folder.expect_pairs_whole(what);

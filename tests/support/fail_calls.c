@@ -2,20 +2,29 @@
  * that makes one call of the C library fail, to show what the program does
  * when a disk fills up or a file cannot be closed or renamed.
  *
- *   FAIL_CALL   write, close or rename
+ *   FAIL_CALL   write, close, rename, unlink or open
  *   FAIL_AT     which call fails, counted from 1 among the calls on files
  *               whose path holds FAIL_MATCH
  *   FAIL_MATCH  part of the path (for rename, of the new name)
+ *   FAIL_ONWARD when set, every such call from FAIL_AT on fails
  *   FAIL_KILL   when set, the process is killed (SIGKILL) at that call
  *               instead, as a kill part-way through a run would
  *   FAIL_SIGNAL when set, that signal (a number) is raised at that call
  *               instead, and the call then goes on as usual: the signal
  *               arrives while the file is written or renamed
  *
- * A failed write or close says ENOSPC, a failed rename EIO. */
+ *
+ * Besides, whatever FAIL_CALL says, a file system without some features:
+ *   FAIL_NO_EXCHANGE  renameat2 with RENAME_EXCHANGE says EINVAL
+ *   FAIL_NO_LINKS     link says EPERM (as under protected_hardlinks)
+ *
+ * A failed write or close says ENOSPC, a failed rename or unlink EIO, a
+ * failed open EACCES. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,7 +40,8 @@ static int strikes(const char* call, const char* path) {
     const char* match = getenv("FAIL_MATCH");
     if (!which || !at || !match || strcmp(which, call) != 0 || !path || !strstr(path, match))
         return 0;
-    if (++seen != atol(at)) return 0;
+    ++seen;
+    if (getenv("FAIL_ONWARD") ? seen < atol(at) : seen != atol(at)) return 0;
     if (getenv("FAIL_KILL")) raise(SIGKILL);
     if (getenv("FAIL_SIGNAL")) {
         raise(atoi(getenv("FAIL_SIGNAL")));
@@ -79,4 +89,64 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return real(from, to);
+}
+
+int unlink(const char* path) {
+    static int (*real)(const char*);
+    if (!real) real = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
+    if (strikes("unlink", path)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(path);
+}
+
+int link(const char* from, const char* to) {
+    static int (*real)(const char*, const char*);
+    if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "link");
+    if (getenv("FAIL_NO_LINKS")) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(from, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+    static int (*real)(int, const char*, int, const char*, unsigned);
+    if (!real) real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    if ((flags & RENAME_EXCHANGE) && getenv("FAIL_NO_EXCHANGE")) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (strikes("rename", to)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(from_dir, from, to_dir, to, flags);
+}
+
+static int open_with(const char* name, const char* path, int flags, va_list rest) {
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, name);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+    if (strikes("open", path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_with("open", path, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = open_with("open64", path, flags, rest);
+    va_end(rest);
+    return fd;
 }
