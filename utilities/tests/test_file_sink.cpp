@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "file_sink.h"
 
@@ -180,6 +182,42 @@ TEST_F(FileSink, FilesCommittedTogetherAreAllNewOrAllOld) {
       EXPECT_EQ(names(), (std::vector<String>{"x.c", "x.h", "x.m"}));
     }
   }
+}
+
+// The new files removed from another thread (as a signal handler or the end
+// of a run out of memory does) while pairs are committed: a removal waits
+// for a commit under way, so each pair is old or new as a whole, and no
+// file stays beside it but a pair's new file not yet committed.
+TEST_F(FileSink, RemovalsOnAnotherThreadLeaveWholePairs) {
+  write(path("x.c"), "0");
+  write(path("x.h"), "0");
+  std::atomic<bool> done{false};
+  std::thread remover([&] {
+    while (!done.load()) {
+      remove_file_sink_temporaries();
+      // room for some of the commits to be whole
+      for (int k = 0; k < 2000 && !done.load(); ++k) std::this_thread::yield();
+    }
+  });
+  int generation = 0, committed = 0;
+  for (int round = 1; round <= 300; ++round) {
+    file_sink c, h;
+    ASSERT_TRUE(c.open(path("x.c")));
+    ASSERT_TRUE(h.open(path("x.h")));
+    c << round;
+    h << round;
+    // a sink whose new file went fails to finish, or its commit fails
+    if (c.finish() && h.finish() && commit_together({&c, &h})) {
+      generation = round;
+      ++committed;
+    }
+    ASSERT_EQ(read(path("x.c")), std::to_string(generation)) << round;
+    ASSERT_EQ(read(path("x.h")), std::to_string(generation)) << round;
+    ASSERT_EQ(names(), (std::vector<String>{"x.c", "x.h"})) << round;
+  }
+  done.store(true);
+  remover.join();
+  EXPECT_GT(committed, 0);
 }
 
 // A target whose name leaves no room for ".<name>.XXXXXX" is written
