@@ -16,10 +16,20 @@ void prepare_process_outputs() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // the lowest free descriptor: this one
-    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null >= 0 && null != fd) {
-      dup2(null, fd);
-      close(null);
+    int held = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // Without /dev/null (a chroot, a mode that keeps this user out), the
+    // root folder holds the descriptor: no output can be it, and reading
+    // or writing it fails (EBADF) as on the closed stream.
+    if (held < 0) held = open("/", O_PATH | O_DIRECTORY);
+    if (held < 0) {
+      static const char message[] = "cannot hold the closed standard streams, run stopped!\n";
+      const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+      static_cast<void>(written);
+      _exit(1);
+    }
+    if (held != fd) {
+      dup2(held, fd);
+      close(held);
     }
   }
   remove_temporaries_on_signals();

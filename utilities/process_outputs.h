@@ -4,9 +4,12 @@
 #define PROCESS_OUTPUTS_H
 
 // Sets the process up for its outputs, first thing in main:
-// - descriptors 0, 1 and 2 are open (on /dev/null where they were closed),
+// - descriptors 0, 1 and 2 are open (on /dev/null where they were closed;
+//   where /dev/null cannot be opened, on the root folder, which cannot be
+//   read or written as a file: the stream then fails as a closed one does),
 //   so that no file the run opens takes one of them and receives what is
-//   written to a standard stream;
+//   written to a standard stream; where even that fails, the run stops with
+//   status 1;
 // - SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink and
 //   end the process with the signal's status (remove_temporaries_on_signals);
 // - SIGXFSZ is ignored: a write past the file size limit fails (EFBIG) as

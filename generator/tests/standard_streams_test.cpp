@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -46,9 +50,38 @@ int run_with_closed_streams(const std::vector<std::string>& args, const std::str
   return status;
 }
 
+// While it lives, every open of /dev/null by the programs run fails (as in a
+// chroot without it, or where its mode keeps the user out).
+class dev_null_refused {
+public:
+  dev_null_refused() {
+    for (std::size_t i = 0; i < std::size(settings); ++i) {
+      if (const char* old = std::getenv(settings[i].first)) saved_[i] = old;
+      setenv(settings[i].first, settings[i].second, 1);
+    }
+  }
+  ~dev_null_refused() {
+    for (std::size_t i = 0; i < std::size(settings); ++i) {
+      if (saved_[i]) setenv(settings[i].first, saved_[i]->c_str(), 1);
+      else unsetenv(settings[i].first);
+    }
+  }
+  dev_null_refused(const dev_null_refused&) = delete;
+  dev_null_refused& operator=(const dev_null_refused&) = delete;
+
+private:
+  static constexpr std::pair<const char*, const char*> settings[] = {
+      {"LD_PRELOAD", FAIL_CALLS_PATH}, {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+      {"FAIL_CALL", "open"},           {"FAIL_AT", "1"},
+      {"FAIL_ONWARD", "1"},            {"FAIL_MATCH", "/dev/null"}};
+  std::optional<std::string> saved_[std::size(settings)];
+};
+
 // Standard streams closed at the start: the targets (the Lustre writer
 // writes to the standard output, some writers to the error stream) are
-// byte for byte those of a run with its streams open.
+// byte for byte those of a run with its streams open, and so they are
+// where /dev/null cannot be opened to hold the closed descriptors (the
+// writes to the closed streams then fail, as does the run).
 TEST(mesquel_streams, closed_standard_streams_take_no_target) {
   harness::scratch open_run("streams");
   std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/../../examples/traffic.blif",
@@ -59,14 +92,23 @@ TEST(mesquel_streams, closed_standard_streams_take_no_target) {
   argv.insert(argv.end(), args.begin(), args.end());
   const run_result r = harness::run(argv, open_run.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const int closed : {2, 3}) {
-    harness::scratch closed_run("streams");
-    std::filesystem::copy_file(open_run.file("traffic.blif"), closed_run.file("traffic.blif"));
-    EXPECT_EQ(run_with_closed_streams(args, closed_run.path(), closed), 0) << closed;
-    ASSERT_EQ(files_in(closed_run.path()), files_in(open_run.path())) << closed;
-    for (const std::string& name : files_in(open_run.path()))
-      EXPECT_TRUE(harness::read_file(closed_run.file(name)) == harness::read_file(open_run.file(name)))
-          << closed << " streams closed: " << name << " differs";
+  for (const bool dev_null : {true, false}) {
+    for (const int closed : {2, 3}) {
+      const std::string what = std::to_string(closed) + " streams closed" +
+                               (dev_null ? "" : ", no /dev/null");
+      harness::scratch closed_run("streams");
+      std::filesystem::copy_file(open_run.file("traffic.blif"), closed_run.file("traffic.blif"));
+      std::optional<dev_null_refused> refused;
+      if (!dev_null) refused.emplace();
+      EXPECT_EQ(run_with_closed_streams(args, closed_run.path(), closed), dev_null ? 0 : 1)
+          << what;
+      refused.reset();
+      ASSERT_EQ(files_in(closed_run.path()), files_in(open_run.path())) << what;
+      for (const std::string& name : files_in(open_run.path()))
+        EXPECT_TRUE(harness::read_file(closed_run.file(name)) ==
+                    harness::read_file(open_run.file(name)))
+            << what << ": " << name << " differs";
+    }
   }
 }
 

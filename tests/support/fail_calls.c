@@ -150,3 +150,14 @@ int open64(const char* path, int flags, ...) {
     va_end(rest);
     return fd;
 }
+
+/* what open becomes under _FORTIFY_SOURCE when its flags are not constant */
+int __open_2(const char* path, int flags) {
+    static int (*real)(const char*, int);
+    if (!real) real = (int (*)(const char*, int))dlsym(RTLD_NEXT, "__open_2");
+    if (strikes("open", path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(path, flags);
+}
