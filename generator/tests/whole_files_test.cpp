@@ -250,15 +250,19 @@ TEST(whole_files, a_run_killed_part_way_leaves_the_old_files) {
 
 // A folder that the user may not write: nothing can be put in place there
 // (the old files stay writable, so writing over them in place would have
-// worked). The log goes to /dev/null through a link, so that the C target
-// is the first file that fails.
+// worked). The log goes through a link into a folder of the test's that
+// every user may write, so that the C target is the first file that fails.
 TEST(whole_files, an_unwritable_folder_leaves_the_old_files) {
   old_files folder;
   const std::string dir = folder.work().path();
   for (const char* name : {"x.c", "x.h"})
     std::filesystem::permissions(folder.work().file(name), std::filesystem::perms(0666));
+  harness::scratch logs("whole_log");
+  std::filesystem::permissions(logs.path(), std::filesystem::perms(0777));
+  harness::write_file(logs.file("x.log"), "an earlier log\n");
+  std::filesystem::permissions(logs.file("x.log"), std::filesystem::perms(0666));
   std::filesystem::remove(folder.work().file("x.log"));
-  std::filesystem::create_symlink("/dev/null", folder.work().file("x.log"));
+  std::filesystem::create_symlink(logs.file("x.log"), folder.work().file("x.log"));
   std::vector<std::string> command = {MESQUEL_PATH, "x", "-c"};
   if (geteuid() == 0) {
     // root writes any folder: the run is another user's
@@ -272,6 +276,7 @@ TEST(whole_files, an_unwritable_folder_leaves_the_old_files) {
   std::filesystem::permissions(dir, std::filesystem::perms(0755));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("cannot write file x.c"), std::string::npos) << r.err;
+  EXPECT_EQ(harness::read_file(logs.file("x.log")), "") << "the log was not written";
   folder.expect_untouched("unwritable folder", false);
 }
 
