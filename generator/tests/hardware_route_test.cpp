@@ -20,16 +20,17 @@
 
 namespace {
 
-// The README's commands, the design's file and top module put in.
-std::vector<std::string> yosys_command(const std::string& design, const std::string& top) {
-  return {"yosys", "-q", "-p",
-          "read_verilog " + design + "; synth -flatten -top " + top +
-              "; async2sync; dffunmap; opt_clean -purge; write_blif synthesised.blif"};
-}
-
-std::vector<std::string> abc_command(const std::string& base) {
-  return {"berkeley-abc", "-c",
-          "read_blif synthesised.blif; strash; short_names; zero; write_blif " + base + ".blif"};
+// The README's route as one shell command, the design's file, top module
+// and base name put in (and async2sync left out where asked): each step's
+// files removed first, the steps chained, berkeley-abc's file checked.
+std::string route_command(const std::string& design, const std::string& top,
+                          const std::string& base, bool async2sync = true) {
+  const std::string netlist = base + ".blif";
+  return "rm -f synthesised.blif " + netlist + " && yosys -p \"read_verilog " + design +
+         "; synth -flatten -top " + top + (async2sync ? "; async2sync" : "") +
+         "; dffunmap; opt_clean -purge; write_blif synthesised.blif\" && berkeley-abc -c "
+         "\"read_blif synthesised.blif; strash; short_names; zero; write_blif " +
+         netlist + "\" && test -s " + netlist + " && " + MESQUEL_PATH + " " + base + " -c";
 }
 
 // The type and clock of every latch of a BLIF file, as "re clk".
@@ -120,8 +121,10 @@ TEST_P(hardware_route, computes_the_design) {
   REQUIRE_TOOLS("yosys", "berkeley-abc", "gcc");
   harness::scratch work("hardware");
   const std::string design = std::string(TEST_DATA_DIR) + "/mesquel/" + d.file;
-  const harness::run_result yosys = harness::run(yosys_command(design, d.top), work.path());
-  ASSERT_EQ(yosys.status, 0) << yosys.out << yosys.err;
+  const std::string base = "design";
+  const harness::run_result route =
+      harness::run({"sh", "-c", route_command(design, d.top, base)}, work.path());
+  ASSERT_EQ(route.status, 0) << route.out << route.err;
   // the check the README gives: rising-edge flip-flops of one clock
   EXPECT_EQ(latch_kinds(harness::read_file(work.file("synthesised.blif"))),
             std::set<std::string>{"re clk"});
@@ -129,14 +132,6 @@ TEST_P(hardware_route, computes_the_design) {
   const harness::run_result refused =
       harness::run({MESQUEL_PATH, "synthesised", "-c"}, work.path());
   EXPECT_EQ(refused.status, 1);
-  const std::string base = "design";
-  const harness::run_result abc = harness::run(abc_command(base), work.path());
-  ASSERT_EQ(abc.status, 0) << abc.out << abc.err;
-  // abc says a failed read and still exits with 0
-  ASSERT_TRUE(harness::file_exists(work.file(base + ".blif"))) << abc.out << abc.err;
-
-  const harness::run_result mesquel = harness::run({MESQUEL_PATH, base, "-c"}, work.path());
-  ASSERT_EQ(mesquel.status, 0) << mesquel.err;
   const harness::netlist_interface io = harness::read_interface(work.file(base + ".blif"));
   std::vector<std::string> inputs, outputs;
   for (std::size_t k = 0; k < d.inputs; ++k) inputs.push_back("pi" + std::to_string(k));
@@ -159,6 +154,49 @@ TEST_P(hardware_route, computes_the_design) {
   const std::vector<std::string> failures =
       e2e::check_netlist(work.file(base + ".blif"), base, e2e::installed_targets(), 40);
   for (const std::string& f : failures) ADD_FAILURE() << f.substr(0, 3000);
+}
+
+// A step that fails stops the route, over the files of an earlier run: a
+// design that yosys refuses, and an asynchronous reset without async2sync,
+// whose netlist berkeley-abc cannot read (it writes nothing and exits with
+// 0). Neither the old synthesised netlist nor the old design.blif reaches
+// mesquel, which writes no code.
+TEST(hardware_route_failures, a_failed_step_stops_the_route) {
+  REQUIRE_TOOLS("yosys", "berkeley-abc");
+  struct failure {
+    const char* what;
+    const char* design;  // under the test data folder, or written here
+    const char* top;
+    bool async2sync;
+    bool synthesised;  // whether yosys writes its netlist
+  };
+  const failure failures[] = {
+      {"yosys refuses the design", nullptr, "broken", true, false},
+      {"no async2sync", "counter3_async_reset.v", "counter3_async_reset", false, true},
+  };
+  for (const failure& f : failures) {
+    harness::scratch work("hardware");
+    const std::string old_netlist =
+        harness::read_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif");
+    harness::write_file(work.file("synthesised.blif"), old_netlist);
+    harness::write_file(work.file("design.blif"), old_netlist);
+    std::string design = work.file("broken.v");
+    if (f.design)
+      design = std::string(TEST_DATA_DIR) + "/mesquel/" + f.design;
+    else
+      harness::write_file(design,
+                          "module broken(input a, output b);\n  assign b = a &;\nendmodule\n");
+    const harness::run_result route = harness::run(
+        {"sh", "-c", route_command(design, f.top, "design", f.async2sync)}, work.path());
+    EXPECT_NE(route.status, 0) << f.what << "\n" << route.out << route.err;
+    EXPECT_FALSE(harness::file_exists(work.file("design.blif"))) << f.what;
+    EXPECT_FALSE(harness::file_exists(work.file("design.c"))) << f.what;
+    EXPECT_FALSE(harness::file_exists(work.file("design.log"))) << f.what;
+    EXPECT_EQ(harness::file_exists(work.file("synthesised.blif")), f.synthesised) << f.what;
+    if (f.synthesised) {
+      EXPECT_NE(harness::read_file(work.file("synthesised.blif")), old_netlist) << f.what;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(designs, hardware_route, testing::ValuesIn(designs),
