@@ -63,8 +63,8 @@ void Bddexpression::append_latex(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String name = m->Name_var_by_bdd(BddVar);
-  String sum = m->Print_sop_to_String(" + ", latex_product_separator, "\\overline{", "}", BddExp,
-                                      level);
+  String sum =
+      m->Print_sop_to_String(" + ", latex_product_separator, "\\overline{", "}", BddExp, level);
   text += '$';
   text += latex_String_filter(name);
   text += " = ";
@@ -115,8 +115,8 @@ void Bddexpression::put_latex(String& text, std::ostream& out, int level) const 
   text += '$';
   text += latex_String_filter(m->Name_var_by_bdd(BddVar));
   text += " = ";
-  m->Write_sop(text, out, " + ", latex_product_separator, "\\overline{", "}", BddExp, "", "",
-               level, latex_String_filter);
+  m->Write_sop(text, out, " + ", latex_product_separator, "\\overline{", "}", BddExp, "", "", level,
+               latex_String_filter);
   text += '$';
 }
 
