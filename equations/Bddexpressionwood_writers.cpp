@@ -18,6 +18,12 @@
 
 namespace {
 
+// The literals of a LaTeX product are joined by a "." after which TeX may
+// end a line (a formula breaks nowhere else but at its + and =): a wide
+// product runs on over lines instead of past the page, and its lines are
+// shipped out with their pages.
+constexpr const char* latex_product_separator = ".\\allowbreak ";
+
 // The text Name_var_by_bdd gives f, read in place when it is a variable's
 // name (the writers ask for it for every equation of every target).
 const String& name_in_place(bddpp_manager* m, const bdd& f, String& kept) {
@@ -57,7 +63,8 @@ void Bddexpression::append_latex(String& text, int level) const {
   if (!Writable()) return;
   bddpp_manager* m = wood->manager;
   String name = m->Name_var_by_bdd(BddVar);
-  String sum = m->Print_sop_to_String(" + ", ".", "\\overline{", "}", BddExp, level);
+  String sum =
+      m->Print_sop_to_String(" + ", latex_product_separator, "\\overline{", "}", BddExp, level);
   text += '$';
   text += latex_String_filter(name);
   text += " = ";
@@ -108,7 +115,7 @@ void Bddexpression::put_latex(String& text, std::ostream& out, int level) const 
   text += '$';
   text += latex_String_filter(m->Name_var_by_bdd(BddVar));
   text += " = ";
-  m->Write_sop(text, out, " + ", ".", "\\overline{", "}", BddExp, "", "", level,
+  m->Write_sop(text, out, " + ", latex_product_separator, "\\overline{", "}", BddExp, "", "", level,
                latex_String_filter);
   text += '$';
 }

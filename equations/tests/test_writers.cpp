@@ -68,7 +68,8 @@ TEST(Writers, SumOfProductsTexts) {
        "    k <= 1;\n    x <= a || ! a && b;\n    o_1 <= a && c || ! a && b && c;\n"
        "    y <= x;\n    z <= ! y;\n"},
       {1, [](Bddexpressionwood& w, std::ostream& o, int l) { w.Put_latex(o, l); },
-       "\\begin{itemize}\n\\item $k = 1$\n\\item $x = a + b$\n\\item $o\\_1 = a.c + b.c$\n"
+       "\\begin{itemize}\n\\item $k = 1$\n\\item $x = a + b$\n"
+       "\\item $o\\_1 = a.\\allowbreak c + b.\\allowbreak c$\n"
        "\\item $y = x$\n\\item $z = \\overline{y}$\n\\end{itemize}\n"},
       {1, [](Bddexpressionwood& w, std::ostream& o, int l) { w.Put_esterel(o, l); },
        "  present [tick] then\n    emit k\n  end present\n  ||\n"

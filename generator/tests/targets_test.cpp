@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(parities, latex_parity_test,
                                   std::get<1>(info.param).substr(1);
                          });
 
-// One product as wide as covers make it: its literals are joined with no
-// blank, so its lines end between them. A cube of 1,500 negated names of 150
+// One product as wide as covers make it: its lines of text and of print
+// end between its literals. A cube of 1,500 negated names of 150
 // characters was one line of 243,011 characters, and one row over 20,000
 // inputs one of 360,011 (the reading alone takes some 10 s, the whole run
 // some 40 s). Each compiles, in lines within the bound.
@@ -204,5 +204,36 @@ INSTANTIATE_TEST_SUITE_P(products, latex_wide_product_test,
                          [](const testing::TestParamInfo<wide_product_case>& info) {
                            return std::string(info.param.name);
                          });
+
+// Formulas past what TeX holds in one paragraph: the or of 1,200
+// one-literal rows at level 0 (its last products of some 1,200 literals, a
+// page of them past TeX's main memory when a product was one line), and one
+// product of 600 names of 80 underscores, each some 150 words of TeX's
+// memory (48,000 of them were one paragraph of some 7 million words). Their
+// products end lines and paragraphs between literals, and they compile.
+TEST(latex_long_formulas, compile) {
+  REQUIRE_TOOLS("pdflatex");
+  struct formula_case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<std::string> rows;
+    const char* level;
+  };
+  formula_case cases[] = {{"or_rows", {}, {}, "-O0"}, {"underscores", {}, {}, ""}};
+  for (int i = 0; i < 1200; ++i) {
+    cases[0].inputs.push_back("x" + std::to_string(i));
+    cases[0].rows.push_back(std::string(i, '-') + '1' + std::string(1200 - i - 1, '-'));
+  }
+  for (int i = 0; i < 600; ++i) cases[1].inputs.push_back(std::string(80, '_') + std::to_string(i));
+  cases[1].rows.push_back(std::string(600, '1'));
+  for (const formula_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string names;
+    for (const std::string& name : c.inputs) names += " " + name;
+    std::string netlist = ".model long\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
+    for (const std::string& row : c.rows) netlist += row + " 1\n";
+    expect_latex_compiles(c.name, netlist + ".end\n", c.level);
+  }
+}
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(line_map_sink, rewrites_each_line_whatever_the_pieces) {
 
 // The LaTeX lines, with small bounds: a line that would pass the bound ends
 // at its last blank that TeX reads as a blank anyway, or after its last "."
-// between literals of a formula in no group, and a long sum ends its
-// paragraph at a " + " of a formula in no group.
+// between literals of a formula in no group, and a long formula ends its
+// paragraph at a " + " or after a ".\allowbreak" of a formula in no group.
 TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
   struct breaker_case {
     const char* text;
@@ -96,17 +96,23 @@ TEST(latex_line_breaker, ends_lines_and_paragraphs_where_tex_reads_the_same) {
       {"%comment and more\n", "%comment and more\n"},
       {"aaaaaaaaa   \nbbbbbbbbb  c\n", "aaaaaaaaa   \nbbbbbbbbb \nc\n"},
       {" aaaaaaaaaa b\n  aaaaaaaaa\n", " aaaaaaaaaa\nb\n  aaaaaaaaa\n"},
-      // a sum's paragraphs once 12 characters of the formula are written:
+      // a formula's paragraphs once 12 characters of it are written:
       // only at " + " in math, in no group, and not at an escaped dollar
       {"$x = a.b + c.d + e + f$ + g + h\n", "$x = a.b\n+ c.d +$\n\n$e + f$\n+ g + h\n"},
       {"$\\mbox{a + b + c + d + e}$\n", "$\\mbox{a\n+ b + c\n+ d +\ne}$\n"},
       {"\\$ a + b + c + d + e + f\n", "\\$ a + b\n+ c + d\n+ e + f\n"},
+      // and at the blank after a product's ".\allowbreak", where TeX may end
+      // a line anyway
+      {"$x = aaa.\\allowbreak bbb.\\allowbreak c.\\allowbreak d$\n",
+       "$x =\naaa.\n\\allowbreak$\n\n$bbb.\n\\allowbreak$\n\n$c.\n\\allowbreak$\n\n$d$\n"},
+      // an underscore of a name costs as much as 25 characters
+      {"$\\_ + a + b$\n", "$\\_ +$\n\n$a + b$\n"},
   };
   for (const breaker_case& c : cases) {
     std::ostringstream to;
     latex_line_breaker breaker;
     breaker.line_bound = 8;
-    breaker.paragraph_bound = 12;
+    breaker.paragraph_bound = 12 * latex_line_breaker::char_cost;
     line_map_sink out(to, breaker);
     out << c.text;
     out.finish();
