@@ -38,15 +38,6 @@ void bdd_map_now(void* p, size_t bytes);
 // and status 1.
 [[noreturn]] void bdd_out_of_memory();
 
-// For tests: the count-th request from now on (1: the next one) for a node
-// block, a side table or the storage of a table fails as if memory had run
-// out; 0 refuses none.
-void bdd_refuse_allocation(int64_t count);
-
-// For tests: the bucket count from which the unique tables grow by steps
-// of 3/2 and 4/3 rather than doubling (0: the default).
-void bdd_set_huge_table(size_t buckets);
-
 // A fixed-size array of zero-filled plain records.
 template <class T>
 class bdd_big_array {
@@ -332,10 +323,8 @@ public:
   void Count_outside(ptrdiff_t n) { outside += static_cast<size_t>(n); }
   // The nodes of the entries and those kept out of them.
   size_t Size() const { return count + outside; }
-  // For tests: the sum of the buckets' counts of the entries that went past
-  // them, and the number of buckets.
-  size_t Passing_total() const;
-  size_t Bucket_count() const { return size_; }
+  // The tests read the buckets (see bddpp_testing.h).
+  friend struct bdd_unique_table_view;
 
   // Calls visit(node) for every node of the table; visit must not change
   // the table.
@@ -457,7 +446,7 @@ private:
   // The largest bucket array placed anew from the nodes in the order of
   // memory (see Make_room_from): both arrays are held whole meanwhile.
   static constexpr size_t kInOrderBytes = size_t(1) << 20;
-  // The size a bucket array grows to (see bdd_set_huge_table).
+  // The size a bucket array grows to.
   static size_t Larger(size_t size);
   // The size the bucket array grows to for that many nodes.
   size_t Grown_size(size_t nodes) const {
