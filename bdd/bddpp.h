@@ -1035,9 +1035,9 @@ private:
     return made >= collection_floor && made >= kept_at_collection / kOwnRoomShare;
   }
   // The room for the nodes made between two own collections, as a share
-  // of the nodes kept: an eighth keeps a large computation's pool within
-  // about 1.15 times its live nodes, and its table's slots within twice,
-  // at the cost of a sweep of the pool for every eighth made.
+  // of the nodes kept: an eighth keeps a large computation's pool and its
+  // table's slots close to its live nodes, at the cost of a sweep of the
+  // pool for every eighth made.
   static constexpr int64_t kOwnRoomShare = 8;
   void Collect_now();
   void Collect_in_walk(bdd_rebuild_memo& memo);

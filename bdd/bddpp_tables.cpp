@@ -304,8 +304,8 @@ static const size_t kLargestStep = size_t(1) << 14;  // 320 KB
 // The places of the first block from which it lies on a huge page (a
 // quarter: 26,000 nodes, 512 KB). The nodes of a manager that large are
 // read all over the block, each read a miss of the address cache on small
-// pages: the n-queens for n = 9 run a tenth faster on a huge page. Moving
-// there costs a copy of the pages mapped, once.
+// pages and seldom one on a huge page. Moving there costs a copy of the
+// pages mapped, once.
 static const size_t kFirstBlockHuge = bdd_node_block::kPlaces / 4;
 
 void bdd_node_pool::Map_more() {
@@ -403,9 +403,7 @@ void bdd_unique_table::Remove(const bdd_node* n) {
 // by steps of 3/2 then 4/3 (sizes 2^k and 3 * 2^(k-1)). The bucket array of
 // a huge table is a large part of its manager's memory, and a growth comes
 // when the live nodes peak: doubling it then adds to the manager's peak
-// twice what a step of a half or a third does (the n-queens for n = 9,
-// whose nodes pass what 8192 buckets hold, take 12288 buckets instead of
-// 16384 and peak at 6.0 MB instead of 6.2). A home bucket is the hash
+// twice what a step of a half or a third does. A home bucket is the hash
 // scaled to the size, so any size serves.
 static constexpr size_t kHugeTable = 4096;  // buckets (256 KB)
 
