@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "formspp.h"
+#include "message_windows.h"
 #include "memory_room.h"
 #include "parse_qel.h"
 #include "torvane.h"

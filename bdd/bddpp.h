@@ -493,10 +493,6 @@ public:
   // bound or a new one. Node_limit_for_function sets the bound to the nodes
   // now in the table plus `kept`.
   void Set_node_limit(int64_t nodes) { node_limit = node_count_at = nodes; }
-  // For tests: the count-th node that the operations would make from now on
-  // (1: the next one) is refused as if memory had run out, std::bad_alloc
-  // thrown before anything changes; 0 refuses none.
-  void Refuse_node(int64_t count) { nodes_before_refusal = count; }
   void Node_limit_for_function(int64_t kept);
   int64_t Node_limit() const { return node_limit; }
 
@@ -968,8 +964,6 @@ private:
   int64_t collection_threshold = 0;  // see Collect_if_grown
   int64_t node_limit = 0;            // see Set_node_limit
   int64_t node_count_at = 0;         // the table's size at which the live nodes are counted
-  int64_t nodes_before_refusal = 0;  // see Refuse_node
-  void Node_refusal_point();
   void Count_live_nodes();
   // The settings of the covers (see Set_cover_bound and
   // Set_cover_level_bounds).
@@ -1041,9 +1035,9 @@ private:
     return made >= collection_floor && made >= kept_at_collection / kOwnRoomShare;
   }
   // The room for the nodes made between two own collections, as a share
-  // of the nodes kept: an eighth keeps a large computation's pool within
-  // about 1.15 times its live nodes, and its table's slots within twice,
-  // at the cost of a sweep of the pool for every eighth made.
+  // of the nodes kept: an eighth keeps a large computation's pool and its
+  // table's slots close to its live nodes, at the cost of a sweep of the
+  // pool for every eighth made.
   static constexpr int64_t kOwnRoomShare = 8;
   void Collect_now();
   void Collect_in_walk(bdd_rebuild_memo& memo);

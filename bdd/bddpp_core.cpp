@@ -1,6 +1,7 @@
 // bddpp_core.cpp: handles, nodes, the manager, its variables, its unique
 // table and garbage collection.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_memo.h"
 #include "bddpp_tables.h"
+#include "bddpp_testing.h"
 #include "bddpp_work.h"
 
 // ---------------------------------------------------------------------------
@@ -561,9 +563,27 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(int32_t index, int32_t a, int32
   return Make_node(index_to_id[index], r, t, e);
 }
 
-void bddpp_manager::Node_refusal_point() {
-  if (--nodes_before_refusal == 0) throw std::bad_alloc();
+#ifdef WITH_TEST_SWITCHES
+// The countdown of bdd_refuse_node: the manager it watches and the nodes
+// it lets that manager make before the refused one (0: none refused).
+static thread_local const bddpp_manager* refusing_manager = nullptr;
+static thread_local int64_t nodes_before_refusal = 0;
+// Whether a countdown was ever set, on any thread: until one is, making a
+// node reads this flag alone.
+static std::atomic<bool> node_refusals_set{false};
+
+void bdd_refuse_node(bddpp_manager& m, int64_t count) {
+  refusing_manager = &m;
+  nodes_before_refusal = count;
+  if (count != 0) node_refusals_set.store(true, std::memory_order_relaxed);
 }
+
+// Throws std::bad_alloc when m is to be refused the node it is making.
+[[gnu::noinline]] static void Node_refusal_point(const bddpp_manager* m) {
+  if (nodes_before_refusal > 0 && m == refusing_manager && --nodes_before_refusal == 0)
+    throw std::bad_alloc();
+}
+#endif
 
 void bddpp_manager::Node_limit_for_function(int64_t kept) {
   Set_node_limit(kept > 0 ? static_cast<int64_t>(unique_table->Size()) + kept : 0);
@@ -621,7 +641,10 @@ void bddpp_manager::Map_suppress(bdd_node* n) {
 
 bdd_node* bddpp_manager::Make_missed_node(int32_t var_id, int32_t else_link, bdd_node* t,
                                           bdd_node* e) {
-  if (__builtin_expect(nodes_before_refusal != 0, 0)) Node_refusal_point();
+#ifdef WITH_TEST_SWITCHES
+  if (__builtin_expect(node_refusals_set.load(std::memory_order_relaxed), 0))
+    Node_refusal_point(this);
+#endif
   // Memory is asked for before anything changes: a request that fails
   // leaves every table and count as it was. The node is whole, its
   // children counting it, when it is entered.

@@ -1,6 +1,7 @@
 // bddpp_tables.cpp: node pool, unique table, shared supports and computed
 // table of the BDD manager.
 #include "bddpp_tables.h"
+#include "bddpp_testing.h"
 
 #include "heap_pages.h"
 
@@ -47,6 +48,7 @@ static const size_t kPage = 4096;
 // written, so a table of 3 MB on huge pages alone would hold 4.
 static size_t Mapped_length(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
+#ifdef WITH_TEST_SWITCHES
 // The countdown of bdd_refuse_allocation (0: none refused).
 static std::atomic<int64_t> requests_before_refusal{0};
 
@@ -57,6 +59,9 @@ static bool Refused() {
   if (requests_before_refusal.load(std::memory_order_relaxed) == 0) return false;
   return requests_before_refusal.fetch_sub(1) == 1;
 }
+#else
+static bool Refused() { return false; }
+#endif
 
 // A mapping of that length (whole pages) aligned on 2 MB.
 static char* Map_aligned(size_t length) {
@@ -299,8 +304,8 @@ static const size_t kLargestStep = size_t(1) << 14;  // 320 KB
 // The places of the first block from which it lies on a huge page (a
 // quarter: 26,000 nodes, 512 KB). The nodes of a manager that large are
 // read all over the block, each read a miss of the address cache on small
-// pages: the n-queens for n = 9 run a tenth faster on a huge page. Moving
-// there costs a copy of the pages mapped, once.
+// pages and seldom one on a huge page. Moving there costs a copy of the
+// pages mapped, once.
 static const size_t kFirstBlockHuge = bdd_node_block::kPlaces / 4;
 
 void bdd_node_pool::Map_more() {
@@ -393,28 +398,31 @@ void bdd_unique_table::Remove(const bdd_node* n) {
   --count;
 }
 
-size_t bdd_unique_table::Passing_total() const {
-  size_t total = 0;
-  for (const Bucket& k : buckets) total += k.passing;
-  return total;
-}
-
 // The size a bucket array grows to: fourfold while small (fewer rounds of
 // placing every node again), then twofold, and from kHugeTable buckets on
 // by steps of 3/2 then 4/3 (sizes 2^k and 3 * 2^(k-1)). The bucket array of
 // a huge table is a large part of its manager's memory, and a growth comes
 // when the live nodes peak: doubling it then adds to the manager's peak
-// twice what a step of a half or a third does (the n-queens for n = 9,
-// whose nodes pass what 8192 buckets hold, take 12288 buckets instead of
-// 16384 and peak at 6.0 MB instead of 6.2). A home bucket is the hash
+// twice what a step of a half or a third does. A home bucket is the hash
 // scaled to the size, so any size serves.
 static constexpr size_t kHugeTable = 4096;  // buckets (256 KB)
-static size_t huge_table = kHugeTable;
 
-void bdd_set_huge_table(size_t buckets) { huge_table = buckets ? buckets : kHugeTable; }
+#ifdef WITH_TEST_SWITCHES
+// What bdd_set_huge_table sets: atomic, so that a table that grows on
+// another thread meanwhile reads the old bound or the new one.
+static std::atomic<size_t> huge_table{kHugeTable};
+
+void bdd_set_huge_table(size_t buckets) {
+  huge_table.store(buckets ? buckets : kHugeTable, std::memory_order_relaxed);
+}
+
+static size_t Huge_table() { return huge_table.load(std::memory_order_relaxed); }
+#else
+static size_t Huge_table() { return kHugeTable; }
+#endif
 
 size_t bdd_unique_table::Larger(size_t size) {
-  if (size >= huge_table) return (size & (size - 1)) == 0 ? size / 2 * 3 : size / 3 * 4;
+  if (size >= Huge_table()) return (size & (size - 1)) == 0 ? size / 2 * 3 : size / 3 * 4;
   return size < kSmallTable ? 4 * size : 2 * size;
 }
 

@@ -38,15 +38,6 @@ void bdd_map_now(void* p, size_t bytes);
 // and status 1.
 [[noreturn]] void bdd_out_of_memory();
 
-// For tests: the count-th request from now on (1: the next one) for a node
-// block, a side table or the storage of a table fails as if memory had run
-// out; 0 refuses none.
-void bdd_refuse_allocation(int64_t count);
-
-// For tests: the bucket count from which the unique tables grow by steps
-// of 3/2 and 4/3 rather than doubling (0: the default).
-void bdd_set_huge_table(size_t buckets);
-
 // A fixed-size array of zero-filled plain records.
 template <class T>
 class bdd_big_array {
@@ -332,10 +323,8 @@ public:
   void Count_outside(ptrdiff_t n) { outside += static_cast<size_t>(n); }
   // The nodes of the entries and those kept out of them.
   size_t Size() const { return count + outside; }
-  // For tests: the sum of the buckets' counts of the entries that went past
-  // them, and the number of buckets.
-  size_t Passing_total() const;
-  size_t Bucket_count() const { return size_; }
+  // The tests read the buckets (see bddpp_testing.h).
+  friend struct bdd_unique_table_view;
 
   // Calls visit(node) for every node of the table; visit must not change
   // the table.
@@ -449,15 +438,15 @@ private:
   // Whether that many nodes overfill a bucket array of that size: past 7/8
   // of its entries. A search reads one line whatever the fill of its
   // bucket, and a bucket of twelve entries seldom sends one further below
-  // that: 7/8 ran the n-queens for n = 9 and 10 as fast as 3/4 did, and
-  // brought the 10-bit multiplier's peak to 10.8 MB instead of 13.7. A
+  // that: a table filled to 7/8 runs as fast as one filled to 3/4, in
+  // fewer buckets. A
   // collection places the survivors in an array at most 3/4 full again
   // (see Restart).
   static bool Over_full(size_t nodes, size_t size) { return 8 * nodes > 7 * kEntries * size; }
   // The largest bucket array placed anew from the nodes in the order of
   // memory (see Make_room_from): both arrays are held whole meanwhile.
   static constexpr size_t kInOrderBytes = size_t(1) << 20;
-  // The size a bucket array grows to (see bdd_set_huge_table).
+  // The size a bucket array grows to.
   static size_t Larger(size_t size);
   // The size the bucket array grows to for that many nodes.
   size_t Grown_size(size_t nodes) const {
@@ -679,16 +668,14 @@ private:
   // pairs the table has already lost: its sub-problems are then computed
   // again and again, exponentially in the depth of the diagrams. Widening
   // sooner costs more than it saves: a table out of the processor's caches
-  // misses on every lookup (the n-queens up to n = 10 run a tenth faster
-  // at 16 than at 4, and peak lower).
+  // misses on every lookup.
   static constexpr size_t kThrashFactor = 16;
   // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
   // processor's caches does better than a large one, as most operations
-  // seldom meet the same pair twice (measured on n-queens up to n = 10).
-  // The multipliers' adders do meet their pairs again across operations
-  // (2^16 entries take a quarter fewer recursive steps on the 11-bit one),
-  // but a larger table took as long there and slowed the random workload
-  // of four managers by a tenth to a fifth.
+  // seldom meet the same pair twice. The multipliers' adders do meet their
+  // pairs again across operations, but a larger table, though it saves
+  // them recursive steps, saves them no time, and it slows managers that
+  // run side by side (their tables then share the caches).
   static constexpr size_t kSmallestFitted = size_t(1) << 12;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();

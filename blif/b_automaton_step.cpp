@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "b_automaton.h"
-#include "formspp.h"
+#include "message_windows.h"
 #include "list_templates.h"
 
 namespace {

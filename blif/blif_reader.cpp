@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "formspp.h"
+#include "message_windows.h"
 #include "memory_room.h"
 #include "lex.blif.h"
 #include "parse_blif.h"

@@ -20,6 +20,7 @@
 #define FORMSPP_H
 
 #include "Stringpp.h"
+#include "message_windows.h"
 
 // Only headers that leave Xlib's macros (None, Bool, Status ...) out of
 // the files that include this one: <FL/forms.H> brings them in.
@@ -39,13 +40,9 @@ bool fl_display_available();
 // ---------------------------------------------------------------------------
 // Modal windows. Their texts are shown as written: no character is special.
 
-// Shows text in the toolkit's message box; returns once it is closed.
-void fl_show_Smessages(const String& text);
+// fl_show_Smessages and fl_log_Salert: see message_windows.h.
 // Shows text in the toolkit's alert box; returns once it is closed.
 void fl_show_Salert(const String& text);
-// Writes text and a line end on the standard error stream, then shows it
-// in the alert box; with no display the alert is that line, written once.
-void fl_log_Salert(const String& text);
 // Asks question with the buttons fl_no and fl_yes; returns 1 for the second
 // (yes), 0 for the first or when the box is closed. The int has no effect.
 int fl_show_Squestion(const String& question, int unused);

@@ -19,6 +19,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,17 @@
 #include "index_set.h"
 
 class Bddexpressionwood;
+
+// Scratch that a forest lends to its walks and writers (see
+// scratch_lease.h), and what frees it.
+struct path_reach;
+namespace statement_gather {
+struct gathered;
+}
+struct forest_scratch_free {
+  void operator()(path_reach* p) const;
+  void operator()(statement_gather::gathered* p) const;
+};
 
 class Bddexpression {
 public:
@@ -429,6 +441,11 @@ private:
   bool Cover_given_up_before(int level);
   // Lets go of the covers' handles, before the manager goes.
   void Forget_covers();
+  // Scratch kept from call to call, lent to one call at a time: the marks
+  // of the critical paths' walks, the stream on which the writers gather
+  // an equation's statements.
+  std::unique_ptr<path_reach, forest_scratch_free> reach_scratch_;
+  std::unique_ptr<statement_gather::gathered, forest_scratch_free> gathered_scratch_;
 
   friend class Bddexpression;
   // Equations that left the table without being destroyed (replaced by a

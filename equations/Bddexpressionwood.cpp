@@ -5,6 +5,7 @@
 
 #include "Bddexpression.h"
 #include "list_long.h"
+#include "statement_gather.h"
 
 namespace {
 const int32_t Max_length = int32_t(1) << 26;
@@ -41,6 +42,8 @@ Bddexpressionwood::~Bddexpressionwood() {
   Forget_covers();
   if (!common_bdd_manager) delete manager;
 }
+
+void forest_scratch_free::operator()(statement_gather::gathered* p) const { delete p; }
 
 // ---------------------------------------------------------------------------
 // Variables

@@ -110,7 +110,7 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, int inden
     out << left << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
+  Emit_gathered(wood->gathered_scratch_, out, [&](std::ostream& o) {
     m->Print_node_for_eval(" || ", " && ", "!", "", "", "", "false", ";", blanks, array, o,
                            BddExp.top_node);
   });
@@ -132,7 +132,7 @@ void Bddexpression::put_csharp(std::ostream& out, const String& array, const Str
     out << left << "= " << prefix << m->Name_var_by_bdd(BddExp) << suffix << ";";
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
+  Emit_gathered(wood->gathered_scratch_, out, [&](std::ostream& o) {
     m->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "false", ";", blanks, array,
                            o, BddExp.top_node);
   });

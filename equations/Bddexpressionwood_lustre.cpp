@@ -51,7 +51,7 @@ void Bddexpression::put_lustre(std::ostream& out, const String& prefix) const {
     out << "   " << x << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
+  Emit_gathered(wood->gathered_scratch_, out, [&](std::ostream& o) {
     m->Print_node_for_eval(" or ", " and ", "not ", "", "", "", "false", ";", prefix, o,
                            BddExp.top_node);
   });
@@ -67,7 +67,7 @@ void Bddexpression::put_lustre_arrayless(std::ostream& out, const String& prefix
     out << "   " << x << "= " << m->Name_var_by_bdd(BddExp) << ";";
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
+  Emit_gathered(wood->gathered_scratch_, out, [&](std::ostream& o) {
     m->Print_node_for_eval_arrayless(" or ", " and ", "not ", "", "", "", "false", ";", prefix,
                                      o, BddExp.top_node);
   });

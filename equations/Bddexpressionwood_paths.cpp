@@ -15,6 +15,7 @@
 
 #include "Bddexpression.h"
 #include "list_long.h"
+#include "scratch_lease.h"
 
 // ---------------------------------------------------------------------------
 // Closures
@@ -85,23 +86,26 @@ std::set<int32_t> Bddexpressionwood::down_dependances(int32_t i, int32_t depth,
 // ---------------------------------------------------------------------------
 // The reachable part of the dependence graph
 
-namespace {
 // Per-walk state by index: a walk number tells which entries are current.
-struct Reach {
-  std::vector<uint32_t> walk;    // the walk that last reached the index
-  std::vector<char> state;       // 1 open, 2 done
-  std::vector<int64_t> weight;   // heaviest chain from the index, itself included
-  std::vector<int32_t> edges;    // longest chain from the index, in edges
+// The forest keeps one from walk to walk (see scratch_lease.h).
+struct path_reach {
+  std::vector<uint32_t> walk;   // the walk that last reached the index
+  std::vector<char> state;      // 1 open, 2 done
+  std::vector<int64_t> weight;  // heaviest chain from the index, itself included
+  std::vector<int32_t> edges;   // longest chain from the index, in edges
   uint32_t current = 0;
 };
-}  // namespace
+
+void forest_scratch_free::operator()(path_reach* p) const { delete p; }
+
+using reach_lease = scratch_lease<path_reach, forest_scratch_free>;
 
 // Explores the equations reachable from `start`, downwards through the
 // readers or upwards through the reads, children first; on return, for each
 // reached index, `weight` holds its own weight plus the heaviest positive
 // chain below it and `edges` the length of its longest chain. False when the
 // explored part holds a cycle.
-static bool Explore(Bddexpressionwood& w, Reach& r, int32_t start, bool down) {
+static bool Explore(Bddexpressionwood& w, path_reach& r, int32_t start, bool down) {
   const int32_t n = w.nb_bdd_vars;
   if (r.walk.size() < size_t(n)) {
     r.walk.resize(n, 0);
@@ -163,17 +167,13 @@ static bool Explore(Bddexpressionwood& w, Reach& r, int32_t start, bool down) {
   return true;
 }
 
-static Reach& Scratch(const Bddexpressionwood*) {
-  static thread_local Reach r;
-  return r;
-}
-
 // ---------------------------------------------------------------------------
 // Critical paths
 
 int32_t Bddexpressionwood::up_critical_path(int32_t i, int32_t depth, int32_t w) {
   if (!Has_equation(i)) return w;
-  Reach& r = Scratch(this);
+  reach_lease lease(reach_scratch_);
+  path_reach& r = *lease;
   // A walk that stays acyclic and shallower than the bound only returns
   // its weight.
   if (Explore(*this, r, i, false) && int64_t(depth) + r.edges[i] < nb_bdd_vars)
@@ -217,7 +217,8 @@ int32_t Bddexpressionwood::up_critical_path(int32_t i, int32_t depth, int32_t w)
 
 int32_t Bddexpressionwood::down_critical_path(int32_t i, int32_t depth, int32_t w) {
   if (i < 0 || i >= length) return w;
-  Reach& r = Scratch(this);
+  reach_lease lease(reach_scratch_);
+  path_reach& r = *lease;
   if (i < nb_bdd_vars && Explore(*this, r, i, true) &&
       (r.edges[i] == 0 || int64_t(depth) + r.edges[i] - 1 < nb_bdd_vars))
     return static_cast<int32_t>(uint32_t(int64_t(w) + r.weight[i]));

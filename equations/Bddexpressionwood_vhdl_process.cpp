@@ -22,9 +22,8 @@ void Bddexpression::put_vhdl_drune(std::ostream& out, const String& s,
   const String x = m->Name_var_by_bdd(BddVar);
   const String own = s + "(" + std::to_string(BddVar.top_node->Global_id()) + ")";
   if (item_in(outputs, x)) {
-    Emit_gathered(out, [&](std::ostream& o) {
-      m->Print_node_for_eval_VHDL(s, o, BddExp.top_node);
-    });
+    Emit_gathered(wood->gathered_scratch_, out,
+                  [&](std::ostream& o) { m->Print_node_for_eval_VHDL(s, o, BddExp.top_node); });
     out << "      -- final output evaluation of " << x << " in process";
     int32_t i = m->Index_var_by_bdd(BddVar);
     if (i >= 0 && i < wood->nb_bdd_vars && !wood->users[size_t(i)].empty())
@@ -35,9 +34,8 @@ void Bddexpression::put_vhdl_drune(std::ostream& out, const String& s,
     out << "      " << own << " <= " << s << "(" << BddExp.top_node->Global_id() << ")" << ";";
     return;
   }
-  Emit_gathered(out, [&](std::ostream& o) {
-    m->Print_node_for_eval_VHDL(s, o, BddExp.top_node);
-  });
+  Emit_gathered(wood->gathered_scratch_, out,
+                [&](std::ostream& o) { m->Print_node_for_eval_VHDL(s, o, BddExp.top_node); });
   out << "      " << own << (BddExp.link == -1 ? " <= not " : " <= ") << s << "("
       << BddExp.top_node->Global_id() << ");";
 }

@@ -8,10 +8,13 @@
 #ifndef STATEMENT_GATHER_H
 #define STATEMENT_GATHER_H
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 
+#include "Bddexpression.h"
 #include "Stringpp.h"
+#include "scratch_lease.h"
 
 namespace statement_gather {
 
@@ -30,7 +33,7 @@ protected:
   }
 };
 
-// The stream and its text, made once per thread.
+// The stream and its text, kept by a forest from equation to equation.
 struct gathered {
   text_buffer buffer;
   std::ostream stream{&buffer};
@@ -39,14 +42,16 @@ struct gathered {
 }  // namespace statement_gather
 
 // Runs emit(o) on a stream gathering what it writes, then writes that on to
-// out.
+// out. The stream is the one that `kept` holds, lent to this call: an emit
+// that gathers in turn gathers on a stream of its own.
 template <class Emit>
-void Emit_gathered(std::ostream& out, Emit emit) {
-  static thread_local statement_gather::gathered g;
-  g.buffer.text.clear();
-  g.stream.clear();
-  emit(g.stream);
-  out.write(g.buffer.text.data(), static_cast<std::streamsize>(g.buffer.text.size()));
+void Emit_gathered(std::unique_ptr<statement_gather::gathered, forest_scratch_free>& kept,
+                   std::ostream& out, Emit emit) {
+  scratch_lease<statement_gather::gathered, forest_scratch_free> g(kept);
+  g->buffer.text.clear();
+  g->stream.clear();
+  emit(g->stream);
+  out.write(g->buffer.text.data(), static_cast<std::streamsize>(g->buffer.text.size()));
 }
 
 #endif

@@ -31,27 +31,27 @@ const char* const mesquel_version = "1.0.1";
 
 // The work one sum-of-products cover may take in the text targets, by
 // level, in steps of the cover algorithms plus nodes made (see
-// bddpp_manager::Set_cover_level_bounds); a unit takes some 0.04 to 0.3 us.
-// A cover of level 2 or 1 past its bound steps down to the level below;
-// only a disjoint cover past its bound refuses the target.
+// bddpp_manager::Set_cover_level_bounds; what they take in time is in the
+// README's limits). A cover of level 2 or 1 past its bound steps down to
+// the level below; only a disjoint cover past its bound refuses the target.
 // - Level 2 (2^25): the expansion tree, kept once per distinct function,
 //   and its implicants as bit sets; every random cover of 12 inputs
-//   measured (10 to 1,000 rows) needs at most 2^25, some 1.4 s, and one of
-//   40 rows some 2^18.
+//   measured (10 to 1,000 rows) needs at most 2^25, and one of 40 rows
+//   some 2^18.
 // - Level 1 (2^25): the disjoint cubes read from the diagram, then a walk
 //   of the function per literal tried and one per cube in the redundancy
 //   pass; 1,000 random rows over 24 inputs (94,000 to 99,000 disjoint
 //   cubes) need some 2^23, 500 rows over 49 inputs (70,000 cubes) 2^23.3,
-//   the parity of 17 inputs (65,536 cubes) 2^21.8: each about a second.
-//   A literal's walk starts where the literals above it lead while that is
-//   one part of the function: the or of 1,500 one-literal rows (1,125,750
-//   literals) is written in well under a second.
+//   the parity of 17 inputs (65,536 cubes) 2^21.8. A literal's walk
+//   starts where the literals above it lead while that is one part of the
+//   function, not from the top again: the or of 1,500 one-literal rows
+//   (1,125,750 literals) is one short walk per literal.
 // - Level 0 (2^22): what is printed, a unit a cube and a literal, the
 //   cubes read from the diagram with no node made: some 4 million literals,
 //   30 to 40 MB of text, 100,000 cubes of 40 literals; a cube of 20,000
 //   literals is some 20,000 units. The size of the disjoint cover is read
 //   from the diagram first (bddpp Disjoint_cube_walk): a cover that passes
-//   the bound is refused before its first cube, in a second or less.
+//   the bound is refused before its first cube.
 const int64_t mesquel_cover_bound[3] = {int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 25};
 // The nodes one cover may keep alive besides the automaton's (2^20 nodes):
 // the consensus functions of the expansion tree of level 2, the running

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "formspp.h"
+#include "message_windows.h"
 #include "qel_file_out.h"
 #include "qel_identifiers.h"
 #include "qel_norm.h"

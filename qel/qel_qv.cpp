@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "formspp.h"
+#include "message_windows.h"
 #include "list_int.h"
 #include "qel_file_out.h"
 #include "qel_norm.h"

@@ -6,6 +6,7 @@
 // sanitizers know of it stay as they are. The stacks are kept for the
 // thread's next deep walk, one of them at most.
 #include "deep_stack.h"
+#include "deep_stack_testing.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -79,10 +80,14 @@ thread_local Spare spare;
 // A fresh stack: the spare one, else one newly mapped, smaller when the
 // address space has no room for the usual size; std::bad_alloc when none
 // can be had.
+#ifdef WITH_TEST_SWITCHES
 thread_local std::int64_t stacks_before_refusal = 0;  // see Refuse_fresh_stack
+#endif
 
 Segment Take_segment() {
+#ifdef WITH_TEST_SWITCHES
   if (stacks_before_refusal > 0 && --stacks_before_refusal == 0) throw std::bad_alloc();
+#endif
   if (spare.kept.base) {
     Segment s = spare.kept;
     spare.kept = Segment();
@@ -195,4 +200,6 @@ void Run_on_fresh_stack(void (*body)(void*), void* context) {
 
 }  // namespace deep_stack_detail
 
+#ifdef WITH_TEST_SWITCHES
 void Refuse_fresh_stack(std::int64_t count) { deep_stack_detail::stacks_before_refusal = count; }
+#endif

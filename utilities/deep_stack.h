@@ -126,10 +126,6 @@ auto Run(F& f) -> decltype(f()) {
 
 }  // namespace deep_stack_detail
 
-// For tests: the count-th fresh stack that this thread asks for from now
-// on (1: the next one) is refused as if none could be had; 0 refuses none.
-void Refuse_fresh_stack(std::int64_t count);
-
 // Whether the caller's frame has reached the thread's floor (or the floor
 // is not known yet): a recursive step then calls itself through
 // Continue_deeper instead of going down here.

@@ -14,10 +14,10 @@
 #include <cstdlib>
 
 // What to ask of transparent huge pages. A huge page pays for a large table
-// read at random (fewer misses of the address translation cache: the BDD
-// operations run a tenth faster on them, more on a loaded machine) and for a
-// heap filled with small blocks (a fault per 2 MB: mesquel writes its
-// targets a third faster), but only when the kernel hands it out at once:
+// read at random (fewer misses of the address translation cache, for the
+// BDD operations) and for a heap filled with small blocks (a fault per 2 MB
+// rather than per 4 KB, for mesquel's writers), but only when the kernel
+// hands it out at once:
 // where a fault in a region may compact memory first ("defrag" set to
 // "always", or to "madvise" and "defer+madvise" for the regions that ask), a
 // machine short of free 2 MB blocks makes the program wait for it, far

@@ -18,9 +18,9 @@ namespace {
 // walks over it and the free room of the pools.
 constexpr uint64_t bytes_per_kept_node = 96;
 // One function may take this share of the room: building a function of
-// that size already takes seconds (a few million nodes a second are made,
-// most of them left behind), and the forest, the other functions and the
-// texts of the targets need the rest.
+// that size is already long work (most of the nodes made are left
+// behind), and the forest, the other functions and the texts of the
+// targets need the rest.
 constexpr uint64_t room_share = 256;
 // Whatever the room, a function of a quarter of a million nodes is allowed
 // (the largest function of the ISCAS'89 netlists keeps under 100,000), and

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   // A run frees many small blocks (BDD temporaries, supports, texts) among
   // the guards it keeps. The C library's fast bins hold such blocks apart
   // until a large request merges them all at once, and on a heap of tens
-  // of megabytes those merges came to a fifth of the time of a 100,000-
-  // transition run and grew faster than the run. Without fast bins a freed
+  // of megabytes those merges take a share of the time of a large run
+  // that grows with the run. Without fast bins a freed
   // block is merged at once (the per-thread cache still serves small
   // requests).
 #ifdef M_MXFAST  // the GNU C library's allocator

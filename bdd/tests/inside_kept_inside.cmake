@@ -3,7 +3,7 @@
 # node's fields or the manager's tables instead of their accessors.
 #   cmake -DROOT=<source tree> -P inside_kept_inside.cmake
 set(folders utilities dialogs qel abstraction equations blif generator bench tests examples)
-set(own_header "#[ \t]*include[ \t]*[<\"]bddpp_(internal|tables|memo|ite)\\.h[\">]")
+set(own_header "#[ \t]*include[ \t]*[<\"]bddpp_(internal|tables|memo|ite|testing)\\.h[\">]")
 set(field "(->|\\.)(then_node|else_node|var_id|else_link|global_id|ref_count|id_to_index|index_to_id|unique_table|constant_node|gc_count|var_nodes|next_global_id|assoc_nodes|name_to_id)([^A-Za-z0-9_(]|$)")
 set(found "")
 foreach(folder IN LISTS folders)

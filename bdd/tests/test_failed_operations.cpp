@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "bdd_testing.h"
+#include "bddpp_testing.h"
 #include "deep_stack.h"
+#include "deep_stack_testing.h"
 #include "on_thread.h"
 
 namespace {
@@ -110,7 +112,7 @@ TEST(FailedOperation, LiteralArraysAreCleanAfterwards) {
       if (how == 0)
         m.Set_node_limit(1);
       else
-        m.Refuse_node(3);
+        bdd_refuse_node(m, 3);
       bool thrown = false;
       try {
         c.fails(m, f);
@@ -122,7 +124,7 @@ TEST(FailedOperation, LiteralArraysAreCleanAfterwards) {
       }
       ASSERT_TRUE(thrown);
       m.Set_node_limit(0);
-      m.Refuse_node(0);
+      bdd_refuse_node(m, 0);
       const std::vector<std::vector<std::pair<int, int>>> cubes = {
           {{15, 1}}, {{0, 0}, {15, 0}}, {{6, 1}, {10, 1}, {13, 0}}};
       for (const auto& literals : cubes) {
@@ -277,7 +279,7 @@ TEST(FailedOperation, LaterResultsMatchAManagerThatNeverFailed) {
           m.Bdd_gc();
           m.Node_limit_for_function(at);
           break;
-        case kRefusedNode: m.Refuse_node(1 + at % 8); break;
+        case kRefusedNode: bdd_refuse_node(m, 1 + at % 8); break;
         case kTightLimit: m.Set_node_limit(1); break;
         case kCoverBound: m.Set_cover_bound(1 + at % 4); break;
         default: break;
@@ -293,7 +295,7 @@ TEST(FailedOperation, LaterResultsMatchAManagerThatNeverFailed) {
         ++failed[failure];
       }
       m.Set_node_limit(0);
-      m.Refuse_node(0);
+      bdd_refuse_node(m, 0);
       m.Set_cover_bound(0);
       if (completed && failure == kCoverBound && m.Cover_given_up()) {
         ++given_up;

@@ -10,6 +10,7 @@
 #include "bdd_testing.h"
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_testing.h"
 
 using namespace bdd_testing;
 
@@ -592,7 +593,8 @@ TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
     };
     std::vector<bdd> held;
     // past 85% of the entries of 1024 buckets or more (a table grows past 7/8)
-    while (table.Bucket_count() < 1024 || 100 * table.Size() <= 85 * 12 * table.Bucket_count()) {
+    while (bdd_unique_table_view::Bucket_count(table) < 1024 ||
+           100 * table.Size() <= 85 * 12 * bdd_unique_table_view::Bucket_count(table)) {
       bdd f = m.Bdd_and(literal(), literal());
       for (int k = 0; k < 3; ++k) {
         held.push_back(f);
@@ -602,7 +604,8 @@ TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
       }
       held.push_back(f);
     }
-    ASSERT_GT(table.Passing_total(), table.Bucket_count() / 4);
+    ASSERT_GT(bdd_unique_table_view::Passing_total(table),
+              bdd_unique_table_view::Bucket_count(table) / 4);
     auto listed = [&table] {
       std::vector<Key> keys;
       table.For_each([&keys](bdd_node* n) {
@@ -631,7 +634,8 @@ TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
     const std::vector<Key> before = in;
     in = listed();
     ASSERT_LT(in.size(), before.size());
-    ASSERT_GT(table.Passing_total(), table.Bucket_count() / 4);  // entries still past their homes
+    ASSERT_GT(bdd_unique_table_view::Passing_total(table),
+              bdd_unique_table_view::Bucket_count(table) / 4);  // entries still past their homes
     for (const Key& k : before)
       if (std::none_of(in.begin(), in.end(), [&k](const Key& i) { return i.node == k.node; }))
         out.push_back(k);
@@ -642,7 +646,7 @@ TEST(Collection, FullBucketsKeepEveryKeyFoundAsEntriesLeave) {
       if (k % 97 == 0) check(std::vector<Key>(in.begin() + k + 1, in.end()), {in[k]});
     }
     EXPECT_EQ(table.Size(), 0u);
-    EXPECT_EQ(table.Passing_total(), 0u);
+    EXPECT_EQ(bdd_unique_table_view::Passing_total(table), 0u);
   }
 }
 
@@ -688,9 +692,9 @@ TEST(Collection, GrowthKeepsANodeTakenOutByHandOut) {
   bdd f = m.Bdd_and(a[0], b[0]);
   bdd_node* const taken_out = f.node();
   m.Map_suppress(taken_out);
-  const size_t buckets = m.unique_table->Bucket_count();
+  const size_t buckets = bdd_unique_table_view::Bucket_count(*m.unique_table);
   bdd sum = grown();
-  ASSERT_GT(m.unique_table->Bucket_count(), buckets);
+  ASSERT_GT(bdd_unique_table_view::Bucket_count(*m.unique_table), buckets);
   Expect_canonical(m, sum);
   bdd again = m.Bdd_and(a[0], b[0]);
   EXPECT_NE(again.node(), taken_out);
@@ -702,7 +706,7 @@ TEST(Collection, GrowthKeepsANodeTakenOutByHandOut) {
   ASSERT_EQ(m.unique_table->Size(), 24u);
   const int32_t total = m.Bdd_total_size();
   sum = grown();
-  ASSERT_GT(m.unique_table->Bucket_count(), m.unique_table->Size() / 12);
+  ASSERT_GT(bdd_unique_table_view::Bucket_count(*m.unique_table), m.unique_table->Size() / 12);
   Expect_canonical(m, sum);
   size_t listed = 0;
   m.unique_table->For_each([&](bdd_node* n) {

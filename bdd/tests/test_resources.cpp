@@ -25,6 +25,7 @@
 #include "bdd_testing.h"
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
+#include "bddpp_testing.h"
 
 namespace {
 
