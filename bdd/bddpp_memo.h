@@ -14,9 +14,9 @@
 // slots it took), so that only a manager's first walks map its pages.
 class bdd_memo_storage {
 public:
-  // Room for a first walk's nodes, taken at once, as the manager's other
-  // tables are.
-  bdd_memo_storage() { Grow(); }
+  // Empty: the first result remembered takes the room of a first walk's
+  // nodes, so that a manager that never rebuilds holds none.
+  bdd_memo_storage() = default;
   ~bdd_memo_storage();
   bdd_memo_storage(const bdd_memo_storage&) = delete;
   bdd_memo_storage& operator=(const bdd_memo_storage&) = delete;

@@ -63,24 +63,87 @@ static bool Refused() {
 static bool Refused() { return false; }
 #endif
 
-// A mapping of that length (whole pages) aligned on 2 MB.
-static char* Map_aligned(size_t length) {
+// A mapping of that length (whole pages) aligned on 2 MB. With room_after,
+// the rest of its 2 MB is free address space when it is made, so that it
+// may grow in place (the system places a mapping at the top of the free
+// range it finds, often just below another one).
+static char* Map_aligned(size_t length, bool room_after = false) {
   if (Refused()) throw std::bad_alloc();
-  void* raw = mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE,
+  const size_t asked = (room_after ? std::max(length, kLargeBlock) : length) + kLargeBlock;
+  void* raw = mmap(nullptr, asked, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   char* first = static_cast<char*>(raw);
   char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kLargeBlock - 1) &
                                     ~(kLargeBlock - 1));
   if (p != first) munmap(first, static_cast<size_t>(p - first));
-  const size_t tail = kLargeBlock - static_cast<size_t>(p - first);
+  const size_t tail = asked - length - static_cast<size_t>(p - first);
   if (tail) munmap(p + length, tail);
   return p;
 }
 
 bool bdd_owns_pages(size_t bytes) { return bytes >= kOwnPagesBlock; }
 
+// Tables of 16 KB to 1 MB freed last: kept for the next request of the
+// same size (the managers made one after another ask for the same sizes of
+// tables), so that they are cleared where they are rather than given back
+// and asked for again. Given back, they would cost their pages anew, each
+// cleared by the system and mapped by a fault or a call, and a flush of
+// the processor's address cache for pages given back (the heap's top given
+// back takes some 1 ms on a virtual machine). A few are kept, 2 MB at most
+// together. A table asked for with its pages mapped as the caller goes
+// (map_now false) is not one of them.
+namespace {
+struct Spare_table {
+  void* p;  // null: none
+  size_t bytes;
+};
+}  // namespace
+static constexpr size_t kSpareTables = 8;
+static constexpr size_t kSmallestSpareTable = size_t(1) << 14;
+static constexpr size_t kLargestSpareTable = size_t(1) << 20;
+static constexpr size_t kSpareTableBytes = size_t(2) << 20;
+static std::mutex spare_tables_lock;
+static Spare_table spare_tables[kSpareTables];
+static size_t spare_table_bytes = 0;
+
+static void* Take_spare_table(size_t bytes) {
+  if (bytes < kSmallestSpareTable || bytes > kLargestSpareTable) return nullptr;
+  std::lock_guard<std::mutex> hold(spare_tables_lock);
+  for (Spare_table& spare : spare_tables)
+    if (spare.p && spare.bytes == bytes) {
+      void* p = spare.p;
+      spare.p = nullptr;
+      spare_table_bytes -= bytes;
+      return p;
+    }
+  return nullptr;
+}
+
+static bool Keep_spare_table(void* p, size_t bytes) {
+  if (bytes < kSmallestSpareTable || bytes > kLargestSpareTable) return false;
+  std::lock_guard<std::mutex> hold(spare_tables_lock);
+  if (spare_table_bytes + bytes > kSpareTableBytes) return false;
+  for (Spare_table& spare : spare_tables)
+    if (!spare.p) {
+      spare = Spare_table{p, bytes};
+      spare_table_bytes += bytes;
+      return true;
+    }
+  return false;
+}
+
 void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
+  if (map_now || !bdd_owns_pages(bytes)) {
+    if (void* spare = Take_spare_table(bytes)) {
+      if (Refused()) {
+        bdd_free_zeroed(spare, bytes);
+        throw std::bad_alloc();
+      }
+      std::memset(spare, 0, bytes);
+      return spare;
+    }
+  }
   if (bdd_owns_pages(bytes)) {
     const size_t length = Mapped_length(bytes);
     char* p;
@@ -111,7 +174,7 @@ void bdd_map_now(void* p, size_t bytes) {
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {
-  if (!p) return;
+  if (!p || Keep_spare_table(p, bytes)) return;
   if (bdd_owns_pages(bytes))
     munmap(p, Mapped_length(bytes));
   else
@@ -289,54 +352,133 @@ static void Unnumber_block(const bdd_node_block* b) {
   Free_block_numbers().push_back(b->number);
 }
 
+// The first blocks of the managers destroyed last, kept whole for the
+// next managers' first blocks, their pages still mapped: a program that
+// makes and destroys managers one after another then asks the system for
+// no memory each time (a block given back costs a flush of the
+// processor's address cache, some 0.1 ms on a virtual machine, and one
+// asked for costs its pages again). A few are kept; the places a block
+// had mapped are known mapped.
+namespace {
+struct Spare_block {
+  bdd_node_block* block;  // null: none
+  size_t bytes;
+  size_t mapped;
+};
+}  // namespace
+static constexpr size_t kSpareBlocks = 2;
+static std::mutex spares_lock;
+static Spare_block spares[kSpareBlocks];
+
+static bool Keep_spare(bdd_node_block* b, size_t bytes, size_t mapped) {
+  std::lock_guard<std::mutex> hold(spares_lock);
+  for (Spare_block& spare : spares)
+    if (!spare.block) {
+      spare = Spare_block{b, bytes, mapped};
+      return true;
+    }
+  return false;
+}
+
+// The smallest spare block of at least that many bytes, if any.
+static Spare_block Take_spare(size_t bytes) {
+  std::lock_guard<std::mutex> hold(spares_lock);
+  Spare_block* best = nullptr;
+  for (Spare_block& spare : spares)
+    if (spare.block && spare.bytes >= bytes && (!best || spare.bytes < best->bytes)) best = &spare;
+  if (!best) return Spare_block{nullptr, 0, 0};
+  const Spare_block taken = *best;
+  best->block = nullptr;
+  return taken;
+}
+
 bdd_node_pool::~bdd_node_pool() {
-  for (bdd_node_block* b : blocks) {
-    b->Free_side_tables();
-    Unnumber_block(b);
-    munmap(b, bdd_node_block::kBytes);
+  for (size_t c = 0; c < blocks.size(); ++c) {
+    blocks[c]->Free_side_tables();
+    Unnumber_block(blocks[c]);
+    const size_t bytes = c == 0 ? first_bytes : size_t(bdd_node_block::kBytes);
+    if (Keep_spare(blocks[c], bytes, Mapped_places(blocks[c]))) continue;
+    munmap(blocks[c], bytes);
   }
+}
+
+size_t bdd_node_pool::Reserved_bytes() const {
+  size_t bytes = 0;
+  for (size_t c = 0; c < blocks.size(); ++c)
+    bytes += c == 0 ? first_bytes : size_t(bdd_node_block::kBytes);
+  return bytes;
 }
 
 // The places whose pages are mapped at once at the start of a manager's
 // first block (5 KB), doubling with each step up to kLargestStep.
 static const size_t kFirstStep = 256;
 static const size_t kLargestStep = size_t(1) << 14;  // 320 KB
-// The places of the first block from which it lies on a huge page (a
-// quarter: 26,000 nodes, 512 KB). The nodes of a manager that large are
-// read all over the block, each read a miss of the address cache on small
-// pages and seldom one on a huge page. Moving there costs a copy of the
-// pages mapped, once.
-static const size_t kFirstBlockHuge = bdd_node_block::kPlaces / 4;
+// The address space a manager's first block reserves at first (3,276
+// nodes); it doubles in place as the nodes fill it, up to a whole block.
+static const size_t kFirstBlockBytes = size_t(1) << 16;
+
+// Maps `bytes` of zero pages at p, which must be free address space; false
+// when anything lies there already.
+static bool Map_at(char* p, size_t bytes) {
+  if (Refused()) return false;
+  void* q = mmap(p, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+  if (q == p) return true;
+  if (q != MAP_FAILED) munmap(q, bytes);  // a kernel that took the address as a hint
+  return false;
+}
+
+// A block's header sits at its start, aligned on 2 MB, so that a node finds
+// it from its own address; a manager's first block reserves only the
+// address space its nodes need, and grows in place into the rest of its
+// 2 MB while nothing else lies there (see Grow_first_block).
+void bdd_node_pool::Start_block() {
+  // nothing is asked for once the block is numbered
+  if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 4);
+  const size_t bytes = blocks.empty() ? kFirstBlockBytes : size_t(bdd_node_block::kBytes);
+  const Spare_block spare = Take_spare(bytes);
+  char* p = spare.block ? reinterpret_cast<char*>(spare.block) : Map_aligned(bytes, true);
+  // The blocks after the first are filled whole, and get the policy of the
+  // tables (fewer misses of the address cache, one fault per block).
+  if (!blocks.empty() && !spare.block) Advise_huge_pages(p, bytes);
+  bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
+  std::memset(static_cast<void*>(b), 0, sizeof *b);  // no side table yet
+  b->manager = manager;
+  b->pool = this;
+  Number_block(b);
+  if (blocks.empty()) first_bytes = spare.block ? spare.bytes : bytes;
+  blocks.push_back(b);
+  used = bdd_node_block::kHeaderPlaces;
+  mapped = spare.mapped;  // a spare block's pages stay mapped
+}
+
+// A huge page is resident whole from its first node on: the first block
+// lies on small pages, mapped in steps as its nodes come, so that a small
+// manager holds their pages and no more. Once it is a whole block (half
+// full, some 52,000 nodes), the kernel may move it to a huge page in the
+// background, where it has them on: nodes that many are read all over the
+// block, each read a miss of the address cache on small pages. The program
+// never waits for that move (a move made at once copies the pages and
+// stops the program while the kernel drains every processor's page lists).
+bool bdd_node_pool::Grow_first_block() {
+  if (blocks.size() != 1 || first_bytes >= bdd_node_block::kBytes) return false;
+  const size_t bytes = std::min(2 * first_bytes, size_t(bdd_node_block::kBytes));
+  char* base = reinterpret_cast<char*>(blocks.front());
+  if (!Map_at(base + first_bytes, bytes - first_bytes)) return false;
+  first_bytes = bytes;
+  if (bytes == bdd_node_block::kBytes) Allow_huge_pages_later(base, bytes);
+  return true;
+}
 
 void bdd_node_pool::Map_more() {
-  if (blocks.empty() || used == bdd_node_block::kPlaces) {
-    // nothing is asked for once the block is numbered
-    if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 4);
-    char* p = Map_aligned(bdd_node_block::kBytes);
-    // A huge page is resident whole from its first node on: the first
-    // block lies on small pages, mapped in steps as its nodes come, so that
-    // a small manager holds their pages and no more, until it is a quarter
-    // full (see kFirstBlockHuge). The blocks after it are filled whole, and
-    // get the policy of the tables (fewer misses of the address cache, one
-    // fault per block).
-    if (blocks.empty())
-      madvise(p, bdd_node_block::kBytes, MADV_NOHUGEPAGE);
-    else
-      Advise_huge_pages(p, bdd_node_block::kBytes);
-    bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
-    b->manager = manager;  // the pages are zero: no side table yet
-    b->pool = this;
-    Number_block(b);
-    blocks.push_back(b);
-    used = bdd_node_block::kHeaderPlaces;
-    mapped = 0;
-  }
+  if (blocks.empty())
+    Start_block();
+  else if (used == Places(blocks.size() - 1) && !Grow_first_block())
+    Start_block();
   size_t step = blocks.size() == 1 ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
-  size_t end = std::min(mapped + step, bdd_node_block::kPlaces);
+  size_t end = std::min(mapped + step, Places(blocks.size() - 1));
   // Pages mapped in one call rather than fault by fault (contents unchanged).
   Map_range(blocks.back(), mapped * sizeof(Slot), end * sizeof(Slot));
-  if (blocks.size() == 1 && mapped < kFirstBlockHuge && end >= kFirstBlockHuge)
-    Collapse_to_huge_pages(blocks.back(), bdd_node_block::kBytes);
   blocks.back()->Map_side_tables(mapped, end);
   mapped = end;
 }
@@ -723,7 +865,7 @@ void bdd_computed_table::Widen() {
 
 void bdd_computed_table::Reset(size_t nodes) {
   size_t n = kSmallestFitted;
-  while (n < nodes && n < kLargestFitted) n *= 2;
+  while (n < nodes / 2 && n < kLargestFitted) n *= 2;
   Use(n);
   inserts = 0;
 }

@@ -67,8 +67,9 @@ private:
 
 // Storage for the nodes of one manager: blocks of 2 MB aligned on 2 MB
 // (see bdd_node_block), stable addresses and a free list. A block's pages
-// are mapped in steps as the nodes fill it, so that a small manager holds
-// little memory. Freeing the pool frees every block at once; node
+// are mapped in steps as the nodes fill it, and the first block reserves
+// its address space in steps too, so that a small manager holds and
+// reserves little memory. Freeing the pool frees every block at once; node
 // destructors are not run. A free place carries a tag where a node keeps
 // its variable id, so that a sweep of the blocks tells nodes from free
 // places.
@@ -143,8 +144,10 @@ public:
   void Clear_walk_stamps();
   // The places of block b whose pages are mapped.
   size_t Mapped_places(const bdd_node_block* b) const {
-    return b == blocks.back() ? mapped : bdd_node_block::kPlaces;
+    return b == blocks.back() ? mapped : b == blocks.front() ? Places(0) : bdd_node_block::kPlaces;
   }
+  // The bytes of address space that the blocks reserve.
+  size_t Reserved_bytes() const;
 
 private:
   // The word of the variable id and else link of no node: else link -128.
@@ -165,14 +168,23 @@ private:
   static_assert(offsetof(Free_slot, tag) + sizeof(int32_t) == offsetof(bdd_node, ref_count),
                 "a free place's tag lies where a node keeps its variable id and else link");
   Slot* Base(size_t c) const { return reinterpret_cast<Slot*>(blocks[c]); }
+  // The places of block c: the first block's grow with it.
+  size_t Places(size_t c) const {
+    return c == 0 ? first_bytes / bdd_node_block::kPlaceBytes : bdd_node_block::kPlaces;
+  }
   // One past the last place given out in block c.
-  size_t End(size_t c) const { return c + 1 == blocks.size() ? used : bdd_node_block::kPlaces; }
-  // Maps the next pages of the last block, or starts a block.
+  size_t End(size_t c) const { return c + 1 == blocks.size() ? used : Places(c); }
+  // Maps the next pages of the last block, grows the first block, or
+  // starts a block.
   void Map_more();
+  void Start_block();
+  // Whether the first block, full and the only one, grew in place.
+  bool Grow_first_block();
   bddpp_manager* manager;
   std::vector<bdd_node_block*> blocks;
   size_t used = 0;    // places given out in the last block (the header's counted)
   size_t mapped = 0;  // places of the last block whose pages are mapped
+  size_t first_bytes = 0;  // the address space of the first block
   Slot* free_list = nullptr;
 };
 
@@ -433,7 +445,7 @@ private:
   static bool Too_large(size_t size, size_t nodes) {
     return size > kFirstSize && 16 * nodes < kEntries * size;
   }
-  static constexpr size_t kFirstSize = 256;   // buckets (16 KB)
+  static constexpr size_t kFirstSize = 32;    // buckets (2 KB)
   static constexpr size_t kSmallTable = 2048;  // buckets (128 KB)
   // Whether that many nodes overfill a bucket array of that size: past 7/8
   // of its entries. A search reads one line whatever the fill of its
@@ -635,7 +647,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes / 2 > mask + 1) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -670,13 +682,14 @@ private:
   // sooner costs more than it saves: a table out of the processor's caches
   // misses on every lookup.
   static constexpr size_t kThrashFactor = 16;
-  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
+  // Sizes follow the node count (an entry for two nodes) from 2^8 to
+  // 2^13 entries, so that a small manager holds a small table: a table that stays in the
   // processor's caches does better than a large one, as most operations
   // seldom meet the same pair twice. The multipliers' adders do meet their
   // pairs again across operations, but a larger table, though it saves
   // them recursive steps, saves them no time, and it slows managers that
   // run side by side (their tables then share the caches).
-  static constexpr size_t kSmallestFitted = size_t(1) << 12;
+  static constexpr size_t kSmallestFitted = size_t(1) << 8;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   void Use(size_t n);

@@ -39,7 +39,10 @@
 // Workloads: the parse of a Boolean expression of one megabyte, the n-queens
 // constraint for n = 8 to 11, substitution and renaming on it, the n-bit
 // multipliers for n = 10 to 13 (every product bit kept), four managers
-// taking random steps (ours alone; its peak memory printed), one BDD per
+// taking random steps (ours alone; its peak memory printed), 1,000 small
+// and 200 mid-size managers made, used and destroyed in turn (ours alone:
+// a manager's time, address space and share of time in the kernel, each
+// with a bound), one BDD per
 // cover of a BLIF netlist (each cover built on
 // its own from input variables), and for every netlist of the folder the
 // function of each latch input and output through the covers, then the
@@ -857,6 +860,103 @@ __attribute__((noinline)) double our_random_managers(int steps, double& check)
     return elapsed;
 }
 
+// The managers rows: many managers made, used and destroyed one after
+// another, each with the n-queens constraint (small: n = 4, some 900 nodes
+// made) or the n-bit multiplier (mid-size: n = 7, some 45,000 nodes made).
+// A manager's own cost (its tables, its first node block, huge pages) is
+// to stay well under its work's. Bounds: a small manager within
+// kSmallManagerBound ms of processor time and kSmallManagerKb of address
+// space (held with all the others at once), the mid-size managers with at
+// most kKernelShareBound of their processor time in the kernel.
+constexpr int kSmallManagers = 1000;
+constexpr int kMidSizeManagers = 200;
+constexpr double kSmallManagerBound = 0.5;  // ms a manager
+constexpr long kSmallManagerKb = 1024;
+constexpr double kKernelShareBound = 0.25;
+
+// The processor time of the process so far, user and system apart.
+void process_times(double& user, double& system)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    user = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec * 1e-6;
+    system = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec * 1e-6;
+}
+
+// The address space of the process, in kilobytes.
+long address_space_kb()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    long pages = -1;
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = -1;
+    std::fclose(statm);
+    return pages < 0 ? -1 : pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One manager's work: the function built, its solutions counted; returns
+// the nodes it made.
+double one_manager(bddpp_manager& m, bool small, double& check)
+{
+    if (small) {
+        bdd queens = build_queens(m, 4);
+        check += count_solutions(m, queens);
+    } else {
+        const int n = 7;
+        std::vector<bdd> a(n), b(n);
+        for (int i = 0; i < n; ++i) {
+            a[i] = m.New_var_last("a" + std::to_string(i));
+            b[i] = m.New_var_last("b" + std::to_string(i));
+        }
+        std::vector<bdd> sum(2 * n, m.Bdd_zero());
+        for (int i = 0; i < n; ++i) {
+            bdd carry = m.Bdd_zero();
+            for (int j = 0; j < n; ++j) {
+                const int k = i + j;
+                bdd p = m.Bdd_and(a[j], b[i]);
+                bdd half = m.Bdd_xor(sum[k], p);
+                bdd both = m.Bdd_and(sum[k], p);
+                bdd through = m.Bdd_and(carry, half);
+                sum[k] = m.Bdd_xor(half, carry);
+                carry = m.Bdd_or(both, through);
+            }
+            sum[i + n] = carry;
+        }
+        check += count_solutions(m, sum[n]);
+    }
+    return m.Bdd_total_size();
+}
+
+// Makes, uses and destroys `count` managers one after another; returns the
+// processor seconds of a manager, and in run_counts its system seconds and
+// (small ones) the address space a manager takes while all are held at
+// once, in kilobytes.
+__attribute__((noinline)) double our_managers(bool small, double& check)
+{
+    const int count = small ? kSmallManagers : kMidSizeManagers;
+    check = 0;
+    double user0, system0, user1, system1;
+    process_times(user0, system0);
+    for (int k = 0; k < count; ++k) {
+        bddpp_manager m;
+        one_manager(m, small, check);
+    }
+    process_times(user1, system1);
+    run_counts[0] = (system1 - system0) / count;
+    run_counts[1] = 0;
+    if (small) {
+        std::vector<std::unique_ptr<bddpp_manager>> held;
+        double ignored = 0;
+        const long before = address_space_kb();
+        for (int k = 0; k < count; ++k) {
+            held.push_back(std::make_unique<bddpp_manager>());
+            one_manager(*held.back(), small, ignored);
+        }
+        run_counts[1] = static_cast<double>(address_space_kb() - before) / count;
+    }
+    return (user1 - user0 + system1 - system0) / count;
+}
+
 // One timed run: its seconds, the figure that checks its result, and the
 // peak resident memory of the process that ran it, in kilobytes.
 struct Sample {
@@ -1239,6 +1339,35 @@ int main(int argc, char** argv)
                       std::to_string(row.ours_kb / 1024) + " MB, no collection asked" +
                       (row.ours.empty() || median(row.ours) < 0 ? "  FAILED" : ""));
         if (row.same && (row.ours.empty() || median(row.ours) < 0)) ++broken;
+    }
+
+    for (bool small : {true, false}) {
+        const std::string name = small ? "1000 small managers" : "200 mid-size managers";
+        if (!wanted(name)) continue;
+        Row row = measure([small](double& c) { return our_managers(small, c); },
+                          [](double&) { return 0.0; }, false);
+        const double per_manager = median(row.ours);
+        const double system = row.ours_counts[0];
+        const double share = per_manager > 0 ? system / per_manager : 0.0;
+        char note[256];
+        bool broke;
+        if (small) {
+            const double kb = row.ours_counts[1];
+            broke = per_manager * 1e3 > kSmallManagerBound || kb > kSmallManagerKb || kb < 0;
+            std::snprintf(note, sizeof note,
+                          "a manager: %.3f ms (system %.3f), address space %.0f kB held "
+                          "(bounds %.1f ms, %ld kB)%s",
+                          per_manager * 1e3, system * 1e3, kb, kSmallManagerBound,
+                          kSmallManagerKb, broke ? "  BOUND BROKEN" : "");
+        } else {
+            broke = share > kKernelShareBound;
+            std::snprintf(note, sizeof note,
+                          "a manager: %.2f ms, %.0f%% in the kernel (bound %.0f%%)%s",
+                          per_manager * 1e3, 100 * share, 100 * kKernelShareBound,
+                          broke ? "  BOUND BROKEN" : "");
+        }
+        print_row(name, row, note);
+        if (broke && row.same) ++broken;  // print_row counts a mismatch
     }
 
     if (wanted("shallow")) {

@@ -120,30 +120,12 @@ void Advise_huge_pages(void* p, std::size_t length) {
   if (const int advice = Huge_page_advice(length)) madvise(p, length, advice);
 }
 
-// The C library may predate the advice (glibc 2.37) where the kernel knows it.
-#if defined(__linux__) && !defined(MADV_COLLAPSE)
-#define MADV_COLLAPSE 25
-#endif
-
-void Collapse_to_huge_pages(void* p, std::size_t length) {
-#ifdef MADV_COLLAPSE
-  bool wanted;
-  switch (Huge_page_policy()) {
-    case Huge_pages::kAsk: wanted = true; break;
-    case Huge_pages::kLeave: {
-      static const bool on = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled") == "always";
-      wanted = on;
-      break;
-    }
-    default: wanted = Huge_pages_free(length); break;
-  }
-  if (!wanted) return;
-  madvise(p, length, MADV_HUGEPAGE);
-  madvise(p, length, MADV_COLLAPSE);  // an error leaves the small pages
-#else
-  static_cast<void>(p);
-  static_cast<void>(length);
-#endif
+void Allow_huge_pages_later(void* p, std::size_t length) {
+  // A region whose 2 MB ranges have pages already takes no huge page at a
+  // fault, whatever the advice: only the kernel's background thread moves
+  // it, on its own time.
+  static const bool on = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled") != "never";
+  if (on) madvise(p, length, MADV_HUGEPAGE);
 }
 
 void Map_pages_now(void* p, std::size_t length) {

@@ -11,12 +11,12 @@
 // (see heap_pages.cpp), or refuses them where a fault would wait instead.
 void Advise_huge_pages(void* p, std::size_t length);
 
-// Gathers the pages of [p, p + length), whole 2 MB pages part of which are
-// mapped already, into huge pages at once, contents unchanged, where the
-// kernel hands them out as it would to Advise_huge_pages (and has huge
-// pages on at all); elsewhere, and on a kernel without MADV_COLLAPSE
-// (Linux 6.1), they stay as they are.
-void Collapse_to_huge_pages(void* p, std::size_t length);
+// Lets the kernel gather the pages of [p, p + length), whole 2 MB pages
+// part of which are mapped already, into huge pages in the background
+// (khugepaged), contents unchanged, where it has huge pages on at all. The
+// program never waits for it: a fault there still takes a small page, and
+// the pages stay as they are until the kernel comes to them.
+void Allow_huge_pages_later(void* p, std::size_t length);
 
 // Whether a region that asks nothing may get huge pages (they are "always"
 // on): a region that must not take a whole huge page then refuses them.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -393,6 +395,85 @@ TEST(AddressSpace, RunsUnderALimitOfOneAndAHalfItsMemory) {
   ASSERT_GT(growth, 8 * 1024) << "the workload is to fill several blocks";
   long ignored = 0;
   EXPECT_EQ(Run_limited(growth * 3 / 2, &ignored), 0) << "limit " << growth * 3 / 2 << " kB";
+}
+
+// Random functions of `vars` variables made in m by and, or and xor, each
+// with its truth table (bit a for the assignment a), until m has made
+// `nodes` nodes.
+void Random_functions(bddpp_manager& m, int vars, int32_t nodes, std::vector<bdd>& held,
+                      std::vector<std::vector<bool>>& tables) {
+  std::vector<bdd> x;
+  const uint32_t assignments = 1u << vars;
+  for (int i = 0; i < vars; ++i) {
+    x.push_back(m.New_var_last("v" + std::to_string(i)));
+    held.push_back(x.back());
+    tables.emplace_back(assignments);
+    for (uint32_t a = 0; a < assignments; ++a) tables.back()[a] = (a >> i) & 1;
+  }
+  std::mt19937 random(7);
+  while (m.Bdd_total_size() < nodes) {
+    const size_t f = random() % held.size(), g = random() % held.size();
+    const unsigned op = random() % 3;
+    held.push_back(op == 0 ? m.Bdd_and(held[f], held[g])
+                           : op == 1 ? m.Bdd_or(held[f], held[g]) : m.Bdd_xor(held[f], held[g]));
+    std::vector<bool> table(assignments);
+    for (uint32_t a = 0; a < assignments; ++a) {
+      const bool u = tables[f][a], v = tables[g][a];
+      table[a] = op == 0 ? (u && v) : op == 1 ? (u || v) : u != v;
+    }
+    tables.push_back(std::move(table));
+  }
+}
+
+// A small manager reserves address space in proportion to its nodes, not
+// a node block of 2 MB: 100 managers of some 900 nodes each, held at once.
+TEST(AddressSpace, SmallManagersReserveWhatTheirNodesNeed) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' allocators reserve address space in bulk";
+  constexpr int kManagers = 100;
+  std::vector<std::unique_ptr<bddpp_manager>> held;
+  std::vector<bdd> functions;
+  std::mt19937 random(3);
+  const long before = Status_kb("VmSize:");
+  for (int k = 0; k < kManagers; ++k) {
+    held.push_back(std::make_unique<bddpp_manager>());
+    bddpp_manager& m = *held.back();
+    std::vector<bdd> f;
+    for (int i = 0; i < 10; ++i) f.push_back(m.New_var_last("v" + std::to_string(i)));
+    while (m.Bdd_total_size() < 900) {
+      const bdd& u = f[random() % f.size()];
+      const bdd& v = f[random() % f.size()];
+      f.push_back(random() % 2 ? m.Bdd_and(u, m.Bdd_not(v)) : m.Bdd_xor(u, v));
+    }
+    functions.push_back(f.back());
+  }
+  const long per_manager = (Status_kb("VmSize:") - before) / kManagers;
+  EXPECT_LE(per_manager, 256) << "kB of address space a manager";
+}
+
+// A first node block that cannot grow in place (another mapping lies right
+// after it) hands on to a block of its own: every node stays where it is and
+// every function computes what it computed.
+TEST(AddressSpace, FirstBlockThatCannotGrowHandsOn) {
+  auto m = std::make_unique<bddpp_manager>();
+  char* block = reinterpret_cast<char*>(bdd_node_block::Of(m->Bdd_node_one()));
+  const size_t page = 4096;
+  char* after = block + (size_t(64) << 10);
+  void* taken = mmap(after, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  const bool ours = taken == after;  // else the address was taken already
+  if (taken != MAP_FAILED && !ours) munmap(taken, page);
+  std::vector<bdd> functions;
+  std::vector<std::vector<bool>> tables;
+  Random_functions(*m, 12, 20000, functions, tables);
+  size_t outside = 0;
+  for (size_t i = 0; i < functions.size(); ++i) {
+    outside += reinterpret_cast<char*>(bdd_node_block::Of(functions[i].top_node)) != block;
+    for (uint32_t a = 0; a < tables[i].size(); a += 37)
+      ASSERT_EQ(Value(*m, functions[i], a), tables[i][a]) << "function " << i << ", assignment " << a;
+  }
+  EXPECT_GT(outside, 0u) << "the nodes past the first block's 64 kB lie in another block";
+  functions.clear();
+  m.reset();
+  if (ours) munmap(after, page);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ TEST(HeapPages, FreeHugeBlocksOfTheKernelsLists) {
   EXPECT_EQ(Free_huge_bytes("Node 0, zone Normal 7 7 7 7 7 7 7 7 7\ngarbage\n"), 0u);
 }
 
-// Gathering a region into huge pages keeps what its mapped pages hold and
-// leaves the rest zero, whether or not the kernel moves it.
-TEST(HeapPages, CollapseKeepsTheContents) {
+// A region left to be gathered into huge pages keeps what its mapped pages
+// hold and the rest zero, whether or not the kernel moves it meanwhile.
+TEST(HeapPages, HugePagesLaterKeepTheContents) {
   const size_t huge = size_t(2) << 20;
   void* raw = mmap(nullptr, 2 * huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(raw, MAP_FAILED);
@@ -31,7 +31,7 @@ TEST(HeapPages, CollapseKeepsTheContents) {
   madvise(p, huge, MADV_NOHUGEPAGE);
   const size_t written = huge / 4 + 123;
   for (size_t i = 0; i < written; ++i) p[i] = static_cast<unsigned char>(i * 7 + 1);
-  Collapse_to_huge_pages(p, huge);
+  Allow_huge_pages_later(p, huge);
   size_t wrong = 0;
   for (size_t i = 0; i < huge; ++i)
     wrong += p[i] != (i < written ? static_cast<unsigned char>(i * 7 + 1) : 0);
