@@ -390,9 +390,10 @@ class lddpp_manager {
   void Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes);
   int64_t cover_step_bound_ = default_cover_step_bound;
   int64_t cover_literal_bound_ = default_cover_literal_bound;
-  // Scratch arrays of the cover by order index, kept between covers so that
-  // a cover costs nothing per variable of the manager: they are back to
-  // their neutral value (absent, -1, 0) after each use.
+  // Scratch arrays of the cover by the rank of a variable among those of
+  // the diagram covered, kept between covers: they are back to their
+  // neutral value (absent, -1, 0) after each use, and a cover touches only
+  // as many entries as its diagram has variables.
   std::vector<int8_t> scratch_values_;
   std::vector<int8_t> scratch_in_implicant_;
   std::vector<int8_t> scratch_cube_;
