@@ -397,6 +397,7 @@ class cube_widener {
     size_t cursor = 0, last_word = 0;
     auto reach = [&](int32_t k) {
       if (k < 0 || queued_stamp_[static_cast<size_t>(k)] == stamp_) return;
+      ++steps_;  // a function marked is a step of its own
       queued_stamp_[static_cast<size_t>(k)] = stamp_;
       const size_t r = static_cast<size_t>(k);  // the functions are in rank order
       reached_bits_[r / 64] |= uint64_t(1) << (r % 64);
@@ -972,6 +973,10 @@ int64_t disjoint_count_work(size_t functions) {
 void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes) {
   cubes.clear();
   cover_step_budget budget(cover_step_bound_);
+  // the reading of the guard (if one was read since the last cover) first
+  const int64_t reading = reading_steps_;
+  reading_steps_ = 0;
+  budget.Spend(reading);
   const function_table table(bdd_manager, f);
   budget.Spend(static_cast<int64_t>(table.size()));
   // the scratch arrays by the rank of a variable of f grow to the most

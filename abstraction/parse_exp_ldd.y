@@ -110,7 +110,12 @@ bdd paired_off(class_exp_ldd_parser& parser, std::vector<bdd>& terms, Join join)
   while (terms.size() > 1) {
     size_t kept = 0;
     for (size_t k = 0; k < terms.size(); k += 2)
-      terms[kept++] = k + 1 < terms.size() ? join(terms[k], terms[k + 1]) : terms[k];
+      if (k + 1 < terms.size()) {
+        terms[kept++] = join(terms[k], terms[k + 1]);
+        manager(parser).Charge_reading();
+      } else {
+        terms[kept++] = terms[k];
+      }
     terms.resize(kept);
     manager(parser).Collect_if_grown();
   }
@@ -217,6 +222,7 @@ or_terms
       {
         const bdd sum = disjunction(parser, terms_of(parser, $1));
         const bdd term = manager(parser).bdd_manager.Bdd_xor(sum, boolean_of(parser, $3).as_bdd());
+        manager(parser).Charge_reading();
         terms_of(parser, $1).assign(1, term);
         drop_boolean(parser, $3);
         $$ = $1;
@@ -225,6 +231,7 @@ or_terms
       {
         const bdd sum = disjunction(parser, terms_of(parser, $1));
         const bdd term = manager(parser).bdd_manager.Bdd_xnor(sum, boolean_of(parser, $3).as_bdd());
+        manager(parser).Charge_reading();
         terms_of(parser, $1).assign(1, term);
         drop_boolean(parser, $3);
         $$ = $1;
