@@ -104,8 +104,8 @@ TEST(LddGuardCost, ReadingCountsAgainstTheGuardsBound) {
   reference.New_var_last("x");
   const int64_t before = reference.bdd_manager.Bdd_total_size();
   const String expected = cover_text(reference, parse(reference, guard));
-  const int64_t reading = (reference.bdd_manager.Bdd_total_size() - before) *
-                          lddpp_manager::Reading_node_steps;
+  const int64_t reading =
+      (reference.bdd_manager.Bdd_total_size() - before) * lddpp_manager::Reading_node_steps;
   const int64_t literals = lddpp_manager::default_cover_literal_bound;
   {
     lddpp_manager m;
@@ -145,8 +145,10 @@ TEST(LddGuardCost, BudgetAtItsCaps) {
     m.New_var_last("y");
     m.Set_cover_bounds(bound, bound);
     const String guard = "(x < 1 or y > 2) and not (x + y == 4)";
-    if (bound == most) EXPECT_NE(cover_text(m, parse(m, guard)), "");
-    else EXPECT_THROW(cover_text(m, parse(m, guard)), cover_too_large);
+    if (bound == most)
+      EXPECT_NE(cover_text(m, parse(m, guard)), "");
+    else
+      EXPECT_THROW(cover_text(m, parse(m, guard)), cover_too_large);
   }
 }
 
