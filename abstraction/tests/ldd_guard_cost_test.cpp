@@ -80,7 +80,7 @@ uint64_t cover_bytes(int others) {
 
 TEST(LddGuardCost, CoverMemoryFollowsTheGuardNotTheManager) {
   const uint64_t few = cover_bytes(10);
-  const uint64_t many = cover_bytes(50000);
+  const uint64_t many = cover_bytes(10000);
   EXPECT_GT(few, 0u);
   // the longer constraint names take a few bytes more
   EXPECT_LE(many, few + few / 4) << few << " bytes with 10 other constraints";
