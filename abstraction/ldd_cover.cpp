@@ -33,6 +33,7 @@
 // it was. The covers of the other modes are the BDD manager's.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <list>
 #include <unordered_map>
@@ -84,14 +85,18 @@ uint64_t variable_weight(int32_t index) {
   return (z ^ (z >> 31)) % signature_prime;
 }
 
-// The functions of a diagram, each once: its top order index and its two
+// The functions of a diagram, each once: its top variable and its two
 // cofactors, which are functions of the table or one of the two constants.
+// A variable is given by its rank among the diagram's own variables (in
+// ascending order index), so that every array of the cover by variable is
+// sized by the guard, never by the manager's variables; Order_index gives
+// the order index back.
 class function_table {
  public:
   static constexpr int32_t zero = -1;
   static constexpr int32_t one = -2;
   struct entry {
-    int32_t index;
+    int32_t index;  // the top variable's rank (its order index while the table is made)
     int32_t then_side;
     int32_t else_side;
   };
@@ -126,7 +131,17 @@ class function_table {
       signatures_[k] = signature_add(signature_mul(w, signature(e.then_side)),
                                      signature_mul(signature_sub(1, w), signature(e.else_side)));
     }
+    // the entries are in ascending order index: ranks in one pass
+    for (entry& e : entries_) {
+      if (order_indices_.empty() || order_indices_.back() != e.index)
+        order_indices_.push_back(e.index);
+      e.index = static_cast<int32_t>(order_indices_.size() - 1);
+    }
   }
+  // The number of the diagram's variables; the order index of variable
+  // `rank` among them.
+  size_t Variables() const { return order_indices_.size(); }
+  int32_t Order_index(int32_t rank) const { return order_indices_[static_cast<size_t>(rank)]; }
   int32_t root() const { return root_; }
   // The signature of function k (or of a constant).
   uint64_t signature(int32_t k) const {
@@ -188,6 +203,7 @@ class function_table {
   std::unordered_map<uintptr_t, int32_t> numbers_;
   std::vector<uint64_t> signatures_;
   std::vector<uint64_t> weights_;
+  std::vector<int32_t> order_indices_;  // by rank
   int32_t root_ = zero;
 };
 
@@ -198,7 +214,7 @@ class function_table {
 // literal compared.
 class cube_widener {
  public:
-  // values: by order index, absent everywhere (and so again on return or
+  // values: by variable rank, absent everywhere (and so again on return or
   // refusal); in_implicant: as many, zero everywhere (likewise)
   cube_widener(const function_table& table, std::vector<int8_t>& values,
                std::vector<int8_t>& in_implicant, cover_step_budget& budget)
@@ -213,7 +229,7 @@ class cube_widener {
         in_implicant_(in_implicant),
         reached_bits_((table.size() + 63) / 64, 0) {}
 
-  // The literals (order index, value) of the cube, in ascending order
+  // The literals (variable rank, value) of the cube, in ascending order
   // index, widened in place. The cube must imply f. implicants[k] for the
   // k in `tried` are cubes that imply f; the first one the cube lies in
   // (if any) is the implicant: while the cube holds all of its literals,
@@ -241,7 +257,7 @@ class cube_widener {
     const bool marked = inside;
     if (marked)
       for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 1;
-    // a refusal on the way leaves the arrays by order index as they came
+    // a refusal on the way leaves the arrays by variable rank as they came
     try {
       size_t decided = 0;
       if (!(inside && shortcut_credit_ > 0 && widen_inside(literals, decided))) {
@@ -381,6 +397,7 @@ class cube_widener {
     size_t cursor = 0, last_word = 0;
     auto reach = [&](int32_t k) {
       if (k < 0 || queued_stamp_[static_cast<size_t>(k)] == stamp_) return;
+      ++steps_;  // a function marked is a step of its own
       queued_stamp_[static_cast<size_t>(k)] = stamp_;
       const size_t r = static_cast<size_t>(k);  // the functions are in rank order
       reached_bits_[r / 64] |= uint64_t(1) << (r % 64);
@@ -483,12 +500,12 @@ class cube_widener {
   uint32_t one_stamp_ = 0;  // the walks of is_one, each its own
   std::vector<uint32_t> one_stamp_of_;
   std::vector<uint8_t> one_value_;
-  // By order index, the value of each literal of the cube: 1, 0, or free
+  // By variable rank, the value of each literal of the cube: 1, 0, or free
   // once dropped; absent elsewhere. Only the literals of the cube change,
   // in ascending order index, so a function below the literal tried reads
   // the cube's own values.
   std::vector<int8_t>& values_;
-  // By order index, 1 for the literals of the implicant given, 0 elsewhere.
+  // By variable rank, 1 for the literals of the implicant given, 0 elsewhere.
   std::vector<int8_t>& in_implicant_;
   std::vector<uint64_t> reached_bits_;
 };
@@ -515,7 +532,7 @@ class disjoint_cubes {
     if (table.root() != function_table::zero) frames_.push_back(fresh(table.root()));
   }
 
-  // The literals (order index, value) of the next cube, in ascending order
+  // The literals (variable rank, value) of the next cube, in ascending order
   // index; false when there is none left.
   bool next(std::vector<std::pair<int32_t, int>>& literals) {
     if (frames_.empty()) return false;
@@ -781,9 +798,13 @@ class tautology_check {
     const literal* end(size_t k) const {
       return literals.data() + (k + 1 < starts.size() ? starts[k + 1] : literals.size());
     }
+    void clear() {
+      literals.clear();
+      starts.clear();
+    }
   };
 
-  // positive, negative: by order index, zero everywhere (and so again on
+  // positive, negative: by variable rank, zero everywhere (and so again on
   // return)
   tautology_check(std::vector<uint32_t>& positive, std::vector<uint32_t>& negative,
                   cover_step_budget& budget)
@@ -791,7 +812,33 @@ class tautology_check {
         negative_(negative),
         budget_(budget) {}
 
-  bool is_one(cube_list cubes) {
+  // Whether the cubes make one; the list is used up (left in any state).
+  // The lists made on the way are kept from one call to the next, each
+  // split depth its own, so that the memory they take is asked for once.
+  bool is_one(cube_list& cubes) { return is_one_at(cubes, 0); }
+
+  // The cubes of a list that do not contradict variable v = value, without
+  // their literal of v, into result (its cubes replaced).
+  static void cofactor(const cube_list& cubes, int32_t v, int value, cube_list& result) {
+    result.clear();
+    for (size_t k = 0; k < cubes.size(); ++k) {
+      bool contradicts = false;
+      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
+        if (l->first == v && l->second != value) contradicts = true;
+      if (contradicts) continue;
+      result.starts.push_back(static_cast<uint32_t>(result.literals.size()));
+      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
+        if (l->first != v) result.literals.push_back(*l);
+    }
+  }
+
+ private:
+  struct depth_lists {
+    cube_list kept, cofactor;
+  };
+
+  bool is_one_at(cube_list& cubes, size_t depth) {
+    if (lists_.size() <= depth) lists_.emplace_back();
     for (;;) {
       if (cubes.size() == 0) return false;
       budget_.Spend(static_cast<int64_t>(cubes.size() + cubes.literals.size()));
@@ -810,7 +857,8 @@ class tautology_check {
           split = v;
         }
       }
-      cube_list kept;
+      cube_list& kept = lists_[depth].kept;
+      kept.clear();
       bool removed = false;
       for (size_t k = 0; k < cubes.size(); ++k) {
         bool unate = false;
@@ -822,34 +870,23 @@ class tautology_check {
       for (int32_t v : touched_) positive_[v] = negative_[v] = 0;
       touched_.clear();
       if (removed) {
-        cubes = std::move(kept);
+        std::swap(cubes, kept);
         continue;
       }
-      return is_one(cofactor(cubes, split, 1)) && is_one(cofactor(cubes, split, 0));
+      cube_list& part = lists_[depth].cofactor;
+      cofactor(cubes, split, 1, part);
+      if (!is_one_at(part, depth + 1)) return false;
+      cofactor(cubes, split, 0, lists_[depth].cofactor);
+      return is_one_at(lists_[depth].cofactor, depth + 1);
     }
-  }
-
-  // The cubes of a list that do not contradict variable v = value, without
-  // their literal of v.
-  static cube_list cofactor(const cube_list& cubes, int32_t v, int value) {
-    cube_list result;
-    for (size_t k = 0; k < cubes.size(); ++k) {
-      bool contradicts = false;
-      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
-        if (l->first == v && l->second != value) contradicts = true;
-      if (contradicts) continue;
-      result.starts.push_back(static_cast<uint32_t>(result.literals.size()));
-      for (const literal* l = cubes.begin(k); l != cubes.end(k); ++l)
-        if (l->first != v) result.literals.push_back(*l);
-    }
-    return result;
   }
 
  private:
-  std::vector<uint32_t>& positive_;  // by order index
+  std::vector<uint32_t>& positive_;  // by variable rank
   std::vector<uint32_t>& negative_;
   std::vector<int32_t> touched_;
   cover_step_budget& budget_;
+  std::deque<depth_lists> lists_;  // by split depth; a deque keeps them in place
 };
 
 // The fewest steps that listing and widening disjoint cubes of this size
@@ -936,8 +973,15 @@ int64_t disjoint_count_work(size_t functions) {
 void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes) {
   cubes.clear();
   cover_step_budget budget(cover_step_bound_);
-  // the scratch arrays by order index grow with the variables, once
-  const size_t variables = static_cast<size_t>(bdd_manager.Nb_vars());
+  // the reading of the guard (if one was read since the last cover) first
+  const int64_t reading = reading_steps_;
+  reading_steps_ = 0;
+  budget.Spend(reading);
+  const function_table table(bdd_manager, f);
+  budget.Spend(static_cast<int64_t>(table.size()));
+  // the scratch arrays by the rank of a variable of f grow to the most
+  // variables a diagram has had, once
+  const size_t variables = table.Variables();
   if (scratch_values_.size() < variables) {
     scratch_values_.resize(variables, 3);  // the widener's "absent"
     scratch_in_implicant_.resize(variables, 0);
@@ -945,8 +989,6 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     scratch_positive_.resize(variables, 0);
     scratch_negative_.resize(variables, 0);
   }
-  const function_table table(bdd_manager, f);
-  budget.Spend(static_cast<int64_t>(table.size()));
   // Listing the disjoint cubes alone takes three steps a literal and one a
   // cube (the path to the cube, its literals, and its widening): when that
   // passes the bound, the cover is refused before any cube is listed.
@@ -1034,9 +1076,10 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   std::vector<char> kept(n, 1);
   std::vector<int8_t>& value = scratch_cube_;
   tautology_check tautology(scratch_positive_, scratch_negative_, budget);
+  tautology_check::cube_list others;  // its memory serves every cube
   for (size_t k : last_copies) {
     for (const auto& l : widened[k]) value[l.first] = static_cast<int8_t>(l.second);
-    tautology_check::cube_list others;
+    others.clear();
     bool covered = false;
     int64_t steps = 0;
     for (size_t j : last_copies) {
@@ -1054,10 +1097,13 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     }
     for (const auto& l : widened[k]) value[l.first] = -1;
     budget.Spend(steps);
-    if (covered || tautology.is_one(std::move(others))) kept[k] = 0;
+    if (covered || tautology.is_one(others)) kept[k] = 0;
   }
-  for (size_t k : last_copies)
-    if (kept[k]) cubes.push_back(std::move(widened[k]));
+  for (size_t k : last_copies) {
+    if (!kept[k]) continue;
+    for (auto& l : widened[k]) l.first = table.Order_index(l.first);
+    cubes.push_back(std::move(widened[k]));
+  }
 }
 
 lddpp_manager::disjoint_cover_size lddpp_manager::Disjoint_cover_size(const bdd& f) {

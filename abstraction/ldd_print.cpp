@@ -1,6 +1,7 @@
 // ldd_print.cpp: the statistics dump of an LDD manager and the printers of
 // linear decision diagrams in terms of their constraint texts.
 #include <iostream>
+#include <list>
 #include <vector>
 
 #include "deep_stack.h"
@@ -77,15 +78,18 @@ String lddpp_manager::Print_product_to_String_pref_suff(const char* and_text,
   const bdd& function = cube.as_bdd();
   if (bdd_manager.Bdd_is_zero_tautologic(function)) return "0";
   if (bdd_manager.Bdd_is_one_tautologic(function)) return "1";
-  std::vector<int> values(static_cast<size_t>(bdd_manager.Nb_vars()), 2);
-  bdd_manager.Bdd_to_literals(function, values.data());
+  // the literals of the cube, each list by ascending order index, merged:
+  // as many as the cube holds, whatever the manager's variables
+  std::list<int32_t> positives, negatives;
+  bdd_manager.Bdd_to_literals(function, positives, negatives);
   String text;
   bool first = true;
-  for (int32_t i = 0; i < bdd_manager.Nb_vars(); ++i) {
-    if (values[i] == 2) continue;
+  for (auto p = positives.begin(), n = negatives.begin();
+       p != positives.end() || n != negatives.end();) {
+    const bool negative = p == positives.end() || (n != negatives.end() && *n < *p);
+    const int32_t i = negative ? *n++ : *p++;
     if (!first) text += and_text;
     first = false;
-    const bool negative = values[i] == 0;
     if (negative) text += not_prefix;
     text += "(";
     text += prefix;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 #include "lddpp.h"
@@ -395,7 +396,10 @@ ldd lddpp_manager::Parse_expression(const String& text, int* priority, int* erro
     return result;
   }
   class_exp_ldd_parser parser(this);
+  reading_start_ = bdd_manager.Bdd_total_size();
+  reading_steps_ = 0;
   *error = parser.parse(text);
+  reading_steps_ = *error == 0 ? reading_steps_so_far() : 0;
   if (*error != 0) {
     std::cerr << "PARSING ERROR about expression: \"" << text << "\"";
     if (parser.out_of_range()) std::cerr << ": number out of the 64-bit range!";
@@ -405,6 +409,16 @@ ldd lddpp_manager::Parse_expression(const String& text, int* priority, int* erro
   result = parser.lddexpression();
   *priority = 0;
   return result;
+}
+
+int64_t lddpp_manager::reading_steps_so_far() const {
+  const int64_t made = std::max<int64_t>(int64_t(bdd_manager.Bdd_total_size()) - reading_start_, 0);
+  constexpr int64_t most = std::numeric_limits<int64_t>::max();
+  return made > most / Reading_node_steps ? most : made * Reading_node_steps;
+}
+
+void lddpp_manager::Charge_reading() {
+  if (reading_steps_so_far() > std::max<int64_t>(cover_step_bound_, 0)) throw cover_too_large();
 }
 
 void lddpp_manager::Bdd_print_sop(const char* or_text, const char* and_text,

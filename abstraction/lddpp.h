@@ -33,13 +33,19 @@ class cover_too_large : public std::runtime_error {
 };
 
 // Counts the steps of one cover against a bound; Spend throws
-// cover_too_large once they pass it.
+// cover_too_large once they pass it. Nothing wraps: a bound below zero is
+// zero, a negative count spends nothing, and the steps left never go below
+// zero.
 class cover_step_budget {
  public:
-  explicit cover_step_budget(int64_t bound) : left_(bound) {}
+  explicit cover_step_budget(int64_t bound) : left_(bound > 0 ? bound : 0) {}
   void Spend(int64_t steps) {
+    if (steps <= 0) return;
+    if (steps > left_) {
+      left_ = 0;
+      throw cover_too_large();
+    }
     left_ -= steps;
-    if (left_ < 0) throw cover_too_large();
   }
   // The steps that may still be spent without passing the bound.
   int64_t Left() const { return left_; }
@@ -292,6 +298,16 @@ class lddpp_manager {
   // It also throws it when its distinct cubes would hold more than
   // Cover_literal_bound literals (some 8 bytes each).
   static constexpr int64_t default_cover_step_bound = int64_t(1) << 30;
+  // The nodes that reading a guard makes (Parse_expression: its
+  // conjunctions, disjunctions and negations, temporaries included) count
+  // against the same bound, each node as Reading_node_steps steps: a
+  // reading that passes the bound alone throws cover_too_large at the join
+  // that passes it, and the next mode-1 cover (that of the guard read)
+  // starts with the steps of the reading spent.
+  static constexpr int64_t Reading_node_steps = 16;
+  // Called by the guard parser after each join: throws cover_too_large once
+  // the nodes made since the reading began pass the bound.
+  void Charge_reading();
   static constexpr int64_t default_cover_literal_bound = int64_t(1) << 24;
   void Set_cover_bounds(int64_t steps, int64_t literals) {
     cover_step_bound_ = steps;
@@ -389,10 +405,16 @@ class lddpp_manager {
   void Expanded_cover(const bdd& f, std::list<bdd>& cubes);
   void Expanded_cover_literals(const bdd& f, std::vector<cover_cube>& cubes);
   int64_t cover_step_bound_ = default_cover_step_bound;
+  // The reading under way: the manager's node count when it began; the
+  // steps of the last reading, which the next mode-1 cover spends first.
+  int64_t reading_start_ = 0;
+  int64_t reading_steps_ = 0;
+  int64_t reading_steps_so_far() const;
   int64_t cover_literal_bound_ = default_cover_literal_bound;
-  // Scratch arrays of the cover by order index, kept between covers so that
-  // a cover costs nothing per variable of the manager: they are back to
-  // their neutral value (absent, -1, 0) after each use.
+  // Scratch arrays of the cover by the rank of a variable among those of
+  // the diagram covered, kept between covers: they are back to their
+  // neutral value (absent, -1, 0) after each use, and a cover touches only
+  // as many entries as its diagram has variables.
   std::vector<int8_t> scratch_values_;
   std::vector<int8_t> scratch_in_implicant_;
   std::vector<int8_t> scratch_cube_;

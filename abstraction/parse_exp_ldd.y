@@ -100,21 +100,34 @@ bool both_literals(class_exp_ldd_parser& parser, const g_rationnel* form, const 
   return constraint_literal(parser, form, k, below) && opposite_literal(parser, form, k, above);
 }
 
-// The disjunction of the terms, paired off round by round: a long "or" of
-// comparisons whose constraints each go last in the order costs n log n
-// nodes this way, where adding them one by one to the disjunction so far
-// rebuilds it each time. The terms left are held between rounds, which are
-// collection points.
-bdd disjunction(class_exp_ldd_parser& parser, std::vector<bdd>& terms) {
-  bddpp_manager& m = manager(parser).bdd_manager;
+// The disjunction (or conjunction) of the terms, paired off round by round:
+// a long "or" (or "and") of comparisons whose constraints each go last in
+// the order costs n log n nodes this way, where adding them one by one to
+// the result so far rebuilds it each time. The terms left are held between
+// rounds, which are collection points.
+template <typename Join>
+bdd paired_off(class_exp_ldd_parser& parser, std::vector<bdd>& terms, Join join) {
   while (terms.size() > 1) {
     size_t kept = 0;
     for (size_t k = 0; k < terms.size(); k += 2)
-      terms[kept++] = k + 1 < terms.size() ? m.Bdd_or(terms[k], terms[k + 1]) : terms[k];
+      if (k + 1 < terms.size()) {
+        terms[kept++] = join(terms[k], terms[k + 1]);
+        manager(parser).Charge_reading();
+      } else {
+        terms[kept++] = terms[k];
+      }
     terms.resize(kept);
     manager(parser).Collect_if_grown();
   }
   return terms.front();
+}
+bdd disjunction(class_exp_ldd_parser& parser, std::vector<bdd>& terms) {
+  bddpp_manager& m = manager(parser).bdd_manager;
+  return paired_off(parser, terms, [&m](const bdd& a, const bdd& b) { return m.Bdd_or(a, b); });
+}
+bdd conjunction(class_exp_ldd_parser& parser, std::vector<bdd>& terms) {
+  bddpp_manager& m = manager(parser).bdd_manager;
+  return paired_off(parser, terms, [&m](const bdd& a, const bdd& b) { return m.Bdd_and(a, b); });
 }
 
 }  // namespace
@@ -169,7 +182,7 @@ bdd disjunction(class_exp_ldd_parser& parser, std::vector<bdd>& terms) {
 %token TOKEN_DECDOUBLE 280
 
 %type <boolean> bool_sum bool_product bool_factor bool_atom
-%type <terms> or_terms
+%type <terms> or_terms and_factors
 %type <form> linear_form linear_monomial linear_atom
 %type <constant> numeric_constant
 
@@ -209,6 +222,7 @@ or_terms
       {
         const bdd sum = disjunction(parser, terms_of(parser, $1));
         const bdd term = manager(parser).bdd_manager.Bdd_xor(sum, boolean_of(parser, $3).as_bdd());
+        manager(parser).Charge_reading();
         terms_of(parser, $1).assign(1, term);
         drop_boolean(parser, $3);
         $$ = $1;
@@ -217,6 +231,7 @@ or_terms
       {
         const bdd sum = disjunction(parser, terms_of(parser, $1));
         const bdd term = manager(parser).bdd_manager.Bdd_xnor(sum, boolean_of(parser, $3).as_bdd());
+        manager(parser).Charge_reading();
         terms_of(parser, $1).assign(1, term);
         drop_boolean(parser, $3);
         $$ = $1;
@@ -230,21 +245,34 @@ or_terms
   ;
 
 bool_product
-  : bool_product TOKEN_AND bool_factor
+  : and_factors
       {
-        const bdd product = manager(parser).bdd_manager.Bdd_and(boolean_of(parser, $1).as_bdd(),
-                                                                boolean_of(parser, $3).as_bdd());
-        drop_boolean(parser, $1); drop_boolean(parser, $3);
+        const bdd product = conjunction(parser, terms_of(parser, $1));
+        parser.terms.Drop($1);
         $$ = keep_boolean(parser, product);
       }
-  | bool_product TOKEN_MULT bool_factor
+  ;
+
+/* The factors whose conjunction the product is: "and" and "*" add one. */
+and_factors
+  : and_factors TOKEN_AND bool_factor
       {
-        const bdd product = manager(parser).bdd_manager.Bdd_and(boolean_of(parser, $1).as_bdd(),
-                                                                boolean_of(parser, $3).as_bdd());
-        drop_boolean(parser, $1); drop_boolean(parser, $3);
-        $$ = keep_boolean(parser, product);
+        terms_of(parser, $1).push_back(boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $3);
+        $$ = $1;
+      }
+  | and_factors TOKEN_MULT bool_factor
+      {
+        terms_of(parser, $1).push_back(boolean_of(parser, $3).as_bdd());
+        drop_boolean(parser, $3);
+        $$ = $1;
       }
   | bool_factor
+      {
+        std::vector<bdd> first{boolean_of(parser, $1).as_bdd()};
+        drop_boolean(parser, $1);
+        $$ = parser.terms.Keep(std::move(first));
+      }
   ;
 
 bool_factor

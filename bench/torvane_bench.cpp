@@ -281,6 +281,63 @@ void write_pair_automaton(const fs::path& path, int n) {
   out << "\n;\n";
 }
 
+// Writes a basic-model automaton of n transitions between n / 10 states
+// whose guards are in the style of plant controllers: two to five
+// comparisons of 24 numeric inputs (temperatures, pressures, levels,
+// flows, speeds, torques) with constants up to 2,000, a third of them
+// weighted differences of two inputs, joined by and and or, some negated;
+// most constraints are new, so that the table grows with the transitions.
+void write_controller_automaton(const fs::path& path, int transitions) {
+  static const char* const kinds[] = {"temp", "press", "level", "flow", "speed", "torque"};
+  static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+  const int inputs = 24;
+  auto input = [](uint32_t i) { return kinds[i % 6] + std::to_string(i / 6); };
+  Generator g(8191);
+  auto comparison = [&]() {
+    const uint32_t a = g.below(inputs);
+    std::string form = input(a);
+    if (g.below(3) == 0) {
+      const uint32_t b = (a + 1 + g.below(inputs - 1)) % inputs;
+      form = std::to_string(1 + g.below(4)) + " * " + form + " - " +
+             std::to_string(1 + g.below(3)) + " * " + input(b);
+    }
+    return form + " " + ops[g.below(6)] + " " + std::to_string(g.below(2001));
+  };
+  const int states = transitions / 10;
+  std::ofstream out(path);
+  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
+  for (uint32_t i = 0; i < inputs; ++i) out << input(i) << ": int,\n";
+  out << "enable: bool\n;\n\nSensor:\n;\n\nOutput:\ngo: bool\n;\n\nLocal:\n;\n\nVariable:\n;\n\n"
+         "Run:\n;\n\nFunction:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n\"go\"\n;\n\nStar:\n";
+  for (int s = 0; s < states; ++s)
+    out << "NS: \"S" << s << "\" " << (s % 100) * 20 << " " << (s / 100) * 20 << " : -1 : "
+        << (s < states - 1 ? ",\n" : "\n");
+  out << ";\n\nTransition:\nFrom: -1 To: 0 By: : 1 1 0 \"\" / ";
+  for (int t = 1; t < transitions; ++t) {
+    std::string guard = comparison();
+    const int more = 1 + static_cast<int>(g.below(4));
+    for (int k = 0; k < more; ++k) {
+      const char* join = g.below(5) < 3 ? " and " : " or ";
+      std::string next = comparison();
+      if (g.below(5) == 0) next = "not (" + next + ")";
+      guard = (g.below(5) < 2 ? "(" + guard + ")" : guard) + join + next;
+    }
+    const uint32_t from = g.below(static_cast<uint32_t>(states));
+    const uint32_t to = g.below(static_cast<uint32_t>(states));
+    out << ",\nFrom: " << from << " To: " << to << " By: : 5 5 0 \"" << guard << "\" / "
+        << (t % 2 ? "0" : "");
+  }
+  out << "\n;\n";
+}
+
+// One guard "x0 < 0 and x0 < 1 and ... and x0 < n - 1".
+void write_and_chain_automaton(const fs::path& path, int comparisons) {
+  std::ofstream out(path);
+  out << scale_head(1) << "From: 0 To: 0 By: : 5 5 0 \"";
+  for (int i = 0; i < comparisons; ++i) out << (i ? " and " : "") << "x0 < " << i;
+  out << "\" / \n;\n";
+}
+
 // Guards over one input, or over pairs of inputs, whose disjoint covers
 // grow fastest with their size: the guard and its inputs x0 .. x<n-1>.
 struct shape_guard {
@@ -352,8 +409,10 @@ std::string disjoint_cubes_text(const shape_guard& shape) {
   }
 }
 
-// The peak resident size of the last run of time_torvane, in kilobytes.
+// The peak resident size of the last run of time_torvane, in kilobytes,
+// and its processor time (user and system), in seconds.
 long last_peak_kilobytes = 0;
+double last_processor_seconds = 0;
 // The address-space limit of the runs of time_torvane, in bytes (ulimit -v
 // counts kilobytes); none by default.
 rlim_t address_limit = RLIM_INFINITY;
@@ -396,6 +455,8 @@ double time_torvane(const std::string& torvane, const fs::path& folder,
   setrlimit(RLIMIT_AS, &own);
   if (spawned == 0) wait4(pid, &status, 0, &usage);
   last_peak_kilobytes = usage.ru_maxrss;
+  last_processor_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   const auto stop = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (refused && WIFEXITED(status)) *refused = WEXITSTATUS(status) == 1;
@@ -427,11 +488,14 @@ struct timed_size {
   int n = 0;
   int constraints = 0;
   std::vector<double> seconds;
+  std::vector<double> processor_seconds;
   long peak_kilobytes = 0;  // the largest of its runs
   bool may_refuse = false;  // a refused guard is no failure
   bool refused = false;     // its last run refused a guard
-  double median() const {
-    std::vector<double> sorted = seconds;
+  double median() const { return median_of(seconds); }
+  double processor_median() const { return median_of(processor_seconds); }
+  static double median_of(const std::vector<double>& values) {
+    std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     const size_t k = sorted.size();
     return k % 2 ? sorted[k / 2] : (sorted[k / 2 - 1] + sorted[k / 2]) / 2;
@@ -447,6 +511,7 @@ bool time_series(const std::string& torvane, std::vector<timed_size>& sizes, int
                                          size.may_refuse ? &size.refused : nullptr);
       if (seconds < 0) return false;
       size.seconds.push_back(seconds);
+      size.processor_seconds.push_back(last_processor_seconds);
       size.peak_kilobytes = std::max(size.peak_kilobytes, last_peak_kilobytes);
     }
   return true;
@@ -502,6 +567,37 @@ bool limit_row(const std::string& torvane, const fs::path& folder, int runs, boo
                       limited[1].median() / limited[0].median(), 5, false);
 }
 
+// The rows of guards whose cost once followed the manager rather than the
+// guard, in processor time: 8,000 and 32,000 transitions of controller
+// guards (the growth at most 5, linear work grows 4 times), and the
+// and-chain of 50,000 comparisons of one input, written or refused below
+// 8 s. False when a bound is broken.
+bool guard_cost_rows(const std::string& torvane, const fs::path& folder, int runs,
+                     bool& failed) {
+  std::vector<timed_size> controllers;
+  for (int n : {8000, 32000})
+    controllers.push_back(prepared_size(folder, "controllers", n, write_controller_automaton));
+  failed = !time_series(torvane, controllers, runs);
+  std::vector<timed_size> chain = {prepared_size(folder, "and_chain", 50000,
+                                                 write_and_chain_automaton)};
+  chain[0].may_refuse = true;
+  if (!failed) failed = !time_series(torvane, chain, runs);
+  if (failed) return false;
+  std::printf("\n%-34s %12s %10s %14s\n", "controller guards, transitions", "constraints",
+              "cpu s", "peak memory MB");
+  for (const timed_size& size : controllers)
+    std::printf("%-34d %12d %10.3f %14.1f\n", size.n, size.constraints, size.processor_median(),
+                size.peak_kilobytes / 1024.0);
+  bool holds = check_growth("from 8,000 to 32,000 controller transitions (processor time)",
+                            controllers[1].processor_median() / controllers[0].processor_median(),
+                            5, false);
+  const double seconds = chain[0].processor_median();
+  const bool chain_holds = seconds < 8;
+  std::printf("and-chain of 50,000 comparisons: %.3f cpu s, %s (bound: below 8 s) %s\n", seconds,
+              chain[0].refused ? "refused" : "written", chain_holds ? "ok" : "BROKEN");
+  return holds && chain_holds;
+}
+
 // The series of guards over one or two inputs; false when a row breaks its
 // bound.
 bool shapes_series(const std::string& torvane, const fs::path& folder, int runs, bool& failed) {
@@ -548,6 +644,16 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     bool failed = false;
     const bool holds = shapes_series(torvane, pattern, runs, failed);
+    fs::remove_all(pattern);
+    return failed || !holds ? 1 : 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--guard-cost") {
+    const std::string torvane = argc > 2 && argv[2][0] ? argv[2] : TORVANE_PATH;
+    const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 3;
+    char pattern[] = "/tmp/torvane_bench_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    bool failed = false;
+    const bool holds = guard_cost_rows(torvane, pattern, runs, failed);
     fs::remove_all(pattern);
     return failed || !holds ? 1 : 0;
   }
@@ -690,6 +796,8 @@ int main(int argc, char** argv) {
   }
   if (!failed && largest >= 100000)
     broken |= !shapes_series(torvane, folder, std::min(runs, 3), failed);
+  if (!failed && largest >= 100000)
+    broken |= !guard_cost_rows(torvane, folder, std::min(runs, 3), failed);
   if (!failed) broken |= !limit_row(torvane, folder, runs, failed);
   fs::remove_all(folder);
   return failed || broken ? 1 : 0;
