@@ -15,6 +15,7 @@
 
 #include "Bddexpression.h"
 #include "list_long.h"
+#include "thread_object.h"
 
 // ---------------------------------------------------------------------------
 // Closures
@@ -163,10 +164,7 @@ static bool Explore(Bddexpressionwood& w, Reach& r, int32_t start, bool down) {
   return true;
 }
 
-static Reach& Scratch(const Bddexpressionwood*) {
-  static thread_local Reach r;
-  return r;
-}
+static Reach& Scratch(const Bddexpressionwood*) { return Thread_object<Reach>(); }
 
 // ---------------------------------------------------------------------------
 // Critical paths

@@ -12,6 +12,7 @@
 #include <streambuf>
 
 #include "Stringpp.h"
+#include "thread_object.h"
 
 namespace statement_gather {
 
@@ -42,7 +43,7 @@ struct gathered {
 // out.
 template <class Emit>
 void Emit_gathered(std::ostream& out, Emit emit) {
-  static thread_local statement_gather::gathered g;
+  statement_gather::gathered& g = Thread_object<statement_gather::gathered>();
   g.buffer.text.clear();
   g.stream.clear();
   emit(g.stream);

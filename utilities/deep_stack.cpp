@@ -17,6 +17,8 @@
 #include <iostream>
 #include <vector>
 
+#include "thread_object.h"
+
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -67,14 +69,14 @@ std::size_t Page_bytes() {
   return page;
 }
 
-// The spare stack of the thread, unmapped when the thread ends.
+// The spare stack of the thread (its Thread_object), unmapped when the
+// thread ends.
 struct Spare {
   Segment kept;
   ~Spare() {
     if (kept.base) munmap(kept.base, kept.bytes);
   }
 };
-thread_local Spare spare;
 
 // A fresh stack: the spare one, else one newly mapped, smaller when the
 // address space has no room for the usual size; std::bad_alloc when none
@@ -83,6 +85,7 @@ thread_local std::int64_t stacks_before_refusal = 0;  // see Refuse_fresh_stack
 
 Segment Take_segment() {
   if (stacks_before_refusal > 0 && --stacks_before_refusal == 0) throw std::bad_alloc();
+  Spare& spare = Thread_object<Spare>();
   if (spare.kept.base) {
     Segment s = spare.kept;
     spare.kept = Segment();
@@ -104,6 +107,7 @@ Segment Take_segment() {
 }
 
 void Give_back(const Segment& s) {
+  Spare& spare = Thread_object<Spare>();  // made when s was taken
   if (!spare.kept.base) {
     spare.kept = s;
     return;
