@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "generated_allocation.h"
+#include "out_of_memory.h"
 #include "parse_exp_ldd.h"
 #include "parse_exp_ldd.tab.h"
 

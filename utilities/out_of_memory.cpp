@@ -1,6 +1,6 @@
-// generated_allocation.cpp: the allocations of the generated scanners and
-// parsers, which run out as operator new does.
-#include "generated_allocation.h"
+// out_of_memory.cpp: allocations and calls of the C library that run out of
+// memory as operator new does.
+#include "out_of_memory.h"
 
 #include <cstdlib>
 #include <new>
@@ -34,3 +34,8 @@ void* Reallocate_or_run_out(void* p, std::size_t bytes) {
 }
 
 void Free_allocated(void* p) { std::free(p); }
+
+void Run_out_of_memory() {
+  Run_out();
+  throw std::bad_alloc();
+}

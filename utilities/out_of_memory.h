@@ -1,5 +1,5 @@
-// generated_allocation.h: the allocations of the generated scanners and
-// parsers.
+// out_of_memory.h: memory that runs out where operator new is not the one
+// that finds it.
 //
 // A flex scanner or a bison parser takes its buffers and stacks with
 // malloc and, when that fails, ends the program in its own way (flex with
@@ -8,8 +8,8 @@
 // one of operator new does: the program's new handler is called (ours end
 // the run with their out-of-memory message, status 1 and no new file left)
 // and, where none is set, std::bad_alloc is thrown.
-#ifndef GENERATED_ALLOCATION_H
-#define GENERATED_ALLOCATION_H
+#ifndef OUT_OF_MEMORY_H
+#define OUT_OF_MEMORY_H
 
 #include <cstddef>
 
@@ -22,5 +22,11 @@ void* Reallocate_or_run_out(void* p, std::size_t bytes);
 
 // free(p).
 void Free_allocated(void* p);
+
+// What operator new does when the memory is not there, for a call of the
+// C library that failed for want of it (errno ENOMEM, as when a stream's
+// open cannot have its buffer): the program's new handler, which ends the
+// run; std::bad_alloc where none is set or it returns.
+[[noreturn]] void Run_out_of_memory();
 
 #endif
