@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "out_of_memory.h"
 #include "parse_exp_ldd.h"
 #include "parse_exp_ldd.tab.h"
 
@@ -81,8 +82,9 @@ void class_exp_ldd_parser::clear_values() {
 
 void* class_exp_ldd_parser::allocate_stack(std::size_t bytes) {
   stack_blocks_.reserve(stack_blocks_.size() + 1);
-  void* block = std::malloc(bytes);
-  if (block) stack_blocks_.emplace_back(block);
+  // a stack that cannot grow for want of memory ends as operator new does
+  void* block = Allocate_or_run_out(bytes);
+  stack_blocks_.emplace_back(block);
   return block;
 }
 

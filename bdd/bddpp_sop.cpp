@@ -9,6 +9,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
 #include "bddpp_work.h"
+#include "thread_object.h"
 
 #include <algorithm>
 #include <climits>
@@ -2008,9 +2009,10 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
 
 namespace {
 
-// The storage of the expansion tree nodes: blocks of nodes and a list of
-// the freed ones. The blocks are kept for the next tree, filled again from
-// the first once the last node is freed.
+// The storage of the expansion tree nodes, one per thread (its
+// Thread_object): blocks of nodes and a list of the freed ones. The blocks
+// are kept for the next tree, filled again from the first once the last
+// node is freed.
 struct tdd_storage {
     static constexpr size_t kNodesPerBlock = 4096;
     union slot {
@@ -2056,21 +2058,19 @@ struct tdd_storage {
         }
     }
 };
-thread_local tdd_storage tdd_nodes;
-
 }  // namespace
 
 void* Tdd::operator new(size_t size)
 {
     if (size != sizeof(Tdd)) return ::operator new(size);
-    return tdd_nodes.Take();
+    return Thread_object<tdd_storage>().Take();
 }
 
 void Tdd::operator delete(void* p, size_t size) noexcept
 {
     if (!p) return;
     if (size != sizeof(Tdd)) ::operator delete(p);
-    else tdd_nodes.Give_back(p);
+    else Thread_object<tdd_storage>().Give_back(p);
 }
 
 

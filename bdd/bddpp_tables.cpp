@@ -3,6 +3,7 @@
 #include "bddpp_tables.h"
 #include "bddpp_testing.h"
 
+#include "file_sink.h"
 #include "heap_pages.h"
 
 #include <algorithm>
@@ -185,6 +186,8 @@ void bdd_free_zeroed(void* p, size_t bytes) {
   // the program's own handler, when it set one, ends the run its way
   if (std::new_handler handler = std::get_new_handler()) handler();
   static const char message[] = "bddpp: out of memory, run stopped!\n";
+  // _exit runs no exit handler: the new files being written go here
+  remove_file_sink_temporaries();
   const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   static_cast<void>(written);
   _exit(1);

@@ -24,6 +24,10 @@ void exp_bdderror(class_exp_bdd_parser& parser, const char* message);
 %code {
 #include <iostream>
 #include "parse_exp_bdd.h"
+#include "out_of_memory.h"
+/* the parser's stacks grow as memory that runs out ends the run */
+#define YYMALLOC Allocate_or_run_out
+#define YYFREE Free_allocated
 
 namespace {
 

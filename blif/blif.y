@@ -23,6 +23,10 @@ void bliferror(class_blif_parser& reader, const char* message);
 %code {
 #include <iostream>
 #include "parse_blif.h"
+#include "out_of_memory.h"
+/* the parser's stacks grow as memory that runs out ends the run */
+#define YYMALLOC Allocate_or_run_out
+#define YYFREE Free_allocated
 
 namespace {
 

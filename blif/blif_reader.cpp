@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -164,12 +165,16 @@ const char* const latch_message =
 const char* const row_message =
     "PARSING ERROR: a cover row holds something else than the values 0, 1 and - !";
 
-// The whole file at path; empty when it cannot be read.
-String file_text(const char* path) {
+// The whole file at path; *error is the system's error number when it
+// cannot be opened or read (0 when it was read whole).
+String file_text(const char* path, int* error) {
     String text;
+    *error = 0;
     const int fd = ::open(path, O_RDONLY);
-    if (fd < 0)
+    if (fd < 0) {
+        *error = errno;
         return text;
+    }
     struct stat info;
     if (::fstat(fd, &info) == 0 && info.st_size > 0)
         text.reserve(static_cast<size_t>(info.st_size));
@@ -178,6 +183,8 @@ String file_text(const char* path) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            *error = errno;
         if (n <= 0)
             break;
         text.append(chunk, static_cast<size_t>(n));
@@ -310,8 +317,16 @@ String class_blif_parser::fresh_name(const String& base) {
 int class_blif_parser::preparse(const char* path) {
     // The names of the netlist are views into its text, kept to the end of
     // the read.
-    texts_.push_back(file_text(path));
+    int error = 0;
+    texts_.push_back(file_text(path, &error));
     const String& text = texts_.back();
+    if (error != 0) {
+        // the file went, or its mode changed, since the scanner opened it
+        fl_log_Salert(String("PARSING ERROR: cannot read file ") + path + ": " +
+                      std::strerror(error) + " !");
+        status = 0;
+        return 1;
+    }
     signals_.reserve(text.size() / 32);
     // a name of a netlist takes some ten to twelve bytes of its text: the
     // list of names met is made once instead of being grown and copied

@@ -153,7 +153,8 @@ public:
     // The pre-scan of the file at path. Sets status to 1 and creates the
     // declarations and the initial values when the names are consistent;
     // otherwise shows one alert per offending name (one alert for the first
-    // word outside the subset) and sets status to 0.
+    // word outside the subset, one naming the file and the system's reason
+    // when it cannot be read) and sets status to 0.
     // Returns 1.
     int preparse(const char* path);
 

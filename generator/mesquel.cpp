@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "file_sink.h"
 #include "formspp.h"
 #include "heap_pages.h"
+#include "out_of_memory.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
 #include "process_outputs.h"
@@ -336,6 +338,8 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
   const String blif_file = B + ".blif";
   const String log_file = B + ".log";
   std::fstream blif(blif_file, std::ios::in);
+  // the stream's C library file could not be had: no missing file
+  if (!blif.is_open() && errno == ENOMEM) Run_out_of_memory();
   file_sink log;
   const bool log_opened = log.open(log_file);
   // a folder opens as a file that nothing can be read from

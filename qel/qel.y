@@ -25,6 +25,10 @@ void qelerror(class_qel_parser& reader, const char* message);
 #include <cstdlib>
 #include <iostream>
 #include "parse_qel.h"
+#include "out_of_memory.h"
+/* the parser's stacks grow as memory that runs out ends the run */
+#define YYMALLOC Allocate_or_run_out
+#define YYFREE Free_allocated
 
 namespace {
 

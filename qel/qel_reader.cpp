@@ -1,11 +1,13 @@
 // The qel reader: the read of one file, the reader object, the link between
 // scanner and parser, and the trace lines.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "lex.qel.h"
 #include "file_sink.h"
+#include "out_of_memory.h"
 #include "parse_qel.h"
 #include "qel_file_out.h"
 #include "qel_parser.hh"
@@ -101,8 +103,12 @@ qel_tpen_fichier* parse(const String& path) {
     std::cout << "reading " << path << std::endl;
     std::ifstream input;
     std::error_code ignored;
-    if (!std::filesystem::is_directory(path, ignored))
+    if (!std::filesystem::is_directory(path, ignored)) {
         input.open(path, std::ios::in | std::ios::binary);
+        // the stream's C library file could not be had: no missing file
+        if (!input.is_open() && errno == ENOMEM)
+            Run_out_of_memory();
+    }
     // the trace is part of the read: a log that cannot be written whole
     // fails the read, named once the read ends
     const String log_path = path + ".log";

@@ -18,6 +18,8 @@
 #include <iostream>
 #include <vector>
 
+#include "thread_object.h"
+
 #if defined(DEEP_STACK_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -68,14 +70,14 @@ std::size_t Page_bytes() {
   return page;
 }
 
-// The spare stack of the thread, unmapped when the thread ends.
+// The spare stack of the thread (its Thread_object), unmapped when the
+// thread ends.
 struct Spare {
   Segment kept;
   ~Spare() {
     if (kept.base) munmap(kept.base, kept.bytes);
   }
 };
-thread_local Spare spare;
 
 // A fresh stack: the spare one, else one newly mapped, smaller when the
 // address space has no room for the usual size; std::bad_alloc when none
@@ -88,6 +90,7 @@ Segment Take_segment() {
 #ifdef WITH_TEST_SWITCHES
   if (stacks_before_refusal > 0 && --stacks_before_refusal == 0) throw std::bad_alloc();
 #endif
+  Spare& spare = Thread_object<Spare>();
   if (spare.kept.base) {
     Segment s = spare.kept;
     spare.kept = Segment();
@@ -109,6 +112,7 @@ Segment Take_segment() {
 }
 
 void Give_back(const Segment& s) {
+  Spare& spare = Thread_object<Spare>();  // made when s was taken
   if (!spare.kept.base) {
     spare.kept = s;
     return;

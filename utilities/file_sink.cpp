@@ -334,6 +334,14 @@ void remove_temporaries_on_signals() {
   }
 }
 
+void remove_temporaries_on_exit() {
+  // once for the process, whoever asks: a handler registered twice would
+  // run twice
+  static std::atomic<bool> registered{false};
+  if (registered.exchange(true)) return;
+  std::atexit(remove_file_sink_temporaries);
+}
+
 file_sink_buffer::file_sink_buffer() : buffer_(new char[buffer_size]) {
   setp(buffer_.get(), buffer_.get() + buffer_size);
 }

@@ -10,9 +10,9 @@
 // target that can be named can be written.
 //
 // The new files that exist at a time are listed in static storage, so that
-// a signal handler or the end of a run out of memory can remove them
-// (remove_file_sink_temporaries); remove_temporaries_on_signals installs
-// the handlers that do it.
+// a signal handler, an exit handler or the end of a run out of memory can
+// remove them (remove_file_sink_temporaries); remove_temporaries_on_signals
+// and remove_temporaries_on_exit install the handlers that do it.
 //
 // A link standing at the target's name is followed: the file it names is
 // replaced, beside that file (or, where a caller asks, the link itself is
@@ -155,6 +155,14 @@ bool commit_together(const std::vector<file_sink*>& sinks, std::size_t* failed =
 // signal handler, on any thread but one that is committing: it asks for no
 // memory and calls unlink and poll only.
 void remove_file_sink_temporaries();
+
+// Has every end of the process through exit() (a return from main, a
+// library's exit after its message, a scanner's fatal error) remove the
+// new files of every file_sink first, as remove_file_sink_temporaries
+// does. Registered once, at start: registering asks for no memory then.
+// The ends that run no exit handler (_exit, a signal) remove them
+// themselves.
+void remove_temporaries_on_exit();
 
 // Has SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink
 // (remove_file_sink_temporaries), then end the process as the signal does

@@ -33,7 +33,11 @@ void prepare_process_outputs() {
     }
   }
   remove_temporaries_on_signals();
+  remove_temporaries_on_exit();
   signal(SIGXFSZ, SIG_IGN);
+  // a reader that went away is a failed write, reported and cleaned up
+  // after as any other
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool standard_streams_written(const char* program) {

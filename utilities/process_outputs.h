@@ -12,8 +12,11 @@
 //   status 1;
 // - SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink and
 //   end the process with the signal's status (remove_temporaries_on_signals);
-// - SIGXFSZ is ignored: a write past the file size limit fails (EFBIG) as
-//   any write does, instead of killing the process part-way.
+// - every end through exit() removes them as well
+//   (remove_temporaries_on_exit);
+// - SIGXFSZ and SIGPIPE are ignored: a write past the file size limit or
+//   to a pipe whose reader went away fails (EFBIG, EPIPE) as any write
+//   does, instead of killing the process part-way.
 void prepare_process_outputs();
 
 // Flushes the standard output and error streams (std::cout, std::cerr and

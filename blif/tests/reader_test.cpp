@@ -2,6 +2,9 @@
 // netlists it refuses and why, the trace lines and syntax errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "blif_test_util.h"
@@ -308,6 +311,43 @@ TEST(BlifReader, ANewReadStartsInNewlineModeZero) {
     testing::internal::GetCapturedStderr();
     EXPECT_NE(first.result, 0);
     EXPECT_EQ(second.result, 0);
+}
+
+// The netlist is read twice, by the scanner's stream (opened first) and by
+// the pre-scan: when the file went, or became something else, in between,
+// the message names it with the system's reason, and no automaton comes out.
+TEST(BlifReader, NetlistGoneBeforeThePreScanNamesTheReason) {
+    struct row {
+        const char* change;
+        const char* reason;
+    };
+    for (const row& r : std::vector<row>{{"removed", "No such file or directory"},
+                                         {"replaced by a folder", "Is a directory"}}) {
+        const std::string path = blif_test::temp_path("gone.blif");
+        std::ofstream(path) << ".model m\n.inputs a\n.outputs x\n.names a x\n1 1\n.end\n";
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        std::remove(path.c_str());
+        if (std::string(r.change) != "removed") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        std::ostringstream log, trace;
+        blifFlexLexer scanner(&in, &log);
+        class_blif_parser reader;
+        reader.scanner = &scanner;
+        testing::internal::CaptureStderr();
+        reader.preparse(path.c_str());
+        scanner.yyrestart(&in);
+        const int result = reader.parse(trace, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        rmdir(path.c_str());
+        EXPECT_EQ(result, 3) << r.change;
+        EXPECT_FALSE(reader.automaton) << r.change;
+        delete reader.automaton;
+        EXPECT_NE(err.find("PARSING ERROR: cannot read file " + path + ": " + r.reason + " !\n"),
+                  std::string::npos)
+            << r.change << "\n" << err;
+        EXPECT_EQ(err.find("read different names"), std::string::npos) << r.change << "\n" << err;
+    }
 }
 
 TEST(BlifReader, WordsAfterTheEnd) {
