@@ -120,16 +120,14 @@ int64_t expansion_tree_size(const std::vector<expansion_node>& tree, int32_t roo
   return size[size_t(root)];
 }
 
-// The prime implicants of f (not a constant) as cubes over f's support, in
-// the order the expansion tree gives them: the tree built in the order of
-// the tree of `Tdd`, its one leaves collected as `Tdd::Bdd_implicants_loc`
-// does, then those that imply an earlier one dropped. False when the cover
-// is given up.
-bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& support,
-                  cube_list& primes) {
-  std::vector<expansion_node> tree;
+// The expansion tree of f (not a constant) kept once per function, into
+// `tree`, built in the order of the tree of `Tdd`: its root, a node or a
+// leaf. `consensus_kept` keeps the conjunctions the tree refers to. False
+// when the cover is given up.
+bool build_expansion_dag(bddpp_manager& m, const bdd& f, const support_positions& support,
+                         std::vector<expansion_node>& tree, std::vector<bdd>& consensus_kept,
+                         int32_t& root) {
   std::unordered_map<uint64_t, int32_t> known;
-  std::vector<bdd> consensus_kept;  // the functions the tree refers to
   struct build_frame {
     bdd t, e;
     int32_t node;
@@ -154,7 +152,7 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
     frames.push_back({m.Bdd_then(g), m.Bdd_else(g), id, 0});
     return id;
   };
-  const int32_t root = visit(f);
+  root = visit(f);
   while (!frames.empty() && !bdd_cover_work::Stopped(m)) {
     const size_t top = frames.size() - 1;
     build_frame& frame = frames[top];
@@ -183,101 +181,114 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
         frames.pop_back();
     }
   }
-  if (bdd_cover_work::Stopped(m)) return false;
-  // The walk below charges at least a unit a node of the tree, and makes no
-  // node: a tree larger than the units left is given up before the walk.
-  // The same holds at each point of the walk for the nodes not yet
-  // visited: the walk stops once the units left cannot pay for them.
-  const bool bounded = bdd_cover_work::Bounded(m);
-  const int64_t tree_nodes = bounded ? expansion_tree_size(tree, root, support.index.size()) : 0;
-  if (bounded && tree_nodes > bdd_cover_work::Units_left(m)) {
-    bdd_cover_work::Give_up(m);
-    return false;
-  }
+  return !bdd_cover_work::Stopped(m);
+}
 
-  // The one leaves in the order of the tree's walk, each with the cube of
-  // its path: the first implicant that implies it is replaced by it, or
-  // it is appended.
-  const size_t width = support.width;
-  cube_list found(width);
-  std::vector<uint64_t> care(width, 0), value(width, 0);
-  int64_t scanned = 0;
-  // The first implicant that implies a cube is the first that holds each
-  // of its literals: for each literal (2 * position + value), the set of
-  // the implicants that hold it, as bits by place in `found`, so that a
-  // leaf tests 64 implicants a word. The sets are given up for the scan
-  // past kLargestLiteralSets words.
-  constexpr size_t kLargestLiteralSets = size_t(1) << 22;
-  const size_t support_size = support.index.size();
-  std::vector<std::vector<uint64_t>> holding(2 * support_size);
-  bool sets_kept = true;
-  std::vector<size_t> literals;
-  auto literals_of = [&](const uint64_t* c, const uint64_t* v, std::vector<size_t>& out) {
-    out.clear();
-    for (size_t w = 0; w < width; ++w)
-      for (uint64_t bits = c[w]; bits; bits &= bits - 1) {
-        const size_t p = w * 64 + size_t(__builtin_ctzll(bits));
-        out.push_back(2 * p + ((v[w] >> (p % 64)) & 1));
-      }
-  };
-  std::vector<size_t> dropped_literals;
-  // the implicants in each set: the test of a word takes the literals
-  // held by the fewest first, and most words end after one or two of them
-  std::vector<uint32_t> held(2 * support_size, 0);
-  auto fewest_held_first = [&](size_t a, size_t b) { return held[a] < held[b]; };
-  auto leaf = [&]() {
-    const size_t count = found.Size();
+// The implicants found at the one leaves of the expansion tree, in the
+// order of the tree's walk, each the cube of its leaf's path: the first
+// implicant that implies a leaf's cube is replaced by it, or the cube is
+// appended.
+//
+// The first implicant that implies a cube is the first that holds each of
+// its literals: for each literal (2 * position + value), the set of the
+// implicants that hold it, as bits by place, so that a leaf tests 64
+// implicants a word. The sets are given up for the scan past
+// kLargestLiteralSets words.
+class leaf_implicants {
+public:
+  leaf_implicants(size_t width, size_t support_size)
+      : width_(width), support_size_(support_size), found_(width), holding_(2 * support_size),
+        held_(2 * support_size, 0) {}
+  const cube_list& Found() const { return found_; }
+  // The implicants scanned since the last reset, charged a unit for 128.
+  int64_t Scanned() const { return scanned_; }
+  void Reset_scanned() { scanned_ = 0; }
+  void Add(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) {
+    const size_t count = found_.Size();
     size_t k = count;
-    if (sets_kept) {
-      literals_of(care.data(), value.data(), literals);
+    if (sets_kept_) {
+      Literals_of(care.data(), value.data(), literals_);
       const size_t words = (count + 63) / 64;
-      if (words >= 8) std::sort(literals.begin(), literals.end(), fewest_held_first);
+      // the test of a word takes the literals held by the fewest first,
+      // and most words end after one or two of them
+      if (words >= 8)
+        std::sort(literals_.begin(), literals_.end(),
+                  [this](size_t a, size_t b) { return held_[a] < held_[b]; });
       for (size_t w = 0; w < words && k == count; ++w) {
         uint64_t in =
             w + 1 < words || count % 64 == 0 ? ~uint64_t(0) : (uint64_t(1) << (count % 64)) - 1;
-        for (size_t l = 0; l < literals.size() && in; ++l) {
-          const std::vector<uint64_t>& set = holding[literals[l]];
+        for (size_t l = 0; l < literals_.size() && in; ++l) {
+          const std::vector<uint64_t>& set = holding_[literals_[l]];
           in &= w < set.size() ? set[w] : 0;
         }
         if (in) k = w * 64 + size_t(__builtin_ctzll(in));
       }
     } else {
       for (k = 0; k < count; ++k)
-        if (cube_implies_cube(found.Care(k), found.Value(k), care.data(), value.data(), width))
+        if (cube_implies_cube(found_.Care(k), found_.Value(k), care.data(), value.data(), width_))
           break;
     }
     if (k < count) {
-      scanned += int64_t(k) + 1;
-      if (sets_kept) {
+      scanned_ += int64_t(k) + 1;
+      if (sets_kept_) {
         // the implicant's literals that the cube lacks leave its sets
-        literals_of(found.Care(k), found.Value(k), dropped_literals);
-        for (const size_t l : dropped_literals) {
-          holding[l][k / 64] &= ~(uint64_t(1) << (k % 64));
-          --held[l];
+        Literals_of(found_.Care(k), found_.Value(k), dropped_literals_);
+        for (const size_t l : dropped_literals_) {
+          holding_[l][k / 64] &= ~(uint64_t(1) << (k % 64));
+          --held_[l];
         }
-        for (const size_t l : literals) {
-          holding[l][k / 64] |= uint64_t(1) << (k % 64);
-          ++held[l];
+        for (const size_t l : literals_) {
+          holding_[l][k / 64] |= uint64_t(1) << (k % 64);
+          ++held_[l];
         }
       }
-      found.Set(k, care.data(), value.data());
+      found_.Set(k, care.data(), value.data());
       return;
     }
-    scanned += int64_t(count);
-    if (sets_kept && 2 * support_size * (count / 64 + 1) > kLargestLiteralSets) {
-      sets_kept = false;
-      holding.clear();
-      holding.shrink_to_fit();
+    scanned_ += int64_t(count);
+    if (sets_kept_ && 2 * support_size_ * (count / 64 + 1) > kLargestLiteralSets) {
+      sets_kept_ = false;
+      holding_.clear();
+      holding_.shrink_to_fit();
     }
-    if (sets_kept)
-      for (const size_t l : literals) {
-        std::vector<uint64_t>& set = holding[l];
+    if (sets_kept_)
+      for (const size_t l : literals_) {
+        std::vector<uint64_t>& set = holding_[l];
         if (set.size() <= count / 64) set.resize(count / 64 + 1, 0);
         set[count / 64] |= uint64_t(1) << (count % 64);
-        ++held[l];
+        ++held_[l];
       }
-    found.Add(care.data(), value.data());
-  };
+    found_.Add(care.data(), value.data());
+  }
+
+private:
+  static constexpr size_t kLargestLiteralSets = size_t(1) << 22;
+  void Literals_of(const uint64_t* c, const uint64_t* v, std::vector<size_t>& out) const {
+    out.clear();
+    for (size_t w = 0; w < width_; ++w)
+      for (uint64_t bits = c[w]; bits; bits &= bits - 1) {
+        const size_t p = w * 64 + size_t(__builtin_ctzll(bits));
+        out.push_back(2 * p + ((v[w] >> (p % 64)) & 1));
+      }
+  }
+  size_t width_;
+  size_t support_size_;
+  cube_list found_;
+  int64_t scanned_ = 0;
+  std::vector<std::vector<uint64_t>> holding_;  // by literal, the implicants holding it
+  std::vector<uint32_t> held_;                  // by literal, how many
+  bool sets_kept_ = true;
+  std::vector<size_t> literals_, dropped_literals_;
+};
+
+// Walks the expansion tree from `root`, handing each one leaf, with the
+// cube of its path, to `found`: false when the cover is given up on the
+// way. The walk charges at least a unit a node of the tree, and makes no
+// node: a bounded walk stops once the units left cannot pay for the nodes
+// of the tree's `tree_nodes` not yet visited.
+bool collect_leaves(bddpp_manager& m, const std::vector<expansion_node>& tree, int32_t root,
+                    size_t width, bool bounded, int64_t tree_nodes, leaf_implicants& found) {
+  std::vector<uint64_t> care(width, 0), value(width, 0);
   struct walk_frame {
     int32_t node;
     int stage;
@@ -285,7 +296,7 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
   std::vector<walk_frame> walk;
   auto descend = [&](int32_t child) {
     if (child == kOneLeaf)
-      leaf();
+      found.Add(care, value);
     else if (child >= 0)
       walk.push_back({child, 0});
   };
@@ -299,8 +310,8 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
     const int stage = frame.stage++;
     if (stage == 0) {
       if ((++visits & 1023) == 0) {
-        if (!bdd_cover_work::Charge(m, 1024 + scanned / 128)) return false;
-        scanned = 0;
+        if (!bdd_cover_work::Charge(m, 1024 + found.Scanned() / 128)) return false;
+        found.Reset_scanned();
         if (bounded && tree_nodes - visits > bdd_cover_work::Units_left(m)) {
           bdd_cover_work::Give_up(m);
           return false;
@@ -319,9 +330,13 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
       walk.pop_back();
     }
   }
-  if (!bdd_cover_work::Charge(m, int64_t(visits & 1023) + scanned / 128)) return false;
+  return bdd_cover_work::Charge(m, int64_t(visits & 1023) + found.Scanned() / 128);
+}
 
-  // Every later implicant that implies an earlier one is dropped.
+// The implicants of `found` but each later one that implies an earlier
+// one, into `primes`: false when the cover is given up.
+bool drop_implying_earlier(bddpp_manager& m, const cube_list& found, cube_list& primes) {
+  const size_t width = found.Width();
   const size_t count = found.Size();
   std::vector<char> dropped(count, 0);
   int64_t tests = 0;
@@ -341,6 +356,30 @@ bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& suppo
   for (size_t k = 0; k < count; ++k)
     if (!dropped[k]) primes.Add(found.Care(k), found.Value(k));
   return true;
+}
+
+// The prime implicants of f (not a constant) as cubes over f's support, in
+// the order the expansion tree gives them: the tree built in the order of
+// the tree of `Tdd`, its one leaves collected as `Tdd::Bdd_implicants_loc`
+// does, then those that imply an earlier one dropped. False when the cover
+// is given up.
+bool cover_primes(bddpp_manager& m, const bdd& f, const support_positions& support,
+                  cube_list& primes) {
+  std::vector<expansion_node> tree;
+  std::vector<bdd> consensus_kept;  // the functions the tree refers to
+  int32_t root = kZeroLeaf;
+  if (!build_expansion_dag(m, f, support, tree, consensus_kept, root)) return false;
+  // The walk of the tree charges at least a unit a node: a tree larger
+  // than the units left is given up before the walk.
+  const bool bounded = bdd_cover_work::Bounded(m);
+  const int64_t tree_nodes = bounded ? expansion_tree_size(tree, root, support.index.size()) : 0;
+  if (bounded && tree_nodes > bdd_cover_work::Units_left(m)) {
+    bdd_cover_work::Give_up(m);
+    return false;
+  }
+  leaf_implicants found(support.width, support.index.size());
+  if (!collect_leaves(m, tree, root, support.width, bounded, tree_nodes, found)) return false;
+  return drop_implying_earlier(m, found.Found(), primes);
 }
 
 // Whether prime k lies inside the OR of the other primes, which is when
