@@ -8,8 +8,9 @@
 #include <exception>
 
 void bdd_cover_state::Count_work(int32_t next_global_id, int64_t steps) {
-  work_done +=
-      std::max<int64_t>(0, counted_steps - steps_left) + (int64_t(next_global_id) - counted_ids);
+  work_done = saturating::add(
+      work_done, saturating::add(std::max<int64_t>(0, saturating::sub(counted_steps, steps_left)),
+                                 int64_t(next_global_id) - counted_ids));
   steps_left = steps;
   counted_steps = steps;
   counted_ids = next_global_id;
@@ -26,9 +27,10 @@ bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share) {
   if (f.node() == m.constant_node) return false;
   Disjoint_cover_size size;
   if (!Measure_disjoint_cover(m, f, kDisjointCoverMeasureWork, size)) return false;
-  const uint64_t limit = uint64_t(share);
-  if (size.cubes > (uint64_t(1) << 31) || size.literals > limit) return size.cubes > 0;
-  return size.literals + size.cubes * size.cubes > limit;
+  // the sizes saturate at 2^60
+  const int64_t cubes = int64_t(size.cubes), literals = int64_t(size.literals);
+  if (literals > share) return cubes > 0;
+  return saturating::add(literals, saturating::mul(cubes, cubes)) > share;
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ bdd_cover_scope::~bdd_cover_scope() {
   m.cover_under_way = nullptr;
   if (state.bound > 0) {
     state.Count_work(m.next_global_id, state.steps_left);
-    m.cover_work_done += state.work_done;
+    m.cover_work_done = saturating::add(m.cover_work_done, state.work_done);
   }
   if (std::uncaught_exceptions() > exceptions_at_start) {
     m.cover_given_up = given_up_before;

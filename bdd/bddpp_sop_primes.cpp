@@ -17,7 +17,7 @@ bool is_tautology(std::vector<uint64_t> cover, size_t width, int64_t& budget) {
     return Continue_deeper([&] { return is_tautology(std::move(cover), width, budget); });
   const size_t stride = 2 * width;
   const size_t count = cover.size() / stride;
-  budget -= int64_t(count) + 1;
+  budget = saturating::sub(budget, int64_t(count) + 1);
   if (budget < 0) return false;
   if (count == 0) return false;
   std::vector<uint64_t> pos(width, 0), neg(width, 0), twice_pos(width, 0), twice_neg(width, 0);
@@ -114,7 +114,7 @@ int64_t expansion_tree_size(const std::vector<expansion_node>& tree, int32_t roo
     for (const int32_t k : by_position[p]) {
       int64_t s = 1;
       for (const int32_t child : tree[size_t(k)].child)
-        if (child >= 0) s = std::min(cap, s + size[size_t(child)]);
+        if (child >= 0) s = std::min(cap, saturating::add(s, size[size_t(child)]));
       size[size_t(k)] = s;
     }
   return size[size_t(root)];
@@ -229,7 +229,7 @@ public:
           break;
     }
     if (k < count) {
-      scanned_ += int64_t(k) + 1;
+      scanned_ = saturating::add(scanned_, int64_t(k) + 1);
       if (sets_kept_) {
         // the implicant's literals that the cube lacks leave its sets
         Literals_of(found_.Care(k), found_.Value(k), dropped_literals_);
@@ -245,7 +245,7 @@ public:
       found_.Set(k, care.data(), value.data());
       return;
     }
-    scanned_ += int64_t(count);
+    scanned_ = saturating::add(scanned_, int64_t(count));
     if (sets_kept_ && 2 * support_size_ * (count / 64 + 1) > kLargestLiteralSets) {
       sets_kept_ = false;
       holding_.clear();
@@ -310,9 +310,9 @@ bool collect_leaves(bddpp_manager& m, const std::vector<expansion_node>& tree, i
     const int stage = frame.stage++;
     if (stage == 0) {
       if ((++visits & 1023) == 0) {
-        if (!bdd_cover_work::Charge(m, 1024 + found.Scanned() / 128)) return false;
+        if (!bdd_cover_work::Charge(m, saturating::add(1024, found.Scanned() / 128))) return false;
         found.Reset_scanned();
-        if (bounded && tree_nodes - visits > bdd_cover_work::Units_left(m)) {
+        if (bounded && saturating::sub(tree_nodes, visits) > bdd_cover_work::Units_left(m)) {
           bdd_cover_work::Give_up(m);
           return false;
         }
@@ -330,7 +330,7 @@ bool collect_leaves(bddpp_manager& m, const std::vector<expansion_node>& tree, i
       walk.pop_back();
     }
   }
-  return bdd_cover_work::Charge(m, int64_t(visits & 1023) + found.Scanned() / 128);
+  return bdd_cover_work::Charge(m, saturating::add(int64_t(visits & 1023), found.Scanned() / 128));
 }
 
 // The implicants of `found` but each later one that implies an earlier

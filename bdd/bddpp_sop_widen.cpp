@@ -92,10 +92,11 @@ struct widening {
 
   bool Step() {
     if (!count) return bdd_cover_work::Step(m);
-    return ++count->units <= units_left;
+    count->units = saturating::add(count->units, 1);
+    return count->units <= units_left;
   }
   bool Charge() {
-    if (count) count->units += visits / 16;
+    if (count) count->units = saturating::add(count->units, visits / 16);
     const bool ok = count ? count->units <= units_left : bdd_cover_work::Charge(m, visits / 16);
     visits %= 16;
     return ok;

@@ -21,6 +21,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
 #include "bddpp_work.h"
+#include "saturating.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,7 +46,7 @@ struct bdd_cover_work {
     if (!c) return true;
     if (c->given_up) return false;
     if (c->bound <= 0) return true;
-    c->steps_left -= units;
+    c->steps_left = saturating::sub(c->steps_left, units);
     if (c->steps_left < int64_t(m.next_global_id) - c->ids_at_start) c->given_up = true;
     return !c->given_up;
   }
@@ -84,7 +85,8 @@ struct bdd_cover_work {
   static int64_t Units_left(const bddpp_manager& m) {
     if (!Bounded(m)) return int64_t(1) << 40;
     const bdd_cover_state& c = *m.cover_under_way;
-    return std::max<int64_t>(0, c.steps_left - (int64_t(m.next_global_id) - c.ids_at_start));
+    return std::max<int64_t>(
+        0, saturating::sub(c.steps_left, int64_t(m.next_global_id) - c.ids_at_start));
   }
   // Whether a step or an operation could now start a collection, or a
   // step give the cover up for the nodes it keeps: while no node is made,
@@ -103,15 +105,16 @@ struct bdd_cover_work {
     bdd_cover_state& c = *m.cover_under_way;
     const int64_t made = int64_t(m.next_global_id) - c.ids_at_start;
     const int64_t at_cap = largest_bounded_tdd - c.tdd_nodes_built + 1;  // the node past the cap
-    const int64_t at_steps = std::max<int64_t>(1, c.steps_left - made + 1);
+    const int64_t at_steps =
+        std::max<int64_t>(1, saturating::add(saturating::sub(c.steps_left, made), 1));
     if (nodes < at_cap && nodes < at_steps) {
       c.tdd_nodes_built += nodes;
-      c.steps_left -= nodes;
+      c.steps_left = saturating::sub(c.steps_left, nodes);
       return true;
     }
     if (at_steps < at_cap) {
       c.tdd_nodes_built += at_steps;
-      c.steps_left -= at_steps;
+      c.steps_left = saturating::sub(c.steps_left, at_steps);
     } else {
       c.tdd_nodes_built += at_cap;
       c.steps_left -= at_cap - 1;
