@@ -59,12 +59,19 @@ public:
     return first_meeting(positive, bdd_walk_of(it.n).stamp, it.link < 0);
   }
   std::vector<item>& Stack() { return stack; }
+  // An array of at least `size` entries, whose entries are not cleared
+  // between uses (it only grows).
+  item* Array(size_t size) {
+    if (array.size() < size) array.resize(size);
+    return array.data();
+  }
   size_t Variables() const { return size_t(m.nb_vars); }
 
 private:
   bddpp_manager& m;
   const std::vector<int8_t>& by_id;
   std::vector<item> stack;
+  std::vector<item> array;
 };
 
 // The same diagram copied into one array, in the order a walk from f's top
@@ -143,6 +150,12 @@ public:
     return first_meeting(uint16_t(positive), stamps[it >> 1], (it & 1) != 0);
   }
   std::vector<item>& Stack() { return stack; }
+  // An array of at least `size` entries, whose entries are not cleared
+  // between uses (it only grows).
+  item* Array(size_t size) {
+    if (array.size() < size) array.resize(size);
+    return array.data();
+  }
   size_t Variables() const { return variables; }
 
 private:
@@ -160,6 +173,7 @@ private:
   size_t variables = 0;
   const int8_t* values = nullptr;
   std::vector<item> stack;
+  std::vector<item> array;
 };
 
 // The parts of f that the cube under way of the expanded cover reaches
@@ -265,8 +279,7 @@ bool cube_inside_frontier(Diagram& g, const cube_frontier<typename Diagram::item
   // leaves free, at most one for each variable. Each part's other branch
   // is written on top, and kept only when the cube leaves it free (no
   // branch to mispredict on the cube's values).
-  std::vector<item>& stack = g.Stack();
-  stack.resize(frontier.parts.size() + g.Variables() + 1);
+  item* const stack = g.Array(frontier.parts.size() + g.Variables() + 1);
   size_t top = 0;
   uint32_t positive = 0;
   bool split = false;
