@@ -296,7 +296,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     double seconds = 0;
     long kb = 0;
     const int status = run_keeping_errors({mesquel, "w", "-lustre", "-O2"}, work, err, seconds, kb);
-    const bool level_1 = status == 0 && file_text(err).find("written at level 1") != std::string::npos;
+    const bool level_1 =
+        status == 0 && file_text(err).find("written at level 1") != std::string::npos;
     const bool row_ok = level_1 && seconds <= wide_or_seconds;
     std::printf("or of %d one-literal rows, -lustre -O2: %s, %.3f s (bound %.1f s) %s\n", n,
                 level_1 ? "stepped down to level 1" : "not at level 1", seconds, wide_or_seconds,
