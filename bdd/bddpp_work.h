@@ -225,10 +225,9 @@ struct bdd_work_context {
   // by variable id, all 2 between operations: the cube under way of the
   // expanded cover
   bdd_idle_array<int8_t> cover_values_by_id;
-  // the entries Bdd_satisfy writes, the stacks of the containment walks
+  // the entries Bdd_satisfy writes, the stack of the containment walks
   bdd_scratch_vector<int32_t> satisfy_written;
   bdd_scratch_vector<bdd_pair_step> pair_stack;
-  bdd_scratch_vector<bdd_link_step> link_stack;
   // emptied by each use, and read by its caller until the next one: a
   // cover being laid out for the memo, a statement of the emitters
   std::vector<int32_t> cover_layout;

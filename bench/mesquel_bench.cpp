@@ -198,6 +198,7 @@ constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, 
 constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cubes, -O1
 constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
 constexpr double or_rows_seconds = 1.0;      // the or of 1,500 rows at level 1, -O1 (3 s: 2,500)
+constexpr double wide_or_seconds = 0.5;      // the or of 64 or 65 rows, -O2
 constexpr double refusal_aim_seconds = 5.0;   // a cover refused at every level, once per run
 constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
@@ -286,6 +287,23 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   for (const int n : {1000, 1200, 1500, 2000, 2500})
     level_1_row("or of " + std::to_string(n) + " one-literal rows", or_rows_cover(n),
                 n <= 1500 ? or_rows_seconds : 3 * or_rows_seconds);
+
+  // the or of 64 and 65 one-literal rows at -O2: level 2's expansion tree
+  // of some 2^n paths is measured, not walked, for both (its measure
+  // saturates), and the cover steps down to level 1
+  for (const int n : {64, 65}) {
+    write_text(work / "w.blif", or_rows_cover(n));
+    double seconds = 0;
+    long kb = 0;
+    const int status = run_keeping_errors({mesquel, "w", "-lustre", "-O2"}, work, err, seconds, kb);
+    const bool level_1 =
+        status == 0 && file_text(err).find("written at level 1") != std::string::npos;
+    const bool row_ok = level_1 && seconds <= wide_or_seconds;
+    std::printf("or of %d one-literal rows, -lustre -O2: %s, %.3f s (bound %.1f s) %s\n", n,
+                level_1 ? "stepped down to level 1" : "not at level 1", seconds, wide_or_seconds,
+                row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
 
   // one cover asked at level 1, and stepped down to it from level 2: the
   // same text (the complement of 3,000 random rows over 20 inputs, 189,137

@@ -836,3 +836,30 @@ TEST(CoverLevels, WideningPastTheBoundsIsCountedOnceForTheLevels) {
         }
     }
 }
+
+namespace {
+
+// The prime cover of the or of n variables walks an expansion tree of 2^n
+// paths: its measure saturates at its cap instead of wrapping (the sum of
+// two subtrees at the cap passes 2^63), and the cover is given up before
+// the walk, for the n where a wrapped measure fell below the bound (n mod
+// 64 from 1 to some 25) as for the others: the work counted stays far
+// below the bound that a walk would spend.
+TEST(CoverBound, PrimeCoverOfAWideOrIsGivenUpBeforeItsWalk) {
+    const int64_t bound = int64_t(1) << 25;
+    for (const int n : {64, 65, 129, 193, 5000}) {
+        bddpp_manager m;
+        std::vector<bdd> x;
+        for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+        bdd f = m.Bdd_zero();
+        for (int i = n - 1; i >= 0; --i) f = m.Bdd_or(x[size_t(i)], f);
+        m.Set_cover_bound(bound);
+        std::list<bdd> cubes;
+        m.Bdd_sop(f, cubes, 2);
+        EXPECT_TRUE(m.Cover_given_up()) << n;
+        EXPECT_TRUE(cubes.empty()) << n;
+        EXPECT_LT(m.Cover_work_done(), bound / 16) << n;
+    }
+}
+
+}  // namespace
