@@ -113,30 +113,80 @@ void effective_priorities(std::vector<int64_t>& priorities) {
     if (p == -1) p = largest + 1;
 }
 
+// The budget of the diagrams of one state: its guards restricted by those
+// that take precedence over them, their disjunction and the conjunctions of
+// their pairs, with the covers of its findings' texts, may hold that many
+// nodes alive at once, and the restrictions, disjunction and conjunctions
+// may make that many in all. The guards themselves are read before, as
+// their texts say. A state past it is named as not checked, and the check
+// goes on with the next state: the disjunction of guards over many
+// variables, in an order that interleaves them, grows past any memory or
+// takes minutes otherwise. The budget lies far above what the states of
+// the checks that ended without it needed (the README gives the figures).
+constexpr int64_t default_state_node_budget = int64_t(1) << 21;
+std::atomic<int64_t> state_node_budget{default_state_node_budget};
+
+// What a state past its budget throws, besides bdd_node_limit_reached.
+struct state_too_large {};
+
+// The diagrams of one state while it lives: the manager's node limit set
+// for them (a check holds no diagram from one state to the next, so the
+// nodes alive when a state begins are the variables' own), and the nodes
+// that its operations make counted.
+class state_diagrams {
+ public:
+  explicit state_diagrams(bddpp_manager& manager)
+      : manager_(manager), budget_(state_node_budget.load(std::memory_order_relaxed)) {
+    manager_.Set_node_limit(saturating_add(manager_.Nb_vars() + 1, budget_));
+  }
+  ~state_diagrams() { manager_.Set_node_limit(0); }
+  state_diagrams(const state_diagrams&) = delete;
+  state_diagrams& operator=(const state_diagrams&) = delete;
+  bddpp_manager& manager() { return manager_; }
+  // f and g, and f or g, their nodes counted.
+  bdd conjunction(const bdd& f, const bdd& g) {
+    return counted([&] { return manager_.Bdd_and(f, g); });
+  }
+  bdd disjunction(const bdd& f, const bdd& g) {
+    return counted([&] { return manager_.Bdd_or(f, g); });
+  }
+
+ private:
+  template <class Operation>
+  bdd counted(Operation operation) {
+    const int64_t before = manager_.Bdd_total_size();
+    bdd result = operation();
+    made_ = saturating_add(made_, manager_.Bdd_total_size() - before);
+    if (made_ > budget_) throw state_too_large();
+    return result;
+  }
+  bddpp_manager& manager_;
+  int64_t budget_;
+  int64_t made_ = 0;
+};
+
 // Each guard without the guards that take precedence over it: those of a
 // smaller priority not below `lowest_ranked` (0 or 1).
-std::vector<bdd> restricted_guards(bddpp_manager& manager, const StateGuards& s,
-                                   int lowest_ranked) {
-    std::vector<bdd> restricted;
-    const size_t n = s.guards.size();
-    for (size_t k = 0; k < n; ++k) {
-        bdd r = s.guards[k];
-        for (size_t p = 0; p < n; ++p)
-            if (p != k && s.priorities[p] >= lowest_ranked && s.priorities[p] < s.priorities[k]) {
-                const bdd not_p = manager.Bdd_not(s.guards[p]);
-                r = manager.Bdd_and(r, not_p);
-            }
-        restricted.push_back(r);
-    }
-    return restricted;
+std::vector<bdd> restricted_guards(state_diagrams& work, const StateGuards& s, int lowest_ranked) {
+  std::vector<bdd> restricted;
+  const size_t n = s.guards.size();
+  for (size_t k = 0; k < n; ++k) {
+    bdd r = s.guards[k];
+    for (size_t p = 0; p < n; ++p)
+      if (p != k && s.priorities[p] >= lowest_ranked && s.priorities[p] < s.priorities[k]) {
+        const bdd not_p = work.manager().Bdd_not(s.guards[p]);
+        r = work.conjunction(r, not_p);
+      }
+    restricted.push_back(r);
+  }
+  return restricted;
 }
 
 // The disjunction of the functions, from zero, in list order.
-bdd disjunction(bddpp_manager& manager, const std::vector<bdd>& functions) {
-    bdd d = manager.Bdd_zero();
-    for (const bdd& f : functions)
-        d = manager.Bdd_or(d, f);
-    return d;
+bdd disjunction(state_diagrams& work, const std::vector<bdd>& functions) {
+  bdd d = work.manager().Bdd_zero();
+  for (const bdd& f : functions) d = work.disjunction(d, f);
+  return d;
 }
 
 // Bounds on the work of the covers that the findings print, by level (see
@@ -263,36 +313,6 @@ void prepare_manager(bddpp_manager& manager,
                                    finding_cover_bound[2]);
 }
 
-// The nodes that the diagrams of one state may hold beyond those in the
-// manager's table when its check begins: its guards restricted by those
-// that take precedence over them, their disjunction and the conjunctions of
-// their pairs. The guards themselves are read before, as their texts say.
-// A state past it is named as not checked, and the check goes on with the
-// next state: the disjunction of guards that share few variables, in an
-// order that interleaves them, grows without end otherwise. The budget lies
-// far above what the states of the checks that ended without it needed
-// (the README gives the figures), and a state past it is given up in a
-// fraction of a second.
-constexpr int64_t default_state_node_budget = int64_t(1) << 21;
-std::atomic<int64_t> state_node_budget{default_state_node_budget};
-
-// The node limit of the diagrams of one state, the covers of its findings'
-// texts among them, while it lives. A check holds no diagram from one state
-// to the next: the nodes alive when a state begins are the variables' own.
-class state_node_limit {
- public:
-  explicit state_node_limit(bddpp_manager& manager) : manager_(manager) {
-    manager_.Set_node_limit(saturating_add(
-        manager_.Nb_vars() + 1, state_node_budget.load(std::memory_order_relaxed)));
-  }
-  ~state_node_limit() { manager_.Set_node_limit(0); }
-  state_node_limit(const state_node_limit&) = delete;
-  state_node_limit& operator=(const state_node_limit&) = delete;
-
- private:
-  bddpp_manager& manager_;
-};
-
 // What a check says of a state whose diagrams pass the budget, after
 // "ERROR: in state <name> :" and a line end.
 String not_checked() {
@@ -342,11 +362,15 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
         effective_priorities(s.priorities);
         const String name = states_[static_cast<size_t>(j)].mon_nom();
         // The findings of a state given up stay reported: each holds.
+        auto given_up = [&] {
+            report += "ERROR: in state " + name + " :\n" + not_checked() + "\n";
+            result = 0;
+        };
         try {
-            const state_node_limit limit(manager);
-            const std::vector<bdd> restricted = restricted_guards(manager, s, 0);
+            state_diagrams work(manager);
+            const std::vector<bdd> restricted = restricted_guards(work, s, 0);
             if (model_ == 0 || model_ == 1) {
-                const bdd d = disjunction(manager, restricted);
+                const bdd d = disjunction(work, restricted);
                 if (!manager.Bdd_is_tautology(d, 1)) {
                     const bdd missing = manager.Bdd_not(d);
                     report += "ERROR: in state " + name + " :\n" + "  behavior not defined" +
@@ -356,7 +380,7 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
             }
             for (size_t k = 0; k < restricted.size(); ++k)
                 for (size_t p = k + 1; p < restricted.size(); ++p) {
-                    const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
+                    const bdd both = work.conjunction(restricted[k], restricted[p]);
                     if (!manager.Bdd_is_tautology(both, 0)) {
                         const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
                             report += "ERROR: in state " + name + " :\n" +
@@ -366,8 +390,9 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
                     }
                 }
         } catch (const bdd_node_limit_reached&) {
-            report += "ERROR: in state " + name + " :\n" + not_checked() + "\n";
-            result = 0;
+            given_up();
+        } catch (const state_too_large&) {
+            given_up();
         }
     }
     return result;
@@ -407,10 +432,16 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
         // Whether the gap of the state was worked out (and its self-loop
         // added when it has one) before the state was given up.
         bool gap_done = false;
+        auto given_up = [&] {
+            std::cerr << "ERROR: in state " << name << " :\n"
+                      << not_checked() << (gap_done ? "" : ": no self-loop added") << "\n"
+                      << std::endl;
+            result = 0;
+        };
         try {
-            const state_node_limit limit(manager);
-            const std::vector<bdd> restricted = restricted_guards(manager, s, 1);
-            const bdd d = disjunction(manager, restricted);
+            state_diagrams work(manager);
+            const std::vector<bdd> restricted = restricted_guards(work, s, 1);
+            const bdd d = disjunction(work, restricted);
             if (!manager.Bdd_is_tautology(d, 1)) {
                 const bdd missing = manager.Bdd_not(d);
                 bool printed = false;
@@ -432,7 +463,7 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
             gap_done = true;
             for (size_t k = 0; k < restricted.size(); ++k)
                 for (size_t p = k + 1; p < restricted.size(); ++p) {
-                    const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
+                    const bdd both = work.conjunction(restricted[k], restricted[p]);
                     if (!manager.Bdd_is_tautology(both, 0)) {
                         const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
                             const String end = budgeted_end(manager, budget, both, 2, name, pair);
@@ -443,10 +474,9 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
                     }
                 }
         } catch (const bdd_node_limit_reached&) {
-            std::cerr << "ERROR: in state " << name << " :\n"
-                      << not_checked() << (gap_done ? "" : ": no self-loop added") << "\n"
-                      << std::endl;
-            result = 0;
+            given_up();
+        } catch (const state_too_large&) {
+            given_up();
         }
     }
     return result;
