@@ -121,8 +121,9 @@ void effective_priorities(std::vector<int64_t>& priorities) {
 // their texts say. A state past it is named as not checked, and the check
 // goes on with the next state: the disjunction of guards over many
 // variables, in an order that interleaves them, grows past any memory or
-// takes minutes otherwise. The budget lies far above what the states of
-// the checks that ended without it needed (the README gives the figures).
+// takes minutes otherwise. The budget lies above what every state of the
+// checks that ended without it needed, and keeps a state to some seconds
+// (the README gives the figures).
 constexpr int64_t default_state_node_budget = int64_t(1) << 21;
 std::atomic<int64_t> state_node_budget{default_state_node_budget};
 
