@@ -24,6 +24,13 @@
 //   and 300 MB each. The texts of a check are bounded as a whole, the
 //   findings past the budget named without their texts; what is left is
 //   mostly the conjunctions of the pairs of guards (some 3 s).
+// - 200 states of 10 transitions each, guarded by comparisons over 24
+//   numeric inputs in the style of a plant's controller and abstracted by
+//   torvane's own code (some 8,000 constraint inputs), "<other>" among
+//   them, whose check took some 70 s, most of it in the disjunctions of
+//   a few states' guards (one of them made 11 million nodes in 45 s):
+//   below 60 s, the states whose diagrams pass the check's node budget
+//   named as not checked.
 // The time of a row is that of the check, the model made beforehand.
 // Each row runs in a child process, so that its peak memory is its own.
 // Exits with 1 when a bound is broken or a row fails.
@@ -39,6 +46,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qel_norm.h"
 #include "torvane.h"
@@ -126,7 +134,7 @@ std::unique_ptr<qel_tpen_fichier> plant_model() {
   for (int s = 0; s < states; ++s)
     for (int t = 0; t < per_state; ++t) {
       std::string guard = comparison();
-      const int more = static_cast<int>(g.below(10));
+      const int more = static_cast<int>(g.below(12));
       for (int k = 0; k < more; ++k) {
         std::string next = comparison();
         if (g.below(4) == 0) next = "not (" + next + ")";
@@ -138,6 +146,66 @@ std::unique_ptr<qel_tpen_fichier> plant_model() {
     }
   lddpp_manager manager;
   for (const char* input : inputs) manager.New_var_last(input);
+  for (int t = 0; t < f->nbr_transitions(); ++t)
+    if (abstract_transition(manager, t, f->ma_table_transitions()) != 0) return nullptr;
+  f->efface_table_inputs();
+  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c)
+    f->add_fin_input(qel_declaration_variables("bool", manager.bdd_manager.Name_var_by_index(c)));
+  return f;
+}
+
+// 200 states of 10 transitions each to random states, guarded as the
+// controller of a plant is: comparisons of 24 numeric inputs (six levels,
+// flows, temperatures and pressures) with constants below 100, one in four
+// a difference of two inputs of the same kind, one to twelve of them joined
+// by and and or, some negated or grouped. The transitions come in the order
+// they were drawn, not state by state, and the last of one state in three
+// is "<other>" (the lowest priority). Each guard is then abstracted by
+// torvane's own code into a sum of products over the constraint inputs
+// (some 8,000), which replace the numeric ones; the guards of a state come
+// to some 60 to 400 literals together.
+std::unique_ptr<qel_tpen_fichier> controller_model() {
+  const int states = 200, per_state = 10;
+  static const char* const kinds[] = {"level", "flow", "temp", "press"};
+  static const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+  std::vector<std::string> inputs;
+  for (const char* kind : kinds)
+    for (int k = 1; k <= 6; ++k) inputs.push_back(kind + std::to_string(k));
+  Generator g(60);
+  auto comparison = [&]() -> std::string {
+    const uint32_t a = g.below(24);
+    std::string form = inputs[a];
+    if (g.below(4) == 0) form += " - " + inputs[a / 6 * 6 + (a % 6 + 1 + g.below(5)) % 6];
+    return form + " " + ops[g.below(6)] + " " + std::to_string(g.below(100));
+  };
+  auto f = std::make_unique<qel_tpen_fichier>();
+  f->def_modele(0);
+  for (const std::string& input : inputs) f->add_fin_input(qel_declaration_variables("int", input));
+  for (int s = 0; s < states; ++s) add_state(*f, "S" + std::to_string(s));
+  // the transitions in the order they were drawn, not state by state
+  std::vector<int> sources;
+  for (int s = 0; s < states; ++s) sources.insert(sources.end(), per_state, s);
+  for (size_t k = sources.size() - 1; k > 0; --k)
+    std::swap(sources[k], sources[g.below(static_cast<uint32_t>(k + 1))]);
+  std::vector<int> made(states, 0);
+  for (const int s : sources) {
+    const int target = static_cast<int>(g.below(states));
+    if (++made[s] == per_state && s % 3 == 0) {
+      f->add_fin_transition(qel_tpen_transition(s, target, 1, 0, 0, -1, "<other>", {}));
+      continue;
+    }
+    std::string guard = comparison();
+    const int more = static_cast<int>(g.below(12));
+    for (int k = 0; k < more; ++k) {
+      std::string next = comparison();
+      if (g.below(5) == 0) next = "not (" + next + ")";
+      const char* join = g.below(2) ? " and " : " or ";
+      guard = (g.below(10) < 3 ? "(" + guard + ")" : guard) + join + next;
+    }
+    f->add_fin_transition(qel_tpen_transition(s, target, 1, 0, 0, 0, guard, {}));
+  }
+  lddpp_manager manager;
+  for (const std::string& input : inputs) manager.New_var_last(input);
   for (int t = 0; t < f->nbr_transitions(); ++t)
     if (abstract_transition(manager, t, f->ma_table_transitions()) != 0) return nullptr;
   f->efface_table_inputs();
@@ -230,6 +298,7 @@ int main() {
       {"200 states, 2,000 transitions, completed", constraints_model, true, 60, 1000},
       {"200 states, 2,000 comparisons, checked", plant_model, false, 60, 300},
       {"200 states, 2,000 comparisons, completed", plant_model, true, 60, 300},
+      {"24 inputs, 2,000 controller guards, checked", controller_model, false, 60, 0},
   };
   std::printf("%-44s %9s %9s %14s  bounds\n", "model", "seconds", "peak MB",
               "report/loops");

@@ -1,7 +1,10 @@
 // Guard checks of a qel file object: the well-formedness of one guard text,
 // and the completeness and determinism of the guards of every state, worked
 // out with BDDs.
+#include <atomic>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -73,12 +76,20 @@ bool qel_tpen_fichier::expression_valide(const String& guard) const {
 namespace {
 
 // The guards of one state that parsed, with their priorities and the
-// indices of their transitions in the table.
+// indices of their transitions in the table. The priorities are wider than
+// those read, so that the one made for the lowest rank stays above them all.
 struct StateGuards {
-    std::vector<bdd> guards;
-    std::vector<int> priorities;
-    std::vector<int> transitions;
+  std::vector<bdd> guards;
+  std::vector<int64_t> priorities;
+  std::vector<int> transitions;
 };
+
+// a + b for counts that are never negative, held at the largest value
+// instead of wrapping.
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<int64_t>::max() : sum;
+}
 
 // A manager with one variable per input, local and pre name, in that order.
 void create_variables(bddpp_manager& manager, const std::vector<qel_declaration_variables>& inputs,
@@ -94,40 +105,89 @@ void create_variables(bddpp_manager& manager, const std::vector<qel_declaration_
 
 // Priority -1 (the lowest) becomes one more than the largest priority of
 // the state (the largest being at least 0).
-void effective_priorities(std::vector<int>& priorities) {
-    int largest = 0;
-    for (int p : priorities)
-        if (p > largest)
-            largest = p;
-    for (int& p : priorities)
-        if (p == -1)
-            p = largest + 1;
+void effective_priorities(std::vector<int64_t>& priorities) {
+  int64_t largest = 0;
+  for (int64_t p : priorities)
+    if (p > largest) largest = p;
+  for (int64_t& p : priorities)
+    if (p == -1) p = largest + 1;
 }
+
+// The budget of the diagrams of one state: its guards restricted by those
+// that take precedence over them, their disjunction and the conjunctions of
+// their pairs, with the covers of its findings' texts, may hold that many
+// nodes alive at once, and the restrictions, disjunction and conjunctions
+// may make that many in all. The guards themselves are read before, as
+// their texts say. A state past it is named as not checked, and the check
+// goes on with the next state: the disjunction of guards over many
+// variables, in an order that interleaves them, grows past any memory or
+// takes minutes otherwise. The budget lies above what every state of the
+// checks that ended without it needed, and keeps a state to some seconds
+// (the README gives the figures).
+constexpr int64_t default_state_node_budget = int64_t(1) << 21;
+std::atomic<int64_t> state_node_budget{default_state_node_budget};
+
+// What a state past its budget throws, besides bdd_node_limit_reached.
+struct state_too_large {};
+
+// The diagrams of one state while it lives: the manager's node limit set
+// for them (a check holds no diagram from one state to the next, so the
+// nodes alive when a state begins are the variables' own), and the nodes
+// that its operations make counted.
+class state_diagrams {
+ public:
+  explicit state_diagrams(bddpp_manager& manager)
+      : manager_(manager), budget_(state_node_budget.load(std::memory_order_relaxed)) {
+    manager_.Set_node_limit(saturating_add(manager_.Nb_vars() + 1, budget_));
+  }
+  ~state_diagrams() { manager_.Set_node_limit(0); }
+  state_diagrams(const state_diagrams&) = delete;
+  state_diagrams& operator=(const state_diagrams&) = delete;
+  bddpp_manager& manager() { return manager_; }
+  // f and g, and f or g, their nodes counted.
+  bdd conjunction(const bdd& f, const bdd& g) {
+    return counted([&] { return manager_.Bdd_and(f, g); });
+  }
+  bdd disjunction(const bdd& f, const bdd& g) {
+    return counted([&] { return manager_.Bdd_or(f, g); });
+  }
+
+ private:
+  template <class Operation>
+  bdd counted(Operation operation) {
+    const int64_t before = manager_.Bdd_total_size();
+    bdd result = operation();
+    made_ = saturating_add(made_, manager_.Bdd_total_size() - before);
+    if (made_ > budget_) throw state_too_large();
+    return result;
+  }
+  bddpp_manager& manager_;
+  int64_t budget_;
+  int64_t made_ = 0;
+};
 
 // Each guard without the guards that take precedence over it: those of a
 // smaller priority not below `lowest_ranked` (0 or 1).
-std::vector<bdd> restricted_guards(bddpp_manager& manager, const StateGuards& s,
-                                   int lowest_ranked) {
-    std::vector<bdd> restricted;
-    const size_t n = s.guards.size();
-    for (size_t k = 0; k < n; ++k) {
-        bdd r = s.guards[k];
-        for (size_t p = 0; p < n; ++p)
-            if (p != k && s.priorities[p] >= lowest_ranked && s.priorities[p] < s.priorities[k]) {
-                const bdd not_p = manager.Bdd_not(s.guards[p]);
-                r = manager.Bdd_and(r, not_p);
-            }
-        restricted.push_back(r);
-    }
-    return restricted;
+std::vector<bdd> restricted_guards(state_diagrams& work, const StateGuards& s, int lowest_ranked) {
+  std::vector<bdd> restricted;
+  const size_t n = s.guards.size();
+  for (size_t k = 0; k < n; ++k) {
+    bdd r = s.guards[k];
+    for (size_t p = 0; p < n; ++p)
+      if (p != k && s.priorities[p] >= lowest_ranked && s.priorities[p] < s.priorities[k]) {
+        const bdd not_p = work.manager().Bdd_not(s.guards[p]);
+        r = work.conjunction(r, not_p);
+      }
+    restricted.push_back(r);
+  }
+  return restricted;
 }
 
 // The disjunction of the functions, from zero, in list order.
-bdd disjunction(bddpp_manager& manager, const std::vector<bdd>& functions) {
-    bdd d = manager.Bdd_zero();
-    for (const bdd& f : functions)
-        d = manager.Bdd_or(d, f);
-    return d;
+bdd disjunction(state_diagrams& work, const std::vector<bdd>& functions) {
+  bdd d = work.manager().Bdd_zero();
+  for (const bdd& f : functions) d = work.disjunction(d, f);
+  return d;
 }
 
 // Bounds on the work of the covers that the findings print, by level (see
@@ -206,10 +266,13 @@ public:
         : manager_(manager), work_at_start_(manager.Cover_work_done()) {}
     // Whether the texts of the check have spent the budget.
     bool spent() const {
-        return manager_.Cover_work_done() - work_at_start_ + bytes_ >= check_text_budget;
+        return saturating_add(manager_.Cover_work_done() - work_at_start_, bytes_) >=
+               check_text_budget;
     }
     // Counts the bytes of a text written.
-    void count(const String& text) { bytes_ += static_cast<int64_t>(text.size()); }
+    void count(const String& text) {
+        bytes_ = saturating_add(bytes_, static_cast<int64_t>(text.size()));
+    }
 
 private:
     const bddpp_manager& manager_;
@@ -251,7 +314,18 @@ void prepare_manager(bddpp_manager& manager,
                                    finding_cover_bound[2]);
 }
 
+// What a check says of a state whose diagrams pass the budget, after
+// "ERROR: in state <name> :" and a line end.
+String not_checked() {
+  return "  not checked (too large: its diagrams need more than " +
+         std::to_string(state_node_budget.load(std::memory_order_relaxed)) + " nodes)";
+}
+
 }  // namespace
+
+int64_t qel_tpen_fichier::set_state_node_budget(int64_t nodes) {
+  return state_node_budget.exchange(nodes > 0 ? nodes : default_state_node_budget);
+}
 
 int qel_tpen_fichier::test_determinisme(String& report) const {
     report = "";
@@ -287,27 +361,40 @@ int qel_tpen_fichier::test_determinisme(String& report) const {
         if (s.guards.empty())
             continue;
         effective_priorities(s.priorities);
-        const std::vector<bdd> restricted = restricted_guards(manager, s, 0);
         const String name = states_[static_cast<size_t>(j)].mon_nom();
-        if (model_ == 0 || model_ == 1) {
-            const bdd d = disjunction(manager, restricted);
-            if (!manager.Bdd_is_tautology(d, 1)) {
-                const bdd missing = manager.Bdd_not(d);
-                report += "ERROR: in state " + name + " :\n" + "  behavior not defined" +
-                          budgeted_end(manager, budget, missing, 2, name) + "\n";
-                result = 0;
-            }
-        }
-        for (size_t k = 0; k < restricted.size(); ++k)
-            for (size_t p = k + 1; p < restricted.size(); ++p) {
-                const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
-                if (!manager.Bdd_is_tautology(both, 0)) {
-                    const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
-                    report += "ERROR: in state " + name + " :\n" + "  several behaviors possible" +
-                              budgeted_end(manager, budget, both, 2, name, pair) + "\n\n";
+        // The findings of a state given up stay reported: each holds.
+        auto given_up = [&] {
+            report += "ERROR: in state " + name + " :\n" + not_checked() + "\n";
+            result = 0;
+        };
+        try {
+            state_diagrams work(manager);
+            const std::vector<bdd> restricted = restricted_guards(work, s, 0);
+            if (model_ == 0 || model_ == 1) {
+                const bdd d = disjunction(work, restricted);
+                if (!manager.Bdd_is_tautology(d, 1)) {
+                    const bdd missing = manager.Bdd_not(d);
+                    report += "ERROR: in state " + name + " :\n" + "  behavior not defined" +
+                              budgeted_end(manager, budget, missing, 2, name) + "\n";
                     result = 0;
                 }
             }
+            for (size_t k = 0; k < restricted.size(); ++k)
+                for (size_t p = k + 1; p < restricted.size(); ++p) {
+                    const bdd both = work.conjunction(restricted[k], restricted[p]);
+                    if (!manager.Bdd_is_tautology(both, 0)) {
+                        const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
+                            report += "ERROR: in state " + name + " :\n" +
+                                  "  several behaviors possible" +
+                                  budgeted_end(manager, budget, both, 2, name, pair) + "\n\n";
+                        result = 0;
+                    }
+                }
+        } catch (const bdd_node_limit_reached&) {
+            given_up();
+        } catch (const state_too_large&) {
+            given_up();
+        }
     }
     return result;
 }
@@ -342,38 +429,56 @@ int qel_tpen_fichier::test_determinisme_avec_auto_completion() {
         if (s.guards.empty())
             continue;
         effective_priorities(s.priorities);
-        const std::vector<bdd> restricted = restricted_guards(manager, s, 1);
         const String name = states_[static_cast<size_t>(j)].mon_nom();
-        const bdd d = disjunction(manager, restricted);
-        if (!manager.Bdd_is_tautology(d, 1)) {
-            const bdd missing = manager.Bdd_not(d);
-            bool printed = false;
-            const String guard = finding_text(manager, missing, 0, name, printed);
-            budget.count(guard);
-            if (printed) {
-                qel_tpen_transition loop(j, j, 0.0, 0.0);
-                loop.modif_receptivite(guard);
-                add_fin_transition(loop);
-            } else {
-                // a guard too large to write completes nothing
-                std::cerr << "ERROR: in state " << name << " :\n"
-                          << "  behavior not defined" << not_printed(0) << ": no self-loop added\n"
-                          << std::endl;
-                result = 0;
-            }
-        }
-        for (size_t k = 0; k < restricted.size(); ++k)
-            for (size_t p = k + 1; p < restricted.size(); ++p) {
-                const bdd both = manager.Bdd_and(restricted[k], restricted[p]);
-                if (!manager.Bdd_is_tautology(both, 0)) {
-                    const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
-                    const String end = budgeted_end(manager, budget, both, 2, name, pair);
+        // Whether the gap of the state was worked out (and its self-loop
+        // added when it has one) before the state was given up.
+        bool gap_done = false;
+        auto given_up = [&] {
+            std::cerr << "ERROR: in state " << name << " :\n"
+                      << not_checked() << (gap_done ? "" : ": no self-loop added") << "\n"
+                      << std::endl;
+            result = 0;
+        };
+        try {
+            state_diagrams work(manager);
+            const std::vector<bdd> restricted = restricted_guards(work, s, 1);
+            const bdd d = disjunction(work, restricted);
+            if (!manager.Bdd_is_tautology(d, 1)) {
+                const bdd missing = manager.Bdd_not(d);
+                bool printed = false;
+                const String guard = finding_text(manager, missing, 0, name, printed);
+                budget.count(guard);
+                if (printed) {
+                    qel_tpen_transition loop(j, j, 0.0, 0.0);
+                    loop.modif_receptivite(guard);
+                    add_fin_transition(loop);
+                } else {
+                    // a guard too large to write completes nothing
                     std::cerr << "ERROR: in state " << name << " :\n"
-                              << "  several behaviors possible" << end << "\n"
+                              << "  behavior not defined" << not_printed(0)
+                              << ": no self-loop added\n"
                               << std::endl;
                     result = 0;
                 }
             }
+            gap_done = true;
+            for (size_t k = 0; k < restricted.size(); ++k)
+                for (size_t p = k + 1; p < restricted.size(); ++p) {
+                    const bdd both = work.conjunction(restricted[k], restricted[p]);
+                    if (!manager.Bdd_is_tautology(both, 0)) {
+                        const String pair = transitions_pair(s.transitions[k], s.transitions[p]);
+                            const String end = budgeted_end(manager, budget, both, 2, name, pair);
+                        std::cerr << "ERROR: in state " << name << " :\n"
+                                  << "  several behaviors possible" << end << "\n"
+                                  << std::endl;
+                        result = 0;
+                    }
+                }
+        } catch (const bdd_node_limit_reached&) {
+            given_up();
+        } catch (const state_too_large&) {
+            given_up();
+        }
     }
     return result;
 }

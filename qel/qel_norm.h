@@ -527,9 +527,18 @@ public:
     // spent is named without its text (its state, and the two transitions
     // of an overlap by their indices in the table); the self-loops' guards
     // count against it but are written whatever it holds.
+    // The diagrams that the checks build for one state (its guards
+    // restricted by those that take precedence, their disjunction and
+    // their pairs' conjunctions) have a node budget: a state past it is
+    // named as not checked, "too large" (and not completed, in the
+    // auto-completion form, when its gap was not worked out), the result
+    // is 0, and the check goes on with the next state.
     bool expression_valide(const String& guard) const;
     int test_determinisme(String& report) const;
     int test_determinisme_avec_auto_completion();
+    // For tests: sets the node budget of one state's diagrams in the checks
+    // of every file object (0 or less: the default); returns the one before.
+    static int64_t set_state_node_budget(int64_t nodes);
 
     // Declaration checks, 1 when they find nothing. The first reads the qel
     // file of every run and compares its inputs and outputs with the run's;

@@ -411,6 +411,9 @@ TEST(Determinism, ReportTexts) {
          "ERROR: in state S :\n  several behaviors possible when a\n\n"},
         // Priority 0 takes precedence over priority 3.
         {0, "S", {{"a", 3}, {"a", 0}, {"not a", 5}}, 1, ""},
+        // The lowest rank stays below the largest priority a field holds.
+        {0, "S", {{"a", 2147483647}, {"b", 2147483647}, {"1", -1}}, 0,
+         "ERROR: in state S :\n  several behaviors possible when b and a\n\n"},
         // Guards that do not parse are left out; the others are checked.
         {0, "S", {{"a and", 0}, {"", 0}, {"a / b", 0}, {"(a", 0}, {"z", 0}, {"a", 0}}, 0,
          "PARSING ERROR about transition :a and\n"
@@ -817,6 +820,83 @@ TEST(Determinism, AutoCompletionPastTheCheckBudget) {
     }
     EXPECT_GT(first_named, 0);
     EXPECT_LT(first_named, states);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The diagrams of a state bounded
+
+// States S0, S1, S2 over inputs x0..x7 then y0..y7 (in that order), each
+// with self-loops: S0 and S2 guarded by "xi and yi" for i below 8, whose
+// disjunction in this order has some 2^8 nodes; S1 by "x0" twice (an
+// overlap, and the gap "not x0"). With `prefixes`, "<1> " heads each guard.
+std::unique_ptr<qel_tpen_fichier> pairs_model(bool prefixes) {
+  auto f = std::make_unique<qel_tpen_fichier>();
+  f->def_modele(0);
+  for (const char* side : {"x", "y"})
+    for (int i = 0; i < 8; ++i)
+      f->add_fin_input(qel_declaration_variables("bool", side + std::to_string(i)));
+  for (int s = 0; s < 3; ++s) {
+    const String name = "S" + std::to_string(s);
+    f->add_fin_etat(qel_tpen_etat(1, &name, 0, 0, qel_run_instance(), nullptr));
+  }
+  const String prefix = prefixes ? "<1> " : "";
+  auto loop = [&](int s, const String& guard) {
+    f->add_fin_transition(qel_tpen_transition(s, s, 1, 0, 0, 0, prefix + guard, {}));
+  };
+  for (int i = 0; i < 8; ++i) loop(0, "x" + std::to_string(i) + " and y" + std::to_string(i));
+  loop(1, "x0");
+  loop(1, "x0");
+  for (int i = 0; i < 8; ++i) loop(2, "x" + std::to_string(i) + " and y" + std::to_string(i));
+  return f;
+}
+
+// Sets the checks' node budget of a state for the life of a scope.
+class state_budget {
+ public:
+  explicit state_budget(int64_t nodes) : before_(qel_tpen_fichier::set_state_node_budget(nodes)) {}
+  ~state_budget() { qel_tpen_fichier::set_state_node_budget(before_); }
+
+ private:
+  int64_t before_;
+};
+
+// A state whose diagrams pass the budget is named as not checked, and the
+// check goes on with the next state, whose findings are reported as ever;
+// the auto-completion form adds no self-loop to it. With the real budget,
+// the same file is checked whole.
+TEST(Determinism, StatePastTheNodeBudgetIsNamedAndTheNextChecked) {
+  const String not_checked = "  not checked (too large: its diagrams need more than 64 nodes)";
+  const String s1 = "ERROR: in state S1 :\n  behavior not defined when not x0\n"
+                    "ERROR: in state S1 :\n  several behaviors possible when x0\n\n";
+  {
+    const state_budget small(64);
+    String report;
+    int result = -1;
+    const String err = stderr_of([&] { result = pairs_model(false)->test_determinisme(report); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(report, "ERROR: in state S0 :\n" + not_checked + "\n" + s1 + "ERROR: in state S2 :\n" +
+                          not_checked + "\n");
+
+    auto f = pairs_model(true);
+    const int before = f->nbr_transitions();
+    const String completed = stderr_of([&] { result = f->test_determinisme_avec_auto_completion(); });
+    EXPECT_EQ(result, 0);
+    const String refused = "ERROR: in state S0 :\n" + not_checked + ": no self-loop added\n\n";
+    EXPECT_EQ(completed, refused + "ERROR: in state S1 :\n  several behaviors possible when x0\n\n" +
+                             "ERROR: in state S2 :\n" + not_checked + ": no self-loop added\n\n");
+    ASSERT_EQ(f->nbr_transitions(), before + 1);  // S1's self-loop alone
+    EXPECT_EQ(f->ma_table_transitions()[before].mon_ident_etat_amont(), 1);
+    EXPECT_EQ(f->ma_table_transitions()[before].ma_receptivite(), "not x0");
+  }
+  String report;
+  stderr_of([&] { pairs_model(false)->test_determinisme(report); });
+  EXPECT_EQ(report.find("not checked"), String::npos);
+  EXPECT_NE(report.find("ERROR: in state S2 :\n  behavior not defined when "), String::npos);
 }
 
 }  // namespace
