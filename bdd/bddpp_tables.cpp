@@ -85,8 +85,8 @@ static char* Map_aligned(size_t length, bool room_after = false) {
 
 bool bdd_owns_pages(size_t bytes) { return bytes >= kOwnPagesBlock; }
 
-// Tables of 16 KB to 1 MB freed last: kept for the next request of the
-// same size (the managers made one after another ask for the same sizes of
+// Tables of 16 KB to 1 MB of the managers destroyed last: kept for the next
+// request of the same size (the managers made one after another ask for the same sizes of
 // tables), so that they are cleared where they are rather than given back
 // and asked for again. Given back, they would cost their pages anew, each
 // cleared by the system and mapped by a fault or a call, and a flush of
@@ -121,7 +121,7 @@ static void* Take_spare_table(size_t bytes) {
   return nullptr;
 }
 
-static bool Keep_spare_table(void* p, size_t bytes) {
+bool bdd_keep_for_reuse(void* p, size_t bytes) {
   if (bytes < kSmallestSpareTable || bytes > kLargestSpareTable) return false;
   std::lock_guard<std::mutex> hold(spare_tables_lock);
   if (spare_table_bytes + bytes > kSpareTableBytes) return false;
@@ -175,7 +175,7 @@ void bdd_map_now(void* p, size_t bytes) {
 }
 
 void bdd_free_zeroed(void* p, size_t bytes) {
-  if (!p || Keep_spare_table(p, bytes)) return;
+  if (!p) return;
   if (bdd_owns_pages(bytes))
     munmap(p, Mapped_length(bytes));
   else
@@ -442,8 +442,15 @@ void bdd_node_pool::Start_block() {
   const Spare_block spare = Take_spare(bytes);
   char* p = spare.block ? reinterpret_cast<char*>(spare.block) : Map_aligned(bytes, true);
   // The blocks after the first are filled whole, and get the policy of the
-  // tables (fewer misses of the address cache, one fault per block).
-  if (!blocks.empty() && !spare.block) Advise_huge_pages(p, bytes);
+  // tables (fewer misses of the address cache, one fault per block), but
+  // for the one that takes over from a first block that could not grow to
+  // a whole block: that one is mapped in steps as the first is.
+  if (!blocks.empty() && !spare.block) {
+    if (blocks.size() == 1 && first_bytes < bdd_node_block::kBytes)
+      madvise(p, bytes, MADV_NOHUGEPAGE);
+    else
+      Advise_huge_pages(p, bytes);
+  }
   bdd_node_block* b = reinterpret_cast<bdd_node_block*>(p);
   std::memset(static_cast<void*>(b), 0, sizeof *b);  // no side table yet
   b->manager = manager;
@@ -478,10 +485,15 @@ void bdd_node_pool::Map_more() {
     Start_block();
   else if (used == Places(blocks.size() - 1) && !Grow_first_block())
     Start_block();
-  size_t step = blocks.size() == 1 ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
+  const bool in_steps =
+      blocks.size() == 1 || (blocks.size() == 2 && first_bytes < bdd_node_block::kBytes);
+  size_t step = in_steps ? std::max(kFirstStep, std::min(mapped, kLargestStep)) : kLargestStep;
   size_t end = std::min(mapped + step, Places(blocks.size() - 1));
   // Pages mapped in one call rather than fault by fault (contents unchanged).
   Map_range(blocks.back(), mapped * sizeof(Slot), end * sizeof(Slot));
+  const size_t half = bdd_node_block::kPlaces / 2;
+  if (in_steps && blocks.size() == 2 && mapped < half && end >= half)
+    Allow_huge_pages_later(blocks.back(), bdd_node_block::kBytes);
   blocks.back()->Map_side_tables(mapped, end);
   mapped = end;
 }
@@ -496,6 +508,8 @@ void bdd_node_pool::Clear_walk_stamps() {
 // Unique table
 
 bdd_unique_table::bdd_unique_table() : buckets(kFirstSize), size_(kFirstSize) {}
+
+bdd_unique_table::~bdd_unique_table() { buckets.release_for_reuse(); }
 
 bool bdd_unique_table::Entry_of(const bdd_node* n, uint64_t h, size_t& bucket,
                                 unsigned& place) const {
@@ -852,6 +866,8 @@ static const size_t kLargestWidened = size_t(1) << 20;
 
 bdd_computed_table::bdd_computed_table() : entries(kSmallestFitted), mask(kSmallestFitted - 1) {}
 
+bdd_computed_table::~bdd_computed_table() { entries.release_for_reuse(); }
+
 void bdd_computed_table::Clear() {
   if (++generation < (1u << 28)) return;
   entries.clear_all();  // the generations wrapped around
@@ -868,7 +884,7 @@ void bdd_computed_table::Widen() {
 
 void bdd_computed_table::Reset(size_t nodes) {
   size_t n = kSmallestFitted;
-  while (n < nodes / 2 && n < kLargestFitted) n *= 2;
+  while (n < nodes && n < kLargestFitted) n *= 2;
   Use(n);
   inserts = 0;
 }

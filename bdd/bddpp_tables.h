@@ -24,6 +24,10 @@
 // their pages are mapped at once unless map_now is false (see bdd_map_now).
 void* bdd_allocate_zeroed(size_t bytes, bool map_now = true);
 void bdd_free_zeroed(void* p, size_t bytes);
+// Keeps a block that bdd_allocate_zeroed gave, no longer used, for a later
+// request of the same size (a table of a manager going, whose successor
+// asks for the same); false when it is not kept (the caller frees it).
+bool bdd_keep_for_reuse(void* p, size_t bytes);
 // Whether a block of that size has pages of its own (from the system, not
 // from malloc), which may be given back while the block is still held.
 bool bdd_owns_pages(size_t bytes);
@@ -59,6 +63,14 @@ public:
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
   void clear_all() { std::memset(static_cast<void*>(data_), 0, size_ * sizeof(T)); }
+  // Leaves the storage for a later array of the same size, where it is
+  // kept (see bdd_keep_for_reuse); the array is then empty.
+  void release_for_reuse() {
+    if (data_ && bdd_keep_for_reuse(data_, size_ * sizeof(T))) {
+      data_ = nullptr;
+      size_ = 0;
+    }
+  }
 
 private:
   T* data_;
@@ -201,6 +213,7 @@ private:
 class bdd_unique_table {
 public:
   bdd_unique_table();
+  ~bdd_unique_table();
   bdd_unique_table(const bdd_unique_table&) = delete;
   bdd_unique_table& operator=(const bdd_unique_table&) = delete;
 
@@ -445,7 +458,7 @@ private:
   static bool Too_large(size_t size, size_t nodes) {
     return size > kFirstSize && 16 * nodes < kEntries * size;
   }
-  static constexpr size_t kFirstSize = 32;    // buckets (2 KB)
+  static constexpr size_t kFirstSize = 256;   // buckets (16 KB)
   static constexpr size_t kSmallTable = 2048;  // buckets (128 KB)
   // Whether that many nodes overfill a bucket array of that size: past 7/8
   // of its entries. A search reads one line whatever the fill of its
@@ -601,6 +614,7 @@ public:
   enum : uint32_t { CONJUNCTION = 0, LITERAL_COFACTOR = 4 };
 
   bdd_computed_table();
+  ~bdd_computed_table();
   bdd_computed_table(const bdd_computed_table&) = delete;
   bdd_computed_table& operator=(const bdd_computed_table&) = delete;
 
@@ -647,7 +661,7 @@ public:
   void Clear();
   // Grows the table (emptying it) when the node count outgrows it.
   void Fit(size_t nodes) {
-    if (mask + 1 < kLargestFitted && nodes / 2 > mask + 1) Reset(nodes);
+    if (mask + 1 < kLargestFitted && nodes > mask + 1) Reset(nodes);
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
@@ -682,14 +696,13 @@ private:
   // sooner costs more than it saves: a table out of the processor's caches
   // misses on every lookup.
   static constexpr size_t kThrashFactor = 16;
-  // Sizes follow the node count (an entry for two nodes) from 2^8 to
-  // 2^13 entries, so that a small manager holds a small table: a table that stays in the
+  // Sizes run from 2^12 to 2^13 entries: a small table that stays in the
   // processor's caches does better than a large one, as most operations
   // seldom meet the same pair twice. The multipliers' adders do meet their
   // pairs again across operations, but a larger table, though it saves
   // them recursive steps, saves them no time, and it slows managers that
   // run side by side (their tables then share the caches).
-  static constexpr size_t kSmallestFitted = size_t(1) << 8;
+  static constexpr size_t kSmallestFitted = size_t(1) << 12;
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   void Use(size_t n);

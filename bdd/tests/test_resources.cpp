@@ -454,6 +454,9 @@ TEST(AddressSpace, SmallManagersReserveWhatTheirNodesNeed) {
 // after it) hands on to a block of its own: every node stays where it is and
 // every function computes what it computed.
 TEST(AddressSpace, FirstBlockThatCannotGrowHandsOn) {
+  // the blocks of managers gone are kept for the next ones: these take them
+  std::vector<std::unique_ptr<bddpp_manager>> others;
+  for (int k = 0; k < 4; ++k) others.push_back(std::make_unique<bddpp_manager>());
   auto m = std::make_unique<bddpp_manager>();
   char* block = reinterpret_cast<char*>(bdd_node_block::Of(m->Bdd_node_one()));
   const size_t page = 4096;
@@ -470,7 +473,9 @@ TEST(AddressSpace, FirstBlockThatCannotGrowHandsOn) {
     for (uint32_t a = 0; a < tables[i].size(); a += 37)
       ASSERT_EQ(Value(*m, functions[i], a), tables[i][a]) << "function " << i << ", assignment " << a;
   }
-  EXPECT_GT(outside, 0u) << "the nodes past the first block's 64 kB lie in another block";
+  if (ours) {
+    EXPECT_GT(outside, 0u) << "the nodes past the first block's 64 kB lie in another block";
+  }
   functions.clear();
   m.reset();
   if (ours) munmap(after, page);
