@@ -727,10 +727,10 @@ double run_counts[2] = {0, 0};
 // package of diagrams asks for.
 long timed_work_data_kb = 0;
 
-__attribute__((noinline)) double our_multiplier(int n, double& check)
+// The product of two n-bit numbers a and b (variables a0, b0, a1, b1 ...)
+// by shift and add, its 2n bits least significant first.
+std::vector<bdd> build_multiplier(bddpp_manager& m, int n)
 {
-    double start = now();
-    bddpp_manager m;
     std::vector<bdd> a(n), b(n);
     for (int i = 0; i < n; ++i) {
         a[i] = m.New_var_last("a" + std::to_string(i));
@@ -750,6 +750,14 @@ __attribute__((noinline)) double our_multiplier(int n, double& check)
         }
         sum[i + n] = carry;
     }
+    return sum;
+}
+
+__attribute__((noinline)) double our_multiplier(int n, double& check)
+{
+    double start = now();
+    bddpp_manager m;
+    const std::vector<bdd> sum = build_multiplier(m, n);
     double elapsed = now() - start;
     end_of_timed_work();
     run_counts[0] = m.Bdd_total_size();
@@ -903,25 +911,7 @@ double one_manager(bddpp_manager& m, bool small, double& check)
         check += count_solutions(m, queens);
     } else {
         const int n = 7;
-        std::vector<bdd> a(n), b(n);
-        for (int i = 0; i < n; ++i) {
-            a[i] = m.New_var_last("a" + std::to_string(i));
-            b[i] = m.New_var_last("b" + std::to_string(i));
-        }
-        std::vector<bdd> sum(2 * n, m.Bdd_zero());
-        for (int i = 0; i < n; ++i) {
-            bdd carry = m.Bdd_zero();
-            for (int j = 0; j < n; ++j) {
-                const int k = i + j;
-                bdd p = m.Bdd_and(a[j], b[i]);
-                bdd half = m.Bdd_xor(sum[k], p);
-                bdd both = m.Bdd_and(sum[k], p);
-                bdd through = m.Bdd_and(carry, half);
-                sum[k] = m.Bdd_xor(half, carry);
-                carry = m.Bdd_or(both, through);
-            }
-            sum[i + n] = carry;
-        }
+        const std::vector<bdd> sum = build_multiplier(m, n);
         check += count_solutions(m, sum[n]);
     }
     return m.Bdd_total_size();

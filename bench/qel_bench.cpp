@@ -79,6 +79,22 @@ std::unique_ptr<qel_tpen_fichier> loops_model(int loops, bool prefixes) {
   return f;
 }
 
+// One to twelve comparisons drawn by `comparison`, joined by and and or
+// at random, one in `negated_one_in` of the joined ones negated and three
+// in ten of the guards so far grouped in brackets.
+template <class Comparison>
+std::string random_guard(Generator& g, Comparison comparison, uint32_t negated_one_in) {
+  std::string guard = comparison();
+  const int more = static_cast<int>(g.below(12));
+  for (int k = 0; k < more; ++k) {
+    std::string next = comparison();
+    if (g.below(negated_one_in) == 0) next = "not (" + next + ")";
+    const char* join = g.below(2) ? " and " : " or ";
+    guard = (g.below(10) < 3 ? "(" + guard + ")" : guard) + join + next;
+  }
+  return guard;
+}
+
 // 200 states of 10 transitions each to random states, each guarded by one
 // to three products of one to three literals over 300 constraint inputs, a
 // quarter of them negated: the form torvane gives guards that combine
@@ -133,14 +149,7 @@ std::unique_ptr<qel_tpen_fichier> plant_model() {
   for (int s = 0; s < states; ++s) add_state(*f, "S" + std::to_string(s));
   for (int s = 0; s < states; ++s)
     for (int t = 0; t < per_state; ++t) {
-      std::string guard = comparison();
-      const int more = static_cast<int>(g.below(12));
-      for (int k = 0; k < more; ++k) {
-        std::string next = comparison();
-        if (g.below(4) == 0) next = "not (" + next + ")";
-        const char* join = g.below(2) ? " and " : " or ";
-        guard = (g.below(10) < 3 ? "(" + guard + ")" : guard) + join + next;
-      }
+      const std::string guard = random_guard(g, comparison, 4);
       f->add_fin_transition(qel_tpen_transition(
           s, static_cast<int>(g.below(states)), 1, 0, 0, 0, guard, {}));
     }
@@ -194,14 +203,7 @@ std::unique_ptr<qel_tpen_fichier> controller_model() {
       f->add_fin_transition(qel_tpen_transition(s, target, 1, 0, 0, -1, "<other>", {}));
       continue;
     }
-    std::string guard = comparison();
-    const int more = static_cast<int>(g.below(12));
-    for (int k = 0; k < more; ++k) {
-      std::string next = comparison();
-      if (g.below(5) == 0) next = "not (" + next + ")";
-      const char* join = g.below(2) ? " and " : " or ";
-      guard = (g.below(10) < 3 ? "(" + guard + ")" : guard) + join + next;
-    }
+    const std::string guard = random_guard(g, comparison, 5);
     f->add_fin_transition(qel_tpen_transition(s, target, 1, 0, 0, 0, guard, {}));
   }
   lddpp_manager manager;

@@ -634,29 +634,26 @@ bool shapes_series(const std::string& torvane, const fs::path& folder, int runs,
   return holds;
 }
 
+// Runs one series of rows alone (`torvane_bench --<series> [torvane binary]
+// [runs]`) in a scratch folder; the exit status says whether they held.
+int rows_alone(int argc, char** argv,
+               bool (*rows)(const std::string&, const fs::path&, int, bool&)) {
+  const std::string torvane = argc > 2 && argv[2][0] ? argv[2] : TORVANE_PATH;
+  const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 3;
+  char pattern[] = "/tmp/torvane_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  bool failed = false;
+  const bool holds = rows(torvane, pattern, runs, failed);
+  fs::remove_all(pattern);
+  return failed || !holds ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--shapes") {
-    const std::string torvane = argc > 2 && argv[2][0] ? argv[2] : TORVANE_PATH;
-    const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 3;
-    char pattern[] = "/tmp/torvane_bench_XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    bool failed = false;
-    const bool holds = shapes_series(torvane, pattern, runs, failed);
-    fs::remove_all(pattern);
-    return failed || !holds ? 1 : 0;
-  }
-  if (argc > 1 && std::string(argv[1]) == "--guard-cost") {
-    const std::string torvane = argc > 2 && argv[2][0] ? argv[2] : TORVANE_PATH;
-    const int runs = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 3;
-    char pattern[] = "/tmp/torvane_bench_XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    bool failed = false;
-    const bool holds = guard_cost_rows(torvane, pattern, runs, failed);
-    fs::remove_all(pattern);
-    return failed || !holds ? 1 : 0;
-  }
+  if (argc > 1 && std::string(argv[1]) == "--shapes") return rows_alone(argc, argv, shapes_series);
+  if (argc > 1 && std::string(argv[1]) == "--guard-cost")
+    return rows_alone(argc, argv, guard_cost_rows);
   if (argc > 1 && std::string(argv[1]) == "--limits") {
     const std::string torvane = argc > 2 ? argv[2] : TORVANE_PATH;
     char pattern[] = "/tmp/torvane_bench_XXXXXX";
