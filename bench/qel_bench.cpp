@@ -79,6 +79,21 @@ std::unique_ptr<qel_tpen_fichier> loops_model(int loops, bool prefixes) {
   return f;
 }
 
+// Abstracts every guard of f as torvane does, over a manager whose first
+// variables are the numeric inputs, and puts the constraint inputs in the
+// numeric ones' place; false when a guard cannot be abstracted.
+template <class Inputs>
+bool abstracted(qel_tpen_fichier& f, const Inputs& inputs) {
+  lddpp_manager manager;
+  for (const auto& input : inputs) manager.New_var_last(input);
+  for (int t = 0; t < f.nbr_transitions(); ++t)
+    if (abstract_transition(manager, t, f.ma_table_transitions()) != 0) return false;
+  f.efface_table_inputs();
+  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c)
+    f.add_fin_input(qel_declaration_variables("bool", manager.bdd_manager.Name_var_by_index(c)));
+  return true;
+}
+
 // One to twelve comparisons drawn by `comparison`, joined by and and or
 // at random, one in `negated_one_in` of the joined ones negated and three
 // in ten of the guards so far grouped in brackets.
@@ -153,13 +168,7 @@ std::unique_ptr<qel_tpen_fichier> plant_model() {
       f->add_fin_transition(qel_tpen_transition(
           s, static_cast<int>(g.below(states)), 1, 0, 0, 0, guard, {}));
     }
-  lddpp_manager manager;
-  for (const char* input : inputs) manager.New_var_last(input);
-  for (int t = 0; t < f->nbr_transitions(); ++t)
-    if (abstract_transition(manager, t, f->ma_table_transitions()) != 0) return nullptr;
-  f->efface_table_inputs();
-  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c)
-    f->add_fin_input(qel_declaration_variables("bool", manager.bdd_manager.Name_var_by_index(c)));
+  if (!abstracted(*f, inputs)) return nullptr;
   return f;
 }
 
@@ -206,13 +215,7 @@ std::unique_ptr<qel_tpen_fichier> controller_model() {
     const std::string guard = random_guard(g, comparison, 5);
     f->add_fin_transition(qel_tpen_transition(s, target, 1, 0, 0, 0, guard, {}));
   }
-  lddpp_manager manager;
-  for (const std::string& input : inputs) manager.New_var_last(input);
-  for (int t = 0; t < f->nbr_transitions(); ++t)
-    if (abstract_transition(manager, t, f->ma_table_transitions()) != 0) return nullptr;
-  f->efface_table_inputs();
-  for (int32_t c = 0; c < manager.ldd_constraint_number(); ++c)
-    f->add_fin_input(qel_declaration_variables("bool", manager.bdd_manager.Name_var_by_index(c)));
+  if (!abstracted(*f, inputs)) return nullptr;
   return f;
 }
 

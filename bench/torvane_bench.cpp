@@ -116,20 +116,29 @@ std::string random_guard(Generator& g, const std::vector<std::string>& pool) {
   return guard;
 }
 
-// Writes a basic-model automaton of n transitions to path.
-void write_automaton(const fs::path& path, int transitions) {
-  Generator g(12345);
-  const std::vector<std::string> pool = comparison_pool(g);
-  const int states = transitions / 10 + 2;
-  std::ofstream out(path);
+// The declarations of a bench automaton up to its first transition: the
+// numeric inputs, a Boolean input `enable`, an output `go` and `states`
+// states S0, S1 ... laid out a hundred to a row.
+void write_start(std::ostream& out, const std::vector<std::string>& inputs, int states) {
   out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
-  for (int i = 0; i < numeric_inputs; ++i) out << "i" << i << ": int,\n";
+  for (const std::string& input : inputs) out << input << ": int,\n";
   out << "enable: bool\n;\n\nSensor:\n;\n\nOutput:\ngo: bool\n;\n\nLocal:\n;\n\nVariable:\n;\n\n"
          "Run:\n;\n\nFunction:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n\"go\"\n;\n\nStar:\n";
   for (int s = 0; s < states; ++s)
     out << "NS: \"S" << s << "\" " << (s % 100) * 20 << " " << (s / 100) * 20 << " : -1 : "
         << (s < states - 1 ? ",\n" : "\n");
   out << ";\n\nTransition:\nFrom: -1 To: 0 By: : 1 1 0 \"\" / ";
+}
+
+// Writes a basic-model automaton of n transitions to path.
+void write_automaton(const fs::path& path, int transitions) {
+  Generator g(12345);
+  const std::vector<std::string> pool = comparison_pool(g);
+  const int states = transitions / 10 + 2;
+  std::ofstream out(path);
+  std::vector<std::string> names;
+  for (int i = 0; i < numeric_inputs; ++i) names.push_back("i" + std::to_string(i));
+  write_start(out, names, states);
   for (int t = 1; t < transitions; ++t) {
     const int from = static_cast<int>(g.below(static_cast<uint32_t>(states)));
     const int to = static_cast<int>(g.below(static_cast<uint32_t>(states)));
@@ -305,14 +314,9 @@ void write_controller_automaton(const fs::path& path, int transitions) {
   };
   const int states = transitions / 10;
   std::ofstream out(path);
-  out << "Name: bench : basic_model:;\n\nType:\n;\n\nInput:\n";
-  for (uint32_t i = 0; i < inputs; ++i) out << input(i) << ": int,\n";
-  out << "enable: bool\n;\n\nSensor:\n;\n\nOutput:\ngo: bool\n;\n\nLocal:\n;\n\nVariable:\n;\n\n"
-         "Run:\n;\n\nFunction:\n;\n\nConstant:\n;\n\nPre:\n;\n\nAction:\n\"go\"\n;\n\nStar:\n";
-  for (int s = 0; s < states; ++s)
-    out << "NS: \"S" << s << "\" " << (s % 100) * 20 << " " << (s / 100) * 20 << " : -1 : "
-        << (s < states - 1 ? ",\n" : "\n");
-  out << ";\n\nTransition:\nFrom: -1 To: 0 By: : 1 1 0 \"\" / ";
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < inputs; ++i) names.push_back(input(i));
+  write_start(out, names, states);
   for (int t = 1; t < transitions; ++t) {
     std::string guard = comparison();
     const int more = 1 + static_cast<int>(g.below(4));
