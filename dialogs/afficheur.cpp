@@ -9,6 +9,7 @@
 #include <FL/forms.H>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,8 +86,19 @@ bool run_program(const String& program, const String& argument) {
     std::vector<char> arg(argument.begin(), argument.end());
     arg.push_back('\0');
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    // The viewer starts with SIGPIPE at its default action, as from a
+    // shell: this program ignores it only so that its own writes fail.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return false;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    if (posix_spawnp(&pid, prog.data(), nullptr, nullptr, argv, environ) != 0) return false;
+    const int spawned = posix_spawnp(&pid, prog.data(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -8,6 +8,7 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -498,6 +499,25 @@ TEST_F(AfficheurFiles, ViewerProgramGetsTheFileThenItIsRemoved) {
     EXPECT_EQ(read_file("seen.txt"), "1:tmp.pdf\n");
     EXPECT_EQ(read_file("copy.pdf"), pdf_of({lines[0], lines[1]}));
     EXPECT_FALSE(fs::exists("tmp.pdf"));
+}
+
+TEST_F(AfficheurFiles, ViewerStartsWithSigpipeAtItsDefault) {
+    // The programs ignore SIGPIPE; the viewer they start must not inherit it.
+    const fs::path viewer_program = folder / "viewer";
+    write_file(viewer_program, "#!/bin/sh\ngrep '^SigIgn' /proc/self/status > ignored.txt\n");
+    fs::permissions(viewer_program, fs::perms::owner_all);
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    OFD_afficheur viewer(nullptr, 1);
+    const String lines[] = {"#C 5 ", "x"};
+    viewer.activation(lines, 2, "t", viewer_program.string());
+    const String said = captured_stderr([&] { viewer.fichier_pdf(); });
+    sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_EQ(said, "");
+    const String ignored = read_file("ignored.txt");  // "SigIgn:\t<hex mask>\n"
+    const unsigned long long mask = std::stoull(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << ignored;
 }
 
 TEST_F(AfficheurFiles, NoShellRunsTheViewerCommand) {
