@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <utility>
 
 #include "lddpp.h"
 #include "parse_exp_ldd.h"
+#include "saturating.h"
 
 namespace {
 
@@ -413,8 +413,7 @@ ldd lddpp_manager::Parse_expression(const String& text, int* priority, int* erro
 
 int64_t lddpp_manager::reading_steps_so_far() const {
   const int64_t made = std::max<int64_t>(int64_t(bdd_manager.Bdd_total_size()) - reading_start_, 0);
-  constexpr int64_t most = std::numeric_limits<int64_t>::max();
-  return made > most / Reading_node_steps ? most : made * Reading_node_steps;
+  return saturating::mul(made, Reading_node_steps);
 }
 
 void lddpp_manager::Charge_reading() {

@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 #include <set>
 #include <vector>
 
 #include "Stringexp.h"
 #include "bddpp.h"
 #include "qel_norm.h"
+#include "saturating.h"
 
 namespace {
 
@@ -84,13 +84,6 @@ struct StateGuards {
   std::vector<int> transitions;
 };
 
-// a + b for counts that are never negative, held at the largest value
-// instead of wrapping.
-int64_t saturating_add(int64_t a, int64_t b) {
-  int64_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<int64_t>::max() : sum;
-}
-
 // A manager with one variable per input, local and pre name, in that order.
 void create_variables(bddpp_manager& manager, const std::vector<qel_declaration_variables>& inputs,
                       const std::vector<qel_declaration_variables>& locals,
@@ -138,7 +131,7 @@ class state_diagrams {
  public:
   explicit state_diagrams(bddpp_manager& manager)
       : manager_(manager), budget_(state_node_budget.load(std::memory_order_relaxed)) {
-    manager_.Set_node_limit(saturating_add(manager_.Nb_vars() + 1, budget_));
+    manager_.Set_node_limit(saturating::add(manager_.Nb_vars() + 1, budget_));
   }
   ~state_diagrams() { manager_.Set_node_limit(0); }
   state_diagrams(const state_diagrams&) = delete;
@@ -157,7 +150,7 @@ class state_diagrams {
   bdd counted(Operation operation) {
     const int64_t before = manager_.Bdd_total_size();
     bdd result = operation();
-    made_ = saturating_add(made_, manager_.Bdd_total_size() - before);
+    made_ = saturating::add(made_, manager_.Bdd_total_size() - before);
     if (made_ > budget_) throw state_too_large();
     return result;
   }
@@ -266,12 +259,12 @@ public:
         : manager_(manager), work_at_start_(manager.Cover_work_done()) {}
     // Whether the texts of the check have spent the budget.
     bool spent() const {
-        return saturating_add(manager_.Cover_work_done() - work_at_start_, bytes_) >=
+        return saturating::add(manager_.Cover_work_done() - work_at_start_, bytes_) >=
                check_text_budget;
     }
     // Counts the bytes of a text written.
     void count(const String& text) {
-        bytes_ = saturating_add(bytes_, static_cast<int64_t>(text.size()));
+        bytes_ = saturating::add(bytes_, static_cast<int64_t>(text.size()));
     }
 
 private:
