@@ -185,12 +185,7 @@ void bdd_free_zeroed(void* p, size_t bytes) {
 [[noreturn]] void bdd_out_of_memory() {
   // the program's own handler, when it set one, ends the run its way
   if (std::new_handler handler = std::get_new_handler()) handler();
-  static const char message[] = "bddpp: out of memory, run stopped!\n";
-  // _exit runs no exit handler: the new files being written go here
-  remove_file_sink_temporaries();
-  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-  static_cast<void>(written);
-  _exit(1);
+  end_run_out_of_memory("bddpp: out of memory, run stopped!\n");
 }
 
 // ---------------------------------------------------------------------------

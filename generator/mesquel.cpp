@@ -261,13 +261,7 @@ int mesquel_process_main(int argc, char** argv, mesquel_phase_times* times) {
   return status;
 }
 
-void mesquel_out_of_memory() {
-  static const char message[] = "mesquel: out of memory, run stopped!\n";
-  remove_file_sink_temporaries();
-  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-  static_cast<void>(written);
-  _exit(1);
-}
+void mesquel_out_of_memory() { end_run_out_of_memory("mesquel: out of memory, run stopped!\n"); }
 
 bool read_mesquel_options(int argc, char** argv, mesquel_options* o, String* unknown) {
   for (int i = 2; i < argc; ++i) {

@@ -322,6 +322,13 @@ void remove_file_sink_temporaries() {
   errno = saved;
 }
 
+void end_run_out_of_memory(const char* message) {
+  remove_file_sink_temporaries();
+  const ssize_t written = ::write(STDERR_FILENO, message, std::strlen(message));
+  static_cast<void>(written);
+  _exit(1);
+}
+
 void remove_temporaries_on_signals() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

@@ -156,6 +156,12 @@ bool commit_together(const std::vector<file_sink*>& sinks, std::size_t* failed =
 // memory and calls unlink and poll only.
 void remove_file_sink_temporaries();
 
+// Ends a run whose memory ran out: removes the new files as
+// remove_file_sink_temporaries does, writes `message` (a whole line) on the
+// standard error stream and ends the process with status 1, running no
+// exit handler. Asks for no memory.
+[[noreturn]] void end_run_out_of_memory(const char* message);
+
 // Has every end of the process through exit() (a return from main, a
 // library's exit after its message, a scanner's fatal error) remove the
 // new files of every file_sink first, as remove_file_sink_temporaries

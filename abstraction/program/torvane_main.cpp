@@ -19,12 +19,8 @@ namespace {
 // Nothing here asks for memory; what the standard output holds so far is
 // written out.
 [[noreturn]] void out_of_memory() {
-  static const char message[] = "torvane: out of memory, run stopped!\n";
-  remove_file_sink_temporaries();
   std::cout.flush();
-  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-  static_cast<void>(written);
-  _exit(1);
+  end_run_out_of_memory("torvane: out of memory, run stopped!\n");
 }
 
 }  // namespace
