@@ -71,10 +71,8 @@ support_positions positions_of(bddpp_manager& m, const bdd& f) {
 bdd cube_of_bits(bddpp_manager& m, const support_positions& support, const uint64_t* care,
                  const uint64_t* value) {
   std::vector<std::pair<int32_t, int>> literals;
-  for (size_t p = 0; p < support.index.size(); ++p) {
-    const uint64_t bit = uint64_t(1) << (p % 64);
-    if (care[p / 64] & bit) literals.emplace_back(support.index[p], (value[p / 64] & bit) ? 1 : 0);
-  }
+  for_each_literal(care, value, support.width,
+                   [&](size_t p, int v) { literals.emplace_back(support.index[p], v); });
   return cube_of_literals(m, literals);
 }
 

@@ -498,12 +498,12 @@ void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes) {
       if (covered == f) break;
       if (!bdd_cover_work::Step(m)) return;
       // the prime changes the cover unless it lies inside it
-      for (size_t p = 0; p < support.index.size(); ++p)
-        if (primes.Care(k)[p / 64] >> (p % 64) & 1)
-          values[size_t(support.index[p])] = int8_t(primes.Value(k)[p / 64] >> (p % 64) & 1);
+      for_each_literal(primes.Care(k), primes.Value(k), width,
+                       [&](size_t p, int v) { values[size_t(support.index[p])] = int8_t(v); });
       int64_t visits = 0;
       const bool inside = cube_inside(m, covered, zero, values, seen, visits);
-      for (int32_t i : support.index) values[size_t(i)] = 2;
+      for_each_literal(primes.Care(k), primes.Value(k), width,
+                       [&](size_t p, int) { values[size_t(support.index[p])] = 2; });
       if (!bdd_cover_work::Charge(m, visits / 16)) return;
       if (inside) continue;
       bdd prime = prime_cube(k);

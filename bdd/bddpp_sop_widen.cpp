@@ -111,17 +111,39 @@ struct widening {
 // The last few widened cubes as bit sets over f's support (care, then
 // value): a cube inside one of them implies f too. Consecutive cubes of the
 // disjoint cover often widen to the same cube.
+//
+// The cube under way only loses literals, so a widened cube that names a
+// literal it lacks never holds it again: each is compared once per cube,
+// on the words its literals fill, and after that only those still inside
+// are asked, a bit each, whether they name the literal being dropped.
 class recent_cubes {
 public:
   explicit recent_cubes(size_t width) : width_(width), cubes_(kCount * 2 * width, 0) {}
   size_t Size() const { return size_; }
-  // Whether the cube lies inside one of them.
-  bool Hold(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) const {
+  // The cube under way, whole: which of them contain it.
+  void Start(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) {
+    inside_count_ = 0;
     for (size_t r = 0; r < size_; ++r) {
       const uint64_t* rc = &cubes_[r * 2 * width_];
-      if (cube_implies_cube(care.data(), value.data(), rc, rc + width_, width_)) return true;
+      const auto [lo, hi] = span_[r];
+      if (cube_implies_cube(care.data() + lo, value.data() + lo, rc + lo, rc + width_ + lo,
+                            hi - lo))
+        inside_[inside_count_++] = r;
     }
+  }
+  // Whether the cube under way without the literal at (word, bit) lies
+  // inside one of them.
+  bool Hold_without(size_t word, uint64_t bit) const {
+    for (size_t k = 0; k < inside_count_; ++k)
+      if (!(cubes_[inside_[k] * 2 * width_ + word] & bit)) return true;
     return false;
+  }
+  // The literal at (word, bit) is dropped from the cube under way.
+  void Drop(size_t word, uint64_t bit) {
+    size_t kept = 0;
+    for (size_t k = 0; k < inside_count_; ++k)
+      if (!(cubes_[inside_[k] * 2 * width_ + word] & bit)) inside_[kept++] = inside_[k];
+    inside_count_ = kept;
   }
   // Keeps the cube in place of the oldest unless it is one of them.
   void Remember(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) {
@@ -133,6 +155,10 @@ public:
     }
     std::copy(care.begin(), care.end(), &cubes_[next_ * 2 * width_]);
     std::copy(value.begin(), value.end(), &cubes_[next_ * 2 * width_ + width_]);
+    size_t lo = 0, hi = width_;
+    while (lo < hi && care[lo] == 0) ++lo;
+    while (hi > lo && care[hi - 1] == 0) --hi;
+    span_[next_] = {lo, hi};
     next_ = (next_ + 1) % kCount;
     size_ = std::min(size_ + 1, kCount);
   }
@@ -141,7 +167,10 @@ private:
   static constexpr size_t kCount = 16;
   size_t width_;
   std::vector<uint64_t> cubes_;
+  std::pair<size_t, size_t> span_[kCount];  // the words that hold each one's literals
   size_t size_ = 0, next_ = 0;
+  size_t inside_[kCount];  // those that contain the cube under way
+  size_t inside_count_ = 0;
 };
 
 // The literal tests of the cube under way: whether the cube, one literal
@@ -210,9 +239,13 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
   bdd_array_lease<int8_t> by_id_lease(m.Work_context().cover_values_by_id, m.var_nodes.size(), 2);
   std::vector<int8_t>& by_id = by_id_lease.Values();
   literal_tests tests(m, w.f, by_id, values);
-  std::vector<int32_t> position(size_t(m.nb_vars), -1);
+  // f's support by order index (-1 elsewhere, between uses)
+  bdd_array_lease<int32_t> position_lease(m.Work_context().cover_positions, size_t(m.nb_vars), -1);
+  std::vector<int32_t>& position = position_lease.Values();
   for (size_t p = 0; p < w.support.index.size(); ++p)
     position[size_t(w.support.index[p])] = int32_t(p);
+  bdd_entries_put_back<int32_t, std::vector<int32_t>> positions_back(position.data(),
+                                                                      w.support.index, -1);
   w.widened_nodes.reserve(disjoint.Expected());
   std::vector<std::pair<int32_t, int>> literals, kept;
   const bdd* original = nullptr;
@@ -231,6 +264,7 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
     }
     kept.clear();
     tests.Start();
+    recent.Start(care, value);
     bool ok = true;
     for (size_t l = 0; l < literals.size(); ++l) {
       const auto [i, v] = literals[l];
@@ -240,7 +274,7 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
         break;
       }
       care[word] &= ~bit;
-      bool wider = recent.Hold(care, value);
+      bool wider = recent.Hold_without(word, bit);
       w.visits += int64_t(recent.Size());
       if (!wider) {
         tests.Lower_to(i, w.visits);
@@ -253,6 +287,7 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
         care[word] |= bit;
       } else {
         value[word] &= ~bit;
+        recent.Drop(word, bit);
       }
       if (!w.Charge()) {
         ok = false;
@@ -341,12 +376,11 @@ void drop_covered_cubes(widening& w, bdd_visited_set& seen, std::list<bdd>& cube
     if (!covered) {
       const uint64_t* care_k = w.widened.Care(k);
       const uint64_t* value_k = w.widened.Value(k);
-      for (size_t p = 0; p < support.index.size(); ++p)
-        if (care_k[p / 64] >> (p % 64) & 1)
-          values[size_t(support.index[p])] = int8_t(value_k[p / 64] >> (p % 64) & 1);
+      for_each_literal(care_k, value_k, support.width,
+                       [&](size_t p, int v) { values[size_t(support.index[p])] = int8_t(v); });
       covered = cube_inside(m, before, after[k % block + 1], values, seen, w.visits);
-      for (size_t p = 0; p < support.index.size(); ++p)
-        if (care_k[p / 64] >> (p % 64) & 1) values[size_t(support.index[p])] = 2;
+      for_each_literal(care_k, value_k, support.width,
+                       [&](size_t p, int) { values[size_t(support.index[p])] = 2; });
     }
     after[k % block + 1] = bdd();
     if (!w.Charge()) return;

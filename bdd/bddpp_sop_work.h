@@ -185,6 +185,17 @@ private:
   std::vector<uint64_t> words_;
 };
 
+// Calls visit(p, v) for each literal of the bit-set cube (care, value) of
+// `width` words, by ascending position p, v its value (0 or 1).
+template <class Visit>
+void for_each_literal(const uint64_t* care, const uint64_t* value, size_t width, Visit visit) {
+  for (size_t w = 0; w < width; ++w)
+    for (uint64_t bits = care[w]; bits; bits &= bits - 1) {
+      const size_t p = w * 64 + size_t(__builtin_ctzll(bits));
+      visit(p, int(value[w] >> (p % 64) & 1));
+    }
+}
+
 // Whether the cube (ac, av) implies the cube (cc, cv): every literal of the
 // second is one of the first.
 inline bool cube_implies_cube(const uint64_t* ac, const uint64_t* av, const uint64_t* cc,

@@ -225,6 +225,9 @@ struct bdd_work_context {
   // by variable id, all 2 between operations: the cube under way of the
   // expanded cover
   bdd_idle_array<int8_t> cover_values_by_id;
+  // by order index, -1 between operations: the positions of a function's
+  // support in the expanded cover
+  bdd_idle_array<int32_t> cover_positions;
   // the entries Bdd_satisfy writes, the stack of the containment walks
   bdd_scratch_vector<int32_t> satisfy_written;
   bdd_scratch_vector<bdd_pair_step> pair_stack;
