@@ -7,6 +7,10 @@
 
 namespace bdd_sop {
 
+#ifdef WITH_TEST_SWITCHES
+thread_local int64_t cube_words_compared = 0;
+#endif
+
 // Whether the cube given by `values` (by order index: 1, 0, or 2 for a
 // variable it leaves free) lies inside p OR s, by a walk over the pairs of
 // their parts inside the cube (s the constant zero for the cube inside p
@@ -77,3 +81,7 @@ bdd cube_of_bits(bddpp_manager& m, const support_positions& support, const uint6
 }
 
 }  // namespace bdd_sop
+
+#ifdef WITH_TEST_SWITCHES
+int64_t bdd_cube_words_compared() { return bdd_sop::cube_words_compared; }
+#endif

@@ -134,12 +134,14 @@ public:
   // Whether the cube under way without the literal at (word, bit) lies
   // inside one of them.
   bool Hold_without(size_t word, uint64_t bit) const {
+    count_cube_words(inside_count_);
     for (size_t k = 0; k < inside_count_; ++k)
       if (!(cubes_[inside_[k] * 2 * width_ + word] & bit)) return true;
     return false;
   }
   // The literal at (word, bit) is dropped from the cube under way.
   void Drop(size_t word, uint64_t bit) {
+    count_cube_words(inside_count_);
     size_t kept = 0;
     for (size_t k = 0; k < inside_count_; ++k)
       if (!(cubes_[inside_[k] * 2 * width_ + word] & bit)) inside_[kept++] = inside_[k];
@@ -147,6 +149,7 @@ public:
   }
   // Keeps the cube in place of the oldest unless it is one of them.
   void Remember(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) {
+    count_cube_words(size_ * width_);
     for (size_t r = 0; r < size_; ++r) {
       const uint64_t* rc = &cubes_[r * 2 * width_];
       if (std::equal(care.begin(), care.end(), rc) &&

@@ -185,6 +185,15 @@ private:
   std::vector<uint64_t> words_;
 };
 
+// The words of bit-set cubes compared on this thread, counted in a build
+// with the tests only (see bdd_cube_words_compared).
+#ifdef WITH_TEST_SWITCHES
+extern thread_local int64_t cube_words_compared;
+inline void count_cube_words(size_t words) { cube_words_compared += int64_t(words); }
+#else
+inline void count_cube_words(size_t) {}
+#endif
+
 // Calls visit(p, v) for each literal of the bit-set cube (care, value) of
 // `width` words, by ascending position p, v its value (0 or 1).
 template <class Visit>
@@ -200,6 +209,7 @@ void for_each_literal(const uint64_t* care, const uint64_t* value, size_t width,
 // second is one of the first.
 inline bool cube_implies_cube(const uint64_t* ac, const uint64_t* av, const uint64_t* cc,
                               const uint64_t* cv, size_t width) {
+  count_cube_words(width);
   for (size_t w = 0; w < width; ++w)
     if ((cc[w] & ~ac[w]) | ((cv[w] ^ av[w]) & cc[w])) return false;
   return true;
@@ -208,6 +218,7 @@ inline bool cube_implies_cube(const uint64_t* ac, const uint64_t* av, const uint
 // Whether two cubes share no point: a variable both name with two values.
 inline bool cubes_disjoint(const uint64_t* ac, const uint64_t* av, const uint64_t* bc,
                            const uint64_t* bv, size_t width) {
+  count_cube_words(width);
   for (size_t w = 0; w < width; ++w)
     if (ac[w] & bc[w] & (av[w] ^ bv[w])) return true;
   return false;

@@ -31,6 +31,10 @@ void bdd_refuse_allocation(int64_t count);
 // other threads (an atomic): a growth reads the old bound or the new one.
 void bdd_set_huge_table(size_t buckets);
 
+// The words of bit-set cubes that the covers compared on this thread so
+// far: the work of their cube tests, beside the units they charge.
+int64_t bdd_cube_words_compared();
+
 // A view of a unique table's buckets.
 struct bdd_unique_table_view {
   // The sum of the buckets' counts of the entries that went past them.

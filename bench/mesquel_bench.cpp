@@ -346,6 +346,27 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
+  // the or of some 5,000 one-literal rows, refused at every level: level
+  // 0 by the size of its disjoint cover, level 1 in its redundancy pass
+  // (a running OR of n (n + 1) / 2 nodes), level 2 by its expansion tree;
+  // each within the aim, the reading of its 25 MB included
+  for (const auto& [n, level] : {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"},
+                                 {4990, "-O2"}, {5000, "-O2"}}) {
+    write_text(work / "o.blif", or_rows_cover(n));
+    double seconds = 0, processor = 0;
+    long kb = 0;
+    const int status =
+        run_keeping_errors({mesquel, "o", "-lustre", level}, work, err, seconds, kb, &processor);
+    const bool refused =
+        status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
+    const bool row_ok = refused && processor <= refusal_aim_seconds;
+    std::printf("or of %d one-literal rows, -lustre %s: %s, %.3f s (%.3f s processor, bound "
+                "%.1f s), peak %.1f MB %s\n",
+                n, level, refused ? "refused" : status == 0 ? "written" : "failed", seconds,
+                processor, refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    ok = ok && row_ok;
+  }
+
   write_text(work / "w.blif", random_cover(49, 500, 7));
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     double seconds = 0;

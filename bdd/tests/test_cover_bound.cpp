@@ -4,6 +4,7 @@
 #include "bddpp_internal.h"
 #include "bdd_testing.h"
 #include "bddpp_tables.h"
+#include "bddpp_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -860,6 +861,38 @@ TEST(CoverBound, PrimeCoverOfAWideOrIsGivenUpBeforeItsWalk) {
         EXPECT_TRUE(cubes.empty()) << n;
         EXPECT_LT(m.Cover_work_done(), bound / 16) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The or of n variables under the bounds mesquel sets, asked at levels 1
+// and 2: its disjoint cover (n (n + 3) / 2 units) passes level 0, the
+// redundancy pass of its expanded cover level 1, so it is given up at
+// every level. Its cube tests compare words in proportion to the units
+// the levels allow, not to the cube of n (some 10^10 words for 4,500
+// inputs when each literal was compared with the last widened cubes over
+// the whole support).
+TEST(CoverLevels, WideOrIsGivenUpAtEveryLevelInWorkBoundedByTheBounds) {
+    const int64_t bounds[3] = {int64_t(1) << 22, int64_t(1) << 25, int64_t(1) << 25};
+    const int64_t all = bounds[0] + bounds[1] + bounds[2];
+    for (const int n : {4500, 5000})
+        for (const int mode : {1, 2}) {
+            bddpp_manager m;
+            std::vector<bdd> x;
+            for (int i = 0; i < n; ++i) x.push_back(m.New_var_last("v" + std::to_string(i)));
+            bdd f = m.Bdd_zero();
+            for (int i = n - 1; i >= 0; --i) f = m.Bdd_or(x[size_t(i)], f);
+            m.Set_cover_level_bounds(bounds[0], bounds[1], bounds[2]);
+            const int64_t words_before = bdd_cube_words_compared();
+            written(m, f, mode);
+            const int64_t words = bdd_cube_words_compared() - words_before;
+            EXPECT_TRUE(m.Cover_given_up()) << n << " " << mode;
+            EXPECT_EQ(m.Cover_mode_written(), -1) << n << " " << mode;
+            EXPECT_LE(m.Cover_work_done(), all) << n << " " << mode;
+            EXPECT_LT(words, all) << n << " " << mode;
+        }
 }
 
 }  // namespace
