@@ -179,6 +179,28 @@ std::string or_rows_cover(int n) {
   return text + ".end\n";
 }
 
+// The same written row by row into a file: its 25 MB for 5,000 rows are
+// never held here, where they would stay in the peak that every program
+// run later inherits from this one.
+void write_or_rows_cover(const fs::path& path, int n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fputs(".model o\n.inputs", f);
+  for (int i = 0; i < n; ++i) std::fprintf(f, " i%d", i);
+  std::fputs("\n.outputs y\n.names", f);
+  for (int i = 0; i < n; ++i) std::fprintf(f, " i%d", i);
+  std::fputs(" y\n", f);
+  std::string row(size_t(n), '-');
+  row += " 1\n";
+  for (int i = 0; i < n; ++i) {
+    row[size_t(i)] = '1';
+    std::fwrite(row.data(), 1, row.size(), f);
+    row[size_t(i)] = '-';
+  }
+  std::fputs(".end\n", f);
+  std::fclose(f);
+}
+
 // The parity of n inputs as one cover of its 2^(n-1) odd rows: its
 // disjoint cover has as many cubes, none of which widens or is dropped.
 std::string parity_cover(int n) {
@@ -352,7 +374,7 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   // each within the aim, the reading of its 25 MB included
   for (const auto& [n, level] : {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"},
                                  {4990, "-O2"}, {5000, "-O2"}}) {
-    write_text(work / "o.blif", or_rows_cover(n));
+    write_or_rows_cover(work / "o.blif", n);
     double seconds = 0, processor = 0;
     long kb = 0;
     const int status =
