@@ -460,18 +460,18 @@ void bdd_node_pool::Start_block() {
 // A huge page is resident whole from its first node on: the first block
 // lies on small pages, mapped in steps as its nodes come, so that a small
 // manager holds their pages and no more. Once it is a whole block (half
-// full, some 52,000 nodes), the kernel may move it to a huge page in the
-// background, where it has them on: nodes that many are read all over the
-// block, each read a miss of the address cache on small pages. The program
-// never waits for that move (a move made at once copies the pages and
-// stops the program while the kernel drains every processor's page lists).
+// full, some 52,000 nodes), its pages are gathered into a huge page: nodes
+// that many are read all over the block, each read a miss of the address
+// cache on small pages. The gathering waits for a copy of the block only
+// where the kernel's free lists hold huge pages, and once per block: a
+// first block kept for the next manager stays whole, on its huge page.
 bool bdd_node_pool::Grow_first_block() {
   if (blocks.size() != 1 || first_bytes >= bdd_node_block::kBytes) return false;
   const size_t bytes = std::min(2 * first_bytes, size_t(bdd_node_block::kBytes));
   char* base = reinterpret_cast<char*>(blocks.front());
   if (!Map_at(base + first_bytes, bytes - first_bytes)) return false;
   first_bytes = bytes;
-  if (bytes == bdd_node_block::kBytes) Allow_huge_pages_later(base, bytes);
+  if (bytes == bdd_node_block::kBytes) Gather_huge_pages(base, bytes);
   return true;
 }
 
@@ -488,7 +488,7 @@ void bdd_node_pool::Map_more() {
   Map_range(blocks.back(), mapped * sizeof(Slot), end * sizeof(Slot));
   const size_t half = bdd_node_block::kPlaces / 2;
   if (in_steps && blocks.size() == 2 && mapped < half && end >= half)
-    Allow_huge_pages_later(blocks.back(), bdd_node_block::kBytes);
+    Gather_huge_pages(blocks.back(), bdd_node_block::kBytes);
   blocks.back()->Map_side_tables(mapped, end);
   mapped = end;
 }

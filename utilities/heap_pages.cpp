@@ -120,12 +120,21 @@ void Advise_huge_pages(void* p, std::size_t length) {
   if (const int advice = Huge_page_advice(length)) madvise(p, length, advice);
 }
 
-void Allow_huge_pages_later(void* p, std::size_t length) {
+// The C library may predate the advice (glibc 2.37) where the kernel knows it.
+#if defined(__linux__) && !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25
+#endif
+
+void Gather_huge_pages(void* p, std::size_t length) {
   // A region whose 2 MB ranges have pages already takes no huge page at a
-  // fault, whatever the advice: only the kernel's background thread moves
-  // it, on its own time.
+  // fault, whatever the advice: the kernel's background thread moves it on
+  // its own time, or a collapse at once. The collapse copies the pages, so
+  // it is asked only where the free lists hold the huge pages (no
+  // compaction to wait for); an error leaves the small pages.
   static const bool on = Kernel_choice("/sys/kernel/mm/transparent_hugepage/enabled") != "never";
-  if (on) madvise(p, length, MADV_HUGEPAGE);
+  if (!on) return;
+  madvise(p, length, MADV_HUGEPAGE);
+  if (Huge_pages_free(length)) madvise(p, length, MADV_COLLAPSE);
 }
 
 void Map_pages_now(void* p, std::size_t length) {

@@ -11,12 +11,13 @@
 // (see heap_pages.cpp), or refuses them where a fault would wait instead.
 void Advise_huge_pages(void* p, std::size_t length);
 
-// Lets the kernel gather the pages of [p, p + length), whole 2 MB pages
-// part of which are mapped already, into huge pages in the background
-// (khugepaged), contents unchanged, where it has huge pages on at all. The
-// program never waits for it: a fault there still takes a small page, and
-// the pages stay as they are until the kernel comes to them.
-void Allow_huge_pages_later(void* p, std::size_t length);
+// Gathers the pages of [p, p + length), whole 2 MB pages part of which are
+// mapped already, into huge pages, contents unchanged, where the kernel has
+// huge pages on at all: at once where its free lists hold them, so that the
+// program waits for a copy of the pages and no more; elsewhere in the
+// background (khugepaged), a fault there still taking a small page until
+// the kernel comes to them.
+void Gather_huge_pages(void* p, std::size_t length);
 
 // Whether a region that asks nothing may get huge pages (they are "always"
 // on): a region that must not take a whole huge page then refuses them.

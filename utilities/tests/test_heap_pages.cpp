@@ -31,7 +31,7 @@ TEST(HeapPages, HugePagesLaterKeepTheContents) {
   madvise(p, huge, MADV_NOHUGEPAGE);
   const size_t written = huge / 4 + 123;
   for (size_t i = 0; i < written; ++i) p[i] = static_cast<unsigned char>(i * 7 + 1);
-  Allow_huge_pages_later(p, huge);
+  Gather_huge_pages(p, huge);
   size_t wrong = 0;
   for (size_t i = 0; i < huge; ++i)
     wrong += p[i] != (i < written ? static_cast<unsigned char>(i * 7 + 1) : 0);
