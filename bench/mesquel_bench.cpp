@@ -350,43 +350,33 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     ok = ok && row_ok;
   }
 
-  // the complement of 825 rows over 22 inputs, refused at every level,
-  // each within the aim (the level-2, level-1 and level-0 attempts together)
-  for (const char* level : {"-O0", "-O1", "-O2"}) {
-    write_text(work / "c.blif", complemented_cover(22, 825, 1));
+  // A cover refused at every level it tries (-lustre at `level`), within
+  // the aim in processor time, the reading of its netlist included.
+  auto refused_row = [&](const std::string& what, const char* stem, const char* level) {
     double seconds = 0, processor = 0;
     long kb = 0;
     const int status =
-        run_keeping_errors({mesquel, "c", "-lustre", level}, work, err, seconds, kb, &processor);
-    const bool refused =
-        status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
-    const bool row_ok = refused && seconds <= refusal_aim_seconds;
-    std::printf("complement of 825 rows over 22 inputs, -lustre %s: %s, %.3f s (%.3f s processor, "
-                "bound %.1f s), peak %.1f MB %s\n",
-                level, refused ? "refused" : status == 0 ? "written" : "failed", seconds, processor,
-                refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
-    ok = ok && row_ok;
-  }
-
-  // the or of some 5,000 one-literal rows, refused at every level: level
-  // 0 by the size of its disjoint cover, level 1 in its redundancy pass
-  // (a running OR of n (n + 1) / 2 nodes), level 2 by its expansion tree;
-  // each within the aim, the reading of its 25 MB included
-  for (const auto& [n, level] : {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"},
-                                 {4990, "-O2"}, {5000, "-O2"}}) {
-    write_or_rows_cover(work / "o.blif", n);
-    double seconds = 0, processor = 0;
-    long kb = 0;
-    const int status =
-        run_keeping_errors({mesquel, "o", "-lustre", level}, work, err, seconds, kb, &processor);
+        run_keeping_errors({mesquel, stem, "-lustre", level}, work, err, seconds, kb, &processor);
     const bool refused =
         status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
     const bool row_ok = refused && processor <= refusal_aim_seconds;
-    std::printf("or of %d one-literal rows, -lustre %s: %s, %.3f s (%.3f s processor, bound "
-                "%.1f s), peak %.1f MB %s\n",
-                n, level, refused ? "refused" : status == 0 ? "written" : "failed", seconds,
-                processor, refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
+    std::printf("%s, -lustre %s: %s, %.3f s (%.3f s processor, bound %.1f s), peak %.1f MB %s\n",
+                what.c_str(), level, refused ? "refused" : status == 0 ? "written" : "failed",
+                seconds, processor, refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
+  };
+  // the complement of 825 rows over 22 inputs (the level-2, level-1 and
+  // level-0 attempts together)
+  write_text(work / "c.blif", complemented_cover(22, 825, 1));
+  for (const char* level : {"-O0", "-O1", "-O2"})
+    refused_row("complement of 825 rows over 22 inputs", "c", level);
+  // the or of some 5,000 one-literal rows: level 0 refused by the size of
+  // its disjoint cover, level 1 in its redundancy pass (a running OR of
+  // n (n + 1) / 2 nodes), level 2 by its expansion tree
+  for (const auto& [n, level] : {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"},
+                                 {4990, "-O2"}, {5000, "-O2"}}) {
+    write_or_rows_cover(work / "o.blif", n);
+    refused_row("or of " + std::to_string(n) + " one-literal rows", "o", level);
   }
 
   write_text(work / "w.blif", random_cover(49, 500, 7));
