@@ -149,18 +149,19 @@ public:
   }
   // Keeps the cube in place of the oldest unless it is one of them.
   void Remember(const std::vector<uint64_t>& care, const std::vector<uint64_t>& value) {
-    count_cube_words(size_ * width_);
+    size_t lo = 0, hi = width_;
+    while (lo < hi && care[lo] == 0) ++lo;
+    while (hi > lo && care[hi - 1] == 0) --hi;
     for (size_t r = 0; r < size_; ++r) {
+      if (span_[r] != std::make_pair(lo, hi)) continue;  // not the same literals
+      count_cube_words(hi - lo);
       const uint64_t* rc = &cubes_[r * 2 * width_];
-      if (std::equal(care.begin(), care.end(), rc) &&
-          std::equal(value.begin(), value.end(), rc + width_))
+      if (std::equal(&care[lo], &care[0] + hi, rc + lo) &&
+          std::equal(&value[lo], &value[0] + hi, rc + width_ + lo))
         return;
     }
     std::copy(care.begin(), care.end(), &cubes_[next_ * 2 * width_]);
     std::copy(value.begin(), value.end(), &cubes_[next_ * 2 * width_ + width_]);
-    size_t lo = 0, hi = width_;
-    while (lo < hi && care[lo] == 0) ++lo;
-    while (hi > lo && care[hi - 1] == 0) --hi;
     span_[next_] = {lo, hi};
     next_ = (next_ + 1) % kCount;
     size_ = std::min(size_ + 1, kCount);
