@@ -31,6 +31,19 @@
 // manager's bounds throws cover_too_large; every step counts, those of the
 // walks that widen the cubes included, and a refusal leaves the manager as
 // it was. The covers of the other modes are the BDD manager's.
+//
+// The BDD manager works out the same list on cubes and walks of its own
+// (bddpp_sop_widen.cpp); the two stay apart because each count of steps is
+// what its caller's bound is set against, and the counts differ in shape,
+// not in scale. Run through the manager's widening under this bound,
+// torvane writes every fixture and example as before, but the guard of 40
+// nested comparisons (k by 17) is written in 11.5 s where it is refused in
+// 1.0 s, the or of 14 equalities takes 0.24 s instead of 0.11 s, and 32,000
+// controller guards 2.4 to 2.5 s instead of 2.0 to 2.2 s (pinned,
+// alternating): the manager walks f's nodes and ORs the widened cubes, this
+// cover reads a table of f's functions and refuses from the disjoint
+// cover's size and the redundancy pass's pairs before doing the work. What
+// both make, the cubes' nodes, is the manager's Bdd_cube_of_literals.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -43,18 +56,6 @@
 #include "lddpp.h"
 
 namespace {
-
-// The cube of the literals (order index, value 1 or 0), given in ascending
-// order index, conjoined from the lowest literal up.
-bdd cube_of_literals(bddpp_manager& m, const std::vector<std::pair<int32_t, int>>& literals) {
-  bdd cube = m.Bdd_one();
-  for (size_t k = literals.size(); k-- > 0;) {
-    bdd variable = m.Bdd_var_by_index(literals[k].first);
-    bdd literal = literals[k].second ? variable : m.Bdd_not(variable);
-    cube = m.Bdd_and(literal, cube);
-  }
-  return cube;
-}
 
 // Signatures of functions: the sum over their minterms of the product of
 // the weights of their literals (w for v, 1 - w for not v), modulo the prime
@@ -1127,7 +1128,7 @@ void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
   }
   std::vector<cover_cube> literals;
   Expanded_cover_literals(f, literals);
-  for (const cover_cube& cube : literals) cubes.push_back(cube_of_literals(bdd_manager, cube));
+  for (const cover_cube& cube : literals) cubes.push_back(bdd_manager.Bdd_cube_of_literals(cube));
 }
 
 void lddpp_manager::Cover(const bdd& f, std::list<bdd>& cubes, int mode) {

@@ -595,6 +595,10 @@ public:
   void Bdd_node_to_literals(int32_t link, bdd_node* n, std::list<int32_t>& positives,
                             std::list<int32_t>& negatives);
   bdd Literals_to_bdd(const int* array);  // the cube of a literal array
+  // The cube of the literals (order index, value 1 or 0), given in ascending
+  // order index, conjoined from the last one up: the nodes the covers' cubes
+  // are made of, whichever cover lists them.
+  bdd Bdd_cube_of_literals(const std::vector<std::pair<int32_t, int>>& literals);
   // Product of count variables: each one where its bit of code is 1, its
   // complement where it is 0; zero for a negative code.
   bdd Minterm(int32_t code, int32_t count, const bdd* variables);

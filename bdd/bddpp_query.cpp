@@ -441,6 +441,15 @@ bdd bddpp_manager::Literals_to_bdd(const int* array) {
   return cube;
 }
 
+bdd bddpp_manager::Bdd_cube_of_literals(const std::vector<std::pair<int32_t, int>>& literals) {
+  bdd cube = Bdd_one();
+  for (auto it = literals.rbegin(); it != literals.rend(); ++it) {
+    bdd literal(this, it->second == 1 ? 1 : -1, var_nodes[index_to_id[it->first]]);
+    cube = Bdd_and(literal, cube);
+  }
+  return cube;
+}
+
 bdd bddpp_manager::Minterm(int32_t code, int32_t count, const bdd* variables) {
   if (code < 0) return Bdd_zero();
   bdd product = Bdd_one();

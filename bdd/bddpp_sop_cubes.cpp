@@ -50,17 +50,6 @@ bool cube_inside(bddpp_manager& m, const bdd& p, const bdd& s, const std::vector
   return true;
 }
 
-// The cube of the literals (order index, value), made from the last
-// variable up.
-bdd cube_of_literals(bddpp_manager& m, const std::vector<std::pair<int32_t, int>>& literals) {
-  bdd cube = m.Bdd_one();
-  for (auto it = literals.rbegin(); it != literals.rend(); ++it) {
-    bdd literal(&m, it->second == 1 ? 1 : -1, m.var_nodes[m.index_to_id[it->first]]);
-    cube = m.Bdd_and(literal, cube);
-  }
-  return cube;
-}
-
 support_positions positions_of(bddpp_manager& m, const bdd& f) {
   support_positions s;
   for (int32_t i : m.set_of_index_depend_on(f)) {
@@ -77,7 +66,7 @@ bdd cube_of_bits(bddpp_manager& m, const support_positions& support, const uint6
   std::vector<std::pair<int32_t, int>> literals;
   for_each_literal(care, value, support.width,
                    [&](size_t p, int v) { literals.emplace_back(support.index[p], v); });
-  return cube_of_literals(m, literals);
+  return m.Bdd_cube_of_literals(literals);
 }
 
 }  // namespace bdd_sop

@@ -2,6 +2,19 @@
 // walks: the disjoint cubes read from the diagram, each widened by dropping
 // its literals while it still implies the function, then the cubes covered
 // by the others dropped.
+//
+// torvane's cover of linear decision diagrams (abstraction/ldd_cover.cpp)
+// gives the same list with a widening of its own, on a table of f's
+// functions under a step budget that throws. This one stays the manager's
+// because its units decide the level a printed cover is written at, and
+// that widening counts other steps: charged to these units one a step, it
+// moves the parities of 14 and 17 inputs, 1,000 rows over 24 inputs and
+// the or of 2,000 and 2,500 rows off level 1 (stepped down); one per 16
+// steps, the parities still step down while the or of 4,500 and 5,000
+// rows, refused here, is written. No single cost a step keeps every level
+// of mesquel_bench's cover rows. The netlists of the test data never come
+// this far (their covers go through within the share as written). The
+// cubes' nodes are made the same way for both: Bdd_cube_of_literals.
 
 #include "bddpp_sop_walks.h"
 
@@ -313,7 +326,7 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
       w.widened_nodes.push_back(*original);
       w.widened_original.push_back(original);
     } else {
-      w.widened_nodes.push_back(cube_of_literals(m, kept));
+      w.widened_nodes.push_back(m.Bdd_cube_of_literals(kept));
       w.widened_original.push_back(nullptr);
     }
   }

@@ -149,10 +149,6 @@ inline uint64_t key_of(const bdd_node* n, int32_t link) {
 bool cube_inside(bddpp_manager& m, const bdd& p, const bdd& s, const std::vector<int8_t>& values,
                  bdd_visited_set& seen, int64_t& visits);
 
-// The cube of the literals (order index, value), made from the last
-// variable up.
-bdd cube_of_literals(bddpp_manager& m, const std::vector<std::pair<int32_t, int>>& literals);
-
 // Cubes over the support of one function, each two bit sets of `width`
 // words: the variables it names and their values (by position in the
 // support, ascending order index).

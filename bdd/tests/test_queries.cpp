@@ -229,6 +229,27 @@ TEST_F(ThreeVariables, LiteralArraysToCubes) {
   EXPECT_EQ(m.Minterm(-1, 3, vars), m.Bdd_zero());
 }
 
+// The covers' cubes are conjoined from their last literal up, so that the
+// only nodes made are the cube's own (its suffixes), never a prefix.
+TEST_F(ThreeVariables, CubeOfLiteralsMakesOnlyItsOwnNodes) {
+  struct {
+    std::vector<std::pair<int32_t, int>> literals;
+    std::vector<int> values;  // by order index
+    int32_t made;
+  } cases[] = {
+      {{}, {2, 2, 2, 2}, 0},
+      {{{2, 0}}, {2, 2, 0, 2}, 0},
+      {{{0, 1}, {1, 0}, {3, 1}}, {1, 0, 2, 1}, 2},
+      {{{0, 0}, {1, 1}, {2, 0}, {3, 0}}, {0, 1, 0, 0}, 3},
+  };
+  for (const auto& c : cases) {
+    const int32_t before = m.Bdd_total_size();
+    const bdd cube = m.Bdd_cube_of_literals(c.literals);
+    EXPECT_EQ(m.Bdd_total_size() - before, c.made) << c.literals.size() << " literals";
+    EXPECT_EQ(cube, m.Literals_to_bdd(c.values.data()));
+  }
+}
+
 TEST_F(ThreeVariables, PathSearchAndImplicants) {
   EXPECT_EQ(m.Bdd_satisfy(m.Bdd_or(x, y)), x);
   bdd c = m.Bdd_and(m.Bdd_not(x), y);
