@@ -1005,8 +1005,10 @@ private:
   // Set_cover_level_bounds says; null when it is given up, or, when
   // `stream_disjoint` is set, when the disjoint cover is to be written as
   // it is taken. `written`: the mode of the cover given (0 for the
-  // disjoint cover to be taken), -1 when it is given up.
-  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint, int& written);
+  // disjoint cover to be taken), -1 when it is given up. The cover is in the
+  // memo or in `layout` (see Cover_of).
+  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint, int& written,
+                               std::vector<int32_t>& layout);
   // Keeps the account of a printer call that asked for a mode and wrote
   // another (-1: none), once it is done.
   void Account_printed_cover(int asked, int written);
@@ -1101,8 +1103,9 @@ private:
   // The scratch the operations borrow (see bddpp_work.h).
   bdd_work_context* work;
   // f's cover in the mode, laid out as the cover memo keeps it, worked out
-  // under `bound` (see Set_cover_bound) unless a cover is under way.
-  const int32_t* Cover_of(const bdd& f, int mode, int64_t bound);
+  // under `bound` (see Set_cover_bound) unless a cover is under way: in the
+  // memo, or in `layout`, the caller's (a lease of the work context's).
+  const int32_t* Cover_of(const bdd& f, int mode, int64_t bound, std::vector<int32_t>& layout);
   // Lays f's disjoint cover out in `cover` as the memo keeps it, its cubes
   // read from f's diagram with no node made, under `bound` in cubes plus
   // literals (0: none); false when f's diagram is too large to be read so.

@@ -226,14 +226,14 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 // f's cover in the mode as the cover memo lays it out: read from the memo,
 // or worked out (Bdd_sop ends the program on a bad handle) and stored. Null
 // when the cover is given up (see Set_cover_bound).
-const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
+const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
+                                       std::vector<int32_t>& cover)
 {
     if (!cover_under_way) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-    std::vector<int32_t>& cover = work->cover_layout;
     if (mode == 0 && !cover_under_way && f.manager_ref() == this && f.node() != nullptr &&
         !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
         if (Cover_given_up()) return nullptr;
@@ -367,7 +367,7 @@ int bddpp_manager::Mode_standing_for(const bdd& f, int mode)
 }
 
 const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_disjoint,
-                                            int& written)
+                                            int& written, std::vector<int32_t>& layout)
 {
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
@@ -399,7 +399,8 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
             break;
         }
         cover = Cover_of(f, mode,
-                         cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound);
+                         cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound,
+                         layout);
         if (cover || !cover_steps_down || mode == 0 || cover_under_way) break;
         cover_given_up = false;
         mode = mode_below(mode);
@@ -420,7 +421,8 @@ void bddpp_manager::Append_sop(String& text, const char* or_text, const char* an
                                const char* prefix, const char* suffix, int mode)
 {
     int written = -1;
-    const int32_t* cover = Printed_cover(f, mode, false, written);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Printed_cover(f, mode, false, written, *layout);
     Account_printed_cover(mode, written);
     append_laid_out_cover(*this, text, cover, or_text, and_text, not_prefix, not_suffix, prefix,
                           suffix, [](String&) {});
@@ -463,7 +465,8 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
     // the other covers need their whole list before a cube is final; the
     // disjoint cover, when it is to be taken, is written as it comes
     int printed = -1;
-    const int32_t* known = Printed_cover(f, mode, true, printed);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* known = Printed_cover(f, mode, true, printed, *layout);
     if (!known && printed != 0) {
         Account_printed_cover(asked, -1);
         return;
@@ -485,7 +488,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         write(piece);
         return;
     }
-    std::vector<int32_t>& cover = work->cover_layout;
+    std::vector<int32_t>& cover = *layout;
     cover.assign(1, 0);
     bool keep = memo;
     literal_list literals;
@@ -617,7 +620,8 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
 {
     if (Bdd_is_zero_tautologic(f)) return "'0'";
     if (Bdd_is_one_tautologic(f)) return "'1'";
-    const int32_t* cover = Cover_of(f, mode, cover_bound);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Cover_of(f, mode, cover_bound, *layout);
     String text;
     append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "",
                           [](String&) {});
