@@ -906,11 +906,7 @@ public:
   int64_t Cover_work_done() const { return cover_work_done; }
   // Forgets the last printed cover: its mode, its step-down and whether it
   // was given up (a cover under way is left alone).
-  void Forget_printed_cover() {
-    cover_mode_written = -1;
-    cover_stepped_down = false;
-    if (!cover_under_way) cover_given_up = false;
-  }
+  void Forget_printed_cover();
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
   void Append_sop(String& text, const char* or_text, const char* and_text,
                   const char* not_prefix, const char* not_suffix, const bdd& f,
@@ -969,29 +965,11 @@ private:
   // Set_cover_level_bounds).
   int64_t cover_bound = 0;
   int64_t cover_node_bound = 0;
-  // The table's size that the covers of one printed cover count the nodes
-  // they keep from, whichever level they try (-1: each its own start).
-  int64_t cover_nodes_base = -1;
-  // What the widening of the disjoint cubes of f's mode-1 cover is known
-  // to take, for the levels one printed cover tries (see
-  // bdd_cover_work::Expanded_units_pass): f's node and link, the units
-  // counted, whether they are all of them (else the count stopped past
-  // the units the cover had left), and whether they are the disjoint
-  // cubes and literals alone.
-  struct expanded_units_note {
-    const bdd_node* node = nullptr;
-    int32_t link = 0;
-    int64_t units = 0;
-    bool whole = false;
-    bool by_size = false;
-  };
-  expanded_units_note cover_expanded_note;
-  bool cover_expanded_noting = false;  // within a printed cover
   bool cover_steps_down = false;
   int64_t cover_level_bound[3] = {0, 0, 0};
   // The count of the cover being worked out, held by the bdd_cover_scope
-  // that began it; null between covers.
-  bdd_cover_state* cover_under_way = nullptr;
+  // that began it in the work context; null between covers.
+  bdd_cover_state* Cover_under_way() const;
   friend class bdd_cover_scope;
   // What the last cover left for its caller: whether it was given up, and
   // of a printer call, the mode written and whether it stepped down.

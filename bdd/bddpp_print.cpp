@@ -229,12 +229,12 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
                                        std::vector<int32_t>& cover)
 {
-    if (!cover_under_way) cover_given_up = false;
+    if (!Cover_under_way()) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-    if (mode == 0 && !cover_under_way && f.manager_ref() == this && f.node() != nullptr &&
+    if (mode == 0 && !Cover_under_way() && f.manager_ref() == this && f.node() != nullptr &&
         !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
         if (Cover_given_up()) return nullptr;
         return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
@@ -244,7 +244,7 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
     if (Cover_given_up()) {
         // a disjoint cover whose nodes passed the bound on the way is
         // printed all the same when what it prints fits
-        if (mode != 0 || cover_under_way || f.manager_ref() != this || f.node() == nullptr ||
+        if (mode != 0 || Cover_under_way() || f.manager_ref() != this || f.node() == nullptr ||
             !read_after_taking(*this, f, bound, cover))
             return nullptr;
         cover_given_up = false;
@@ -260,7 +260,7 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
 bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector<int32_t>& cover)
 {
     bdd_cover_scope scope(*this, bound);
-    bdd_cover_state& state = *cover_under_way;
+    bdd_cover_state& state = *Cover_under_way();
     std::optional<Disjoint_cover_size> whole;
     Disjoint_cube_walk walk(*this, f);
     if (!read_from_diagram(*this, state, f, walk, whole)) return false;
@@ -375,15 +375,7 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
     mode = Mode_standing_for(f, mode);
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     const int32_t* cover = nullptr;
-    // A level stepped down to counts the nodes it keeps from where the
-    // level asked first began, as when it is asked itself: what the levels
-    // above left for a collection to free is no room of its own.
-    bdd_restore<int64_t> nodes_base(cover_nodes_base,
-                                    cover_nodes_base >= 0 || cover_under_way
-                                        ? cover_nodes_base
-                                        : static_cast<int64_t>(unique_table->Size()));
-    bdd_restore<expanded_units_note> expanded_note(cover_expanded_note, expanded_units_note{});
-    bdd_restore<bool> expanded_noting(cover_expanded_noting, true);
+    const bdd_printer_scope printer(*work, static_cast<int64_t>(unique_table->Size()));
     for (;;) {
         if (mode == 0 && stream_disjoint) {
             const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;
@@ -394,14 +386,14 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
             }
             // what Cover_of gives for a cover in the memo, without a second
             // search of the memo
-            if (!cover_under_way) cover_given_up = false;
+            if (!Cover_under_way()) cover_given_up = false;
             cover = known;
             break;
         }
         cover = Cover_of(f, mode,
                          cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound,
                          layout);
-        if (cover || !cover_steps_down || mode == 0 || cover_under_way) break;
+        if (cover || !cover_steps_down || mode == 0 || Cover_under_way()) break;
         cover_given_up = false;
         mode = mode_below(mode);
     }
@@ -458,7 +450,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             text.clear();
         }
     };
-    if (!cover_under_way) cover_given_up = false;
+    if (!Cover_under_way()) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
@@ -495,7 +487,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
     int32_t taken = 0;
     {
         bdd_cover_scope scope(*this, cover_steps_down ? cover_level_bound[0] : cover_bound);
-        bdd_cover_state& state = *cover_under_way;
+        bdd_cover_state& state = *Cover_under_way();
         // A cover whose cubes, taken as Bdd_sop_0 takes them, would make
         // more nodes than the bound allows is read from f's diagram, in the
         // same order, and no node is made: what the bound counts is then

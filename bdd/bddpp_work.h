@@ -122,9 +122,13 @@ public:
 
 private:
   template <class A, class B>
-  static size_t Index(const std::pair<A, B>& entry) { return static_cast<size_t>(entry.first); }
+  static size_t Index(const std::pair<A, B>& entry) {
+    return static_cast<size_t>(entry.first);
+  }
   template <class A>
-  static size_t Index(const A& entry) { return static_cast<size_t>(entry); }
+  static size_t Index(const A& entry) {
+    return static_cast<size_t>(entry);
+  }
   T* values_;
   const List& written_;
   T idle_;
@@ -160,6 +164,28 @@ struct bdd_link_step {
   int32_t link;
 };
 
+// What the widening of the disjoint cubes of f's mode-1 cover is known to
+// take, for the levels one printed cover tries (see
+// bdd_cover_work::Expanded_units_pass): f's node and link, the units
+// counted, whether they are all of them (else the count stopped past the
+// units the cover had left), and whether they are the disjoint cubes and
+// literals alone.
+struct bdd_expanded_units_note {
+  const bdd_node* node = nullptr;
+  int32_t link = 0;
+  int64_t units = 0;
+  bool whole = false;
+  bool by_size = false;
+};
+
+// What the levels that one printer call tries share: the table's size that
+// their covers count the nodes they keep from (-1: each its own start),
+// and the note of the widening.
+struct bdd_printer_frame {
+  int64_t nodes_base = -1;
+  bdd_expanded_units_note expanded_note;
+};
+
 // Everything a manager's operations borrow, kept from one to the next.
 struct bdd_work_context {
   // by order index, all 2 between operations: the cube of Bdd_cube_reduce,
@@ -182,6 +208,39 @@ struct bdd_work_context {
   std::unique_ptr<String> statement;
   // the pairs a containment walk has met
   std::unique_ptr<bdd_visited_set> visited;
+  // The cover under way, held by the bdd_cover_scope that began it, and
+  // the innermost printer call under way, held by its bdd_printer_scope:
+  // null outside them.
+  bdd_cover_state* cover = nullptr;
+  bdd_printer_frame* printer = nullptr;
+};
+
+inline bdd_cover_state* bddpp_manager::Cover_under_way() const { return work->cover; }
+
+// A printer call from its first level to its last: its frame is the
+// work context's printer frame until the scope ends, however it ends, and
+// then the frame of the printer call around it, if any, is again. A level
+// stepped down to counts the nodes it keeps from where the level asked
+// first began, as when it is asked itself (what the levels above left for
+// a collection to free is no room of its own): from where the outermost
+// printer call began, unless a cover was already under way there.
+class bdd_printer_scope {
+public:
+  bdd_printer_scope(bdd_work_context& work, int64_t table_size)
+      : work_(work), outer_(work.printer) {
+    frame_.nodes_base = outer_ && outer_->nodes_base >= 0 ? outer_->nodes_base
+                        : work.cover                      ? -1
+                                                          : table_size;
+    work.printer = &frame_;
+  }
+  ~bdd_printer_scope() { work_.printer = outer_; }
+  bdd_printer_scope(const bdd_printer_scope&) = delete;
+  bdd_printer_scope& operator=(const bdd_printer_scope&) = delete;
+
+private:
+  bdd_work_context& work_;
+  bdd_printer_frame* outer_;
+  bdd_printer_frame frame_;
 };
 
 // Restores a variable of the manager when the scope ends, however it ends.
