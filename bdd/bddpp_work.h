@@ -6,8 +6,11 @@
 // limit, memory that runs out, a walk that finds no stack): every array
 // that an operation fills and is to find clean the next time is borrowed
 // through a lease, whose end puts it back in its clean state when the
-// operation did not do it itself. The manager then gives right results to
-// the operations that follow, as it did before the one that failed.
+// operation did not do it itself. The state of a cover under way and of
+// a printer call is a frame of the context, held by the scope of that
+// cover or call, which takes it out of the context when it ends. The
+// manager then gives right results to the operations that follow, as it
+// did before the one that failed.
 #ifndef BDDPP_WORK_H
 #define BDDPP_WORK_H
 
