@@ -910,11 +910,7 @@ public:
   int64_t Cover_work_done() const { return cover_work_done; }
   // Forgets the last printed cover: its mode, its step-down and whether it
   // was given up (a cover under way is left alone).
-  void Forget_printed_cover() {
-    cover_mode_written = -1;
-    cover_stepped_down = false;
-    if (!cover_under_way) cover_given_up = false;
-  }
+  void Forget_printed_cover();
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
   void Append_sop(String& text, const char* or_text, const char* and_text,
                   const char* not_prefix, const char* not_suffix, const bdd& f,
@@ -973,29 +969,11 @@ private:
   // Set_cover_level_bounds).
   int64_t cover_bound = 0;
   int64_t cover_node_bound = 0;
-  // The table's size that the covers of one printed cover count the nodes
-  // they keep from, whichever level they try (-1: each its own start).
-  int64_t cover_nodes_base = -1;
-  // What the widening of the disjoint cubes of f's mode-1 cover is known
-  // to take, for the levels one printed cover tries (see
-  // bdd_cover_work::Expanded_units_pass): f's node and link, the units
-  // counted, whether they are all of them (else the count stopped past
-  // the units the cover had left), and whether they are the disjoint
-  // cubes and literals alone.
-  struct expanded_units_note {
-    const bdd_node* node = nullptr;
-    int32_t link = 0;
-    int64_t units = 0;
-    bool whole = false;
-    bool by_size = false;
-  };
-  expanded_units_note cover_expanded_note;
-  bool cover_expanded_noting = false;  // within a printed cover
   bool cover_steps_down = false;
   int64_t cover_level_bound[3] = {0, 0, 0};
   // The count of the cover being worked out, held by the bdd_cover_scope
-  // that began it; null between covers.
-  bdd_cover_state* cover_under_way = nullptr;
+  // that began it in the work context; null between covers.
+  bdd_cover_state* Cover_under_way() const;
   friend class bdd_cover_scope;
   // What the last cover left for its caller: whether it was given up, and
   // of a printer call, the mode written and whether it stepped down.
@@ -1009,8 +987,10 @@ private:
   // Set_cover_level_bounds says; null when it is given up, or, when
   // `stream_disjoint` is set, when the disjoint cover is to be written as
   // it is taken. `written`: the mode of the cover given (0 for the
-  // disjoint cover to be taken), -1 when it is given up.
-  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint, int& written);
+  // disjoint cover to be taken), -1 when it is given up. The cover is in the
+  // memo or in `layout` (see Cover_of).
+  const int32_t* Printed_cover(const bdd& f, int mode, bool stream_disjoint, int& written,
+                               std::vector<int32_t>& layout);
   // Keeps the account of a printer call that asked for a mode and wrote
   // another (-1: none), once it is done.
   void Account_printed_cover(int asked, int written);
@@ -1105,8 +1085,9 @@ private:
   // The scratch the operations borrow (see bddpp_work.h).
   bdd_work_context* work;
   // f's cover in the mode, laid out as the cover memo keeps it, worked out
-  // under `bound` (see Set_cover_bound) unless a cover is under way.
-  const int32_t* Cover_of(const bdd& f, int mode, int64_t bound);
+  // under `bound` (see Set_cover_bound) unless a cover is under way: in the
+  // memo, or in `layout`, the caller's (a lease of the work context's).
+  const int32_t* Cover_of(const bdd& f, int mode, int64_t bound, std::vector<int32_t>& layout);
   // Lays f's disjoint cover out in `cover` as the memo keeps it, its cubes
   // read from f's diagram with no node made, under `bound` in cubes plus
   // literals (0: none); false when f's diagram is too large to be read so.

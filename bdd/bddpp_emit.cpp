@@ -39,12 +39,10 @@ void Walk(bddpp_manager* m, bdd_node* n, Write& write) {
 }
 
 // The text of one statement, empty, in the manager's string kept from
-// statement to statement: the writers call the emitters once per equation.
-String& Scratch_line(bddpp_manager* m) {
-  String& line = m->Work_context().statement;
-  line.clear();
-  return line;
-}
+// statement to statement (the writers call the emitters once per
+// equation), lent to one emitter call at a time: a stream that writes
+// through the same manager's emitters writes lines of its own.
+using Line_lease = bdd_emptied_lease<String>;
 
 // Writes a statement line (its line end included) and flushes the stream,
 // so that every statement is in the stream's destination once written.
@@ -115,7 +113,8 @@ void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_no
 template <class Name, class Head>
 void Statements(bddpp_manager* m, const Statement_texts& x, std::ostream& out, bdd_node* n,
                 Name name, Head head) {
-  Statements(m, x, Scratch_line(m), n, name, head, [&](String& line) { Put_line(out, line); });
+  Line_lease line(m->Work_context().statement);
+  Statements(m, x, *line, n, name, head, [&](String& l) { Put_line(out, l); });
 }
 
 // Appenders of a node reference: array[k] and base_k.
@@ -274,7 +273,8 @@ void Vhdl_statements(bddpp_manager* m, const String& s, String& line, bdd_node* 
 }  // namespace
 
 void bddpp_manager::Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n) {
-  Vhdl_statements(this, s, Scratch_line(this), n, [&](String& line) { Put_line(out, line); });
+  Line_lease line(work->statement);
+  Vhdl_statements(this, s, *line, n, [&](String& l) { Put_line(out, l); });
 }
 
 void bddpp_manager::Append_node_for_eval_VHDL(const String& s, String& text, bdd_node* n) {

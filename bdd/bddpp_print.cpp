@@ -226,15 +226,15 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 // f's cover in the mode as the cover memo lays it out: read from the memo,
 // or worked out (Bdd_sop ends the program on a bad handle) and stored. Null
 // when the cover is given up (see Set_cover_bound).
-const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
+const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
+                                       std::vector<int32_t>& cover)
 {
-    if (!cover_under_way) cover_given_up = false;
+    if (!Cover_under_way()) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     if (memo)
         if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-    std::vector<int32_t>& cover = work->cover_layout;
-    if (mode == 0 && !cover_under_way && f.manager_ref() == this && f.node() != nullptr &&
+    if (mode == 0 && !Cover_under_way() && f.manager_ref() == this && f.node() != nullptr &&
         !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
         if (Cover_given_up()) return nullptr;
         return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
@@ -244,7 +244,7 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
     if (Cover_given_up()) {
         // a disjoint cover whose nodes passed the bound on the way is
         // printed all the same when what it prints fits
-        if (mode != 0 || cover_under_way || f.manager_ref() != this || f.node() == nullptr ||
+        if (mode != 0 || Cover_under_way() || f.manager_ref() != this || f.node() == nullptr ||
             !read_after_taking(*this, f, bound, cover))
             return nullptr;
         cover_given_up = false;
@@ -260,7 +260,7 @@ const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound)
 bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector<int32_t>& cover)
 {
     bdd_cover_scope scope(*this, bound);
-    bdd_cover_state& state = *cover_under_way;
+    bdd_cover_state& state = *Cover_under_way();
     std::optional<Disjoint_cover_size> whole;
     Disjoint_cube_walk walk(*this, f);
     if (!read_from_diagram(*this, state, f, walk, whole)) return false;
@@ -367,7 +367,7 @@ int bddpp_manager::Mode_standing_for(const bdd& f, int mode)
 }
 
 const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_disjoint,
-                                            int& written)
+                                            int& written, std::vector<int32_t>& layout)
 {
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
@@ -375,15 +375,7 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
     mode = Mode_standing_for(f, mode);
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     const int32_t* cover = nullptr;
-    // A level stepped down to counts the nodes it keeps from where the
-    // level asked first began, as when it is asked itself: what the levels
-    // above left for a collection to free is no room of its own.
-    bdd_restore<int64_t> nodes_base(cover_nodes_base,
-                                    cover_nodes_base >= 0 || cover_under_way
-                                        ? cover_nodes_base
-                                        : static_cast<int64_t>(unique_table->Size()));
-    bdd_restore<expanded_units_note> expanded_note(cover_expanded_note, expanded_units_note{});
-    bdd_restore<bool> expanded_noting(cover_expanded_noting, true);
+    const bdd_printer_scope printer(*work, static_cast<int64_t>(unique_table->Size()));
     for (;;) {
         if (mode == 0 && stream_disjoint) {
             const int32_t* known = memo ? covers->Find(f.link_type(), f.node(), 0) : nullptr;
@@ -394,13 +386,14 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
             }
             // what Cover_of gives for a cover in the memo, without a second
             // search of the memo
-            if (!cover_under_way) cover_given_up = false;
+            if (!Cover_under_way()) cover_given_up = false;
             cover = known;
             break;
         }
         cover = Cover_of(f, mode,
-                         cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound);
-        if (cover || !cover_steps_down || mode == 0 || cover_under_way) break;
+                         cover_steps_down ? cover_level_bound[level_of_mode(mode)] : cover_bound,
+                         layout);
+        if (cover || !cover_steps_down || mode == 0 || Cover_under_way()) break;
         cover_given_up = false;
         mode = mode_below(mode);
     }
@@ -420,7 +413,8 @@ void bddpp_manager::Append_sop(String& text, const char* or_text, const char* an
                                const char* prefix, const char* suffix, int mode)
 {
     int written = -1;
-    const int32_t* cover = Printed_cover(f, mode, false, written);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Printed_cover(f, mode, false, written, *layout);
     Account_printed_cover(mode, written);
     append_laid_out_cover(*this, text, cover, or_text, and_text, not_prefix, not_suffix, prefix,
                           suffix, [](String&) {});
@@ -456,14 +450,15 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
             text.clear();
         }
     };
-    if (!cover_under_way) cover_given_up = false;
+    if (!Cover_under_way()) cover_given_up = false;
     if (mode < 1 || mode > 3) mode = 0;
     const int asked = mode;
     const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
     // the other covers need their whole list before a cube is final; the
     // disjoint cover, when it is to be taken, is written as it comes
     int printed = -1;
-    const int32_t* known = Printed_cover(f, mode, true, printed);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* known = Printed_cover(f, mode, true, printed, *layout);
     if (!known && printed != 0) {
         Account_printed_cover(asked, -1);
         return;
@@ -485,14 +480,14 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
         write(piece);
         return;
     }
-    std::vector<int32_t>& cover = work->cover_layout;
+    std::vector<int32_t>& cover = *layout;
     cover.assign(1, 0);
     bool keep = memo;
     literal_list literals;
     int32_t taken = 0;
     {
         bdd_cover_scope scope(*this, cover_steps_down ? cover_level_bound[0] : cover_bound);
-        bdd_cover_state& state = *cover_under_way;
+        bdd_cover_state& state = *Cover_under_way();
         // A cover whose cubes, taken as Bdd_sop_0 takes them, would make
         // more nodes than the bound allows is read from f's diagram, in the
         // same order, and no node is made: what the bound counts is then
@@ -617,7 +612,8 @@ String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode)
 {
     if (Bdd_is_zero_tautologic(f)) return "'0'";
     if (Bdd_is_one_tautologic(f)) return "'1'";
-    const int32_t* cover = Cover_of(f, mode, cover_bound);
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Cover_of(f, mode, cover_bound, *layout);
     String text;
     append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "",
                           [](String&) {});

@@ -61,6 +61,8 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode) {
 void bddpp_manager::Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int64_t bound) {
   Check_cover_handle(f);
   bdd_cover_scope cover(*this, bound);
+  bdd_cover_state& state = *Cover_under_way();
+  const int64_t steps_left = state.bound > 0 ? state.steps_left : 0;
   switch (mode) {
     case 1:
     case 2:
@@ -70,20 +72,18 @@ void bddpp_manager::Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int
       Bdd_sop_2plus(f, cubes);
       break;
     default:
-      // a cover sure to pass its bound is given up before its first cube
       // a cover sure to pass its bound is given up before its first cube,
       // but a cube is its own cover (taken as a path, it would be
       // conjoined literal by literal: n(n+1)/2 nodes for n literals)
-      if (wide_cube(*this, f, cover_under_way->bound > 0 ? cover_under_way->steps_left : 0))
+      if (wide_cube(*this, f, steps_left))
         cubes.push_back(f);
-      else if (Disjoint_cover_past(*this, f,
-                                   cover_under_way->bound > 0 ? cover_under_way->steps_left : 0))
-        cover_under_way->given_up = true;
+      else if (Disjoint_cover_past(*this, f, steps_left))
+        state.given_up = true;
       else
         Bdd_sop_0(f, cubes);
       break;
   }
-  if (cover_under_way->given_up) cubes.clear();
+  if (state.given_up) cubes.clear();
 }
 
 // Mode 0: disjoint cubes, each the first satisfying path of what remains of

@@ -37,7 +37,7 @@ bool expanded_steps_pass(bddpp_manager& m, const bdd& f, int64_t share) {
 
 void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, int mode,
                          bool own) {
-  bdd_cover_state* c = m.cover_under_way;
+  bdd_cover_state* c = m.Cover_under_way();
   const int64_t bound = c ? c->bound : 0;
   const bool again = own && bound > 0;
   const int64_t share = mode == 2 ? bound >> 10 : bound >> 5;
@@ -66,8 +66,9 @@ void bdd_cover_work::Sop(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, 
 }
 
 bool bdd_cover_work::Expanded_units_pass(bddpp_manager& m, const bdd& f, int mode) {
-  if (!m.cover_expanded_noting || !Bounded(m)) return false;
-  bddpp_manager::expanded_units_note& note = m.cover_expanded_note;
+  bdd_printer_frame* printer = m.work->printer;
+  if (!printer || !Bounded(m)) return false;
+  bdd_expanded_units_note& note = printer->expanded_note;
   const int64_t left = Units_left(m);
   const bool noted = note.node == f.node() && note.link == f.link_type();
   if (mode == 2 && (!noted || (!note.whole && note.units <= left))) {
@@ -90,25 +91,27 @@ bool bdd_cover_work::Expanded_units_pass(bddpp_manager& m, const bdd& f, int mod
 }
 
 bdd_cover_scope::bdd_cover_scope(bddpp_manager& m, int64_t bound)
-    : m(m), began(m.cover_under_way == nullptr), exceptions_at_start(std::uncaught_exceptions()),
+    : m(m), began(m.work->cover == nullptr), exceptions_at_start(std::uncaught_exceptions()),
       given_up_before(m.cover_given_up), mode_written_before(m.cover_mode_written),
       stepped_down_before(m.cover_stepped_down) {
   if (!began) return;
   state.bound = bound;
   state.steps_left = bound;
   state.counted_steps = bound;
-  state.nodes_at_start =
-      m.cover_nodes_base >= 0 ? m.cover_nodes_base : static_cast<int64_t>(m.unique_table->Size());
+  const bdd_printer_frame* printer = m.work->printer;
+  state.nodes_at_start = printer && printer->nodes_base >= 0
+                             ? printer->nodes_base
+                             : static_cast<int64_t>(m.unique_table->Size());
   state.ids_at_start = m.next_global_id;
   state.counted_ids = m.next_global_id;
   state.collections_at_start = m.gc_count;
-  m.cover_under_way = &state;
+  m.work->cover = &state;
   m.cover_given_up = false;
 }
 
 bdd_cover_scope::~bdd_cover_scope() {
   if (!began) return;
-  m.cover_under_way = nullptr;
+  m.work->cover = nullptr;
   if (state.bound > 0) {
     state.Count_work(m.next_global_id, state.steps_left);
     m.cover_work_done = saturating::add(m.cover_work_done, state.work_done);
@@ -123,14 +126,24 @@ bdd_cover_scope::~bdd_cover_scope() {
 }
 
 bool bddpp_manager::Cover_given_up() const {
-  return cover_under_way ? cover_under_way->given_up : cover_given_up;
+  const bdd_cover_state* c = Cover_under_way();
+  return c ? c->given_up : cover_given_up;
 }
 
-bool bddpp_manager::Cover_stopped() const { return cover_under_way && cover_under_way->given_up; }
+void bddpp_manager::Forget_printed_cover() {
+  cover_mode_written = -1;
+  cover_stepped_down = false;
+  if (!Cover_under_way()) cover_given_up = false;
+}
+
+bool bddpp_manager::Cover_stopped() const {
+  const bdd_cover_state* c = Cover_under_way();
+  return c && c->given_up;
+}
 
 bool bddpp_manager::Cover_step() {
   if (!Cover_room()) return false;
-  bdd_cover_state* c = cover_under_way;
+  bdd_cover_state* c = Cover_under_way();
   if (!c || c->bound <= 0) return true;
   // a step, and the nodes made since the cover began
   --c->steps_left;
@@ -140,7 +153,7 @@ bool bddpp_manager::Cover_step() {
 
 bool bddpp_manager::Cover_room() {
   Collect_if_grown();
-  bdd_cover_state* c = cover_under_way;
+  bdd_cover_state* c = Cover_under_way();
   if (!c) return true;
   if (Cover_keeps_too_many(*c)) c->given_up = true;
   return !c->given_up;

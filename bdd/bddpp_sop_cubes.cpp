@@ -20,7 +20,7 @@ bool cube_inside(bddpp_manager& m, const bdd& p, const bdd& s, const std::vector
   using pair_item = bdd_pair_step;
   bdd_vector_lease<pair_item> stack_lease(m.Work_context().pair_stack);
   std::vector<pair_item>& stack = *stack_lease;
-  seen.Clear();
+  seen.clear();
   stack.push_back({p.node(), p.link_type(), s.node(), s.link_type()});
   const bdd_node* c = m.constant_node;
   while (!stack.empty()) {

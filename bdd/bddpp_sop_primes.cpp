@@ -491,7 +491,7 @@ void fast_sop_2(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes) {
     bdd_work_context& work = m.Work_context();
     bdd_array_lease<int8_t> values_lease(work.cover_values, size_t(m.nb_vars), 2);
     std::vector<int8_t>& values = values_lease.Values();
-    bdd_visited_lease seen_lease(work.visited, work.visited_lent);
+    bdd_visited_lease seen_lease(work.visited);
     bdd_visited_set& seen = *seen_lease;
     const bdd zero = m.Bdd_zero();
     for (size_t k : other) {

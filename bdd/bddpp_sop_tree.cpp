@@ -93,7 +93,7 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes) {
     ~repeats_scope() {
       if (cover) cover->repeats.reset();
     }
-  } repeats(bdd_cover_work::Bounded(*this) ? cover_under_way : nullptr, gc_count);
+  } repeats(bdd_cover_work::Bounded(*this) ? Cover_under_way() : nullptr, gc_count);
   Tdd tree(this, f);
   if (Cover_stopped()) return;
   if (repeats.cover) fill_tdd_copies(this, *repeats.cover->repeats);
@@ -147,7 +147,7 @@ Tdd::Tdd(bddpp_manager* m, bdd f)
     node_function = f;
     return;
   }
-  bdd_cover_state* cover = bdd_cover_work::Bounded(*m) ? m->cover_under_way : nullptr;
+  bdd_cover_state* cover = bdd_cover_work::Bounded(*m) ? m->Cover_under_way() : nullptr;
   tdd_repeats* repeats = cover ? cover->repeats.get() : nullptr;
   const uint64_t key = key_of(f.node(), f.link_type());
   if (repeats) {

@@ -429,7 +429,7 @@ void fast_sop_1(bddpp_manager& m, const bdd& f, std::list<bdd>& cubes, expanded_
   // every entry 2 (free) between uses
   bdd_work_context& work = m.Work_context();
   bdd_array_lease<int8_t> values_lease(work.cover_values, size_t(m.nb_vars), 2);
-  bdd_visited_lease seen_lease(work.visited, work.visited_lent);
+  bdd_visited_lease seen_lease(work.visited);
   widening w(m, f, count, values_lease.Values());
   if (!widen_cubes(w, disjoint)) return;
   if (count) {

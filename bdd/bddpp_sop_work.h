@@ -42,7 +42,7 @@ struct bdd_cover_work {
   // Counts `units` of work in the cover under way: false once it is given
   // up. No collection point.
   static bool Charge(bddpp_manager& m, int64_t units) {
-    bdd_cover_state* c = m.cover_under_way;
+    bdd_cover_state* c = m.Cover_under_way();
     if (!c) return true;
     if (c->given_up) return false;
     if (c->bound <= 0) return true;
@@ -57,7 +57,7 @@ struct bdd_cover_work {
   static uint32_t Walk_stamp(bddpp_manager& m) { return m.New_walk_stamp(); }
   // Stops the cover under way, for the memory its work would hold.
   static void Give_up(bddpp_manager& m) {
-    if (m.cover_under_way) m.cover_under_way->given_up = true;
+    if (bdd_cover_state* c = m.Cover_under_way()) c->given_up = true;
   }
   // A bounded cover of mode 1 or 2 of its own (`own`) is first worked out
   // as the algorithm is written, its nodes made in the algorithm's order,
@@ -78,13 +78,14 @@ struct bdd_cover_work {
   static bool Expanded_units_pass(bddpp_manager& m, const bdd& f, int mode);
   // Whether the cover under way counts its work against a bound.
   static bool Bounded(const bddpp_manager& m) {
-    return m.cover_under_way && m.cover_under_way->bound > 0;
+    const bdd_cover_state* c = m.Cover_under_way();
+    return c && c->bound > 0;
   }
   // The units the cover under way may still take (a large number when
   // it is not bounded).
   static int64_t Units_left(const bddpp_manager& m) {
     if (!Bounded(m)) return int64_t(1) << 40;
-    const bdd_cover_state& c = *m.cover_under_way;
+    const bdd_cover_state& c = *m.Cover_under_way();
     return std::max<int64_t>(
         0, saturating::sub(c.steps_left, int64_t(m.next_global_id) - c.ids_at_start));
   }
@@ -94,7 +95,8 @@ struct bdd_cover_work {
   static bool Step_may_change_table(const bddpp_manager& m) {
     if (m.collection_threshold > 0 && m.Collection_due()) return true;
     if (m.own_collections && m.Own_collection_due()) return true;
-    return m.cover_under_way && m.Cover_keeps_too_many(*m.cover_under_way);
+    const bdd_cover_state* c = m.Cover_under_way();
+    return c && m.Cover_keeps_too_many(*c);
   }
   // Counts, for the bounded expansion tree under way, a subtree of
   // `nodes` nodes (leaves aside) built again with no node made and no
@@ -102,7 +104,7 @@ struct bdd_cover_work {
   // cap, as Tdd::Tdd does. False when the cap or the steps give the cover
   // up on the way (the counts then stand where they did).
   static bool Count_repeated_subtree(bddpp_manager& m, int64_t nodes) {
-    bdd_cover_state& c = *m.cover_under_way;
+    bdd_cover_state& c = *m.Cover_under_way();
     const int64_t made = int64_t(m.next_global_id) - c.ids_at_start;
     const int64_t at_cap = largest_bounded_tdd - c.tdd_nodes_built + 1;  // the node past the cap
     const int64_t at_steps =

@@ -65,6 +65,38 @@ TEST(CoverStreaming, LongCoverWrittenInPiecesIsThePrintedText) {
     }
 }
 
+// A filter that prints another cover through the same manager for each
+// piece: the cover being written and the memo's copy of it stay its own
+// (each printer lays its cover out in a layout of its own).
+bddpp_manager* nested_manager = nullptr;
+bdd nested_function;
+String nested_text;
+String printing_another(const String& piece) {
+    nested_text = nested_manager->Print_sop_to_String(" + ", " . ", "~", "", nested_function, 0);
+    return piece;
+}
+
+TEST(CoverStreaming, FilterPrintingAnotherCoverLeavesTheWrittenOneWhole) {
+    bddpp_manager m;
+    std::vector<bdd> x;
+    for (int i = 0; i < 6; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    const bdd f = m.Bdd_xor(m.Bdd_xor(x[0], x[1]), x[2]);
+    nested_manager = &m;
+    nested_function = m.Bdd_or(m.Bdd_and(x[3], x[4]), m.Bdd_and(m.Bdd_not(x[4]), x[5]));
+    m.Set_caches(false);  // the texts expected, with no cover kept in the memo
+    const String expected = m.Print_sop_to_String(" | ", " & ", "!", "", f, 0);
+    const String nested_expected =
+        m.Print_sop_to_String(" + ", " . ", "~", "", nested_function, 0);
+    m.Set_caches(true);
+    std::ostringstream out;
+    m.Write_sop(out, " | ", " & ", "!", "", f, "", "", 0, printing_another);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(nested_text, nested_expected);
+    EXPECT_EQ(m.Print_sop_to_String(" | ", " & ", "!", "", f, 0), expected) << "from the memo";
+    nested_manager = nullptr;
+    nested_function = bdd();
+}
+
 // The cube-by-cube writer writes the text of the whole-text printer, in
 // every mode, with or without the cover memo, and with collection between
 // the steps of the covers (a survivor keeps its number, and the texts do

@@ -33,6 +33,35 @@ std::vector<size_t> Line_ends(const std::string& text) {
   return ends;
 }
 
+// A stream with a buffer of a few characters that, each time the buffer
+// is full, first calls `between` (a writer that interleaves two targets
+// through the same manager), then takes the rest of what is written.
+class Interleaving_buffer : public std::streambuf {
+ public:
+  explicit Interleaving_buffer(std::function<void()> between) : between_(std::move(between)) {
+    setp(small_, small_ + sizeof small_);
+  }
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    text.append(pbase(), pptr());
+    setp(small_, small_ + sizeof small_);
+    between_();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    text.append(pbase(), pptr());
+    setp(small_, small_ + sizeof small_);
+    return 0;
+  }
+
+ private:
+  std::function<void()> between_;
+  char small_[8];
+};
+
 class Emit : public testing::Test {
  protected:
   bddpp_manager m;
@@ -128,6 +157,36 @@ TEST_F(Emit, SharingAndSpecialCases) {
   EXPECT_EQ(second.str().find("n_4="), std::string::npos);
   EXPECT_NE(second.str().find("  n_" + std::to_string(g.node()->global_id) + "= "),
             std::string::npos);
+}
+
+// An emitter that writes to a stream which has the same manager's
+// emitters write another function on the way writes its own lines whole,
+// and so does the other one.
+TEST_F(Emit, EmitterCalledWhileItWritesKeepsItsLines) {
+  bdd c = m.New_var_last("c");
+  bdd d = m.New_var_last("d");
+  bdd g = m.Bdd_and(c, m.Bdd_not(d));
+  using Print = std::function<void(std::ostream&, const bdd&)>;
+  const Print forms[] = {
+      [&](std::ostream& out, const bdd& h) {
+        m.Print_node_for_eval(" || ", " && ", "!", "", "", "", "0", ";", "n", out, h.node());
+      },
+      [&](std::ostream& out, const bdd& h) { m.Print_node_for_eval_VHDL("s", out, h.node()); },
+  };
+  for (const Print& print : forms) {
+    m.Bdd_global_clear_marks();
+    std::ostringstream f_alone, g_after;
+    print(f_alone, f);
+    print(g_after, g);
+    m.Bdd_global_clear_marks();
+    std::ostringstream g_between;
+    Interleaving_buffer buffer([&] { print(g_between, g); });
+    std::ostream out(&buffer);
+    print(out, f);
+    out.flush();
+    EXPECT_EQ(buffer.text, f_alone.str());
+    EXPECT_EQ(g_between.str(), g_after.str());
+  }
 }
 
 TEST_F(Emit, VhdlInputsAndNames) {
