@@ -65,8 +65,8 @@ constexpr uint64_t signature_prime = (uint64_t(1) << 61) - 1;
 
 uint64_t signature_mul(uint64_t a, uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-  uint64_t r = static_cast<uint64_t>(product & signature_prime) +
-               static_cast<uint64_t>(product >> 61);
+  uint64_t r =
+      static_cast<uint64_t>(product & signature_prime) + static_cast<uint64_t>(product >> 61);
   return r >= signature_prime ? r - signature_prime : r;
 }
 
@@ -75,9 +75,7 @@ uint64_t signature_add(uint64_t a, uint64_t b) {
   return r >= signature_prime ? r - signature_prime : r;
 }
 
-uint64_t signature_sub(uint64_t a, uint64_t b) {
-  return a >= b ? a - b : a + signature_prime - b;
-}
+uint64_t signature_sub(uint64_t a, uint64_t b) { return a >= b ? a - b : a + signature_prime - b; }
 
 uint64_t variable_weight(int32_t index) {
   uint64_t z = static_cast<uint64_t>(index) + 0x9e3779b97f4a7c15ULL;
@@ -93,7 +91,7 @@ uint64_t variable_weight(int32_t index) {
 // sized by the guard, never by the manager's variables; Order_index gives
 // the order index back.
 class function_table {
- public:
+public:
   static constexpr int32_t zero = -1;
   static constexpr int32_t one = -2;
   struct entry {
@@ -114,7 +112,8 @@ class function_table {
       return entries_[static_cast<size_t>(a)].index < entries_[static_cast<size_t>(b)].index;
     });
     std::vector<int32_t> renumbered(n);
-    for (size_t r = 0; r < n; ++r) renumbered[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
+    for (size_t r = 0; r < n; ++r)
+      renumbered[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
     auto renumber = [&](int32_t k) { return k < 0 ? k : renumbered[static_cast<size_t>(k)]; };
     std::vector<entry> sorted(n);
     for (size_t r = 0; r < n; ++r) {
@@ -155,17 +154,20 @@ class function_table {
   size_t size() const { return entries_.size(); }
   const entry& operator[](int32_t k) const { return entries_[static_cast<size_t>(k)]; }
 
- private:
+private:
   static uintptr_t key(const bdd& h) {
     return reinterpret_cast<uintptr_t>(h.node()) | (h.link_type() < 0 ? 1 : 0);
   }
   // The number of h when it is a constant or already entered.
   bool known(const bdd& h, int32_t& number) const {
-    if (m_.Bdd_is_one_tautologic(h)) number = one;
-    else if (m_.Bdd_is_zero_tautologic(h)) number = zero;
+    if (m_.Bdd_is_one_tautologic(h))
+      number = one;
+    else if (m_.Bdd_is_zero_tautologic(h))
+      number = zero;
     else if (const auto found = numbers_.find(key(h)); found != numbers_.end())
       number = found->second;
-    else return false;
+    else
+      return false;
     return true;
   }
   // The number of h, its cofactors entered first (then side first), with a
@@ -214,21 +216,14 @@ class function_table {
 // the budget: a function taken or tested, a word of the bitmap read, a
 // literal compared.
 class cube_widener {
- public:
+public:
   // values: by variable rank, absent everywhere (and so again on return or
   // refusal); in_implicant: as many, zero everywhere (likewise)
   cube_widener(const function_table& table, std::vector<int8_t>& values,
                std::vector<int8_t>& in_implicant, cover_step_budget& budget)
-      : table_(table),
-        budget_(budget),
-        implies_stamp_(table.size(), 0),
-        implies_(table.size(), 0),
-        queued_stamp_(table.size(), 0),
-        one_stamp_of_(table.size(), 0),
-        one_value_(table.size(), 0),
-        values_(values),
-        in_implicant_(in_implicant),
-        reached_bits_((table.size() + 63) / 64, 0) {}
+      : table_(table), budget_(budget), implies_stamp_(table.size(), 0), implies_(table.size(), 0),
+        queued_stamp_(table.size(), 0), one_stamp_of_(table.size(), 0), one_value_(table.size(), 0),
+        values_(values), in_implicant_(in_implicant), reached_bits_((table.size() + 63) / 64, 0) {}
 
   // The literals (variable rank, value) of the cube, in ascending order
   // index, widened in place. The cube must imply f. implicants[k] for the
@@ -270,7 +265,8 @@ class cube_widener {
     } catch (...) {
       for (const auto& literal : literals) value(literal.first) = absent;
       if (marked)
-        for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
+        for (const auto& literal : *implicant)
+          in_implicant_[static_cast<size_t>(literal.first)] = 0;
       std::fill(reached_bits_.begin(), reached_bits_.end(), 0);
       throw;
     }
@@ -285,7 +281,7 @@ class cube_widener {
       for (const auto& literal : *implicant) in_implicant_[static_cast<size_t>(literal.first)] = 0;
   }
 
- private:
+private:
   static constexpr int8_t free = 2;
   static constexpr int8_t absent = 3;
   int8_t& value(int32_t index) { return values_[static_cast<size_t>(index)]; }
@@ -309,7 +305,8 @@ class cube_widener {
       if (in_implicant_[static_cast<size_t>(index)] == 0) continue;
       const int one = is_one(table_.root(), left);
       if (one < 0) {
-        for (const auto& literal : literals) value(literal.first) = static_cast<int8_t>(literal.second);
+        for (const auto& literal : literals)
+          value(literal.first) = static_cast<int8_t>(literal.second);
         decided = 0;
         shortcut_credit_ -= cap;
         return false;
@@ -331,8 +328,8 @@ class cube_widener {
   int is_one(int32_t k, int64_t& left) {
     ++one_stamp_;
     return walk_to_one(
-        k, [](int8_t v) { return v == absent || v == free; }, one_stamp_, one_stamp_of_,
-        one_value_, left);
+        k, [](int8_t v) { return v == absent || v == free; }, one_stamp_, one_stamp_of_, one_value_,
+        left);
   }
 
   // Whether function k is the constant one under the values, the variables
@@ -480,7 +477,6 @@ class cube_widener {
                unbounded) == 1;
   }
 
-
   const function_table& table_;
   cover_step_budget& budget_;
   int64_t steps_ = 0;  // taken since the last charge
@@ -511,7 +507,6 @@ class cube_widener {
   std::vector<uint64_t> reached_bits_;
 };
 
-
 // The disjoint cubes of f as the mode-0 process gives them: each the first
 // satisfying path (then side first) of what remains of f, which the cube is
 // then taken from. No diagram of what remains is made: what remains of the
@@ -527,7 +522,7 @@ class cube_widener {
 // which a cube lowers by its own weight) agree, and that is then checked on
 // the structure of both, so the cubes are exactly those of the diagrams.
 class disjoint_cubes {
- public:
+public:
   disjoint_cubes(const function_table& table, cover_step_budget& budget)
       : table_(table), budget_(budget) {
     if (table.root() != function_table::zero) frames_.push_back(fresh(table.root()));
@@ -582,7 +577,7 @@ class disjoint_cubes {
     return true;
   }
 
- private:
+private:
   enum phase : uint8_t { untouched, in_then, in_else, done };
   struct frame {
     int32_t node;
@@ -628,7 +623,7 @@ class disjoint_cubes {
 // the pair (see passes), each pair once. The work is bounded: past it the
 // size stays unknown.
 class disjoint_cover_counter {
- public:
+public:
   using size = lddpp_manager::disjoint_cover_size;
   static constexpr uint64_t cap = lddpp_manager::Disjoint_cover_size_cap;
 
@@ -658,14 +653,14 @@ class disjoint_cover_counter {
       if (merges)  // f's cubes are the last of t's
         sizes[k] = size{t.cubes, add(t.literals, t.cubes >= cap ? cap : t.cubes - f.cubes)};
       else
-        sizes[k] = size{add(t.cubes, f.cubes),
-                        add(add(t.literals, t.cubes), add(f.literals, f.cubes))};
+        sizes[k] =
+            size{add(t.cubes, f.cubes), add(add(t.literals, t.cubes), add(f.literals, f.cubes))};
     }
     result = sizes[static_cast<size_t>(root)];
     return true;
   }
 
- private:
+private:
   static uint64_t add(uint64_t a, uint64_t b) { return a >= cap || b >= cap - a ? cap : a + b; }
 
   // Whether what remains of x, as the process takes its disjoint cubes,
@@ -764,9 +759,7 @@ class disjoint_cover_counter {
     return true;
   }
 
-  static uint64_t key(int32_t x, int32_t y) {
-    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
-  }
+  static uint64_t key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
 
   const function_table& table_;
   int64_t work_left_;
@@ -784,7 +777,7 @@ class disjoint_cover_counter {
 // (a cube with a literal whose variable appears with one sign only cannot
 // help make one) and splits on the most frequent variable of both signs.
 class tautology_check {
- public:
+public:
   using literal = std::pair<int32_t, int>;
   // A list of cubes: each cube's literals in one array, after its start.
   struct cube_list {
@@ -809,9 +802,7 @@ class tautology_check {
   // return)
   tautology_check(std::vector<uint32_t>& positive, std::vector<uint32_t>& negative,
                   cover_step_budget& budget)
-      : positive_(positive),
-        negative_(negative),
-        budget_(budget) {}
+      : positive_(positive), negative_(negative), budget_(budget) {}
 
   // Whether the cubes make one; the list is used up (left in any state).
   // The lists made on the way are kept from one call to the next, each
@@ -833,7 +824,7 @@ class tautology_check {
     }
   }
 
- private:
+private:
   struct depth_lists {
     cube_list kept, cofactor;
   };
@@ -865,8 +856,10 @@ class tautology_check {
         bool unate = false;
         for (const literal* l = cubes.begin(k); l != cubes.end(k) && !unate; ++l)
           unate = positive_[l->first] == 0 || negative_[l->first] == 0;
-        if (unate) removed = true;
-        else kept.add(cubes.begin(k), cubes.end(k));
+        if (unate)
+          removed = true;
+        else
+          kept.add(cubes.begin(k), cubes.end(k));
       }
       for (int32_t v : touched_) positive_[v] = negative_[v] = 0;
       touched_.clear();
@@ -882,7 +875,7 @@ class tautology_check {
     }
   }
 
- private:
+private:
   std::vector<uint32_t>& positive_;  // by variable rank
   std::vector<uint32_t>& negative_;
   std::vector<int32_t> touched_;
@@ -918,7 +911,7 @@ uint64_t least_listing_steps(const lddpp_manager::disjoint_cover_size& size) {
 // The weights are counted by value in a Fenwick tree, a cube added in time
 // logarithmic in the largest weight.
 class pair_steps_bound {
- public:
+public:
   // weights from 1 to variables + 1
   explicit pair_steps_bound(size_t variables)
       : counts_(variables + 2, 0), sums_(variables + 2, 0) {}
@@ -939,7 +932,7 @@ class pair_steps_bound {
   }
   uint64_t sum() const { return sum_; }
 
- private:
+private:
   static uint64_t prefix(const std::vector<uint64_t>& tree, size_t i) {
     uint64_t total = 0;
     for (; i > 0; i -= i & (~i + 1)) total += tree[i];
@@ -1023,8 +1016,10 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     auto used = [&](size_t d) {
       budget.Spend(static_cast<int64_t>(recent.size()));
       const auto at = std::find(recent.begin(), recent.end(), d);
-      if (at != recent.end()) recent.erase(at);
-      else if (recent.size() == recent_bound) recent.erase(recent.begin());
+      if (at != recent.end())
+        recent.erase(at);
+      else if (recent.size() == recent_bound)
+        recent.erase(recent.begin());
       recent.push_back(d);
     };
     // what is left of the disjoint cover once a cube is listed (when known)

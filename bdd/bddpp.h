@@ -118,8 +118,8 @@ private:
   bool Is_name(uint32_t id, const String& name) const;
   void Grow();
   void Place_in(size_t slot_count);
-  std::vector<char> text_;     // every name, one after the other, by id
-  std::vector<size_t> ends_;   // by id: where its name ends in text_
+  std::vector<char> text_;    // every name, one after the other, by id
+  std::vector<size_t> ends_;  // by id: where its name ends in text_
   std::vector<Slot> slots_;
 };
 
@@ -181,14 +181,14 @@ public:
   bdd_node_ref else_node;
   // The variable id and the else link share a word: variable ids stay
   // below kMaxVariables (see bddpp_manager).
-  int32_t var_id : 24;      // -1 constant node, -3 default-constructed node
-  int32_t else_link : 8;    // +1 or -1
+  int32_t var_id : 24;    // -1 constant node, -3 default-constructed node
+  int32_t else_link : 8;  // +1 or -1
   int32_t ref_count;
   int32_t global_id;
 
   bdd_node();
-  bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink,
-           bdd_node* t, bdd_node* e);
+  bdd_node(bddpp_manager* m, int32_t gid, int32_t vid, int32_t refs, int32_t elink, bdd_node* t,
+           bdd_node* e);
   ~bdd_node();
   bdd_node(const bdd_node&) = delete;
   bdd_node& operator=(const bdd_node&) = delete;
@@ -227,8 +227,8 @@ public:
   inline void set_visit_stamp(uint32_t stamp);
 
   bool operator==(const bdd_node& o) const {
-    return var_id == o.var_id && else_link == o.else_link &&
-           then_node.bits == o.then_node.bits && else_node.bits == o.else_node.bits;
+    return var_id == o.var_id && else_link == o.else_link && then_node.bits == o.then_node.bits &&
+           else_node.bits == o.else_node.bits;
   }
   bool operator!=(const bdd_node& o) const { return !(*this == o); }
 
@@ -250,7 +250,8 @@ private:
   // fields one by one reads the word first, and a node made in a place that
   // is not in the caches waits for it.
   void Set_variable_word(int32_t vid, int32_t elink) {
-    const uint32_t word = (static_cast<uint32_t>(vid) & 0xFFFFFFu) | static_cast<uint32_t>(elink) << 24;
+    const uint32_t word = (static_cast<uint32_t>(vid) & 0xFFFFFFu) | static_cast<uint32_t>(elink)
+                                                                         << 24;
     std::memcpy(reinterpret_cast<char*>(this) + 2 * sizeof(bdd_node_ref), &word, sizeof word);
   }
 };
@@ -369,13 +370,13 @@ public:
   int32_t nb_vars;
   int32_t capacity;
   int32_t next_global_id;
-  std::vector<String> names;             // by variable id
-  std::vector<bdd_node*> var_nodes;      // by variable id
-  bdd_variable_order id_to_index;        // by variable id
-  bdd_order_ids index_to_id;             // by order index
-  std::vector<bdd_node*> assoc_nodes;    // by variable id
-  bdd_unique_table* unique_table;        // every node but the constant node (see below)
-  bdd_name_map name_to_id;              // creation names
+  std::vector<String> names;           // by variable id
+  std::vector<bdd_node*> var_nodes;    // by variable id
+  bdd_variable_order id_to_index;      // by variable id
+  bdd_order_ids index_to_id;           // by order index
+  std::vector<bdd_node*> assoc_nodes;  // by variable id
+  bdd_unique_table* unique_table;      // every node but the constant node (see below)
+  bdd_name_map name_to_id;             // creation names
   int32_t gc_count;
   bdd_node* constant_node;
 
@@ -396,7 +397,7 @@ public:
 
   // Construction, variables and the unique table. A variable handle is
   // (this manager, +1, the variable's own node).
-  bddpp_manager();                                     // no variables
+  bddpp_manager();                                      // no variables
   explicit bddpp_manager(const bddpp_manager* source);  // source's variables only
   ~bddpp_manager();  // frees every node at once; live handles become unusable
   bddpp_manager(const bddpp_manager&) = delete;
@@ -499,7 +500,7 @@ public:
   // Names: those of the variables now; lookups use the creation names.
   String Name_var_by_id(int32_t id) const;
   String Name_var_by_index(int32_t index) const;
-  String Name_var_by_bdd(const bdd& f);  // "1" or "0" for constants
+  String Name_var_by_bdd(const bdd& f);                 // "1" or "0" for constants
   int32_t Id_var_by_name(const String& name) const;     // -1 when unknown
   int32_t Index_var_by_name(const String& name) const;  // -1 when unknown
   bdd Bdd_var_by_name(const String& name);              // zero when unknown
@@ -520,10 +521,10 @@ public:
   bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
   // Condition: the variable at that order index with that link (-1: constant).
   bdd Bdd_ite(int32_t link, int32_t index, const bdd& g, const bdd& h);
-  int Bdd_equiv(const bdd& f, const bdd& g);      // 1 when f = g
-  int Bdd_imply(const bdd& f, const bdd& g);      // 1 when f implies g
-  int Bdds_excl(const bdd& f, const bdd& g);      // 1 when f and g is zero
-  int Bdds_exclude(const bdd& f, const bdd& g);   // same as Bdds_excl
+  int Bdd_equiv(const bdd& f, const bdd& g);     // 1 when f = g
+  int Bdd_imply(const bdd& f, const bdd& g);     // 1 when f implies g
+  int Bdds_excl(const bdd& f, const bdd& g);     // 1 when f and g is zero
+  int Bdds_exclude(const bdd& f, const bdd& g);  // same as Bdds_excl
   // Recursive forms on (link, node) pairs: the result node, its link in link.
   bdd_node* Bdd_and(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
   bdd_node* Bdd_or(int32_t a, bdd_node* n1, int32_t b, bdd_node* n2, int32_t& link);
@@ -536,13 +537,13 @@ public:
                               int32_t e_link, bdd_node* e, int32_t& link);
 
   // Top variable and cofactors.
-  bdd Bdd_then(const bdd& f);  // f with its top variable true (fatal on constants)
-  bdd Bdd_else(const bdd& f);  // f with its top variable false
-  bdd Bdd_if(const bdd& f);    // the top variable's handle; zero for constants
-  int32_t Bdd_if_id(const bdd& f);        // top variable id; -1 constant, -3 bad
-  int32_t Id_var_by_bdd(const bdd& f);    // same as Bdd_if_id
-  int32_t Bdd_if_index(const bdd& f);     // top order index; -1 constant, -3 bad
-  int32_t Index_var_by_bdd(const bdd& f); // same as Bdd_if_index
+  bdd Bdd_then(const bdd& f);              // f with its top variable true (fatal on constants)
+  bdd Bdd_else(const bdd& f);              // f with its top variable false
+  bdd Bdd_if(const bdd& f);                // the top variable's handle; zero for constants
+  int32_t Bdd_if_id(const bdd& f);         // top variable id; -1 constant, -3 bad
+  int32_t Id_var_by_bdd(const bdd& f);     // same as Bdd_if_id
+  int32_t Bdd_if_index(const bdd& f);      // top order index; -1 constant, -3 bad
+  int32_t Index_var_by_bdd(const bdd& f);  // same as Bdd_if_index
 
   // Variables as functions.
   bdd Bdd_var_by_id(int32_t id);        // zero and a message when out of range
@@ -577,7 +578,7 @@ public:
   // Marks and sizes.
   void Bdd_clear_marks(bdd_node* n);  // clears the marks of n and below
   void Bdd_clear_marks(const bdd& f);
-  void Bdd_global_clear_marks();      // clears every mark of the manager
+  void Bdd_global_clear_marks();  // clears every mark of the manager
   // Numbers unmarked nodes depth first (then before else) from first, marking
   // them; returns the next free number.
   int32_t Bdd_incremental_id(bdd_node* n, int32_t first);
@@ -589,8 +590,7 @@ public:
   // Literals, cubes and evaluation. Literal arrays have nb_vars entries by
   // order index: 1 true, 0 false, 2 absent or unknown.
   void Bdd_to_literals(const bdd& f, int* array);  // the cube's literal array
-  void Bdd_to_literals(const bdd& f, std::list<int32_t>& positives,
-                       std::list<int32_t>& negatives);
+  void Bdd_to_literals(const bdd& f, std::list<int32_t>& positives, std::list<int32_t>& negatives);
   void Bdd_node_to_literals(int32_t link, bdd_node* n, int* array);
   void Bdd_node_to_literals(int32_t link, bdd_node* n, std::list<int32_t>& positives,
                             std::list<int32_t>& negatives);
@@ -615,8 +615,7 @@ public:
   bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, int32_t cube_link,
                             bdd_node* cube_node, int32_t& link);
   // f with the variables of value 1 or 0 in the literal array fixed.
-  bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array,
-                            int32_t& link);
+  bdd_node* Bdd_cube_reduce(int32_t f_link, bdd_node* f_node, const int* array, int32_t& link);
   bdd Bdd_exist(const bdd& f, const bdd& v);   // v a literal, else f itself
   bdd Bdd_forall(const bdd& f, const bdd& v);  // v a literal, else f itself
   // f itself without a common variable; the cofactor by a cube care;
@@ -666,13 +665,13 @@ public:
   bdd Parse_expression(const String& text, int* priority, int* error);
 
   // Diagnostics used by the internal-error reports.
-  int Bdd_is_correct(const bdd& f);  // numbers f's nodes from 1 and checks them
+  int Bdd_is_correct(const bdd& f);   // numbers f's nodes from 1 and checks them
   void Bdd_stats(std::ostream& out);  // debug listing of the whole manager
   String Bdd_version() const;         // "4.7"
   int32_t Max_number_of_terms() const { return 1000000; }
-  void Bdd_var_reorder();             // not provided: a message only
-  bdd Bdd_dup(const bdd& f);          // a copy, with a warning
-  void Bdd_free(const bdd& f);        // frees nothing, with a warning
+  void Bdd_var_reorder();       // not provided: a message only
+  bdd Bdd_dup(const bdd& f);    // a copy, with a warning
+  void Bdd_free(const bdd& f);  // frees nothing, with a warning
   // One line per variable: its name and its associated function.
   void debug_variables(std::ostream& out);
 
@@ -715,24 +714,21 @@ public:
   // marked. Texts: or, and, not prefix, not suffix, variable prefix,
   // variable suffix, false text, statement end, then the array name (nine
   // texts) or the line prefix and the array name (ten texts).
-  void Print_node_for_eval(const String& or_text, const String& and_text,
-                           const String& not_prefix, const String& not_suffix,
-                           const String& var_prefix, const String& var_suffix,
-                           const String& false_text, const String& end, const String& array,
-                           std::ostream& out, bdd_node* n);
-  void Print_node_for_eval(const String& or_text, const String& and_text,
-                           const String& not_prefix, const String& not_suffix,
-                           const String& var_prefix, const String& var_suffix,
-                           const String& false_text, const String& end,
+  void Print_node_for_eval(const String& or_text, const String& and_text, const String& not_prefix,
+                           const String& not_suffix, const String& var_prefix,
+                           const String& var_suffix, const String& false_text, const String& end,
+                           const String& array, std::ostream& out, bdd_node* n);
+  void Print_node_for_eval(const String& or_text, const String& and_text, const String& not_prefix,
+                           const String& not_suffix, const String& var_prefix,
+                           const String& var_suffix, const String& false_text, const String& end,
                            const String& line_prefix, const String& array, std::ostream& out,
                            bdd_node* n);
   // The statements of the nine-text form appended to `text`, unflushed: a
   // writer that gathers its body in memory takes them without a stream.
-  void Append_node_for_eval(const String& or_text, const String& and_text,
-                            const String& not_prefix, const String& not_suffix,
-                            const String& var_prefix, const String& var_suffix,
-                            const String& false_text, const String& end, const String& array,
-                            String& text, bdd_node* n);
+  void Append_node_for_eval(const String& or_text, const String& and_text, const String& not_prefix,
+                            const String& not_suffix, const String& var_prefix,
+                            const String& var_suffix, const String& false_text, const String& end,
+                            const String& array, String& text, bdd_node* n);
   // Counts the statements that Print_node_for_eval would write below n,
   // marking the same nodes, and those of them that branch (the lines with
   // the OR text: every node but the constant and the variables' own nodes).
@@ -751,8 +747,8 @@ public:
                                      std::ostream& out, bdd_node* n);
   // Definitions "base_g:= ...;" in the NuSMV style.
   void Print_node_for_eval_NUSMV(const String& var_prefix, const String& var_suffix,
-                                 const String& line_prefix, const String& base,
-                                 std::ostream& out, bdd_node* n);
+                                 const String& line_prefix, const String& base, std::ostream& out,
+                                 bdd_node* n);
   // VHDL assignments to s(global id); variables' own nodes are assigned by
   // Print_node_for_eval_VHDL_input.
   void Print_node_for_eval_VHDL(const String& s, std::ostream& out, bdd_node* n);
@@ -762,18 +758,16 @@ public:
   void Print_node_for_eval_BLIF(const String& var_prefix, const String& var_suffix,
                                 const String& base, std::ostream& out, bdd_node* n);
   // s(global id of the variable's node) <= '0'; (no mark).
-  void Print_node_for_eval_VHDL_reset_input(const String& s, std::ostream& out,
-                                            const String& name);
+  void Print_node_for_eval_VHDL_reset_input(const String& s, std::ostream& out, const String& name);
   // s(global id of the variable's node) <= prefix name suffix; and marks it.
-  void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
-                                      const String& s, std::ostream& out, const String& name);
+  void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix, const String& s,
+                                      std::ostream& out, const String& name);
   // The lines of the two above for every name of the list, in its order, in
   // one text and from one pass over the variables' names.
   void Append_node_for_eval_VHDL_reset_inputs(const String& s, String& text,
                                               const std::list<String>& names_wanted);
-  void Append_node_for_eval_VHDL_inputs(const String& prefix, const String& suffix,
-                                        const String& s, String& text,
-                                        const std::list<String>& names_wanted);
+  void Append_node_for_eval_VHDL_inputs(const String& prefix, const String& suffix, const String& s,
+                                        String& text, const std::list<String>& names_wanted);
 
   // Compiled-table rows: one header naming the input columns (the
   // variables f reads, by order index) and the output x, then one row per
@@ -786,15 +780,13 @@ public:
                            const String& value_separator, int mode);
   // Columns numbered numbers[order index] instead of named.
   void PLA_print_pref_suff_with_renaming(std::ostream& out, const bdd& x, const bdd& f,
-                                         const String& column_prefix,
-                                         const String& column_suffix,
+                                         const String& column_prefix, const String& column_suffix,
                                          const String& header_start, const String& header_end,
                                          const String& row_separator, const String& table_end,
                                          const String& value_separator, int mode,
                                          const int32_t* numbers);
   void BLIF_print(std::ostream& out, const bdd& x, const bdd& f, int mode);
-  void QVC_print(std::ostream& out, const int32_t* numbers, const bdd& x, const bdd& f,
-                 int mode);
+  void QVC_print(std::ostream& out, const int32_t* numbers, const bdd& x, const bdd& f, int mode);
 
   // Covers and sum-of-products printers
   // A cover is a list of cubes whose OR is the function. Each cover operation
@@ -813,8 +805,7 @@ public:
   // The prime implicants of f, in the order the expansion tree finds them.
   void Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes);
   // The primes of f split into essential ones and the others, in prime order.
-  void Bdd_essential_implicants(const bdd& f, std::list<bdd>& essentials,
-                                std::list<bdd>& others);
+  void Bdd_essential_implicants(const bdd& f, std::list<bdd>& essentials, std::list<bdd>& others);
   // OR of f's primes, each widened while it stays disjoint from g.
   bdd Bdd_simplify3(const bdd& f, const bdd& g);
 
@@ -829,16 +820,14 @@ public:
                                  const char* not_suffix, const bdd& cube);
   void Print_product(const char* and_text, const char* not_prefix, const char* not_suffix,
                      std::ostream& out, const bdd& cube);
-  void Print_product_pref_suff(const char* and_text, const char* not_prefix,
-                               const char* not_suffix, std::ostream& out, const bdd& cube,
-                               const char* prefix, const char* suffix);
+  void Print_product_pref_suff(const char* and_text, const char* not_prefix, const char* not_suffix,
+                               std::ostream& out, const bdd& cube, const char* prefix,
+                               const char* suffix);
   String Print_sop_to_String_pref_suff(const char* or_text, const char* and_text,
-                                       const char* not_prefix, const char* not_suffix,
-                                       const bdd& f, const char* prefix, const char* suffix,
-                                       int mode);
-  String Print_sop_to_String(const char* or_text, const char* and_text,
-                             const char* not_prefix, const char* not_suffix, const bdd& f,
-                             int mode);
+                                       const char* not_prefix, const char* not_suffix, const bdd& f,
+                                       const char* prefix, const char* suffix, int mode);
+  String Print_sop_to_String(const char* or_text, const char* and_text, const char* not_prefix,
+                             const char* not_suffix, const bdd& f, int mode);
   void Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
                  const char* not_suffix, std::ostream& out, const bdd& f, int mode);
   void Print_sop_pref_suff(const char* or_text, const char* and_text, const char* not_prefix,
@@ -852,18 +841,16 @@ public:
   // given up (see Set_cover_bound), the writer stops: what it wrote is the
   // start of the text, which the caller is to throw away.
   void Write_sop(std::ostream& out, const char* or_text, const char* and_text,
-                 const char* not_prefix, const char* not_suffix, const bdd& f,
-                 const char* prefix, const char* suffix, int mode,
-                 String (*filter)(const String&) = nullptr);
+                 const char* not_prefix, const char* not_suffix, const bdd& f, const char* prefix,
+                 const char* suffix, int mode, String (*filter)(const String&) = nullptr);
   // The same text appended to `text`, which is written on to `out` and
   // emptied each time it reaches kWrittenPiece bytes: a writer gathers its
   // body in one string and a long disjoint cover still goes out as it is
   // taken. What is left in `text` is the caller's to write.
   static constexpr size_t kWrittenPiece = size_t(1) << 18;
   void Write_sop(String& text, std::ostream& out, const char* or_text, const char* and_text,
-                 const char* not_prefix, const char* not_suffix, const bdd& f,
-                 const char* prefix, const char* suffix, int mode,
-                 String (*filter)(const String&) = nullptr);
+                 const char* not_prefix, const char* not_suffix, const bdd& f, const char* prefix,
+                 const char* suffix, int mode, String (*filter)(const String&) = nullptr);
   // Bound on the work of one cover asked of Bdd_sop or of a printer: its
   // steps (a cube taken from the remainder, a literal tried in widening a
   // cube, one OR of a redundancy or essential test, one node of the
@@ -912,9 +899,9 @@ public:
   // was given up (a cover under way is left alone).
   void Forget_printed_cover();
   // Appends the text of Print_sop_to_String_pref_suff to `text`.
-  void Append_sop(String& text, const char* or_text, const char* and_text,
-                  const char* not_prefix, const char* not_suffix, const bdd& f,
-                  const char* prefix, const char* suffix, int mode);
+  void Append_sop(String& text, const char* or_text, const char* and_text, const char* not_prefix,
+                  const char* not_suffix, const bdd& f, const char* prefix, const char* suffix,
+                  int mode);
   // "not tick" / "tick" for the constants, else the cover with " or ",
   // " and ", "not ".
   String Print_sop_to_ESTEREL_String(const bdd& f, int mode);
@@ -925,12 +912,12 @@ public:
   void Print_cat_product(const char* and_text, const char* not_prefix, const char* not_suffix,
                          std::ostream& out, const bdd& cube, const String& array);
   void Print_cat_sop(const char* or_text, const char* and_text, const char* not_prefix,
-                     const char* not_suffix, std::ostream& out, const bdd& f,
-                     const String& array, int mode);
+                     const char* not_suffix, std::ostream& out, const bdd& f, const String& array,
+                     int mode);
   // Literals as comma-separated numbers from `numbers` (by order index),
   // moved by the offset; an index missing from the map ends the program.
-  void Print_cat_product(std::ostream& out, const bdd& cube,
-                         const std::map<int32_t, int>& numbers, int offset, bool flag);
+  void Print_cat_product(std::ostream& out, const bdd& cube, const std::map<int32_t, int>& numbers,
+                         int offset, bool flag);
   // end of covers and printers
 
   // Switches the operation caches (computed table and per-call memos) on or
@@ -956,11 +943,11 @@ private:
 
   bdd_node_pool* pool;
   bdd_computed_table* computed;
-  bdd_cover_memo* covers;  // printed covers, of the nodes still in the table
+  bdd_cover_memo* covers;                    // printed covers, of the nodes still in the table
   bdd_memo_storage* memo_storage = nullptr;  // the rebuild memos' table
   uint32_t walk_stamp;
   bool caches_on;
-  int64_t known_supports;  // nodes whose support has been worked out
+  int64_t known_supports;            // nodes whose support has been worked out
   int64_t collection_threshold = 0;  // see Collect_if_grown
   int64_t node_limit = 0;            // see Set_node_limit
   int64_t node_count_at = 0;         // the table's size at which the live nodes are counted
@@ -1008,8 +995,8 @@ private:
   bdd Or_of_others(const std::vector<bdd>& v, size_t skip);
   // Ends the program unless f is a handle of this manager with a node.
   void Check_cover_handle(const bdd& f);
-  int64_t made_at_collection = 0;    // next_global_id after the last collection
-  int64_t kept_at_collection = 0;    // nodes that collection kept
+  int64_t made_at_collection = 0;  // next_global_id after the last collection
+  int64_t kept_at_collection = 0;  // nodes that collection kept
   bool Collection_due() const {
     const int64_t made = int64_t(next_global_id) - made_at_collection;
     return made >= collection_threshold && made >= kept_at_collection;
@@ -1105,8 +1092,7 @@ private:
 // order index i into the target's at map[i]; the identity forms need the
 // same variables in the same order; the by-name forms create the missing
 // names at the end of the target's order. Node forms: link +1 understood.
-bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f,
-                  const int32_t* map);
+bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f, const int32_t* map);
 bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                         const int32_t* map);
 bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f);

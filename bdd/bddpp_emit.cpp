@@ -68,8 +68,8 @@ struct Statement_texts {
 // done(line); name(line, k) appends the reference of the node of global id k
 // and head(n) gives what begins its statement line.
 template <class Name, class Head, class Done>
-void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_node* n,
-                Name name, Head head, Done done) {
+void Statements(bddpp_manager* m, const Statement_texts& x, String& line, bdd_node* n, Name name,
+                Head head, Done done) {
   auto write = [&](bdd_node* node) {
     line += head(node);
     name(line, node->global_id);
@@ -158,7 +158,8 @@ void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and
                                         const String& var_prefix, const String& var_suffix,
                                         const String& false_text, const String& end,
                                         const String& array, std::ostream& out, bdd_node* n) {
-  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+  Statement_texts x{or_text,    and_text,   not_prefix, not_suffix,
+                    var_prefix, var_suffix, false_text, end};
   Statements(this, x, out, n, Array_element{array}, Fixed_head);
 }
 
@@ -167,7 +168,8 @@ void bddpp_manager::Append_node_for_eval(const String& or_text, const String& an
                                          const String& var_prefix, const String& var_suffix,
                                          const String& false_text, const String& end,
                                          const String& array, String& text, bdd_node* n) {
-  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+  Statement_texts x{or_text,    and_text,   not_prefix, not_suffix,
+                    var_prefix, var_suffix, false_text, end};
   Statements(this, x, text, n, Array_element{array}, Fixed_head, [](String&) {});
 }
 
@@ -185,32 +187,29 @@ void bddpp_manager::Print_node_for_eval(const String& or_text, const String& and
                                         const String& false_text, const String& end,
                                         const String& line_prefix, const String& array,
                                         std::ostream& out, bdd_node* n) {
-  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+  Statement_texts x{or_text,    and_text,   not_prefix, not_suffix,
+                    var_prefix, var_suffix, false_text, end};
   Statements(this, x, out, n, Array_element{array},
              [&](const bdd_node*) -> const String& { return line_prefix; });
 }
 
-void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
-                                                  const String& not_prefix,
-                                                  const String& not_suffix,
-                                                  const String& var_prefix,
-                                                  const String& var_suffix,
-                                                  const String& false_text, const String& end,
-                                                  const String& base, std::ostream& out,
-                                                  bdd_node* n) {
-  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+void bddpp_manager::Print_node_for_eval_arrayless(
+    const String& or_text, const String& and_text, const String& not_prefix,
+    const String& not_suffix, const String& var_prefix, const String& var_suffix,
+    const String& false_text, const String& end, const String& base, std::ostream& out,
+    bdd_node* n) {
+  Statement_texts x{or_text,    and_text,   not_prefix, not_suffix,
+                    var_prefix, var_suffix, false_text, end};
   Statements(this, x, out, n, Numbered_name{base}, Fixed_head);
 }
 
-void bddpp_manager::Print_node_for_eval_arrayless(const String& or_text, const String& and_text,
-                                                  const String& not_prefix,
-                                                  const String& not_suffix,
-                                                  const String& var_prefix,
-                                                  const String& var_suffix,
-                                                  const String& false_text, const String& end,
-                                                  const String& line_prefix, const String& base,
-                                                  std::ostream& out, bdd_node* n) {
-  Statement_texts x{or_text, and_text, not_prefix, not_suffix, var_prefix, var_suffix, false_text, end};
+void bddpp_manager::Print_node_for_eval_arrayless(
+    const String& or_text, const String& and_text, const String& not_prefix,
+    const String& not_suffix, const String& var_prefix, const String& var_suffix,
+    const String& false_text, const String& end, const String& line_prefix, const String& base,
+    std::ostream& out, bdd_node* n) {
+  Statement_texts x{or_text,    and_text,   not_prefix, not_suffix,
+                    var_prefix, var_suffix, false_text, end};
   Statements(this, x, out, n, Numbered_name{base},
              [&](const bdd_node*) -> const String& { return line_prefix; });
 }
@@ -229,8 +228,8 @@ void bddpp_manager::Print_node_for_eval_NUSMV(const String& var_prefix, const St
       if (Own_node(this, node)) {
         out << v;
       } else {
-        out << v << " & " << name(node->then_node) << " | " << "!" << v << " & "
-            << (node->else_link == -1 ? "!" : "") << name(node->else_node);
+        out << v << " & " << name(node->then_node) << " | "
+            << "!" << v << " & " << (node->else_link == -1 ? "!" : "") << name(node->else_node);
       }
     }
     out << ";" << std::endl;
@@ -283,8 +282,7 @@ void bddpp_manager::Append_node_for_eval_VHDL(const String& s, String& text, bdd
 
 // One ".names" block per node, each followed by an empty line.
 void bddpp_manager::Print_node_for_eval_BLIF(const String& var_prefix, const String& var_suffix,
-                                             const String& base, std::ostream& out,
-                                             bdd_node* n) {
+                                             const String& base, std::ostream& out, bdd_node* n) {
   auto name = [&](const bdd_node* node) { return base + "_" + std::to_string(node->global_id); };
   auto write = [&](bdd_node* node) {
     if (node->var_id < 0) {
@@ -294,8 +292,8 @@ void bddpp_manager::Print_node_for_eval_BLIF(const String& var_prefix, const Str
       if (Own_node(this, node)) {
         out << ".names " << v << " " << name(node) << std::endl << "1 1" << std::endl;
       } else {
-        out << ".names " << v << " " << name(node->then_node) << " " << name(node->else_node)
-            << " " << name(node) << std::endl
+        out << ".names " << v << " " << name(node->then_node) << " " << name(node->else_node) << " "
+            << name(node) << std::endl
             << "11- 1" << std::endl
             << "0-" << (node->else_link == 1 ? "1" : "0") << " 1" << std::endl;
       }

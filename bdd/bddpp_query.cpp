@@ -35,8 +35,7 @@ bdd bddpp_manager::Bdd_if(const bdd& f) {
     if (n->manager() && n->var_id >= 0) index = n->manager()->id_to_index[n->var_id];
   }
   if (index >= 0 && index < nb_vars) return bdd(this, 1, var_nodes[index_to_id[index]]);
-  std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
-            << " :out of range!\n";
+  std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index << " :out of range!\n";
   return Bdd_zero();
 }
 
@@ -170,8 +169,7 @@ void bddpp_manager::Support_ids(const bdd& f, std::vector<int32_t>& ids) {
     stack.pop_back();
     const uint32_t number = bdd_support_number(n);
     if (number != bdd_support_ref::unknown) {
-      if (const bdd_support* s = supports.Get(number))
-        ids.insert(ids.end(), s->begin(), s->end());
+      if (const bdd_support* s = supports.Get(number)) ids.insert(ids.end(), s->begin(), s->end());
       continue;
     }
     if (n->var_id < 0) continue;
@@ -297,7 +295,11 @@ void bddpp_manager::Clear_marks_below(bdd_node* n, uint32_t stamp) {
     if (!m || n->var_id < 0 || n->var_id >= m->nb_vars) return;
     int32_t index = m->id_to_index[n->var_id];
     if (index < 0 || index >= m->nb_vars) return;
-    if (Stack_short()) return Continue_deeper([&] { Clear_marks_below(n->then_node, stamp); Clear_marks_below(n->else_node, stamp); });
+    if (Stack_short())
+      return Continue_deeper([&] {
+        Clear_marks_below(n->then_node, stamp);
+        Clear_marks_below(n->else_node, stamp);
+      });
     Clear_marks_below(n->then_node, stamp);
     n = n->else_node;
   }
@@ -413,8 +415,7 @@ void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n, int* array) 
   bdd_cube_literals(this, link, n, array);
 }
 
-void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n,
-                                         std::list<int32_t>& positives,
+void bddpp_manager::Bdd_node_to_literals(int32_t link, bdd_node* n, std::list<int32_t>& positives,
                                          std::list<int32_t>& negatives) {
   positives.clear();
   negatives.clear();

@@ -262,7 +262,7 @@ bool widen_cubes(widening& w, disjoint_cubes& disjoint) {
   for (size_t p = 0; p < w.support.index.size(); ++p)
     position[size_t(w.support.index[p])] = int32_t(p);
   bdd_entries_put_back<int32_t, std::vector<int32_t>> positions_back(position.data(),
-                                                                      w.support.index, -1);
+                                                                     w.support.index, -1);
   w.widened_nodes.reserve(disjoint.Expected());
   std::vector<std::pair<int32_t, int>> literals, kept;
   const bdd* original = nullptr;

@@ -153,7 +153,8 @@ void* bdd_allocate_zeroed(size_t bytes, bool map_now) {
       Advise_huge_pages(p, length & ~(kLargeBlock - 1));
     } else {
       void* raw = Refused() ? MAP_FAILED
-                            : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                            : mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (raw == MAP_FAILED) throw std::bad_alloc();
       p = static_cast<char*>(raw);
     }
@@ -262,7 +263,9 @@ static void Free_side_table(T*& table, uint32_t places) {
   table = nullptr;
 }
 
-bdd_node_block::Walk* bdd_node_block::Make_walks() { return walks = Side_table<Walk>(this, walk_places); }
+bdd_node_block::Walk* bdd_node_block::Make_walks() {
+  return walks = Side_table<Walk>(this, walk_places);
+}
 uint32_t* bdd_node_block::Make_marks() { return marks = Side_table<uint32_t>(this, mark_places); }
 uint32_t* bdd_node_block::Make_supports() {
   return supports = Side_table<uint32_t>(this, support_places);
@@ -496,7 +499,8 @@ void bdd_node_pool::Map_more() {
 void bdd_node_pool::Clear_walk_stamps() {
   for (bdd_node_block* b : blocks)
     if (b->walks)
-      for (size_t place = 0, end = Mapped_places(b); place < end; ++place) b->walks[place].stamp = 0;
+      for (size_t place = 0, end = Mapped_places(b); place < end; ++place)
+        b->walks[place].stamp = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -602,12 +606,14 @@ void bdd_unique_table::Resize(size_t size) {
   size_ = size;
   const size_t old_bytes = old_size * sizeof(Bucket);
   size_t stretch_bytes = std::max(old_bytes / 4, size_t(1) << 16);
-  if (old_bytes >= kMappedBlock) stretch_bytes = (stretch_bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  if (old_bytes >= kMappedBlock)
+    stretch_bytes = (stretch_bytes + kLargeBlock - 1) & ~(kLargeBlock - 1);
   const size_t stretch = stretch_bytes / sizeof(Bucket);
   for (size_t first = 0; first < old_size; first += stretch) {
     const size_t last = std::min(old_size, first + stretch);
     if (own_pages)
-      bdd_map_now(&buckets[first * size / old_size], (last - first) * size / old_size * sizeof(Bucket));
+      bdd_map_now(&buckets[first * size / old_size],
+                  (last - first) * size / old_size * sizeof(Bucket));
     for (size_t b = first; b < last; ++b) {
       if (b + 1 < old_size) old[b + 1].Prefetch_nodes();
       const Bucket& k = old[b];
@@ -618,7 +624,8 @@ void bdd_unique_table::Resize(size_t size) {
       }
     }
     // (the last stretch goes with the array)
-    if (own_pages && last < old_size) madvise(&old[first], (last - first) * sizeof(Bucket), MADV_DONTNEED);
+    if (own_pages && last < old_size)
+      madvise(&old[first], (last - first) * sizeof(Bucket), MADV_DONTNEED);
   }
   ++generation;
 }

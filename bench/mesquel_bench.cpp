@@ -53,8 +53,8 @@ constexpr double memory_bound = 1.5;
 // error stream sent to `err`; its exit status (-1 when it cannot start or
 // is killed), the wall-clock seconds in `seconds` and its resource use in
 // `usage`.
-int spawn_and_wait(const std::vector<std::string>& argv, const fs::path& dir,
-                   const fs::path& err, double& seconds, rusage& usage) {
+int spawn_and_wait(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& err,
+                   double& seconds, rusage& usage) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -165,7 +165,8 @@ std::string sparse_cover(int n, int rows, unsigned seed, unsigned absent = 50) {
 // cover), as wide as the random cover is narrow.
 std::string complemented_cover(int n, int rows, unsigned seed) {
   std::string text = random_cover(n, rows, seed);
-  for (size_t at = 0; (at = text.find(" 1\n", at)) != std::string::npos; at += 3) text[at + 1] = '0';
+  for (size_t at = 0; (at = text.find(" 1\n", at)) != std::string::npos; at += 3)
+    text[at + 1] = '0';
   return text;
 }
 
@@ -175,7 +176,8 @@ std::string or_rows_cover(int n) {
   std::string names;
   for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
   std::string text = ".model o\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
-  for (int i = 0; i < n; ++i) text += std::string(i, '-') + '1' + std::string(n - i - 1, '-') + " 1\n";
+  for (int i = 0; i < n; ++i)
+    text += std::string(i, '-') + '1' + std::string(n - i - 1, '-') + " 1\n";
   return text + ".end\n";
 }
 
@@ -216,13 +218,13 @@ std::string parity_cover(int n) {
 }
 
 // The bounds of the rows on covers and large functions.
-constexpr double small_cover_seconds = 2.0;   // slowest random 12-input cover, -O2
-constexpr double parity_seconds = 2.0;        // level 1 of 8,192 and 65,536 cubes, -O1
-constexpr double dense_cover_seconds = 2.0;   // level 1 of 93,771 cubes over 24 inputs, -O1
+constexpr double small_cover_seconds = 2.0;  // slowest random 12-input cover, -O2
+constexpr double parity_seconds = 2.0;       // level 1 of 8,192 and 65,536 cubes, -O1
+constexpr double dense_cover_seconds = 2.0;  // level 1 of 93,771 cubes over 24 inputs, -O1
 constexpr double or_rows_seconds = 1.0;      // the or of 1,500 rows at level 1, -O1 (3 s: 2,500)
 constexpr double wide_or_seconds = 0.5;      // the or of 64 or 65 rows, -O2
-constexpr double refusal_aim_seconds = 5.0;   // a cover refused at every level, once per run
-constexpr double wide_cover_seconds = 20.0;   // 500 rows over 49 inputs, every level
+constexpr double refusal_aim_seconds = 5.0;  // a cover refused at every level, once per run
+constexpr double wide_cover_seconds = 20.0;  // 500 rows over 49 inputs, every level
 constexpr double wide_cover_mb = 1024.0;
 // A cover that steps down, written by every target: what every target takes
 // over -lustre alone, against the same at -O0 (the printing of the others).
@@ -233,7 +235,7 @@ constexpr double every_target_ratio = 1.5;
 // writing that cover takes, some 3.5 s here on a quiet machine.
 constexpr double refused_cover_seconds = 10.0;
 constexpr double refused_cover_mb = 300.0;
-constexpr double collapsed_seconds = 10.0;    // a collapsed netlist, read or refused
+constexpr double collapsed_seconds = 10.0;  // a collapsed netlist, read or refused
 constexpr double collapsed_mb = 300.0;
 
 // Rows on covers: random covers of 12 inputs and 10, 20 and 40 rows at -O2
@@ -268,19 +270,20 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
       write_text(work / "r.blif", random_cover(12, rows, 100 + unsigned(k)));
       double seconds = 0;
       long kb = 0;
-      const int status = run_keeping_errors({mesquel, "r", "-lustre", "-esterel", "-qv",
-                                             "-systemc", "-doc", "-latex", "-O2"},
-                                            work, err, seconds, kb);
+      const int status = run_keeping_errors(
+          {mesquel, "r", "-lustre", "-esterel", "-qv", "-systemc", "-doc", "-latex", "-O2"}, work,
+          err, seconds, kb);
       slowest = std::max(slowest, seconds);
       peak = std::max(peak, kb);
       // a cover that stepped down or was refused says so on the error stream
       if (status == 0 && file_text(err).find("too large") == std::string::npos) ++level_2;
     }
     const bool small_ok = level_2 == covers && slowest <= small_cover_seconds;
-    std::printf("random 12-input covers of %d rows, -O2: %d of %d at level 2, slowest %.3f s "
-                "(bound %.1f s), peak %.1f MB %s\n",
-                rows, level_2, covers, slowest, small_cover_seconds, peak / 1024.0,
-                small_ok ? "ok" : "BROKEN");
+    std::printf(
+        "random 12-input covers of %d rows, -O2: %d of %d at level 2, slowest %.3f s "
+        "(bound %.1f s), peak %.1f MB %s\n",
+        rows, level_2, covers, slowest, small_cover_seconds, peak / 1024.0,
+        small_ok ? "ok" : "BROKEN");
     ok = ok && small_ok;
   }
 
@@ -334,8 +337,10 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     write_text(work / "b.blif", complemented_cover(20, 3000, 1));
     double asked = 0, stepped = 0;
     long kb = 0;
-    const int asked_status = run_keeping_errors({mesquel, "b", "-lustre", "-O1"}, work, err, asked, kb);
-    const bool asked_level_1 = asked_status == 0 && file_text(err).find("too large") == std::string::npos;
+    const int asked_status =
+        run_keeping_errors({mesquel, "b", "-lustre", "-O1"}, work, err, asked, kb);
+    const bool asked_level_1 =
+        asked_status == 0 && file_text(err).find("too large") == std::string::npos;
     const std::string asked_text = file_text(work / "b.lus");
     const int stepped_status =
         run_keeping_errors({mesquel, "b", "-lustre", "-O2"}, work, err, stepped, kb);
@@ -361,7 +366,10 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
         status == 1 && file_text(err).find("too large to print at level") != std::string::npos;
     const bool row_ok = refused && processor <= refusal_aim_seconds;
     std::printf("%s, -lustre %s: %s, %.3f s (%.3f s processor, bound %.1f s), peak %.1f MB %s\n",
-                what.c_str(), level, refused ? "refused" : status == 0 ? "written" : "failed",
+                what.c_str(), level,
+                refused       ? "refused"
+                : status == 0 ? "written"
+                              : "failed",
                 seconds, processor, refusal_aim_seconds, kb / 1024.0, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   };
@@ -373,8 +381,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   // the or of some 5,000 one-literal rows: level 0 refused by the size of
   // its disjoint cover, level 1 in its redundancy pass (a running OR of
   // n (n + 1) / 2 nodes), level 2 by its expansion tree
-  for (const auto& [n, level] : {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"},
-                                 {4990, "-O2"}, {5000, "-O2"}}) {
+  for (const auto& [n, level] :
+       {std::pair<int, const char*>{4500, "-O1"}, {5000, "-O1"}, {4990, "-O2"}, {5000, "-O2"}}) {
     write_or_rows_cover(work / "o.blif", n);
     refused_row("or of " + std::to_string(n) + " one-literal rows", "o", level);
   }
@@ -383,17 +391,18 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   for (const char* level : {"-O0", "-O1", "-O2"}) {
     double seconds = 0;
     long kb = 0;
-    const int status =
-        run_keeping_errors({mesquel, "w", "-lustre", level}, work, err, seconds, kb);
+    const int status = run_keeping_errors({mesquel, "w", "-lustre", level}, work, err, seconds, kb);
     const std::string text = file_text(err);
-    const char* outcome = status != 0 ? "refused"
+    const char* outcome = status != 0                                          ? "refused"
                           : text.find("written at level") != std::string::npos ? "stepped down"
                                                                                : "written";
-    const bool row_ok = status >= 0 && seconds <= wide_cover_seconds && kb / 1024.0 <= wide_cover_mb;
-    std::printf("500 rows over 49 inputs, -lustre %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
-                "(bound %.0f MB) %s\n",
-                level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
-                row_ok ? "ok" : "BROKEN");
+    const bool row_ok =
+        status >= 0 && seconds <= wide_cover_seconds && kb / 1024.0 <= wide_cover_mb;
+    std::printf(
+        "500 rows over 49 inputs, -lustre %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
+        "(bound %.0f MB) %s\n",
+        level, outcome, seconds, wide_cover_seconds, kb / 1024.0, wide_cover_mb,
+        row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 
@@ -403,8 +412,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
   // alone at -O0 (processor times, steadier on a loaded machine)
   {
     write_text(work / "d.blif", sparse_cover(20, 2000, 3, 40));
-    const std::vector<std::string> every_target = {"-lustre", "-esterel", "-qv", "-c", "-cs",
-                                                   "-vhdl", "-systemc", "-doc", "-latex"};
+    const std::vector<std::string> every_target = {"-lustre", "-esterel", "-qv",  "-c",    "-cs",
+                                                   "-vhdl",   "-systemc", "-doc", "-latex"};
     double alone = 0, every = 0, alone_0 = 0, every_0 = 0, wall = 0;
     long kb = 0;
     auto run = [&](std::vector<std::string> targets, const char* level, double& processor) {
@@ -414,18 +423,19 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
       return run_keeping_errors(argv, work, err, wall, kb, &processor);
     };
     const int alone_status = run({"-lustre"}, "-O2", alone);
-    const bool to_level_0 = alone_status == 0 && file_text(err).find("written at level 0") !=
-                                                     std::string::npos;
+    const bool to_level_0 =
+        alone_status == 0 && file_text(err).find("written at level 0") != std::string::npos;
     const int every_status = run(every_target, "-O2", every);
     run({"-lustre"}, "-O0", alone_0);
     run(every_target, "-O0", every_0);
     const double others = std::max(every_0 - alone_0, 0.01);
     const double ratio = (every - alone) / others;
     const bool row_ok = to_level_0 && every_status == 0 && ratio <= every_target_ratio;
-    std::printf("2,000 rows over 20 inputs, -O2, %s: -lustre %.3f s, every target %.3f s; "
-                "the other targets at -O0 %.3f s, ratio %.2f (bound %.1f) %s\n",
-                to_level_0 ? "written at level 0" : "not stepped down to level 0", alone, every,
-                others, ratio, every_target_ratio, row_ok ? "ok" : "BROKEN");
+    std::printf(
+        "2,000 rows over 20 inputs, -O2, %s: -lustre %.3f s, every target %.3f s; "
+        "the other targets at -O0 %.3f s, ratio %.2f (bound %.1f) %s\n",
+        to_level_0 ? "written at level 0" : "not stepped down to level 0", alone, every, others,
+        ratio, every_target_ratio, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 
@@ -441,25 +451,26 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     write_text(work / "s.blif", sparse_cover(49, 500, 1, row.absent));
     double seconds = 0, user = 0;
     long kb = 0;
-    const int status = run_keeping_errors({mesquel, "s", "-lustre", "-esterel", "-qv",
-                                           "-systemc", "-doc", "-latex", row.level},
-                                          work, err, seconds, kb, &user);
+    const int status = run_keeping_errors(
+        {mesquel, "s", "-lustre", "-esterel", "-qv", "-systemc", "-doc", "-latex", row.level}, work,
+        err, seconds, kb, &user);
     const std::string text = file_text(err);
     const bool at_level_0 = std::string(row.level) == "-O0";
     const bool refused =
         status == 1 && text.find("too large to print at level") != std::string::npos;
-    const char* outcome = refused        ? "refused"
-                          : status != 0 ? "failed"
+    const char* outcome = refused                                              ? "refused"
+                          : status != 0                                        ? "failed"
                           : text.find("written at level") != std::string::npos ? "stepped down"
                                                                                : "written";
     const bool row_ok = (refused || (!at_level_0 && status == 0)) &&
                         seconds <= refused_cover_seconds && kb / 1024.0 <= refused_cover_mb;
-    std::printf("500 rows over 49 inputs, %u%% of the literals absent, every sum-of-products "
-                "target, %s: %s, "
-                "%.3f s (%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) "
-                "%s\n",
-                row.absent, row.level, outcome, seconds, user, refused_cover_seconds, kb / 1024.0,
-                refused_cover_mb, row_ok ? "ok" : "BROKEN");
+    std::printf(
+        "500 rows over 49 inputs, %u%% of the literals absent, every sum-of-products "
+        "target, %s: %s, "
+        "%.3f s (%.3f s of processor time; bound %.1f s), peak %.1f MB (bound %.0f MB) "
+        "%s\n",
+        row.absent, row.level, outcome, seconds, user, refused_cover_seconds, kb / 1024.0,
+        refused_cover_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
 
@@ -479,7 +490,8 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
     const std::string name = std::string(row.netlist) + "c";
     double seconds = 0;
     long kb = 0;
-    const std::string collapse = "read_blif " + (iscas / (std::string(row.netlist) + ".blif")).string() +
+    const std::string collapse = "read_blif " +
+                                 (iscas / (std::string(row.netlist) + ".blif")).string() +
                                  "; collapse; write_blif " + name + ".blif";
     if (run_keeping_errors({"berkeley-abc", "-c", collapse}, work, err, seconds, kb) != 0) {
       std::printf("collapsed %s: berkeley-abc failed\n", row.netlist);
@@ -495,11 +507,14 @@ bool cover_rows(const std::string& mesquel, const fs::path& work, const fs::path
                         kb / 1024.0 <= collapsed_mb;
     std::string options;
     for (const std::string& o : row.options) options += (options.empty() ? "" : " ") + o;
-    std::printf("%s collapsed by berkeley-abc, %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
-                "(bound %.0f MB) %s\n",
-                row.netlist, options.c_str(),
-                status == 0 ? "written" : named ? "refused, naming what" : "failed", seconds,
-                collapsed_seconds, kb / 1024.0, collapsed_mb, row_ok ? "ok" : "BROKEN");
+    std::printf(
+        "%s collapsed by berkeley-abc, %s: %s, %.3f s (bound %.1f s), peak %.1f MB "
+        "(bound %.0f MB) %s\n",
+        row.netlist, options.c_str(),
+        status == 0 ? "written"
+        : named     ? "refused, naming what"
+                    : "failed",
+        seconds, collapsed_seconds, kb / 1024.0, collapsed_mb, row_ok ? "ok" : "BROKEN");
     ok = ok && row_ok;
   }
   return ok;
@@ -511,8 +526,8 @@ double median(std::vector<double> v) {
 }
 
 // The options of the timed runs: every target.
-const std::vector<std::string> every_target = {"-zuv", "-lustre", "-esterel", "-qv", "-c", "-cs",
-                                               "-vhdl", "-systemc", "-doc", "-latex"};
+const std::vector<std::string> every_target = {"-zuv", "-lustre", "-esterel", "-qv",  "-c",
+                                               "-cs",  "-vhdl",   "-systemc", "-doc", "-latex"};
 
 // The argument that makes this program one timed run of mesquel's main.
 const char* const one_run_argument = "--one-run";
@@ -556,8 +571,10 @@ struct phase_table {
       if (!seconds_of(n)) order.push_back(n);
       seconds[n].push_back(value);
       peak_kb[n] = std::max(peak_kb[n], kb);
-      if (n == "covers") covers = true;
-      else inside += value;
+      if (n == "covers")
+        covers = true;
+      else
+        inside += value;
     }
     std::fclose(f);
     whole.push_back(whole_seconds);
@@ -571,8 +588,10 @@ struct phase_table {
 
   void print() const {
     const double all = median(whole);
-    std::printf("where mesquel's time goes: this program run as mesquel (its main's set-up, "
-                "then mesquel_main), medians of %zu runs\n", whole.size());
+    std::printf(
+        "where mesquel's time goes: this program run as mesquel (its main's set-up, "
+        "then mesquel_main), medians of %zu runs\n",
+        whole.size());
     std::printf("  phase                               median  share  peak at its end\n");
     std::printf("  %-32s%8.3f s  100%%\n", "whole process", all);
     const double out = median(outside);
@@ -587,9 +606,9 @@ struct phase_table {
     for (const std::string& n : rows) {
       const double m = median(seconds.at(n));
       const long kb = peak_kb.at(n);
-      const std::string label = n == "covers" ? "  of which the covers' functions"
-                                : n == "read" ? "read the netlist"
-                                : n == "date" ? "date the equations"
+      const std::string label = n == "covers"   ? "  of which the covers' functions"
+                                : n == "read"   ? "read the netlist"
+                                : n == "date"   ? "date the equations"
                                 : n == "tables" ? "writers' tables"
                                 : n == "set-up" ? "set-up (heap, stack)"
                                                 : "write -" + n;
@@ -648,7 +667,8 @@ bool limit_rows(const std::string& mesquel, const fs::path& work, const std::str
     const double ratio = median(limited_runs) / median(free_runs);
     std::printf("  %-28s %8.3f s %6.1f MB, limited %8.3f s %6.1f MB: ratio %.2f (bound %.1f) %s\n",
                 label.c_str(), median(free_runs), free_kb / 1024.0, median(limited_runs),
-                limited_kb / 1024.0, ratio, kLimitedRatio, ratio <= kLimitedRatio ? "ok" : "BROKEN");
+                limited_kb / 1024.0, ratio, kLimitedRatio,
+                ratio <= kLimitedRatio ? "ok" : "BROKEN");
     ok = ok && ratio <= kLimitedRatio;
     if (name == base) {
       netlist_peak_kb = free_kb;
@@ -678,11 +698,11 @@ bool limit_rows(const std::string& mesquel, const fs::path& work, const std::str
   }
   const rlim_t limit = 3 * rlim_t(netlist_peak_kb) * 1024 + (high << 20);
   const bool fits = runs_under(base, limit, seconds, kb);
-  std::printf("  %s under 3 x its peak %.1f MB + %lu MB (what one gate needs) = %.1f MB: %s, "
-              "%.3f s (unlimited %.3f s) %s\n",
-              base.c_str(), netlist_peak_kb / 1024.0, static_cast<unsigned long>(high),
-              limit / 1048576.0, fits ? "ran" : "failed", seconds, netlist_median,
-              fits ? "ok" : "BROKEN");
+  std::printf(
+      "  %s under 3 x its peak %.1f MB + %lu MB (what one gate needs) = %.1f MB: %s, "
+      "%.3f s (unlimited %.3f s) %s\n",
+      base.c_str(), netlist_peak_kb / 1024.0, static_cast<unsigned long>(high), limit / 1048576.0,
+      fits ? "ran" : "failed", seconds, netlist_median, fits ? "ok" : "BROKEN");
   return ok && fits;
 }
 
@@ -741,8 +761,8 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   fs::remove_all(work, ignored);
   if (failed) {
-    std::printf("a run failed (mesquel %s, berkeley-abc %s)\n",
-                ours.back() < 0 ? "failed" : "ran", abc.back() < 0 ? "failed" : "ran");
+    std::printf("a run failed (mesquel %s, berkeley-abc %s)\n", ours.back() < 0 ? "failed" : "ran",
+                abc.back() < 0 ? "failed" : "ran");
     return 1;
   }
   const double ours_median = median(ours), abc_median = median(abc);
@@ -759,8 +779,10 @@ int main(int argc, char** argv) {
   const bool memory_ok = abc_kb > 0 && memory_ratio <= memory_bound;
   std::printf("peak memory: %.2f times berkeley-abc's (bound %.1f) %s\n", memory_ratio,
               memory_bound, memory_ok ? "ok" : "BROKEN");
-  if (phases_failed) std::printf("a timed run of mesquel's main failed\n");
-  else phases.print();
+  if (phases_failed)
+    std::printf("a timed run of mesquel's main failed\n");
+  else
+    phases.print();
   char cover_pattern[] = "/tmp/mesquel_bench_XXXXXX";
   const char* cover_dir = mkdtemp(cover_pattern);
   if (!cover_dir) return 1;

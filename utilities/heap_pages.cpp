@@ -25,9 +25,9 @@
 // them be) only while the kernel's free lists hold them: a fault then takes
 // one as it is.
 enum class Huge_pages {
-  kLeave,         // the kernel gives them without stalls where it can: no request
-  kAsk,           // only regions that ask get them, and asking stalls no fault
-  kAskWhenFree,   // only regions that ask get them, and an asking fault may stall
+  kLeave,           // the kernel gives them without stalls where it can: no request
+  kAsk,             // only regions that ask get them, and asking stalls no fault
+  kAskWhenFree,     // only regions that ask get them, and an asking fault may stall
   kRefuseWhenShort  // every fault may stall: refuse them unless they are free
 };
 
@@ -93,7 +93,8 @@ static bool Huge_pages_free(std::size_t length) {
   if (fd < 0) return false;
   std::string text;
   char chunk[4096];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
   close(fd);
   return Free_huge_bytes(text) >= 2 * length + kRoom;
 }
@@ -108,10 +109,14 @@ bool Huge_pages_unasked() {
 // files takes blocks from the heap.
 static int Huge_page_advice(std::size_t length) {
   switch (Huge_page_policy()) {
-    case Huge_pages::kAsk: return MADV_HUGEPAGE;
-    case Huge_pages::kAskWhenFree: return Huge_pages_free(length) ? MADV_HUGEPAGE : 0;
-    case Huge_pages::kRefuseWhenShort: return Huge_pages_free(length) ? 0 : MADV_NOHUGEPAGE;
-    case Huge_pages::kLeave: break;
+    case Huge_pages::kAsk:
+      return MADV_HUGEPAGE;
+    case Huge_pages::kAskWhenFree:
+      return Huge_pages_free(length) ? MADV_HUGEPAGE : 0;
+    case Huge_pages::kRefuseWhenShort:
+      return Huge_pages_free(length) ? 0 : MADV_NOHUGEPAGE;
+    case Huge_pages::kLeave:
+      break;
   }
   return 0;
 }

@@ -15,10 +15,10 @@ namespace {
 
 // A text stream that notes how much of its text each flush had written.
 class Flush_recorder : public std::stringbuf {
- public:
+public:
   std::vector<size_t> flushed;
 
- protected:
+protected:
   int sync() override {
     flushed.push_back(str().size());
     return 0;
@@ -37,13 +37,13 @@ std::vector<size_t> Line_ends(const std::string& text) {
 // is full, first calls `between` (a writer that interleaves two targets
 // through the same manager), then takes the rest of what is written.
 class Interleaving_buffer : public std::streambuf {
- public:
+public:
   explicit Interleaving_buffer(std::function<void()> between) : between_(std::move(between)) {
     setp(small_, small_ + sizeof small_);
   }
   std::string text;
 
- protected:
+protected:
   int_type overflow(int_type c) override {
     text.append(pbase(), pptr());
     setp(small_, small_ + sizeof small_);
@@ -57,16 +57,16 @@ class Interleaving_buffer : public std::streambuf {
     return 0;
   }
 
- private:
+private:
   std::function<void()> between_;
   char small_[8];
 };
 
 class Emit : public testing::Test {
- protected:
+protected:
   bddpp_manager m;
-  bdd a = m.New_var_last("a");  // global id 2
-  bdd b = m.New_var_last("b");  // global id 3
+  bdd a = m.New_var_last("a");        // global id 2
+  bdd b = m.New_var_last("b");        // global id 3
   bdd f = m.Bdd_or(a, m.Bdd_not(b));  // global id 4: if a then 1 else not b
 };
 
@@ -112,11 +112,9 @@ TEST_F(Emit, EveryFormOnOneFunction) {
       {"definitions",
        [&](std::ostream& out) { m.Print_node_for_eval_NUSMV("", "", "  ", "n", out, f.node()); },
        "  n_1:= TRUE;\n  n_3:= b;\n  n_4:= a & n_1 | !a & !n_3;\n"},
-      {"VHDL",
-       [&](std::ostream& out) { m.Print_node_for_eval_VHDL("s", out, f.node()); },
+      {"VHDL", [&](std::ostream& out) { m.Print_node_for_eval_VHDL("s", out, f.node()); },
        "      s(1) <= '1';\n      s(4) <= (s(2) and s(1)) or (not s(2) and not s(3));\n"},
-      {"BLIF",
-       [&](std::ostream& out) { m.Print_node_for_eval_BLIF("", "", "n", out, f.node()); },
+      {"BLIF", [&](std::ostream& out) { m.Print_node_for_eval_BLIF("", "", "n", out, f.node()); },
        ".names n_1\n1\n\n.names b n_3\n1 1\n\n.names a n_1 n_3 n_4\n11- 1\n0-0 1\n\n"},
   };
   for (const Case& k : cases) {
