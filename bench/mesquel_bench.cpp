@@ -171,35 +171,37 @@ std::string complemented_cover(int n, int rows, unsigned seed) {
 }
 
 // The or of n inputs as n rows of one literal each: a disjoint cover of
-// n (n + 3) / 2 units, an expanded cover of n cubes of one literal.
-std::string or_rows_cover(int n) {
+// n (n + 3) / 2 units, an expanded cover of n cubes of one literal. Its
+// text is handed to `put` a line at a time.
+template <class Put>
+void put_or_rows_cover(int n, Put put) {
   std::string names;
   for (int i = 0; i < n; ++i) names += " i" + std::to_string(i);
-  std::string text = ".model o\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n";
-  for (int i = 0; i < n; ++i)
-    text += std::string(i, '-') + '1' + std::string(n - i - 1, '-') + " 1\n";
-  return text + ".end\n";
+  put(".model o\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n");
+  std::string row(size_t(n), '-');
+  row += " 1\n";
+  for (int i = 0; i < n; ++i) {
+    row[size_t(i)] = '1';
+    put(row);
+    row[size_t(i)] = '-';
+  }
+  put(".end\n");
 }
 
-// The same written row by row into a file: its 25 MB for 5,000 rows are
+std::string or_rows_cover(int n) {
+  std::string text;
+  put_or_rows_cover(n, [&text](const std::string& piece) { text += piece; });
+  return text;
+}
+
+// The same written line by line into a file: its 25 MB for 5,000 rows are
 // never held here, where they would stay in the peak that every program
 // run later inherits from this one.
 void write_or_rows_cover(const fs::path& path, int n) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
-  std::fputs(".model o\n.inputs", f);
-  for (int i = 0; i < n; ++i) std::fprintf(f, " i%d", i);
-  std::fputs("\n.outputs y\n.names", f);
-  for (int i = 0; i < n; ++i) std::fprintf(f, " i%d", i);
-  std::fputs(" y\n", f);
-  std::string row(size_t(n), '-');
-  row += " 1\n";
-  for (int i = 0; i < n; ++i) {
-    row[size_t(i)] = '1';
-    std::fwrite(row.data(), 1, row.size(), f);
-    row[size_t(i)] = '-';
-  }
-  std::fputs(".end\n", f);
+  put_or_rows_cover(
+      n, [f](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), f); });
   std::fclose(f);
 }
 
