@@ -105,6 +105,9 @@ public:
   // Enters name with id (the next id) unless the name is known; returns the
   // name's id and whether it was entered.
   std::pair<int32_t, bool> try_emplace(const String& name, int32_t id);
+  // Room for name as the next id: the try_emplace that follows asks for no
+  // memory.
+  void Make_room(const String& name);
   size_t size() const { return ends_.size(); }
   // Room for `count` names of `text_bytes` bytes in all without growing.
   void Reserve(size_t count, size_t text_bytes);
@@ -312,7 +315,8 @@ public:
   int32_t Count() const { return count; }
   // Enters variable `id` at order index `index` (0 <= index <= Count()),
   // the variables from that index on moving one place down. Its room in
-  // `slot_of` is made if need be.
+  // `slot_of` is made if need be. Memory is asked for before anything
+  // changes: an insertion that fails leaves the order as it was.
   void Insert(int32_t index, int32_t id);
 
   std::vector<uint32_t> slot_of;  // by variable id: chunk * B + slot
@@ -1039,11 +1043,13 @@ private:
   // Calls visit(node) for every node the unique table counts.
   template <class F>
   void For_each_listed_node(F visit);
+  void Make_tables();
+  void Free_tables();
   void Grow_tables();
-  void Size_tables();
+  void Size_tables(int32_t new_capacity);
   inline int32_t Take_global_id();
   [[noreturn]] void No_global_id_left();
-  bdd_node* Create_var_node(int32_t id, const String& name);
+  bdd_node* Create_var_node(int32_t index, const String& name);
   bool Variable_ite(const bdd& f, const bdd& g, const bdd& h, bdd& r);
   bdd_node* Literal_ite(int32_t var_id, int32_t index, int32_t t_link, bdd_node* t, int32_t e_link,
                         bdd_node* e, int32_t& link);

@@ -198,6 +198,15 @@ void bdd_name_map::Grow() {
   ends_.reserve(slots_.size() / 4 * 3 + 1);  // every id until the next growth
 }
 
+// The slots grow as try_emplace would grow them after entering the name,
+// only before it.
+void bdd_name_map::Make_room(const String& name) {
+  if (text_.capacity() - text_.size() < name.size())
+    text_.reserve(std::max(text_.size() + name.size(), 2 * text_.capacity()));
+  if (ends_.capacity() == ends_.size()) ends_.reserve(std::max<size_t>(16, 2 * ends_.capacity()));
+  if (4 * (ends_.size() + 1) > 3 * slots_.size()) Grow();
+}
+
 void bdd_name_map::Reserve(size_t count, size_t text_bytes) {
   size_t slot_count = slots_.size();
   while (4 * count > 3 * slot_count) slot_count *= 2;
@@ -227,24 +236,43 @@ void bdd_name_map::Place_in(size_t slot_count) {
 
 bdd_variable_order::bdd_variable_order() { Lay_out({}, kFirstShift); }
 
+// The new tables are made before anything changes: a layout that fails
+// leaves the order as it was.
 void bdd_variable_order::Lay_out(const std::vector<int32_t>& in_order, int32_t new_shift) {
+  const size_t b = size_t(1) << new_shift;
+  const size_t ranks = (in_order.size() + b - 1) / b;
+  std::vector<chunk> new_chunks;
+  std::vector<int32_t> new_rank_chunk;
+  new_chunks.reserve(ranks);
+  new_rank_chunk.reserve(ranks);
+  for (size_t r = 0; r < ranks; ++r) {
+    new_chunks.push_back({static_cast<int32_t>(r * b), 0});
+    new_rank_chunk.push_back(static_cast<int32_t>(r));
+  }
+  std::vector<int32_t> new_ids(ranks * b, 0);
+  chunks.swap(new_chunks);
+  rank_chunk.swap(new_rank_chunk);
+  ids.swap(new_ids);
   shift = new_shift;
   mask = (uint32_t(1) << shift) - 1;
   lead = 0;
   count = static_cast<int32_t>(in_order.size());
-  const size_t b = size_t(1) << shift;
-  const size_t ranks = (in_order.size() + b - 1) / b;
-  chunks.clear();
-  rank_chunk.clear();
-  for (size_t r = 0; r < ranks; ++r) {
-    chunks.push_back({static_cast<int32_t>(r * b), 0});
-    rank_chunk.push_back(static_cast<int32_t>(r));
-  }
-  ids.assign(ranks * b, 0);
   for (size_t i = 0; i < in_order.size(); ++i) Put(static_cast<uint32_t>(i), in_order[i]);
 }
 
+// Room in v for `more` elements beyond its own, the capacity doubling at
+// least, so that the insertions that follow ask for no memory.
+template <class T>
+static void Room_for(std::vector<T>& v, size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
+// A chunk is added once the three tables have room for it: a request that
+// fails leaves the order as it was.
 void bdd_variable_order::Add_chunk_back() {
+  Room_for(chunks, 1);
+  Room_for(rank_chunk, 1);
+  Room_for(ids, size_t(1) << shift);
   const int32_t pc = static_cast<int32_t>(chunks.size());
   chunks.push_back({static_cast<int32_t>(rank_chunk.size()) << shift, 0});
   ids.resize(ids.size() + (size_t(1) << shift), 0);
@@ -252,6 +280,9 @@ void bdd_variable_order::Add_chunk_back() {
 }
 
 void bdd_variable_order::Add_chunk_front() {
+  Room_for(chunks, 1);
+  Room_for(rank_chunk, 1);
+  Room_for(ids, size_t(1) << shift);
   const int32_t pc = static_cast<int32_t>(chunks.size());
   for (chunk& c : chunks) c.start += int32_t(1) << shift;
   chunks.push_back({0, 0});
@@ -329,43 +360,71 @@ void bdd_variable_order::Insert_front(int32_t index, int32_t id) {
 // ---------------------------------------------------------------------------
 // Manager
 
+// The tables are made in the body, their pointers null until then: a
+// construction that fails frees what it had made (the vectors free
+// themselves) and leaves no block numbered.
 bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr),
-      assoc_nodes(16, nullptr),
-      unique_table(new bdd_unique_table), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool(this)),
-      computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(true),
-      known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0) {
-  names.reserve(16);
-  id_to_index.slot_of.assign(16, 0);
-  index_to_id.order = &id_to_index;
-  memo_storage = new bdd_memo_storage;
-  work = new bdd_work_context;
-  constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
+      assoc_nodes(16, nullptr), unique_table(nullptr), gc_count(0), constant_node(nullptr),
+      pool(nullptr), computed(nullptr), covers(nullptr), walk_stamp(0), caches_on(true),
+      known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0),
+      work(nullptr) {
+  try {
+    Make_tables();
+    names.reserve(16);
+    id_to_index.slot_of.assign(16, 0);
+    index_to_id.order = &id_to_index;
+  } catch (...) {
+    Free_tables();
+    throw;
+  }
 }
 
 bddpp_manager::bddpp_manager(const bddpp_manager* source)
     : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2),
       names(source->names), var_nodes(source->capacity, nullptr),
-      assoc_nodes(source->capacity, nullptr), unique_table(new bdd_unique_table),
-      name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
-      pool(new bdd_node_pool(this)),
-      computed(new bdd_computed_table), covers(new bdd_cover_memo), walk_stamp(0), caches_on(source->caches_on),
+      assoc_nodes(source->capacity, nullptr), unique_table(nullptr),
+      name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr), pool(nullptr),
+      computed(nullptr), covers(nullptr), walk_stamp(0), caches_on(source->caches_on),
       known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
-      assoc_held(source->capacity, 0) {
+      assoc_held(source->capacity, 0), work(nullptr) {
+  try {
+    Make_tables();
+    id_to_index = source->id_to_index;
+    id_to_index.slot_of.resize(static_cast<size_t>(capacity), 0);
+    index_to_id.order = &id_to_index;
+    for (int32_t i = 0; i < nb_vars; ++i) {
+      bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
+                                                    i, -1, constant_node, constant_node);
+      unique_table->Count_outside(1);
+      var_nodes[i] = n;
+      assoc_nodes[i] = n;
+    }
+  } catch (...) {
+    Free_tables();
+    throw;
+  }
+}
+
+// The tables, the scratch and the constant node of a new manager.
+void bddpp_manager::Make_tables() {
+  unique_table = new bdd_unique_table;
+  pool = new bdd_node_pool(this);
+  computed = new bdd_computed_table;
+  covers = new bdd_cover_memo;
   memo_storage = new bdd_memo_storage;
   work = new bdd_work_context;
   constant_node = new (pool->Allocate()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
-  id_to_index = source->id_to_index;
-  id_to_index.slot_of.resize(static_cast<size_t>(capacity), 0);
-  index_to_id.order = &id_to_index;
-  for (int32_t i = 0; i < nb_vars; ++i) {
-    bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
-                                                  i, -1, constant_node, constant_node);
-    unique_table->Count_outside(1);
-    var_nodes[i] = n;
-    assoc_nodes[i] = n;
-  }
+}
+
+// Frees the tables made so far (the nodes go with the pool).
+void bddpp_manager::Free_tables() {
+  delete work;
+  delete memo_storage;
+  delete covers;
+  delete computed;
+  delete unique_table;
+  delete pool;
 }
 
 // Every node goes with the pool at once; no reference count is touched.
@@ -377,12 +436,7 @@ bddpp_manager::~bddpp_manager() {
       uint32_t number = bdd_support_number(n);
       if (number != bdd_support_ref::unknown) supports.Release(number);
     });
-  delete work;
-  delete memo_storage;
-  delete covers;
-  delete computed;
-  delete unique_table;
-  delete pool;
+  Free_tables();
 }
 
 void bddpp_manager::No_global_id_left() {
@@ -409,21 +463,20 @@ static void Grow_to(std::vector<T>& v, size_t size, const T& fill) {
 
 // Doubles the per-variable tables. The names are only reserved: they are
 // appended one by one as the variables come, so none is made empty first.
-void bddpp_manager::Grow_tables() {
-  capacity *= 2;
-  Size_tables();
-}
+// The capacity is counted once every table has its room.
+void bddpp_manager::Grow_tables() { Size_tables(2 * capacity); }
 
 void bddpp_manager::Reserve_variables(int32_t count, size_t name_bytes) {
   name_to_id.Reserve(static_cast<size_t>(std::max(count, nb_vars)), name_bytes);
   if (count <= capacity) return;
-  capacity = std::min(count, kMaxVariables);
-  Size_tables();
+  Size_tables(std::min(count, kMaxVariables));
 }
 
-// Makes the per-variable tables `capacity` entries long.
-void bddpp_manager::Size_tables() {
-  size_t size = static_cast<size_t>(capacity);
+// Makes the per-variable tables `size` entries long, then takes that
+// size as the capacity: a table grown before another failed is only
+// longer than it needs be.
+void bddpp_manager::Size_tables(int32_t new_capacity) {
+  size_t size = static_cast<size_t>(new_capacity);
   if (names.capacity() < size) names.reserve(size);
   bdd_map_now(names.data() + names.size(), (size - names.size()) * sizeof(String));
   Grow_to(var_nodes, size, static_cast<bdd_node*>(nullptr));
@@ -431,18 +484,40 @@ void bddpp_manager::Size_tables() {
   Grow_to(assoc_nodes, size, static_cast<bdd_node*>(nullptr));
   Grow_to(assoc_links, size, 1);
   Grow_to(assoc_held, size, char(0));
+  capacity = new_capacity;
 }
 
-// Creates the node of a new variable of id nb_vars (not yet counted), whose
-// name is already in name_to_id.
-bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
+// Creates the variable of id nb_vars, named name (a name no variable was
+// created with), at order index `index`, and its node. Everything that may
+// fail comes first, each step leaving things as they were when it fails
+// or undone when a later one does: the name's copy, the room in the name
+// map and the unique table, the node's place, the order. What follows
+// asks for nothing, so a creation that fails leaves no trace and the next
+// one takes the same id.
+bdd_node* bddpp_manager::Create_var_node(int32_t index, const String& name) {
+  const int32_t id = nb_vars;
   if (id >= kMaxVariables) {
     std::cerr << "ERROR in bddpp_manager: more than " << kMaxVariables << " variables!\n";
     std::exit(1);
   }
-  if (var_nodes_in_slots) unique_table->Make_room();
-  void* place = pool->Allocate();
+  if (nb_vars >= capacity) Grow_tables();
   names.push_back(name);  // its id is nb_vars: names holds one name per variable
+  void* place;
+  try {
+    name_to_id.Make_room(name);
+    if (var_nodes_in_slots) unique_table->Make_room();
+    place = pool->Allocate();
+    try {
+      id_to_index.Insert(index, id);
+    } catch (...) {
+      pool->Release(place);
+      throw;
+    }
+  } catch (...) {
+    names.pop_back();
+    throw;
+  }
+  name_to_id.try_emplace(name, id);
   bdd_node* n = new (place) bdd_node(bdd_node::Unentered{}, Take_global_id(),
                                      id, -1, constant_node, constant_node);
   if (var_nodes_in_slots)
@@ -450,6 +525,10 @@ bdd_node* bddpp_manager::Create_var_node(int32_t id, const String& name) {
   else
     unique_table->Count_outside(1);
   var_nodes[id] = n;
+  assoc_nodes[id] = n;
+  assoc_links[id] = 1;
+  assoc_held[id] = 0;
+  ++nb_vars;
   return n;
 }
 
@@ -468,17 +547,9 @@ static bool Has_variable_key(const bdd_node* n, const bdd_node* constant) {
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const String& name) {
-  if (nb_vars >= capacity) Grow_tables();
-  auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
-  if (!fresh) return known < 0 ? nullptr : var_nodes[known];
-  int32_t id = nb_vars;
-  bdd_node* n = Create_var_node(id, name);
-  id_to_index.Insert(nb_vars, id);
-  assoc_nodes[id] = n;
-  assoc_links[id] = 1;
-  assoc_held[id] = 0;
-  ++nb_vars;
-  return n;
+  const int32_t known = name_to_id.find(name);
+  if (known >= 0) return var_nodes[known];
+  return Create_var_node(nb_vars, name);
 }
 
 bdd bddpp_manager::New_var_last(const String& name) {
@@ -490,21 +561,13 @@ bdd_node* bddpp_manager::New_node_var_before(int32_t index, const String& name) 
     std::cerr << "Error in new_node_var_before(): abnormal index ...\n";
     return nullptr;
   }
-  if (nb_vars >= capacity) Grow_tables();
-  auto [known, fresh] = name_to_id.try_emplace(name, nb_vars);
-  if (!fresh) return known < 0 ? nullptr : var_nodes[known];
-  int32_t id = nb_vars;
-  bdd_node* n = Create_var_node(id, name);
-  id_to_index.Insert(index, id);
-  assoc_nodes[id] = n;
-  assoc_links[id] = 1;
-  assoc_held[id] = 0;
-  ++nb_vars;
+  const int32_t known = name_to_id.find(name);
+  if (known >= 0) return var_nodes[known];
   // The computed table stays: its entries key on nodes, and a new variable
   // changes neither the function of a node nor the relative order of the
   // variables it reads, so every result it holds is still the one that a
   // new computation would find (those nodes are all still there).
-  return n;
+  return Create_var_node(index, name);
 }
 
 bdd bddpp_manager::New_var_before(int32_t index, const String& name) {

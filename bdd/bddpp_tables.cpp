@@ -332,25 +332,39 @@ static std::vector<uint32_t>& Free_block_numbers() {
 }
 static uint32_t next_block_number = 1;
 
-static void Number_block(bdd_node_block* b) {
+// A number for a block about to be made. The list of free numbers has its
+// room for this one before it is given, so that giving it back, in a
+// pool's destruction, asks for no memory.
+static uint32_t Take_block_number() {
   std::lock_guard<std::mutex> hold(block_numbers_lock);
   std::vector<uint32_t>& free_numbers = Free_block_numbers();
   if (!free_numbers.empty()) {
-    b->number = free_numbers.back();
+    const uint32_t number = free_numbers.back();
     free_numbers.pop_back();
-  } else if (next_block_number < bdd_node_block::kMaxBlocks) {
-    b->number = next_block_number++;
-  } else {
+    return number;
+  }
+  if (next_block_number >= bdd_node_block::kMaxBlocks) {
     std::cerr << "FATAL ERROR: bdd_node_pool: no room left for nodes\n";
     std::exit(1);
   }
-  bdd_node_block::bases[b->number] = reinterpret_cast<uintptr_t>(b);
+  // numbers 1 to next_block_number may then be free at once
+  if (free_numbers.capacity() < next_block_number)
+    free_numbers.reserve(std::max<size_t>(next_block_number, 2 * free_numbers.capacity()));
+  return next_block_number++;
 }
 
-static void Unnumber_block(const bdd_node_block* b) {
+static void Number_block(bdd_node_block* b, uint32_t number) {
   std::lock_guard<std::mutex> hold(block_numbers_lock);
-  bdd_node_block::bases[b->number] = 0;
-  Free_block_numbers().push_back(b->number);
+  b->number = number;
+  bdd_node_block::bases[number] = reinterpret_cast<uintptr_t>(b);
+}
+
+// Gives a number back (its room in the free list was made when it was
+// taken); a block's number when it is no longer that block's.
+static void Give_block_number_back(uint32_t number) {
+  std::lock_guard<std::mutex> hold(block_numbers_lock);
+  bdd_node_block::bases[number] = 0;
+  Free_block_numbers().push_back(number);
 }
 
 // The first blocks of the managers destroyed last, kept whole for the
@@ -396,7 +410,7 @@ static Spare_block Take_spare(size_t bytes) {
 bdd_node_pool::~bdd_node_pool() {
   for (size_t c = 0; c < blocks.size(); ++c) {
     blocks[c]->Free_side_tables();
-    Unnumber_block(blocks[c]);
+    Give_block_number_back(blocks[c]->number);
     const size_t bytes = c == 0 ? first_bytes : size_t(bdd_node_block::kBytes);
     if (Keep_spare(blocks[c], bytes, Mapped_places(blocks[c]))) continue;
     munmap(blocks[c], bytes);
@@ -437,8 +451,15 @@ void bdd_node_pool::Start_block() {
   // nothing is asked for once the block is numbered
   if (blocks.size() == blocks.capacity()) blocks.reserve(2 * blocks.size() + 4);
   const size_t bytes = blocks.empty() ? kFirstBlockBytes : size_t(bdd_node_block::kBytes);
+  const uint32_t number = Take_block_number();
   const Spare_block spare = Take_spare(bytes);
-  char* p = spare.block ? reinterpret_cast<char*>(spare.block) : Map_aligned(bytes, true);
+  char* p;
+  try {
+    p = spare.block ? reinterpret_cast<char*>(spare.block) : Map_aligned(bytes, true);
+  } catch (...) {
+    Give_block_number_back(number);
+    throw;
+  }
   // The blocks after the first are filled whole, and get the policy of the
   // tables (fewer misses of the address cache, one fault per block), but
   // for the one that takes over from a first block that could not grow to
@@ -453,7 +474,7 @@ void bdd_node_pool::Start_block() {
   std::memset(static_cast<void*>(b), 0, sizeof *b);  // no side table yet
   b->manager = manager;
   b->pool = this;
-  Number_block(b);
+  Number_block(b, number);
   if (blocks.empty()) first_bytes = spare.block ? spare.bytes : bytes;
   blocks.push_back(b);
   used = bdd_node_block::kHeaderPlaces;
@@ -764,6 +785,19 @@ uint32_t bdd_support_table::Intern(const std::vector<int32_t>& ids) {
   for (bdd_support* s = buckets[slot]; s; s = s->next)
     if (s->hash == h && s->size() == ids.size() && std::equal(ids.begin(), ids.end(), s->begin()))
       return s->number;
+  // Everything is asked for before the support exists: a request that
+  // fails leaves the table as it was. A new number has its room in the
+  // list of free numbers first, so that Release, which runs in the
+  // destruction of a node, asks for no memory.
+  if (free_numbers.empty()) {
+    if (items.capacity() == items.size()) items.reserve(2 * items.size());
+    if (free_numbers.capacity() < items.size())
+      free_numbers.reserve(std::max(items.size(), 2 * free_numbers.capacity()));
+  }
+  if (count + 1 > buckets.size()) {
+    Grow();
+    slot = static_cast<size_t>(h) & (buckets.size() - 1);
+  }
   bdd_support* s = bdd_support::Make(ids.data(), ids.size());
   s->hash = h;
   if (free_numbers.empty()) {
@@ -777,7 +811,7 @@ uint32_t bdd_support_table::Intern(const std::vector<int32_t>& ids) {
   s->next = buckets[slot];
   buckets[slot] = s;
   ids_held += ids.size();
-  if (++count > buckets.size()) Grow();
+  ++count;
   return s->number;
 }
 
@@ -854,7 +888,7 @@ void bdd_support_table::Release(uint32_t number) {
       break;
     }
   items[number] = nullptr;
-  free_numbers.push_back(number);
+  free_numbers.push_back(number);  // within the room made with the number
   ids_held -= m->size();
   bdd_support::Destroy(m);
   unions_stale = true;  // the union cache may name the freed number
