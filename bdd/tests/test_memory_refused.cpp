@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -115,32 +117,42 @@ std::vector<bdd> Variables(bddpp_manager& m, int count, const std::string& prefi
 
 TEST(MemoryRefused, CollectionNeverAbortsWhateverAllocationFails) {
   REQUIRE_COUNTDOWN();
-  // each run in a process of its own, the shared support table new
+  // one process of its own, the shared support table new, which forks a
+  // run of each failure point from there
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto ends_well = [](int status) {
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+  auto collect = [](int k) {
+    bddpp_manager m;
+    const std::vector<bdd> x = Variables(m, 30, "x");
+    {
+      std::vector<int32_t> ids;
+      for (size_t i = 0; i < x.size(); ++i)
+        for (size_t j = i + 1; j < x.size(); ++j) {
+          const bdd f = m.Bdd_or(m.Bdd_and(x[i], x[j]), m.Bdd_not(x[j]));
+          m.Support_ids(f, ids);  // the node keeps its own support
+        }
+    }
+    new_countdown refuse(k, true);
+    m.Bdd_gc();
   };
-  for (int k = 1; k <= 24; ++k) {
-    EXPECT_EXIT(
-        {
-          bddpp_manager m;
-          const std::vector<bdd> x = Variables(m, 30, "x");
-          {
-            std::vector<int32_t> ids;
-            for (size_t i = 0; i < x.size(); ++i)
-              for (size_t j = i + 1; j < x.size(); ++j) {
-                const bdd f = m.Bdd_or(m.Bdd_and(x[i], x[j]), m.Bdd_not(x[j]));
-                m.Support_ids(f, ids);  // the node keeps its own support
-              }
+  EXPECT_EXIT(
+      {
+        for (int k = 1; k <= 24; ++k) {
+          const pid_t pid = fork();
+          if (pid == 0) {
+            collect(k);
+            _exit(0);
           }
-          new_countdown refuse(k, true);
-          m.Bdd_gc();
-          refuse.Stop();
-          std::exit(0);
-        },
-        ends_well, "")
-        << "allocations refused from the " << k << "th on";
-  }
+          int status = 0;
+          if (pid < 0 || waitpid(pid, &status, 0) != pid) _exit(3);
+          // done, or ended by the message of memory run out
+          if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            std::fprintf(stderr, "allocations refused from the %dth on: status %d\n", k, status);
+            _exit(2);
+          }
+        }
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The same collection and the manager's destruction with every allocation
