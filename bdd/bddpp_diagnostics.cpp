@@ -202,14 +202,20 @@ void bddpp_manager::Change_name_by_id(int32_t id, const String& name) {
   names[id] = name;
 }
 
+// The new names are all made before any is changed: a renaming that fails
+// leaves every name as it was.
 void bddpp_manager::Replace_char_in_all_names(char c, char d) {
-  for (int32_t id = 0; id < nb_vars; ++id)
-    if (!names[id].empty()) names[id] = substitute_char(names[id], c, d);
+  std::vector<String> renamed(names.begin(), names.begin() + nb_vars);
+  for (String& name : renamed)
+    if (!name.empty()) name = substitute_char(name, c, d);
+  for (int32_t id = 0; id < nb_vars; ++id) names[id].swap(renamed[id]);
 }
 
 void bddpp_manager::No_begin_underscore_name() {
-  for (int32_t id = 0; id < nb_vars; ++id)
-    if (!names[id].empty() && names[id][0] == '_') names[id] = "v" + names[id];
+  std::vector<String> renamed(names.begin(), names.begin() + nb_vars);
+  for (String& name : renamed)
+    if (!name.empty() && name[0] == '_') name = "v" + name;
+  for (int32_t id = 0; id < nb_vars; ++id) names[id].swap(renamed[id]);
 }
 
 int64_t String_table_memory_size(const String* texts, int32_t n) {

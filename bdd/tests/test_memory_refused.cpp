@@ -297,6 +297,39 @@ TEST(MemoryRefused, FailedVariableCreationLeavesNoTrace) {
   }
 }
 
+// A renaming of every variable that fails leaves every name as it was.
+TEST(MemoryRefused, FailedRenamingLeavesEveryName) {
+  REQUIRE_COUNTDOWN();
+  bddpp_manager m;
+  for (int i = 0; i < 12; ++i) m.New_var_last("_a_long_variable_name_" + std::to_string(i));
+  const std::vector<std::string> before = Order(m);
+  const std::vector<std::pair<const char*, std::function<void()>>> renamings = {
+      {"a character replaced", [&m] { m.Replace_char_in_all_names('_', 'x'); }},
+      {"a leading underscore prefixed", [&m] { m.No_begin_underscore_name(); }},
+  };
+  for (const auto& [what, rename] : renamings) {
+    int failures = 0;
+    for (int64_t k = 1;; ++k) {
+      bool failed = false;
+      {
+        new_countdown refuse(k);
+        try {
+          rename();
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+      }
+      if (!failed) break;
+      ++failures;
+      ASSERT_EQ(Order(m), before) << what << ", request " << k;
+    }
+    EXPECT_GE(failures, 2) << what;
+    EXPECT_NE(Order(m), before) << what;
+    for (int32_t id = 0; id < m.Nb_vars(); ++id)
+      m.Change_name_by_id(id, before[size_t(m.Id_to_index(id))]);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A construction that fails frees what it had made: the allocations that
 // operator new gave while it ran are all given back.
