@@ -364,11 +364,10 @@ void bdd_variable_order::Insert_front(int32_t index, int32_t id) {
 // construction that fails frees what it had made (the vectors free
 // themselves) and leaves no block numbered.
 bddpp_manager::bddpp_manager()
-    : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr),
-      assoc_nodes(16, nullptr), unique_table(nullptr), gc_count(0), constant_node(nullptr),
-      pool(nullptr), computed(nullptr), covers(nullptr), walk_stamp(0), caches_on(true),
-      known_supports(0), var_nodes_in_slots(false), assoc_links(16, 1), assoc_held(16, 0),
-      work(nullptr) {
+    : nb_vars(0), capacity(16), next_global_id(2), var_nodes(16, nullptr), assoc_nodes(16, nullptr),
+      unique_table(nullptr), gc_count(0), constant_node(nullptr), pool(nullptr), computed(nullptr),
+      covers(nullptr), walk_stamp(0), caches_on(true), known_supports(0), var_nodes_in_slots(false),
+      assoc_links(16, 1), assoc_held(16, 0), work(nullptr) {
   try {
     Make_tables();
     names.reserve(16);
@@ -381,21 +380,20 @@ bddpp_manager::bddpp_manager()
 }
 
 bddpp_manager::bddpp_manager(const bddpp_manager* source)
-    : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2),
-      names(source->names), var_nodes(source->capacity, nullptr),
-      assoc_nodes(source->capacity, nullptr), unique_table(nullptr),
-      name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr), pool(nullptr),
-      computed(nullptr), covers(nullptr), walk_stamp(0), caches_on(source->caches_on),
-      known_supports(0), var_nodes_in_slots(false), assoc_links(source->capacity, 1),
-      assoc_held(source->capacity, 0), work(nullptr) {
+    : nb_vars(source->nb_vars), capacity(source->capacity), next_global_id(2), names(source->names),
+      var_nodes(source->capacity, nullptr), assoc_nodes(source->capacity, nullptr),
+      unique_table(nullptr), name_to_id(source->name_to_id), gc_count(0), constant_node(nullptr),
+      pool(nullptr), computed(nullptr), covers(nullptr), walk_stamp(0),
+      caches_on(source->caches_on), known_supports(0), var_nodes_in_slots(false),
+      assoc_links(source->capacity, 1), assoc_held(source->capacity, 0), work(nullptr) {
   try {
     Make_tables();
     id_to_index = source->id_to_index;
     id_to_index.slot_of.resize(static_cast<size_t>(capacity), 0);
     index_to_id.order = &id_to_index;
     for (int32_t i = 0; i < nb_vars; ++i) {
-      bdd_node* n = new (pool->Allocate()) bdd_node(bdd_node::Unentered{}, Take_global_id(),
-                                                    i, -1, constant_node, constant_node);
+      bdd_node* n = new (pool->Allocate())
+          bdd_node(bdd_node::Unentered{}, Take_global_id(), i, -1, constant_node, constant_node);
       unique_table->Count_outside(1);
       var_nodes[i] = n;
       assoc_nodes[i] = n;
