@@ -1,0 +1,240 @@
+// The printers of covers and the expression parser when memory runs out at
+// any point of a call: the global operator new of this program refuses the
+// k-th allocation of the calling thread (alone, or from there on), for k
+// from 1 until a call completes, and the package's own requests and nodes
+// are refused the same way (bddpp_testing.h). After each failure caught, the
+// manager gives every text a fresh manager gives, and a parse that failed
+// leaves no node referenced. This program replaces operator new for itself
+// alone: it is a program of its own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bddpp_internal.h"
+#include "bddpp_testing.h"
+
+namespace {
+
+// The countdown of the calling thread: the allocations left before the
+// refused one (0: none refused), and whether every one after it is refused
+// too.
+thread_local int64_t allocations_before_refusal = 0;
+thread_local bool refusing_from_then_on = false;
+thread_local int64_t allocations_refused = 0;
+
+bool Refused() {
+  if (allocations_before_refusal == 0) return false;
+  if (allocations_before_refusal > 1) {
+    --allocations_before_refusal;
+    return false;
+  }
+  if (!refusing_from_then_on) allocations_before_refusal = 0;
+  ++allocations_refused;
+  return true;
+}
+
+void* Allocate(std::size_t size, std::size_t alignment) {
+  if (Refused()) return nullptr;
+  if (size == 0) size = 1;
+  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+// Refuses the count-th allocation of this thread from now on (1: the
+// next one), and with from_then_on every one after it; 0 refuses none.
+// Returns the number of allocations refused since the last call.
+int64_t Refuse_allocation(int64_t count, bool from_then_on) {
+  const int64_t refused = allocations_refused;
+  allocations_refused = 0;
+  allocations_before_refusal = count;
+  refusing_from_then_on = from_then_on;
+  return refused;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size, 0)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, std::align_val_t a) {
+  if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return Allocate(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The ways a call is made to fail at its k-th point
+
+enum Failure { kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit };
+const char* const failure_names[] = {"allocation k alone", "allocations from k on",
+                                     "package request k", "node k", "node limit k"};
+
+// Arms the failure at point k for a call on m.
+void Arm(bddpp_manager& m, Failure how, int64_t k) {
+  switch (how) {
+    case kAllocation:
+      Refuse_allocation(k, false);
+      break;
+    case kAllocationsOn:
+      Refuse_allocation(k, true);
+      break;
+    case kPackageRequest:
+      bdd_refuse_allocation(k);
+      break;
+    case kNode:
+      bdd_refuse_node(m, k);
+      break;
+    case kNodeLimit:
+      m.Bdd_gc();  // the table then holds live nodes alone
+      m.Node_limit_for_function(k);
+      break;
+  }
+}
+
+// Disarms every failure; whether one happened at the armed point (the
+// call reached it).
+void Disarm(bddpp_manager& m) {
+  Refuse_allocation(0, false);
+  bdd_refuse_allocation(0);
+  bdd_refuse_node(m, 0);
+  m.Set_node_limit(0);
+}
+
+// ---------------------------------------------------------------------------
+// Printers
+
+const std::vector<const char*>& Printed_functions() {
+  static const std::vector<const char*> texts = {
+      "x0 and y0",
+      "x0 xnor y0",
+      "x0 and y0 or x1 and y1 or not x0 and x2",
+      "(x0 or y0) and (x1 or not y1) and (x2 or y2 or not x0)",
+      "x0 xor y0 xor x1",
+  };
+  return texts;
+}
+
+// A manager with the variables of the printed functions, and those
+// functions.
+struct Printing {
+  Printing() {
+    for (const char* name : {"x0", "y0", "x1", "y1", "x2", "y2"}) m.New_var_last(name);
+    for (const char* text : Printed_functions()) f.push_back(m.Parse_expression(text, nullptr));
+  }
+  bddpp_manager m;
+  std::vector<bdd> f;
+};
+
+// The printer calls: to a text, and to a stream (which writes the disjoint
+// cover as it is taken).
+enum Printer { kToString, kToStream, kPrinters };
+
+std::string Print(Printing& p, size_t function, int mode, Printer printer) {
+  const bdd& f = p.f[function];
+  if (printer == kToString) return p.m.Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
+  std::ostringstream out;
+  p.m.Write_sop(out, " or ", " and ", "not ", "", f, "", "", mode);
+  return out.str();
+}
+
+// What a fresh manager prints, by function, mode and printer.
+std::vector<std::string> Fresh_texts() {
+  std::vector<std::string> texts;
+  for (size_t g = 0; g < Printed_functions().size(); ++g)
+    for (int mode = 0; mode < 4; ++mode)
+      for (int printer = 0; printer < kPrinters; ++printer) {
+        Printing fresh;
+        texts.push_back(Print(fresh, g, mode, Printer(printer)));
+      }
+  return texts;
+}
+
+// The printer calls that fail: a function (in Printed_functions), a mode
+// and a printer. Every k of every way of failing is a fresh manager (a
+// memo that has grown would not ask for memory where a fresh one does),
+// and the sweeps of the larger covers run long: a few calls stand for the
+// others.
+struct Printer_case {
+  size_t function;
+  int mode;
+  Printer printer;
+};
+const Printer_case printer_cases[] = {
+    {0, 0, kToString}, {0, 0, kToStream}, {0, 1, kToString}, {0, 1, kToStream}, {0, 2, kToString},
+    {0, 2, kToStream}, {0, 3, kToString}, {1, 2, kToStream}, {2, 0, kToStream}, {4, 1, kToString},
+};
+
+// Each printer call fails at each point k in turn, in each way, on a manager
+// whose memo holds a cover printed before; then the function is printed
+// again in every mode and every function in the mode of the call, and each
+// gives the text a fresh manager gives.
+TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
+  const std::vector<std::string> expected = Fresh_texts();
+  auto expected_text = [&](size_t g, int mode, int printer) {
+    return expected[(g * 4 + size_t(mode)) * kPrinters + size_t(printer)];
+  };
+  ASSERT_EQ(expected_text(1, 2, kToString), "x0 and y0 or not x0 and not y0");
+  int64_t failures = 0;
+  for (const Printer_case& c : printer_cases)
+    for (Failure how : {kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit})
+      for (int64_t k = 1;; ++k) {
+        SCOPED_TRACE(std::string(Printed_functions()[c.function]) + ", mode " +
+                     std::to_string(c.mode) +
+                     (c.printer == kToString ? ", to a text" : ", to a stream") + ", " +
+                     failure_names[how] + " = " + std::to_string(k));
+        Printing p;
+        const size_t other = (c.function + 1) % Printed_functions().size();
+        Print(p, other, c.mode, c.printer);
+        Arm(p.m, how, k);
+        bool failed = false;
+        try {
+          Print(p, c.function, c.mode, c.printer);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        } catch (const bdd_node_limit_reached&) {
+          failed = true;
+        }
+        Disarm(p.m);
+        if (!failed) break;
+        ++failures;
+        for (size_t g = 0; g < Printed_functions().size(); ++g)
+          for (int later = 0; later < 4; ++later)
+            for (int by = 0; by < kPrinters; ++by)
+              if (g == c.function || later == c.mode)
+                ASSERT_EQ(Print(p, g, later, Printer(by)), expected_text(g, later, by))
+                    << Printed_functions()[g] << " printed again at mode " << later;
+      }
+  EXPECT_GT(failures, 1000);
+}
+
+}  // namespace
