@@ -230,9 +230,10 @@ TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
         for (size_t g = 0; g < Printed_functions().size(); ++g)
           for (int later = 0; later < 4; ++later)
             for (int by = 0; by < kPrinters; ++by)
-              if (g == c.function || later == c.mode)
+              if (g == c.function || later == c.mode) {
                 ASSERT_EQ(Print(p, g, later, Printer(by)), expected_text(g, later, by))
                     << Printed_functions()[g] << " printed again at mode " << later;
+              }
       }
   EXPECT_GT(failures, 1000);
 }
