@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bddpp_internal.h"
+#include "bddpp_tables.h"
 #include "bddpp_testing.h"
 
 namespace {
@@ -45,6 +46,10 @@ void* Allocate(std::size_t size, std::size_t alignment) {
   if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
   return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
 }
+
+// Frees what Allocate gave (out of line: the compiler then pairs no
+// operator delete with free).
+[[gnu::noinline]] void Free(void* p) { std::free(p); }
 
 // Refuses the count-th allocation of this thread from now on (1: the
 // next one), and with from_then_on every one after it; 0 refuses none.
@@ -77,18 +82,18 @@ void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) 
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return Allocate(size, static_cast<std::size_t>(a));
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
 
 namespace {
 
@@ -236,6 +241,54 @@ TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
               }
       }
   EXPECT_GT(failures, 1000);
+}
+
+// ---------------------------------------------------------------------------
+// The expression parser
+
+// Each parse fails at each point k in turn, in each way (a name, a value,
+// a function or a node refused): it frees what it made, so that after a
+// collection the table holds the nodes it held, and the same text parsed
+// again gives the function a fresh manager gives. (A value or a name left
+// behind, or a grown parse stack, is a leak the sanitizers name.)
+TEST(RefusedAllocations, FailedParsesLeaveNothingBehind) {
+  const std::vector<std::string> texts = {
+      "x0 and y0 or not (x1 xor y1) and x2",
+      std::string(250, '(') + "x0 or y0 and not x1" + std::string(250, ')'),
+      "<3> x0 and not y0 or x1 and y1 or x2 and y2 or not x0 and not y2",
+  };
+  int64_t failures = 0;
+  for (const std::string& text : texts)
+    for (Failure how : {kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit}) {
+      Printing fresh;
+      int error = -5, priority = -5;
+      const bdd expected = fresh.m.Parse_expression(text, &priority, &error);
+      ASSERT_EQ(error, 0) << text;
+      for (int64_t k = 1;; ++k) {
+        SCOPED_TRACE(text.substr(0, 40) + ", " + failure_names[how] + " = " + std::to_string(k));
+        Printing p;
+        p.m.Bdd_gc();
+        const size_t held = p.m.unique_table->Size();
+        Arm(p.m, how, k);
+        bool failed = false;
+        try {
+          p.m.Parse_expression(text, &priority, &error);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        } catch (const bdd_node_limit_reached&) {
+          failed = true;
+        }
+        Disarm(p.m);
+        if (!failed) break;
+        ++failures;
+        p.m.Bdd_gc();
+        ASSERT_EQ(p.m.unique_table->Size(), held);
+        ASSERT_EQ(Bdd_isomorphe(&fresh.m, &p.m, p.m.Parse_expression(text, &priority, &error)),
+                  expected);
+        ASSERT_EQ(error, 0);
+      }
+    }
+  EXPECT_GT(failures, 100);
 }
 
 }  // namespace
