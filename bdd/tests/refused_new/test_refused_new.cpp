@@ -149,10 +149,16 @@ const std::vector<const char*>& Printed_functions() {
   return texts;
 }
 
+// The bound on covers of mode 2 and 3 of a manager whose printers step down.
+constexpr int64_t kLevel2Bound = 6;
+
 // A manager with the variables of the printed functions, and those
 // functions.
 struct Printing {
-  Printing() {
+  // With steps_down, the printers step down to the mode-1 cover past a
+  // small bound on the covers of mode 2 and 3.
+  explicit Printing(bool steps_down = false) {
+    if (steps_down) m.Set_cover_level_bounds(0, 0, kLevel2Bound, 0);
     for (const char* name : {"x0", "y0", "x1", "y1", "x2", "y2"}) m.New_var_last(name);
     for (const char* text : Printed_functions()) f.push_back(m.Parse_expression(text, nullptr));
   }
@@ -173,12 +179,12 @@ std::string Print(Printing& p, size_t function, int mode, Printer printer) {
 }
 
 // What a fresh manager prints, by function, mode and printer.
-std::vector<std::string> Fresh_texts() {
+std::vector<std::string> Fresh_texts(bool steps_down) {
   std::vector<std::string> texts;
   for (size_t g = 0; g < Printed_functions().size(); ++g)
     for (int mode = 0; mode < 4; ++mode)
       for (int printer = 0; printer < kPrinters; ++printer) {
-        Printing fresh;
+        Printing fresh(steps_down);
         texts.push_back(Print(fresh, g, mode, Printer(printer)));
       }
   return texts;
@@ -193,10 +199,13 @@ struct Printer_case {
   size_t function;
   int mode;
   Printer printer;
+  bool steps_down;  // the printers step down (see Printing)
 };
 const Printer_case printer_cases[] = {
-    {0, 0, kToString}, {0, 0, kToStream}, {0, 1, kToString}, {0, 1, kToStream}, {0, 2, kToString},
-    {0, 2, kToStream}, {0, 3, kToString}, {1, 2, kToStream}, {2, 0, kToStream}, {4, 1, kToString},
+    {0, 0, kToString, false}, {0, 0, kToStream, false}, {0, 1, kToString, false},
+    {0, 1, kToStream, false}, {0, 2, kToString, false}, {0, 2, kToStream, false},
+    {0, 3, kToString, false}, {1, 2, kToStream, false}, {2, 0, kToStream, false},
+    {4, 1, kToString, false}, {2, 2, kToString, true},  {1, 3, kToStream, true},
 };
 
 // Each printer call fails at each point k in turn, in each way, on a manager
@@ -204,11 +213,19 @@ const Printer_case printer_cases[] = {
 // again in every mode and every function in the mode of the call, and each
 // gives the text a fresh manager gives.
 TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
-  const std::vector<std::string> expected = Fresh_texts();
-  auto expected_text = [&](size_t g, int mode, int printer) {
-    return expected[(g * 4 + size_t(mode)) * kPrinters + size_t(printer)];
+  const std::vector<std::string> expected[2] = {Fresh_texts(false), Fresh_texts(true)};
+  auto expected_text = [&](bool steps_down, size_t g, int mode, int printer) {
+    return expected[steps_down][(g * 4 + size_t(mode)) * kPrinters + size_t(printer)];
   };
-  ASSERT_EQ(expected_text(1, 2, kToString), "x0 and y0 or not x0 and not y0");
+  ASSERT_EQ(expected_text(false, 1, 2, kToString), "x0 and y0 or not x0 and not y0");
+  // the covers of the cases that step down are the mode-1 covers
+  for (const Printer_case& c : printer_cases) {
+    if (!c.steps_down) continue;
+    Printing fresh(true);
+    ASSERT_EQ(Print(fresh, c.function, c.mode, c.printer),
+              expected_text(false, c.function, 1, c.printer));
+    ASSERT_TRUE(fresh.m.Cover_stepped_down());
+  }
   int64_t failures = 0;
   for (const Printer_case& c : printer_cases)
     for (Failure how : {kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit})
@@ -217,7 +234,7 @@ TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
                      std::to_string(c.mode) +
                      (c.printer == kToString ? ", to a text" : ", to a stream") + ", " +
                      failure_names[how] + " = " + std::to_string(k));
-        Printing p;
+        Printing p(c.steps_down);
         const size_t other = (c.function + 1) % Printed_functions().size();
         Print(p, other, c.mode, c.printer);
         Arm(p.m, how, k);
@@ -236,7 +253,8 @@ TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
           for (int later = 0; later < 4; ++later)
             for (int by = 0; by < kPrinters; ++by)
               if (g == c.function || later == c.mode) {
-                ASSERT_EQ(Print(p, g, later, Printer(by)), expected_text(g, later, by))
+                ASSERT_EQ(Print(p, g, later, Printer(by)),
+                          expected_text(c.steps_down, g, later, by))
                     << Printed_functions()[g] << " printed again at mode " << later;
               }
       }
