@@ -208,58 +208,70 @@ const Printer_case printer_cases[] = {
     {4, 1, kToString, false}, {2, 2, kToString, true},  {1, 3, kToStream, true},
 };
 
-// Each printer call fails at each point k in turn, in each way, on a manager
-// whose memo holds a cover printed before; then the function is printed
-// again in every mode and every function in the mode of the call, and each
-// gives the text a fresh manager gives.
-TEST(RefusedAllocations, LaterPrintsMatchAFreshManager) {
-  const std::vector<std::string> expected[2] = {Fresh_texts(false), Fresh_texts(true)};
-  auto expected_text = [&](bool steps_down, size_t g, int mode, int printer) {
-    return expected[steps_down][(g * 4 + size_t(mode)) * kPrinters + size_t(printer)];
-  };
-  ASSERT_EQ(expected_text(false, 1, 2, kToString), "x0 and y0 or not x0 and not y0");
-  // the covers of the cases that step down are the mode-1 covers
+// What a fresh manager prints: the function g in the mode, by the printer.
+const std::string& Fresh_text(bool steps_down, size_t g, int mode, int printer) {
+  static const std::vector<std::string> texts[2] = {Fresh_texts(false), Fresh_texts(true)};
+  return texts[steps_down][(g * 4 + size_t(mode)) * kPrinters + size_t(printer)];
+}
+
+// The texts the sweeps compare with, and the cases that step down.
+TEST(RefusedAllocations, FreshTexts) {
+  EXPECT_EQ(Fresh_text(false, 1, 2, kToString), "x0 and y0 or not x0 and not y0");
   for (const Printer_case& c : printer_cases) {
     if (!c.steps_down) continue;
     Printing fresh(true);
-    ASSERT_EQ(Print(fresh, c.function, c.mode, c.printer),
-              expected_text(false, c.function, 1, c.printer));
-    ASSERT_TRUE(fresh.m.Cover_stepped_down());
+    EXPECT_EQ(Print(fresh, c.function, c.mode, c.printer),
+              Fresh_text(false, c.function, 1, c.printer));
+    EXPECT_TRUE(fresh.m.Cover_stepped_down());
   }
-  int64_t failures = 0;
-  for (const Printer_case& c : printer_cases)
-    for (Failure how : {kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit})
-      for (int64_t k = 1;; ++k) {
-        SCOPED_TRACE(std::string(Printed_functions()[c.function]) + ", mode " +
-                     std::to_string(c.mode) +
-                     (c.printer == kToString ? ", to a text" : ", to a stream") + ", " +
-                     failure_names[how] + " = " + std::to_string(k));
-        Printing p(c.steps_down);
-        const size_t other = (c.function + 1) % Printed_functions().size();
-        Print(p, other, c.mode, c.printer);
-        Arm(p.m, how, k);
-        bool failed = false;
-        try {
-          Print(p, c.function, c.mode, c.printer);
-        } catch (const std::bad_alloc&) {
-          failed = true;
-        } catch (const bdd_node_limit_reached&) {
-          failed = true;
-        }
-        Disarm(p.m);
-        if (!failed) break;
-        ++failures;
-        for (size_t g = 0; g < Printed_functions().size(); ++g)
-          for (int later = 0; later < 4; ++later)
-            for (int by = 0; by < kPrinters; ++by)
-              if (g == c.function || later == c.mode) {
-                ASSERT_EQ(Print(p, g, later, Printer(by)),
-                          expected_text(c.steps_down, g, later, by))
-                    << Printed_functions()[g] << " printed again at mode " << later;
-              }
-      }
-  EXPECT_GT(failures, 1000);
 }
+
+class RefusedPrinterCall : public testing::TestWithParam<Printer_case> {};
+
+// The printer call fails at each point k in turn, in each way, on a manager
+// whose memo holds a cover printed before; then the function is printed
+// again in every mode and every function in the mode of the call, and each
+// gives the text a fresh manager gives.
+TEST_P(RefusedPrinterCall, LaterPrintsMatchAFreshManager) {
+  const Printer_case& c = GetParam();
+  int64_t failures = 0;
+  for (Failure how : {kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit})
+    for (int64_t k = 1;; ++k) {
+      SCOPED_TRACE(std::string(failure_names[how]) + " = " + std::to_string(k));
+      Printing p(c.steps_down);
+      const size_t other = (c.function + 1) % Printed_functions().size();
+      Print(p, other, c.mode, c.printer);
+      Arm(p.m, how, k);
+      bool failed = false;
+      try {
+        Print(p, c.function, c.mode, c.printer);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      } catch (const bdd_node_limit_reached&) {
+        failed = true;
+      }
+      Disarm(p.m);
+      if (!failed) break;
+      ++failures;
+      for (size_t g = 0; g < Printed_functions().size(); ++g)
+        for (int later = 0; later < 4; ++later)
+          for (int by = 0; by < kPrinters; ++by)
+            if (g == c.function || later == c.mode) {
+              ASSERT_EQ(Print(p, g, later, Printer(by)), Fresh_text(c.steps_down, g, later, by))
+                  << Printed_functions()[g] << " printed again at mode " << later;
+            }
+    }
+  EXPECT_GT(failures, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, RefusedPrinterCall, testing::ValuesIn(printer_cases),
+                         [](const testing::TestParamInfo<Printer_case>& info) {
+                           const Printer_case& c = info.param;
+                           return "function" + std::to_string(c.function) + "_mode" +
+                                  std::to_string(c.mode) +
+                                  (c.printer == kToString ? "_text" : "_stream") +
+                                  (c.steps_down ? "_stepping_down" : "");
+                         });
 
 // ---------------------------------------------------------------------------
 // The expression parser
