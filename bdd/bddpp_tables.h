@@ -883,7 +883,9 @@ public:
       }
     }
   }
-  // Stores a cover laid out as above; returns the stored copy.
+  // Stores a cover laid out as above; returns the stored copy. A cover is
+  // found only once the entry and the whole cover are stored: an insertion
+  // that runs out of memory leaves the memo holding the covers it held.
   const int32_t* Insert(int32_t link, const bdd_node* n, int mode,
                         const std::vector<int32_t>& cover) {
     if (store.size() + cover.size() > kLargest) Clear();
@@ -892,9 +894,14 @@ public:
     size_t k = Home(n, tag);
     while (slots[k] != 0) k = (k + 1) & mask;
     entries.push_back(Entry{n, tag, static_cast<uint32_t>(store.size())});
+    try {
+      store.insert(store.end(), cover.begin(), cover.end());
+    } catch (...) {
+      entries.pop_back();
+      throw;
+    }
     slots[k] = static_cast<uint32_t>(entries.size());
     next = entries.size();
-    store.insert(store.end(), cover.begin(), cover.end());
     return store.data() + entries.back().at;
   }
   // Stores one number under (link, n) and a tag of its own (the printers
@@ -955,6 +962,7 @@ private:
     while (slots[k] != 0) k = (k + 1) & mask;
     slots[k] = static_cast<uint32_t>(e + 1);
   }
+  // A growth that runs out of memory leaves the slots as they were.
   void Grow() {
     slots.assign(std::max<size_t>(1024, 2 * slots.size()), 0u);
     mask = slots.size() - 1;

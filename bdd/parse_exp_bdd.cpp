@@ -5,12 +5,26 @@
 #include <algorithm>
 #include <iostream>
 
+#include "out_of_memory.h"
 #include "parse_exp_bdd_parser.hh"
 
-class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* m)
-    : manager(m), priority(0), result(nullptr) {}
+class_exp_bdd_parser::class_exp_bdd_parser(bddpp_manager* m) : manager(m), priority(0) {}
 
-class_exp_bdd_parser::~class_exp_bdd_parser() { delete result; }
+class_exp_bdd_parser::~class_exp_bdd_parser() {
+  for (void* block : stack_blocks) Free_allocated(block);
+}
+
+void* class_exp_bdd_parser::Stack_take(std::size_t bytes) {
+  void*& slot = stack_blocks[stack_blocks[0] ? 1 : 0];
+  slot = Allocate_or_run_out(bytes);
+  return slot;
+}
+
+void class_exp_bdd_parser::Stack_give_back(void* block) noexcept {
+  for (void*& slot : stack_blocks)
+    if (slot == block) slot = nullptr;
+  Free_allocated(block);
+}
 
 int class_exp_bdd_parser::parse(const String& text) {
   input = text;
@@ -19,7 +33,7 @@ int class_exp_bdd_parser::parse(const String& text) {
   return exp_bddparse(*this);
 }
 
-bdd class_exp_bdd_parser::bddexpression() const { return result ? *result : bdd(); }
+bdd class_exp_bdd_parser::bddexpression() const { return result; }
 
 void exp_bdderror(class_exp_bdd_parser& /*parser*/, const char* message) {
   std::cerr << message << "\n";
@@ -59,7 +73,7 @@ int exp_bddlex(EXP_BDDSTYPE* value, class_exp_bdd_parser& parser) {
   ++p->tokens_read;
   for (const Keyword& k : keywords)
     if (p->token == k.text) return k.token;
-  value->text = new String(p->token);
+  value->text = p->names.Make(p->token);
   return EXP_BDD_NAME;
 }
 

@@ -1,16 +1,21 @@
 /* Boolean expressions over the variable names of one BDD manager. Each
-   value is a handle on the heap, owned by the parse stack until a rule
-   consumes it; the handles left on the stack when a parse fails are
-   released by the destructors below. The start rule needs the end of the
-   text: anything after a complete expression is a syntax error. The parser
-   is pure: its state is on its own stack and in the parse object it is
-   given, so that parses of different threads run side by side. */
+   value (a function or a name) is made by the parse object, which owns it
+   until a rule frees it: a syntax error frees the values left on the parse
+   stack through the destructors below, and the parse object frees those
+   still left when it goes, however the parse ended (an exception passing
+   through the parser included); so do the parse stacks. The start rule
+   needs the end of the text: anything after a complete expression is a
+   syntax error. The parser is pure: its state is on its own stack and in
+   the parse object it is given, so that parses of different threads run
+   side by side. */
 
 %code requires {
 #include <cstdint>
 #include "Stringpp.h"
 #include "bddpp.h"
 class class_exp_bdd_parser;
+template <class T>
+struct exp_bdd_value;
 }
 
 %code provides {
@@ -24,10 +29,9 @@ void exp_bdderror(class_exp_bdd_parser& parser, const char* message);
 %code {
 #include <iostream>
 #include "parse_exp_bdd.h"
-#include "out_of_memory.h"
-/* the parser's stacks grow as memory that runs out ends the run */
-#define YYMALLOC Allocate_or_run_out
-#define YYFREE Free_allocated
+/* the parser's stacks are the parse object's (see Stack_take) */
+#define YYMALLOC(bytes) parser.Stack_take(bytes)
+#define YYFREE(block) parser.Stack_give_back(block)
 
 namespace {
 
@@ -41,12 +45,13 @@ bool fits_priority(const String& digits) {
     return length < 10 || (length == 10 && digits.compare(first, length, "2147483647") <= 0);
 }
 
-// Takes both operands, returns the new handle.
-bdd* combine(bddpp_manager* manager, bdd (bddpp_manager::*op)(const bdd&, const bdd&), bdd* f,
-             bdd* g) {
-    bdd* r = new bdd((manager->*op)(*f, *g));
-    delete f;
-    delete g;
+// Takes both operands, returns the new value.
+exp_bdd_value<bdd>* combine(class_exp_bdd_parser& parser,
+                            bdd (bddpp_manager::*op)(const bdd&, const bdd&),
+                            exp_bdd_value<bdd>* f, exp_bdd_value<bdd>* g) {
+    exp_bdd_value<bdd>* r = parser.functions.Make((parser.manager->*op)(f->value, g->value));
+    parser.functions.Free(f);
+    parser.functions.Free(g);
     return r;
 }
 
@@ -59,8 +64,8 @@ bdd* combine(bddpp_manager* manager, bdd (bddpp_manager::*op)(const bdd&, const 
 %lex-param {class_exp_bdd_parser& parser}
 
 %union {
-    bdd* function;
-    String* text;
+    exp_bdd_value<bdd>* function;
+    exp_bdd_value<String>* text;
     int32_t priority;
 }
 
@@ -82,7 +87,8 @@ bdd* combine(bddpp_manager* manager, bdd (bddpp_manager::*op)(const bdd&, const 
 %type <function> disjunction conjunction factor
 %type <priority> prefix priority
 
-%destructor { delete $$; } <function> <text>
+%destructor { parser.functions.Free($$); } <function>
+%destructor { parser.names.Free($$); } <text>
 
 %start expression
 
@@ -92,8 +98,8 @@ expression
     : prefix disjunction
         {
             parser.priority = $1;
-            delete parser.result;
-            parser.result = $2;
+            parser.result = $2->value;
+            parser.functions.Free($2);
         }
     ;
 
@@ -111,8 +117,8 @@ priority
         }
     | EXP_BDD_NAME
         {
-            const String name = *$1;
-            delete $1;
+            const String name = std::move($1->value);
+            parser.names.Free($1);
             if (name == "other" || name == "default") {
                 $$ = -1;
             } else if (checkuint(name) && fits_priority(name)) {
@@ -126,15 +132,15 @@ priority
     ;
 
 disjunction
-    : disjunction EXP_BDD_OR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_or, $1, $3); }
-    | disjunction EXP_BDD_XOR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_xor, $1, $3); }
-    | disjunction EXP_BDD_XNOR conjunction { $$ = combine(parser.manager, &bddpp_manager::Bdd_xnor, $1, $3); }
+    : disjunction EXP_BDD_OR conjunction { $$ = combine(parser, &bddpp_manager::Bdd_or, $1, $3); }
+    | disjunction EXP_BDD_XOR conjunction { $$ = combine(parser, &bddpp_manager::Bdd_xor, $1, $3); }
+    | disjunction EXP_BDD_XNOR conjunction { $$ = combine(parser, &bddpp_manager::Bdd_xnor, $1, $3); }
     | conjunction { $$ = $1; }
     ;
 
 conjunction
-    : conjunction EXP_BDD_AND factor { $$ = combine(parser.manager, &bddpp_manager::Bdd_and, $1, $3); }
-    | conjunction EXP_BDD_REDUCE factor { $$ = combine(parser.manager, &bddpp_manager::Bdd_reduce, $1, $3); }
+    : conjunction EXP_BDD_AND factor { $$ = combine(parser, &bddpp_manager::Bdd_and, $1, $3); }
+    | conjunction EXP_BDD_REDUCE factor { $$ = combine(parser, &bddpp_manager::Bdd_reduce, $1, $3); }
     | factor { $$ = $1; }
     ;
 
@@ -142,22 +148,22 @@ factor
     : EXP_BDD_OPEN disjunction EXP_BDD_CLOSE { $$ = $2; }
     | EXP_BDD_NOT factor
         {
-            $$ = new bdd(parser.manager->Bdd_not(*$2));
-            delete $2;
+            $$ = parser.functions.Make(parser.manager->Bdd_not($2->value));
+            parser.functions.Free($2);
         }
     | EXP_BDD_NAME
         {
-            const String name = *$1;
-            delete $1;
+            const String name = std::move($1->value);
+            parser.names.Free($1);
             if (parser.manager->Id_var_by_name(name) < 0) {
                 std::cerr << "parsing error in expression: name \"" << name
                           << "\" not identificated ...\n";
                 YYABORT;
             }
-            $$ = new bdd(parser.manager->Bdd_var_by_name(name));
+            $$ = parser.functions.Make(parser.manager->Bdd_var_by_name(name));
         }
-    | EXP_BDD_ZERO { $$ = new bdd(parser.manager->Bdd_zero()); }
-    | EXP_BDD_ONE { $$ = new bdd(parser.manager->Bdd_one()); }
+    | EXP_BDD_ZERO { $$ = parser.functions.Make(parser.manager->Bdd_zero()); }
+    | EXP_BDD_ONE { $$ = parser.functions.Make(parser.manager->Bdd_one()); }
     ;
 
 %%

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bddpp_internal.h"
+#include "bddpp_tables.h"
 #include "parse_exp_bdd.h"
 
 namespace {
@@ -191,6 +192,51 @@ TEST_F(Parse, LongText) {
   // the last token still counts
   text.back() = '1';
   EXPECT_EQ(Two(text).f, m.Bdd_one());
+}
+
+// Parses that the node limit ends, by an exception passing through the
+// parser, leave no function referenced: after a collection the table holds
+// the nodes it held before. The sum of products is written flat and inside
+// brackets deep enough that the parse stacks grow onto the heap.
+TEST(ThrownParse, LeavesNoNodeReferenced) {
+  bddpp_manager m, fresh;
+  const int vars = 24;
+  for (int i = 0; i < vars; ++i) {
+    m.New_var_last("v" + std::to_string(i));
+    fresh.New_var_last("v" + std::to_string(i));
+  }
+  std::string flat;
+  for (int p = 0; p < 40; ++p) {
+    if (p > 0) flat += " or ";
+    for (int l = 0; l < 4; ++l)
+      flat += std::string(l > 0 ? " and " : "") + ((p + l) % 3 ? "" : "not ") + "v" +
+              std::to_string((p * 7 + l * 5) % vars);
+  }
+  const std::string sum = flat;
+  const std::string deep = std::string(300, '(') + sum + std::string(300, ')');
+  int error = -5;
+  const bdd expected = fresh.Parse_expression(sum, &error);
+  ASSERT_EQ(error, 0);
+  m.Bdd_gc();
+  const size_t held = m.unique_table->Size();
+  int thrown = 0;
+  for (const std::string* text : {&sum, &deep})
+    for (int64_t kept : {1, 10, 60, 200}) {
+      SCOPED_TRACE((text == &sum ? "flat, " : "in brackets, ") + std::to_string(kept) +
+                   " nodes kept");
+      m.Node_limit_for_function(kept);
+      try {
+        m.Parse_expression(*text, &error);
+      } catch (const bdd_node_limit_reached&) {
+        ++thrown;
+      }
+      m.Set_node_limit(0);
+      m.Bdd_gc();
+      EXPECT_EQ(m.unique_table->Size(), held);
+      EXPECT_EQ(Bdd_isomorphe(&fresh, &m, m.Parse_expression(*text, &error)), expected);
+      m.Bdd_gc();
+    }
+  EXPECT_EQ(thrown, 8);
 }
 
 namespace {
