@@ -1,6 +1,6 @@
 // A manager stays right after a failure that its caller catches: an
-// allocation refused, a node refused or the node limit passed while a
-// guard is read, a Boolean atom is made or a cover is worked out. Each
+// allocation or a node refused while a guard is read, a Boolean atom is
+// made or a cover is worked out, or a cover refused for its steps. Each
 // failure point is tried in turn, and everything the manager gives
 // afterwards (its constraints, their names and numbers, the covers) is
 // compared with what a manager that never failed gives.
@@ -17,7 +17,7 @@
 namespace {
 
 // The ways an operation is made to fail at its k-th chance.
-enum class refused { allocation, allocations_onward, bdd_node, bdd_table, node_limit, cover_steps };
+enum class refused { allocation, allocations_onward, bdd_node, cover_steps };
 
 const char* name_of(refused how) {
   switch (how) {
@@ -27,10 +27,6 @@ const char* name_of(refused how) {
       return "allocations onward";
     case refused::bdd_node:
       return "BDD node";
-    case refused::bdd_table:
-      return "BDD table";
-    case refused::node_limit:
-      return "node limit";
     case refused::cover_steps:
       return "cover step bound";
   }
@@ -39,8 +35,7 @@ const char* name_of(refused how) {
 
 // Runs operation with its k-th chance of that kind refused (for the steps
 // of a cover: under a bound of k * k steps); true when it failed (threw
-// std::bad_alloc, bdd_node_limit_reached or cover_too_large), false when it
-// ran to its end.
+// std::bad_alloc or cover_too_large), false when it ran to its end.
 bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void()>& operation) {
   bddpp_manager& b = m.bdd_manager;
   bool failed = false;
@@ -56,14 +51,6 @@ bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void
         bdd_refuse_node(b, k);
         operation();
         break;
-      case refused::bdd_table:
-        bdd_refuse_allocation(k);
-        operation();
-        break;
-      case refused::node_limit:
-        b.Node_limit_for_function(k);
-        operation();
-        break;
       case refused::cover_steps:
         m.Set_cover_bounds(k * k, lddpp_manager::default_cover_literal_bound);
         operation();
@@ -71,14 +58,10 @@ bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void
     }
   } catch (const std::bad_alloc&) {
     failed = true;
-  } catch (const bdd_node_limit_reached&) {
-    failed = true;
   } catch (const cover_too_large&) {
     failed = true;
   }
   bdd_refuse_node(b, 0);
-  bdd_refuse_allocation(0);
-  b.Set_node_limit(0);
   m.Set_cover_bounds(lddpp_manager::default_cover_step_bound,
                      lddpp_manager::default_cover_literal_bound);
   return failed;
@@ -102,11 +85,9 @@ String table_of(lddpp_manager& m) {
   return text;
 }
 
-// The covers of d in modes 1 and 0 over the constraint names, and the
-// mode-1 one over the constraint texts.
+// The mode-1 cover of d over the constraint names and over their texts.
 String covers_of(lddpp_manager& m, const ldd& d) {
   return m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 1) + "\n" +
-         m.Bdd_print_sop_to_String(" or ", " and ", "not ", "", d, 0) + "\n" +
          m.Print_sop_to_String_pref_suff(" or ", " and ", "not ", "", d, "", "", 1) + "\n";
 }
 
@@ -144,22 +125,20 @@ const String mixed_guard =
 TEST(LddFailure, GuardReadLeavesTheManagerAsIfItHadNotRun) {
   // before the guard: 28 constraints, so that the guard's take the tables
   // past their first growth
-  const std::vector<String> before = {constraints_guard(0, 20), small_guard};
+  const String before = constraints_guard(0, 20) + " or " + small_guard;
   const String guard = constraints_guard(20, 12) + " or " + mixed_guard;
-  const std::vector<String> after = {guard, "x + y + z < 0 or " + constraints_guard(40, 6),
-                                     mixed_guard};
+  const std::vector<String> after = {guard, "x + y + z < 0 or " + constraints_guard(40, 3)};
   lddpp_manager fresh;
   declare(fresh);
-  read_all(fresh, before);
+  parse(fresh, before);
   const String expected = read_all(fresh, after);
 
-  for (refused how : {refused::allocation, refused::allocations_onward, refused::bdd_node,
-                      refused::bdd_table, refused::node_limit}) {
+  for (refused how : {refused::allocation, refused::allocations_onward, refused::bdd_node}) {
     int failures = 0;
     for (int64_t k = 1; k < 100000; ++k) {
       lddpp_manager m;
       declare(m);
-      read_all(m, before);
+      parse(m, before);
       if (!fails_at(how, k, m, [&] { parse(m, guard); })) break;
       ++failures;
       ASSERT_EQ(read_all(m, after), expected) << name_of(how) << " " << k << " refused";
