@@ -121,7 +121,8 @@ const String mixed_guard =
 
 // Every failure point of a guard read, for each kind of failure: the read
 // fails, is read again, other guards follow, and the constraints, their
-// names and the covers are those of a manager where the read never failed.
+// names and the covers are those of a manager where the read never failed;
+// once no diagram is held, a collection leaves the nodes it leaves there.
 TEST(LddFailure, GuardReadLeavesTheManagerAsIfItHadNotRun) {
   // before the guard: 28 constraints, so that the guard's take the tables
   // past their first growth
@@ -132,6 +133,9 @@ TEST(LddFailure, GuardReadLeavesTheManagerAsIfItHadNotRun) {
   declare(fresh);
   parse(fresh, before);
   const String expected = read_all(fresh, after);
+  // no diagram is held any more: a collection leaves the variables' nodes
+  fresh.bdd_manager.Bdd_gc();
+  const size_t kept = fresh.bdd_manager.Unique_table_size();
 
   for (refused how : {refused::allocation, refused::allocations_onward, refused::bdd_node}) {
     int failures = 0;
@@ -142,6 +146,9 @@ TEST(LddFailure, GuardReadLeavesTheManagerAsIfItHadNotRun) {
       if (!fails_at(how, k, m, [&] { parse(m, guard); })) break;
       ++failures;
       ASSERT_EQ(read_all(m, after), expected) << name_of(how) << " " << k << " refused";
+      // the failed reading holds no node
+      m.bdd_manager.Bdd_gc();
+      ASSERT_EQ(m.bdd_manager.Unique_table_size(), kept) << name_of(how) << " " << k << " refused";
     }
     EXPECT_GT(failures, 0) << name_of(how);
   }
