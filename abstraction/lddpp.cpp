@@ -126,12 +126,15 @@ lddpp_manager::lddpp_manager(const std::list<String>& names)
 int lddpp_manager::New_var_last(const String& name) {
   const auto found = variable_index_.find(name);
   if (found != variable_index_.end()) return found->second;
+  // what may fail first (the room, the name's copy, its index entry), then
+  // steps that cannot: a failure leaves the manager as it was
   if (nb_variables_ == variables_capacity_) {
+    variable_names_.resize(2 * static_cast<size_t>(variables_capacity_));
     variables_capacity_ *= 2;
-    variable_names_.resize(static_cast<size_t>(variables_capacity_));
   }
-  variable_names_[nb_variables_] = name;
+  String copy = name;
   variable_index_.emplace(name, nb_variables_);
+  variable_names_[nb_variables_] = std::move(copy);
   table_copy_valid_ = false;
   return nb_variables_++;
 }

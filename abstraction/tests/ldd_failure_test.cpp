@@ -188,6 +188,38 @@ TEST(LddFailure, AtomCreationLeavesTheManagerAsIfItHadNotRun) {
   }
 }
 
+// A rational variable whose making fails (the first past the room of the
+// manager's forms) is made again, and the guards that name it read as in a
+// manager where it never failed.
+TEST(LddFailure, VariableCreationLeavesTheManagerAsIfItHadNotRun) {
+  auto declare_many = [](lddpp_manager& m) {
+    for (int i = 0; i < 64; ++i) m.New_var_last("v" + std::to_string(i));
+  };
+  const std::vector<String> after = {"w + v1 < 3 or v63 > 2 and w > 1", small_guard};
+  lddpp_manager fresh;
+  declare_many(fresh);
+  fresh.New_var_last("w");
+  declare(fresh);
+  const String expected = read_all(fresh, after) + std::to_string(fresh.nb_variables()) + " " +
+                          std::to_string(fresh.variables_capacity());
+  for (refused how : {refused::allocation, refused::allocations_onward}) {
+    int failures = 0;
+    for (int64_t k = 1; k < 100000; ++k) {
+      lddpp_manager m;
+      declare_many(m);
+      if (!fails_at(how, k, m, [&] { m.New_var_last("w"); })) break;
+      ++failures;
+      m.New_var_last("w");
+      declare(m);
+      ASSERT_EQ(read_all(m, after) + std::to_string(m.nb_variables()) + " " +
+                    std::to_string(m.variables_capacity()),
+                expected)
+          << name_of(how) << " " << k << " refused";
+    }
+    EXPECT_GT(failures, 0) << name_of(how);
+  }
+}
+
 // Every failure point of a mode-1 cover: the covers that follow, of that
 // guard and of others, are those of a manager where it never failed; the
 // failing cover is the first one of its size (the scratch of the covers
