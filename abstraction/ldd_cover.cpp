@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <list>
 #include <unordered_map>
@@ -969,6 +970,24 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
   cover_step_budget budget(cover_step_bound_);
   // the reading of the guard (if one was read since the last cover) first
   const int64_t reading = reading_steps_;
+  // A cover that fails (refused, or out of memory) leaves the manager as it
+  // found it: the steps of the reading are still to spend, and the scratch
+  // arrays, which it may leave off their neutral values or of unequal
+  // sizes, are emptied, to be made again whole by the next cover.
+  struct unwind_guard {
+    lddpp_manager& m;
+    const int64_t reading;
+    const int exceptions = std::uncaught_exceptions();
+    ~unwind_guard() {
+      if (std::uncaught_exceptions() == exceptions) return;
+      m.reading_steps_ = reading;
+      m.scratch_values_.clear();
+      m.scratch_in_implicant_.clear();
+      m.scratch_cube_.clear();
+      m.scratch_positive_.clear();
+      m.scratch_negative_.clear();
+    }
+  } unwind{*this, reading};
   reading_steps_ = 0;
   budget.Spend(reading);
   const function_table table(bdd_manager, f);
@@ -1095,6 +1114,8 @@ void lddpp_manager::Expanded_cover_literals(const bdd& f, std::vector<cover_cube
     budget.Spend(steps);
     if (covered || tautology.is_one(others)) kept[k] = 0;
   }
+  // the room of the cubes first: the moves that follow cannot fail
+  cubes.reserve(static_cast<size_t>(std::count(kept.begin(), kept.end(), 1)));
   for (size_t k : last_copies) {
     if (!kept[k]) continue;
     for (auto& l : widened[k]) l.first = table.Order_index(l.first);
@@ -1115,15 +1136,17 @@ lddpp_manager::disjoint_cover_size lddpp_manager::Disjoint_cover_size(const bdd&
 }
 
 // The list of Expanded_cover_literals as cubes; a constant gives itself.
+// The list is replaced only once the cover is whole.
 void lddpp_manager::Expanded_cover(const bdd& f, std::list<bdd>& cubes) {
-  cubes.clear();
+  std::list<bdd> cover;
   if (f.node() == bdd_manager.Bdd_node_one()) {
-    cubes.push_back(f);
-    return;
+    cover.push_back(f);
+  } else {
+    std::vector<cover_cube> literals;
+    Expanded_cover_literals(f, literals);
+    for (const cover_cube& cube : literals) cover.push_back(bdd_manager.Bdd_cube_of_literals(cube));
   }
-  std::vector<cover_cube> literals;
-  Expanded_cover_literals(f, literals);
-  for (const cover_cube& cube : literals) cubes.push_back(bdd_manager.Bdd_cube_of_literals(cube));
+  cubes.swap(cover);
 }
 
 void lddpp_manager::Cover(const bdd& f, std::list<bdd>& cubes, int mode) {

@@ -128,5 +128,8 @@ void lddpp_manager::Print_sop(const char* or_text, const char* and_text, const c
 void lddpp_manager::Ldd_sop(const ldd& f, std::list<ldd>& cubes, int mode) {
   std::list<bdd> cover;
   Cover(f.as_bdd(), cover, mode);
-  for (const bdd& cube : cover) cubes.push_back(cube);
+  // the cubes are appended only once they are all there
+  std::list<ldd> appended;
+  for (const bdd& cube : cover) appended.push_back(cube);
+  cubes.splice(cubes.end(), appended);
 }

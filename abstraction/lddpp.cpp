@@ -82,14 +82,18 @@ bool same_constraint(const ldd_constraint& c, const g_rationnel* coeffs, int32_t
 // ---------------------------------------------------------------------------
 // The index of ids by hash
 
+void hash_to_id_index::Make_room_for_one() {
+  if (2 * (used_ + 1) <= slots_.size()) return;
+  // the larger array is made before anything moves: a refusal leaves the
+  // index as it was
+  std::vector<slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+  old.swap(slots_);
+  for (const slot& entry : old)
+    if (entry.id >= 0) place(entry);
+}
+
 void hash_to_id_index::Insert(uint64_t hash, int32_t id) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<slot> old;
-    old.swap(slots_);
-    slots_.resize(old.empty() ? 64 : 2 * old.size());
-    for (const slot& entry : old)
-      if (entry.id >= 0) place(entry);
-  }
+  Make_room_for_one();
   place(slot{hash, id});
   ++used_;
 }
@@ -122,12 +126,15 @@ lddpp_manager::lddpp_manager(const std::list<String>& names)
 int lddpp_manager::New_var_last(const String& name) {
   const auto found = variable_index_.find(name);
   if (found != variable_index_.end()) return found->second;
+  // what may fail first (the room, the name's copy, its index entry), then
+  // steps that cannot: a failure leaves the manager as it was
   if (nb_variables_ == variables_capacity_) {
+    variable_names_.resize(2 * static_cast<size_t>(variables_capacity_));
     variables_capacity_ *= 2;
-    variable_names_.resize(static_cast<size_t>(variables_capacity_));
   }
-  variable_names_[nb_variables_] = name;
+  String copy = name;
   variable_index_.emplace(name, nb_variables_);
+  variable_names_[nb_variables_] = std::move(copy);
   table_copy_valid_ = false;
   return nb_variables_++;
 }
@@ -203,14 +210,22 @@ const ldd_constraint& lddpp_manager::constraint_of_variable(int32_t id) const {
   return constraint_by_variable_[static_cast<size_t>(id)];
 }
 
-void lddpp_manager::add_to_table(const bdd& variable, ldd_constraint c) {
-  const size_t id = static_cast<size_t>(bdd_manager.Id_var_by_bdd(variable));
-  if (id >= constraint_by_variable_.size()) {
-    constraint_by_variable_.resize(id + 1);
-    order_key_by_variable_.resize(id + 1);
-  }
-  order_key_by_variable_[id] = order_key_of(c);
-  constraint_by_variable_[id] = std::move(c);
+int32_t lddpp_manager::variable_id(const bdd& variable, const String& name) {
+  const int32_t id = bdd_manager.Id_var_by_bdd(variable);
+  // no variable: the BDD manager holds the name without one
+  if (id < 0 || id >= bdd_manager.Nb_vars()) name_taken(name);
+  return id;
+}
+
+void lddpp_manager::make_room_for_next_variable() {
+  const size_t size = static_cast<size_t>(bdd_manager.Nb_vars()) + 1;
+  if (constraint_by_variable_.size() < size) constraint_by_variable_.resize(size);
+  if (order_key_by_variable_.size() < size) order_key_by_variable_.resize(size);
+}
+
+void lddpp_manager::add_to_table(int32_t id, ldd_constraint c, order_key key) noexcept {
+  order_key_by_variable_[static_cast<size_t>(id)] = std::move(key);
+  constraint_by_variable_[static_cast<size_t>(id)] = std::move(c);
   if (nb_constraints_ == table_capacity_) table_capacity_ *= 2;
   ++nb_constraints_;
   table_copy_valid_ = false;
@@ -255,8 +270,8 @@ bool lddpp_manager::goes_after(const order_key& a, const order_key& b) {
 // search then finds the place that the walk would. A "NaN" compares neither
 // below nor above a finite value, which breaks that order: the place is
 // then found by the walk itself.
-int lddpp_manager::insertion_place(const ldd_constraint& fresh) const {
-  if (unordered_table_) {
+int lddpp_manager::insertion_place(const ldd_constraint& fresh, bool unordered) const {
+  if (unordered) {
     int32_t p = 0;
     while (p < nb_constraints_ && generalized_greater(fresh, Constraint_at(p))) ++p;
     return p;
@@ -305,17 +320,26 @@ int lddpp_manager::Find_index_or_create_ldd_constraint(const g_rationnel* form,
   });
   if (known >= 0) return bdd_manager.Id_to_index(known);
 
+  // Everything the new entry needs is asked for before its BDD variable is
+  // made, since a variable cannot be taken back: a failure before it leaves
+  // the manager as it was (the next new constraint takes the same name),
+  // and nothing after it can fail.
   ldd_constraint fresh(*this, normalised.data(), constant);
+  order_key key = order_key_of(fresh);
   const String name = "constrainT_" + unslong2S(static_cast<uint32_t>(constraint_counter_));
   if (bdd_manager.Index_var_by_name(name) >= 0) name_taken(name);
-  if (!constant.finite()) unordered_table_ = true;
+  bool unordered = unordered_table_ || !constant.finite();
   for (int32_t i = 0; i < nb_variables_; ++i)
-    if (!normalised[i].finite()) unordered_table_ = true;
-  const int p = insertion_place(fresh);
+    if (!normalised[i].finite()) unordered = true;
+  const int p = insertion_place(fresh, unordered);
+  make_room_for_next_variable();
+  variables_by_hash_.Make_room_for_one();
   const bdd variable = p < nb_constraints_ ? bdd_manager.New_var_before(p, name)
                                            : bdd_manager.New_var_last(name);
-  variables_by_hash_.Insert(hash, bdd_manager.Id_var_by_bdd(variable));
-  add_to_table(variable, std::move(fresh));
+  const int32_t id = variable_id(variable, name);
+  variables_by_hash_.Insert(hash, id);
+  add_to_table(id, std::move(fresh), std::move(key));
+  unordered_table_ = unordered;
   ++constraint_counter_;
   return p;
 }
@@ -329,8 +353,8 @@ int lddpp_manager::Find_index_or_create_abstracted_ldd_constraint(const String& 
     if (!Constraint_at(known).is_linear()) return known;
     name_taken(name);
   }
-  int p;
-  bdd variable;
+  // the atom goes before the first linear constraint, last when there is none
+  int p = nb_constraints_;
   if (constraint_counter_ != 0) {
     p = nb_constraints_ - 1;
     for (int32_t i = 0; i < nb_constraints_; ++i) {
@@ -339,14 +363,15 @@ int lddpp_manager::Find_index_or_create_abstracted_ldd_constraint(const String& 
         break;
       }
     }
-    variable = bdd_manager.New_var_before(p, name);
-  } else {
-    variable = bdd_manager.New_var_last(name);
-    p = nb_constraints_;
   }
+  // what the entry needs first, then the variable (see above)
   ldd_constraint atom(*this);
   atom.set_id(p);
-  add_to_table(variable, std::move(atom));
+  order_key key = order_key_of(atom);
+  make_room_for_next_variable();
+  const bdd variable = constraint_counter_ != 0 ? bdd_manager.New_var_before(p, name)
+                                                : bdd_manager.New_var_last(name);
+  add_to_table(variable_id(variable, name), std::move(atom), std::move(key));
   return p;
 }
 

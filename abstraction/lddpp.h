@@ -70,6 +70,9 @@ class hash_to_id_index {
     return -1;
   }
   void Insert(uint64_t hash, int32_t id);  // id >= 0
+  // Room for one more id: the next Insert then asks for no memory. A
+  // refusal leaves the index as it was.
+  void Make_room_for_one();
 
  private:
   struct slot {
@@ -351,14 +354,16 @@ class lddpp_manager {
  private:
   g_rationnel* new_form() const;  // a zero form of the current capacity
   // The table index at which fresh goes: the first entry it does not go
-  // after (generalized_greater), nb_constraints when there is none.
-  int insertion_place(const ldd_constraint& fresh) const;
+  // after (generalized_greater), nb_constraints when there is none; found by
+  // a walk when the table is unordered or is to become so (see
+  // unordered_table_).
+  int insertion_place(const ldd_constraint& fresh, bool unordered) const;
   // The constraint of BDD variable `id`; a detached one for a variable that
   // this manager did not make.
   const ldd_constraint& constraint_of_variable(int32_t id) const;
-  // Enters c as the constraint of the BDD variable just made for it (its
-  // handle) and counts it in the table.
-  void add_to_table(const bdd& variable, ldd_constraint c);
+  // The entries that a new constraint takes in the tables by variable,
+  // asked for before its BDD variable (the next id) is made.
+  void make_room_for_next_variable();
 
   // What generalized_greater reads of a constraint of the table, in one
   // small record per BDD variable, so that the binary search for the place
@@ -379,6 +384,13 @@ class lddpp_manager {
   const order_key& order_key_of_variable(int32_t id) const;
   // generalized_greater(a, b) for finite constraints of this manager.
   static bool goes_after(const order_key& a, const order_key& b);
+  // The id of the BDD variable just made for a constraint (its handle and
+  // name); ends the process when there is none.
+  int32_t variable_id(const bdd& variable, const String& name);
+  // Enters c, of order key `key`, as the constraint of the BDD variable `id`
+  // just made for it and counts it in the table, in the room made by
+  // make_room_for_next_variable.
+  void add_to_table(int32_t id, ldd_constraint c, order_key key) noexcept;
 
   int32_t nb_variables_ = 0;
   int32_t variables_capacity_ = 64;

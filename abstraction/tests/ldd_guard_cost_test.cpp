@@ -12,43 +12,12 @@
 #include <new>
 
 #include "lddpp.h"
+#include "test_allocations.h"
 
 namespace {
 
-// Bytes asked of operator new while counting is on.
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> counted_bytes{0};
-
-}  // namespace
-
-// Every plain form of operator new and delete is replaced (the aligned ones
-// are left alone): what one takes from malloc, any of them frees.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* counted_allocation(size_t size) noexcept {
-  if (counting.load(std::memory_order_relaxed))
-    counted_bytes.fetch_add(size, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(size_t size) {
-  if (void* p = counted_allocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  if (void* p = counted_allocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return counted_allocation(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
+using test_allocations::counted_bytes;
+using test_allocations::counting;
 
 ldd parse(lddpp_manager& m, const String& guard) {
   int priority = 0, error = 0;
