@@ -93,28 +93,36 @@ void Bddexpressionwood::update_bdd_vars(int32_t s) {
 // ---------------------------------------------------------------------------
 // Copies
 
+// What the copy made is freed when a step fails, and the forest is left
+// empty: a copy constructor that fails leaks nothing.
 void Bddexpressionwood::Copy_forest(const Bddexpressionwood& src) {
   nb_level = src.nb_level;
   common_bdd_manager = src.common_bdd_manager;
   manager = common_bdd_manager ? src.manager : new bddpp_manager(src.manager);
-  exp_ids = src.exp_ids;
-  nb_bdd_vars = manager->Nb_vars();
-  // The source's length, grown when the source lags behind its manager
-  // (its entries past its own count are then empty ones).
-  int64_t l = src.length;
-  while (l < nb_bdd_vars) l *= 2;
-  if (l > Max_length) {
-    std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
-    std::exit(1);
-  }
-  length = static_cast<int32_t>(l);
-  exp_table.assign(length, nullptr);
-  users.assign(length, std::set<int32_t>());
-  LateDate.assign(length, 0);
-  for (int32_t i = 0; i < nb_bdd_vars && i < src.nb_bdd_vars; ++i) {
-    if (const Bddexpression* e = src.exp_table[i]) exp_table[i] = new Bddexpression(this, *e);
-    users[i] = src.users[i];
-    LateDate[i] = src.LateDate[i];
+  try {
+    exp_ids = src.exp_ids;
+    const int32_t count = manager->Nb_vars();
+    // The source's length, grown when the source lags behind its manager
+    // (its entries past its own count are then empty ones).
+    int64_t l = src.length;
+    while (l < count) l *= 2;
+    if (l > Max_length) {
+      std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
+      std::exit(1);
+    }
+    exp_table.assign(l, nullptr);
+    users.assign(l, std::set<int32_t>());
+    LateDate.assign(l, 0);
+    length = static_cast<int32_t>(l);
+    nb_bdd_vars = count;
+    for (int32_t i = 0; i < nb_bdd_vars && i < src.nb_bdd_vars; ++i) {
+      if (const Bddexpression* e = src.exp_table[i]) exp_table[i] = new Bddexpression(this, *e);
+      users[i] = src.users[i];
+      LateDate[i] = src.LateDate[i];
+    }
+  } catch (...) {
+    Release_all();
+    throw;
   }
   exp_ids_changed();
 }
@@ -131,6 +139,8 @@ void Bddexpressionwood::Release_all() {
   Forget_covers();
   if (!common_bdd_manager) delete manager;
   manager = nullptr;
+  nb_bdd_vars = 0;
+  ++ids_stamp_;
 }
 
 Bddexpressionwood::Bddexpressionwood(Bddexpressionwood* src)
