@@ -1,9 +1,10 @@
 // Bddexpressionwood_copy.cpp: variables inserted inside the order (the
 // tables move down one place from the new variable) and copies of whole
 // forests, onto the same manager or onto a copy of its variables.
-#include <type_traits>
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <type_traits>
 
 #include "Bddexpression.h"
 
@@ -65,27 +66,43 @@ void Bddexpressionwood::update_bdd_vars(int32_t s) {
     for (int32_t x : from) to.insert(x >= s ? x + 1 : x);
     return to;
   };
+  // The new tables are made aside; the equations' reads change in place,
+  // the old ones kept to be put back when a step fails.
   std::vector<Bddexpression*> table(l, nullptr);
   std::vector<index_set> readers(l);
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == s) continue;
-    int32_t old = i < s ? i : i - 1;
-    table[i] = exp_table[old];
-    readers[i] = raise(users[old]);
-    if (Bddexpression* e = table[i]) {
-      // Abstract reads are given, not computed: they move like the rest.
-      if (e->abstraction) {
-        e->dependances = raise(e->dependances);
-      } else {
-        e->internal_build_dependances();
+  std::vector<index_set> old_reads(count);
+  std::vector<int32_t> dates(l, 0);
+  int32_t taken = 0;  // the equations whose old reads are in old_reads
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      if (i == s) continue;
+      int32_t old = i < s ? i : i - 1;
+      table[i] = exp_table[old];
+      readers[i] = raise(users[old]);
+      if (Bddexpression* e = table[i]) {
+        old_reads[i].swap(e->dependances);
+        taken = i + 1;
+        // Abstract reads are given, not computed: they move like the rest.
+        if (e->abstraction) {
+          e->dependances = raise(old_reads[i]);
+        } else if (e->wood) {
+          e->internal_build_dependances();
+        } else {
+          e->dependances = old_reads[i];  // not computed without a forest
+        }
       }
     }
+    std::set<int32_t> ids = raise(exp_ids);
+    exp_ids.swap(ids);
+  } catch (...) {
+    for (int32_t k = 0; k < taken; ++k)
+      if (table[k]) table[k]->dependances.swap(old_reads[k]);
+    throw;
   }
   length = static_cast<int32_t>(l);
   exp_table.swap(table);
   users.swap(readers);
-  LateDate.assign(length, 0);
-  exp_ids = raise(exp_ids);
+  LateDate.swap(dates);
   exp_ids_changed();
   nb_bdd_vars = count;
 }

@@ -190,6 +190,45 @@ TEST(ForestFailures, TableGrowthIsAllOrNothing) {
   EXPECT_GT(failures, 0);
 }
 
+// A variable inserted inside the order: a failed renumbering of the
+// tables leaves them and the equations' reads as they were, and the same
+// renumbering made again gives the tables of one that never failed.
+TEST(ForestFailures, RenumberingIsAllOrNothing) {
+  auto insert_before_c = [](Small_forest& s) {
+    new Bddexpression("y", &s.w, s.y, s.m->Bdd_or(s.x, s.c), 0, 2);
+    s.m->New_var_before(s.c, "n");
+  };
+  std::string expected;
+  {
+    Small_forest s;
+    insert_before_c(s);
+    s.w.update_bdd_vars(2);
+    expected = Tables(s.w);
+  }
+  long failures = 0;
+  for (bool from : {false, true})
+    for (long k = 1;; ++k) {
+      SCOPED_TRACE((from ? "from " : "at ") + std::to_string(k));
+      Small_forest s;
+      insert_before_c(s);
+      std::vector<index_set> reads;
+      for (int32_t i = 0; i < s.w.Nb_bdd_vars(); ++i)
+        reads.push_back(s.w.exp_table[i] ? s.w.exp_table[i]->dependances : index_set());
+      const std::set<int32_t> ids = s.w.exp_ids;
+      if (!Fails_at(k, from, [&] { s.w.update_bdd_vars(2); })) break;
+      ++failures;
+      for (int32_t i = 0; i < s.w.Nb_bdd_vars(); ++i) {
+        const index_set now = s.w.exp_table[i] ? s.w.exp_table[i]->dependances : index_set();
+        EXPECT_EQ(now, reads[i]) << i;
+      }
+      EXPECT_EQ(s.w.exp_ids, ids);
+      s.w.update_bdd_vars(2);
+      EXPECT_EQ(Tables(s.w), expected);
+      EXPECT_EQ(Inconsistencies(s.w), "");
+    }
+  EXPECT_GT(failures, 0);
+}
+
 // A copy of a forest (on its shared manager) that fails leaves nothing
 // behind.
 TEST(ForestFailures, FailedCopyLeavesNothing) {
