@@ -211,8 +211,15 @@ void Bddexpression::setLateDate(int32_t d) {
 }
 
 void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
+  Bddexpressionwood* before = wood;
   wood = F;
-  if (F) F->learn_expression(this);
+  if (!F) return;
+  try {
+    F->learn_expression(this);
+  } catch (...) {
+    wood = before;  // not registered
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------
