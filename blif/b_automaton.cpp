@@ -2,6 +2,7 @@
 // forest and its textual dump.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "b_automaton.h"
@@ -54,7 +55,12 @@ void b_autom_dec::create_variables(const char* form) {
     ni = static_cast<int>(input_names.size());
     no = static_cast<int>(output_names.size());
     nl = static_cast<int>(local_names.size());
-    forest = new Bddexpressionwood(new bddpp_manager());
+    // The manager, then the forest, are owned here until the variables are
+    // made: a construction that fails frees them.
+    std::unique_ptr<bddpp_manager> manager(new bddpp_manager());
+    std::unique_ptr<Bddexpressionwood> made(new Bddexpressionwood(manager.get()));
+    manager.release();
+    forest = made.get();
     size_t name_bytes = 0;
     for (const std::vector<String>* table :
          {&state_names, &next_state_names, &input_names, &output_names, &local_names})
@@ -74,6 +80,7 @@ void b_autom_dec::create_variables(const char* form) {
                 std::exit(1);
             }
         }
+    made.release();
 }
 
 b_autom_dec::~b_autom_dec() { delete forest; }
@@ -109,19 +116,17 @@ String b_autom_dec::nom_ident_associe(const bdd& v) const {
 
 b_automaton::b_automaton(b_autom_dec* d, const int* init, const bdd& assertion_,
                          const bdd& invariant_)
-    : state_names(std::move(d->state_names)),
-      next_state_names(std::move(d->next_state_names)),
-      input_names(std::move(d->input_names)),
-      output_names(std::move(d->output_names)),
-      local_names(std::move(d->local_names)),
-      ns(d->ns), ni(d->ni), no(d->no), nl(d->nl), nb_levels(0), forest(d->forest),
+    : ns(d->ns), ni(d->ni), no(d->no), nl(d->nl), nb_levels(0), forest(nullptr),
       initial_values(init, init + d->ns), assertion(assertion_), invariant(invariant_) {
+    // The declarations are taken over once nothing can fail: a failed
+    // construction leaves them whole, with their forest.
+    state_names.swap(d->state_names);
+    next_state_names.swap(d->next_state_names);
+    input_names.swap(d->input_names);
+    output_names.swap(d->output_names);
+    local_names.swap(d->local_names);
+    forest = d->forest;
     d->forest = nullptr;
-    d->state_names.clear();
-    d->next_state_names.clear();
-    d->input_names.clear();
-    d->output_names.clear();
-    d->local_names.clear();
     d->ns = d->ni = d->no = d->nl = 0;
     keep_outputs_registers_equations();
 }

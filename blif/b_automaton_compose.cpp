@@ -2,6 +2,7 @@
 // and local variables, shared inputs and outputs by name, connected outputs
 // feeding connected inputs through local copies.
 #include <iostream>
+#include <memory>
 
 #include "b_automaton.h"
 #include "list_templates.h"
@@ -119,8 +120,22 @@ b_automaton::b_automaton(int n, b_automaton** automata, String* prefixes, int nc
     }
 
     // The manager and the forest, the variables in the order of the maps.
-    bddpp_manager* m = new bddpp_manager();
-    forest = new Bddexpressionwood(m);
+    std::unique_ptr<bddpp_manager> made(new bddpp_manager());
+    forest = new Bddexpressionwood(made.get());
+    bddpp_manager* m = made.release();
+    // Until the construction ends, a failure frees the forest and its
+    // manager, after the functions that live in it.
+    struct release_on_failure {
+        b_automaton* a;
+        ~release_on_failure() {
+            if (!a)
+                return;
+            a->assertion = bdd();
+            a->invariant = bdd();
+            delete a->forest;
+            a->forest = nullptr;
+        }
+    } guard{this};
     for (const std::vector<String>* table :
          {&state_names, &next_state_names, &input_names, &output_names, &local_names})
         for (const String& name : *table)
@@ -178,6 +193,7 @@ b_automaton::b_automaton(int n, b_automaton** automata, String* prefixes, int nc
         }
     }
     keep_outputs_registers_equations();
+    guard.a = nullptr;
 }
 
 b_automaton* merge(b_automaton* a, b_automaton* b) {

@@ -722,6 +722,9 @@ bool class_blif_parser::cover() {
             fl_log_Salert(with_signal(text.c_str(), defined.name));
         refused_ = true;
         return false;
+    } catch (...) {
+        m->Set_node_limit(0);
+        throw;
     }
     m->Set_node_limit(0);
     if (cover_seconds)
@@ -790,7 +793,15 @@ int class_blif_parser::parse(std::ostream& trace_stream, int debug_flag) {
     debug = debug_flag;
     scanner->newline_mode = 0;
     refused_ = false;
-    int result = blifparse(*this);
+    int result;
+    try {
+        result = blifparse(*this);
+    } catch (...) {
+        // an automaton built at .end is no one's yet
+        delete automaton;
+        automaton = nullptr;
+        throw;
+    }
     if (refused_)
         result = 3;
     if (result != 0 && automaton) {

@@ -211,8 +211,15 @@ void Bddexpression::setLateDate(int32_t d) {
 }
 
 void Bddexpression::setBddexpressionwood(Bddexpressionwood* F) {
+  Bddexpressionwood* before = wood;
   wood = F;
-  if (F) F->learn_expression(this);
+  if (!F) return;
+  try {
+    F->learn_expression(this);
+  } catch (...) {
+    wood = before;  // not registered
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -287,12 +294,12 @@ enum { Replace = 0, Disjoin = 1, Conjoin = 2 };
 // Unlinks the old reads, stores the new member and links the new reads.
 // The critical-path walks that follow are run for what they do past the
 // depth bound on a cycle (their results are not used); on an acyclic forest
-// they cost one visit of the part they reach.
+// they cost one visit of the part they reach. The new member, its reads
+// and the readers' room are made before anything changes; a walk that
+// fails still leaves every read linked.
 void Bddexpression::Replace_right_member(int operation, const bdd& f) {
   bddpp_manager* m = wood->manager;
   int32_t a = m->Index_var_by_bdd(BddVar);
-  for (int32_t d : dependances)
-    if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].erase(a);
   bdd result;
   if (operation == Disjoin) {
     result = m->Bdd_or(f, BddExp);
@@ -301,14 +308,29 @@ void Bddexpression::Replace_right_member(int operation, const bdd& f) {
   } else {
     result = f;
   }
+  index_set reads;
+  wood->update_bdd_vars();
+  Read_indices(m, result, reads);
+  for (int32_t d : reads)
+    if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].make_room_for(a);
+  index_set linked(reads);
+  for (int32_t d : dependances)
+    if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].erase(a);
   BddExp = result;
   abstraction = 0;
-  build_normal_dependances();
-  wood->down_critical_path(a, 0, 0);
-  const index_set reads(dependances);
-  for (int32_t d : reads) {
-    if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].insert(a);
-    wood->up_critical_path(a, 0, 1);
+  dependances.swap(reads);
+  index_set::const_iterator next = linked.begin();  // the first read not linked yet
+  try {
+    wood->down_critical_path(a, 0, 0);
+    while (next != linked.end()) {
+      const int32_t d = *next++;
+      if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].insert(a);
+      wood->up_critical_path(a, 0, 1);
+    }
+  } catch (...) {
+    for (; next != linked.end(); ++next)
+      if (*next >= 0 && *next < wood->nb_bdd_vars) wood->users[*next].insert(a);
+    throw;
   }
 }
 
@@ -341,14 +363,20 @@ void Bddexpression::setBddExp(const bdd& f, int32_t early, int32_t late) {
     std::cerr << "In Bddexpression::setBddExp(): \n   no wood defined! Aborted  ...\n";
     return;
   }
+  // the new reads and the readers' room first: nothing below allocates
   int32_t a = wood->manager->Index_var_by_bdd(BddVar);
+  index_set reads;
+  wood->update_bdd_vars();
+  Read_indices(wood->manager, f, reads);
+  for (int32_t d : reads)
+    if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].make_room_for(a);
   for (int32_t d : dependances)
     if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].erase(a);
   EarlyDate = early;
   BddExp = f;
   Store_late_date(late);
   abstraction = 0;
-  build_normal_dependances();
+  dependances.swap(reads);
   for (int32_t d : dependances)
     if (d >= 0 && d < wood->nb_bdd_vars) wood->users[d].insert(a);
 }

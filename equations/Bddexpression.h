@@ -213,6 +213,7 @@ public:
   int32_t nb_level;                        // date levels; 0: undated
 
   Bddexpressionwood();
+  // Takes m over; when the construction fails, m stays with the caller.
   explicit Bddexpressionwood(bddpp_manager* m);
   ~Bddexpressionwood();
 
@@ -459,6 +460,7 @@ private:
   int32_t rank_index_ = 0;
 
   void Allocate_tables(int32_t count, const char* who);
+  void Grow_tables(int32_t count);
   void Register(Bddexpression* e, std::set<int32_t>* readers, bool abstract_form);
   void Retire(Bddexpression* e);
   bool Has_equation(int32_t i) const {

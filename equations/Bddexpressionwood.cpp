@@ -21,13 +21,21 @@ void Bddexpressionwood::Allocate_tables(int32_t count, const char* who) {
     std::cerr << "in " << who << ": Nb bdd vars reached!\nprogram aborted ...\n";
     std::exit(1);
   }
+  exp_table.assign(l, nullptr);
+  users.assign(l, index_set());
+  LateDate.assign(l, 0);
   length = static_cast<int32_t>(l);
-  exp_table.assign(length, nullptr);
-  users.assign(length, std::set<int32_t>());
-  LateDate.assign(length, 0);
 }
 
-Bddexpressionwood::Bddexpressionwood() : Bddexpressionwood(new bddpp_manager()) {}
+// The manager is the forest's once the forest is made: a construction
+// that fails frees it here.
+Bddexpressionwood::Bddexpressionwood()
+    : common_bdd_manager(0), manager(nullptr), nb_bdd_vars(0), length(1), nb_level(0) {
+  std::unique_ptr<bddpp_manager> m(new bddpp_manager());
+  nb_bdd_vars = m->Nb_vars();
+  Allocate_tables(nb_bdd_vars, "Bddexpression");
+  manager = m.release();
+}
 
 Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
     : common_bdd_manager(0), manager(m), nb_bdd_vars(m->Nb_vars()), length(1), nb_level(0) {
@@ -48,23 +56,28 @@ void forest_scratch_free::operator()(statement_gather::gathered* p) const { dele
 // ---------------------------------------------------------------------------
 // Variables
 
+// Tables of at least count entries. The length changes once every table
+// has it: a growth that fails leaves the forest as it was.
+void Bddexpressionwood::Grow_tables(int32_t count) {
+  if (length >= count) return;
+  int64_t l = length;
+  while (l < count) l *= 2;
+  if (l > Max_length) {
+    std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
+    std::exit(1);
+  }
+  exp_table.resize(l, nullptr);
+  users.resize(l);
+  LateDate.resize(l, 0);
+  length = static_cast<int32_t>(l);
+  for (int32_t i = 0; i < nb_bdd_vars; ++i)
+    if (exp_table[i]) exp_table[i]->internal_build_dependances();
+}
+
 void Bddexpressionwood::update_bdd_vars() {
   int32_t c = manager->Nb_vars();
   if (nb_bdd_vars >= c) return;
-  if (length < c) {
-    int64_t l = length;
-    while (l < c) l *= 2;
-    if (l > Max_length) {
-      std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
-      std::exit(1);
-    }
-    length = static_cast<int32_t>(l);
-    exp_table.resize(length, nullptr);
-    users.resize(length);
-    LateDate.resize(length, 0);
-    for (int32_t i = 0; i < nb_bdd_vars; ++i)
-      if (exp_table[i]) exp_table[i]->internal_build_dependances();
-  }
+  Grow_tables(c);
   for (int32_t i = nb_bdd_vars; i < c; ++i) {
     exp_table[i] = nullptr;
     users[i].clear();
@@ -79,13 +92,18 @@ void Bddexpressionwood::Reserve_variables(int32_t count, size_t name_bytes) {
   int64_t l = length;
   while (l < count) l *= 2;
   if (l > Max_length) return;  // the growth that reaches it reports it
+  std::vector<Bddexpression*> table(l, nullptr);
+  std::vector<index_set> readers(l);
+  std::vector<int32_t> dates(l, 0);
+  exp_table.swap(table);
+  users.swap(readers);
+  LateDate.swap(dates);
   length = static_cast<int32_t>(l);
-  exp_table.assign(length, nullptr);
-  users.assign(length, index_set());
-  LateDate.assign(length, 0);
 }
 
 bdd Bddexpressionwood::New_var_last(const String& name) {
+  // the tables' room first: a variable made is always entered
+  Grow_tables(manager->Nb_vars() + 1);
   bdd x = manager->New_var_last(name);
   update_bdd_vars();
   return x;
@@ -103,6 +121,11 @@ void Bddexpressionwood::Retire(Bddexpression* e) {
   if (e) retired_.insert(e);
 }
 
+// All or nothing: what may fail (the tables' growth, room in the readers'
+// sets, the node of exp_ids or of retired_) comes first, while the forest
+// is as it was; the steps that change it allocate nothing. A constructor of
+// Bddexpression whose registration throws thus leaves no pointer to itself
+// behind.
 void Bddexpressionwood::Register(Bddexpression* e, std::set<int32_t>* readers,
                                  bool abstract_form) {
   if (!e) {
@@ -121,13 +144,20 @@ void Bddexpressionwood::Register(Bddexpression* e, std::set<int32_t>* readers,
   }
   if (i >= nb_bdd_vars) update_bdd_vars();
   if (exp_table[i] == e) return;
+  Bddexpression* old = exp_table[i];
+  for (int32_t d : e->dependances)
+    if (d >= 0 && d < nb_bdd_vars) users[d].make_room_for(i);
+  if (abstract_form && readers) users[i].reserve_more(readers->size() + 1);
+  // The last step that may fail: one of the two.
+  if (old)
+    Retire(old);
+  else
+    exp_ids.emplace_hint(exp_ids.end(), i);  // no search when i comes last
   if (!retired_.empty()) retired_.erase(e);
-  if (Bddexpression* old = exp_table[i]) {
+  if (old) {
     for (int32_t d : old->dependances)
       if (d >= 0 && d < nb_bdd_vars) users[d].erase(i);
-    Retire(old);
   } else {
-    exp_ids.emplace_hint(exp_ids.end(), i);  // no search when i comes last
     ++ids_stamp_;
   }
   exp_table[i] = e;

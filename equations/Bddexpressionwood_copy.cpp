@@ -1,9 +1,10 @@
 // Bddexpressionwood_copy.cpp: variables inserted inside the order (the
 // tables move down one place from the new variable) and copies of whole
 // forests, onto the same manager or onto a copy of its variables.
-#include <type_traits>
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <type_traits>
 
 #include "Bddexpression.h"
 
@@ -65,27 +66,43 @@ void Bddexpressionwood::update_bdd_vars(int32_t s) {
     for (int32_t x : from) to.insert(x >= s ? x + 1 : x);
     return to;
   };
+  // The new tables are made aside; the equations' reads change in place,
+  // the old ones kept to be put back when a step fails.
   std::vector<Bddexpression*> table(l, nullptr);
   std::vector<index_set> readers(l);
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == s) continue;
-    int32_t old = i < s ? i : i - 1;
-    table[i] = exp_table[old];
-    readers[i] = raise(users[old]);
-    if (Bddexpression* e = table[i]) {
-      // Abstract reads are given, not computed: they move like the rest.
-      if (e->abstraction) {
-        e->dependances = raise(e->dependances);
-      } else {
-        e->internal_build_dependances();
+  std::vector<index_set> old_reads(count);
+  std::vector<int32_t> dates(l, 0);
+  int32_t taken = 0;  // the equations whose old reads are in old_reads
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      if (i == s) continue;
+      int32_t old = i < s ? i : i - 1;
+      table[i] = exp_table[old];
+      readers[i] = raise(users[old]);
+      if (Bddexpression* e = table[i]) {
+        old_reads[i].swap(e->dependances);
+        taken = i + 1;
+        // Abstract reads are given, not computed: they move like the rest.
+        if (e->abstraction) {
+          e->dependances = raise(old_reads[i]);
+        } else if (e->wood) {
+          e->internal_build_dependances();
+        } else {
+          e->dependances = old_reads[i];  // not computed without a forest
+        }
       }
     }
+    std::set<int32_t> ids = raise(exp_ids);
+    exp_ids.swap(ids);
+  } catch (...) {
+    for (int32_t k = 0; k < taken; ++k)
+      if (table[k]) table[k]->dependances.swap(old_reads[k]);
+    throw;
   }
   length = static_cast<int32_t>(l);
   exp_table.swap(table);
   users.swap(readers);
-  LateDate.assign(length, 0);
-  exp_ids = raise(exp_ids);
+  LateDate.swap(dates);
   exp_ids_changed();
   nb_bdd_vars = count;
 }
@@ -93,28 +110,36 @@ void Bddexpressionwood::update_bdd_vars(int32_t s) {
 // ---------------------------------------------------------------------------
 // Copies
 
+// What the copy made is freed when a step fails, and the forest is left
+// empty: a copy constructor that fails leaks nothing.
 void Bddexpressionwood::Copy_forest(const Bddexpressionwood& src) {
   nb_level = src.nb_level;
   common_bdd_manager = src.common_bdd_manager;
   manager = common_bdd_manager ? src.manager : new bddpp_manager(src.manager);
-  exp_ids = src.exp_ids;
-  nb_bdd_vars = manager->Nb_vars();
-  // The source's length, grown when the source lags behind its manager
-  // (its entries past its own count are then empty ones).
-  int64_t l = src.length;
-  while (l < nb_bdd_vars) l *= 2;
-  if (l > Max_length) {
-    std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
-    std::exit(1);
-  }
-  length = static_cast<int32_t>(l);
-  exp_table.assign(length, nullptr);
-  users.assign(length, std::set<int32_t>());
-  LateDate.assign(length, 0);
-  for (int32_t i = 0; i < nb_bdd_vars && i < src.nb_bdd_vars; ++i) {
-    if (const Bddexpression* e = src.exp_table[i]) exp_table[i] = new Bddexpression(this, *e);
-    users[i] = src.users[i];
-    LateDate[i] = src.LateDate[i];
+  try {
+    exp_ids = src.exp_ids;
+    const int32_t count = manager->Nb_vars();
+    // The source's length, grown when the source lags behind its manager
+    // (its entries past its own count are then empty ones).
+    int64_t l = src.length;
+    while (l < count) l *= 2;
+    if (l > Max_length) {
+      std::cerr << "in Bddexpressionwood: Nb bdd vars reached!\nprogram aborted ...\n";
+      std::exit(1);
+    }
+    exp_table.assign(l, nullptr);
+    users.assign(l, std::set<int32_t>());
+    LateDate.assign(l, 0);
+    length = static_cast<int32_t>(l);
+    nb_bdd_vars = count;
+    for (int32_t i = 0; i < nb_bdd_vars && i < src.nb_bdd_vars; ++i) {
+      if (const Bddexpression* e = src.exp_table[i]) exp_table[i] = new Bddexpression(this, *e);
+      users[i] = src.users[i];
+      LateDate[i] = src.LateDate[i];
+    }
+  } catch (...) {
+    Release_all();
+    throw;
   }
   exp_ids_changed();
 }
@@ -131,6 +156,8 @@ void Bddexpressionwood::Release_all() {
   Forget_covers();
   if (!common_bdd_manager) delete manager;
   manager = nullptr;
+  nb_bdd_vars = 0;
+  ++ids_stamp_;
 }
 
 Bddexpressionwood::Bddexpressionwood(Bddexpressionwood* src)

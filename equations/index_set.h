@@ -64,6 +64,18 @@ public:
     if (*it == v) return {it, false};
     return {items_.insert(it, v), true};
   }
+  // Room for v, so that insert(v) allocates nothing and cannot throw: the
+  // storage grows, as insert would grow it, only when it is full and v is
+  // not an element yet.
+  void make_room_for(int32_t v) {
+    if (items_.size() == items_.capacity() && count(v) == 0)
+      items_.reserve(items_.empty() ? 1 : 2 * items_.size());
+  }
+  // Room for n more elements: the next n inserts allocate nothing.
+  void reserve_more(size_type n) {
+    if (items_.capacity() - items_.size() < n)
+      items_.reserve(std::max(items_.size() + n, 2 * items_.size()));
+  }
   template <class It>
   void insert(It first, It last) {
     for (; first != last; ++first) insert(*first);
