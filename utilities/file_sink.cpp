@@ -145,6 +145,13 @@ extern "C" void remove_temporaries_and_end(int signal) {
   raise(signal);
 }
 
+// The folder of a path ("." for a bare name).
+String folder_of(const String& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == String::npos) return ".";
+  return slash == 0 ? String("/") : path.substr(0, slash);
+}
+
 // While it lives, the folders of a set of files committed together are
 // locked (flock, exclusive), in one order whoever locks them: a run that
 // puts a set of files in place in one of these folders waits until the
@@ -162,11 +169,7 @@ public:
     };
     std::vector<held_folder> folders;
     for (const String& target : targets) {
-      const std::size_t slash = target.rfind('/');
-      const String folder = slash == String::npos ? String(".")
-                            : slash == 0          ? String("/")
-                                                  : target.substr(0, slash);
-      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) continue;
       struct stat seen;
       if (fstat(fd, &seen) != 0) {
@@ -660,13 +663,6 @@ std::streamsize file_sink_buffer::xsputn(const char* s, std::streamsize n) {
 int file_sink_buffer::sync() { return drain() ? 0 : -1; }
 
 namespace {
-
-// The folder part of a path ("." for a bare name) and its last name.
-String folder_of(const String& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == String::npos) return ".";
-  return slash == 0 ? String("/") : path.substr(0, slash);
-}
 
 // Where a file of that name is: the links at the name followed (as far as
 // 40 of them, as the system does) to a name that is no link, whether a file

@@ -432,6 +432,20 @@ TEST(whole_files, targets_that_are_one_file_are_refused) {
   }
 }
 
+// Both files of a pair linked to /dev/null: a device takes both texts as
+// they come, nothing is lost, and the run writes them.
+TEST(whole_files, targets_linked_to_one_device_are_written) {
+  harness::scratch work("one_device");
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                             work.file("s27.blif"));
+  for (const char* name : {"s27.c", "s27.h"})
+    std::filesystem::create_symlink("/dev/null", work.file(name));
+  const run_result r = harness::run({MESQUEL_PATH, "s27", "-c"}, work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"s27.c", "s27.h"})
+    EXPECT_TRUE(std::filesystem::is_symlink(work.file(name))) << name;
+}
+
 // A limit on the size of a file is a write that fails: the file is named
 // with the reason, status 1, nothing left behind.
 TEST(whole_files, a_file_size_limit_is_a_failed_write) {
