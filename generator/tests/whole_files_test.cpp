@@ -389,7 +389,8 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
 
 // Two files of one run that are one file (a link from one to the other,
 // or to where the other will be, or a second hard link): the run writes
-// nothing, names both and ends with status 1.
+// nothing, names both and ends with status 1. Two links to one device are
+// no such files.
 TEST(whole_files, targets_that_are_one_file_are_refused) {
   struct one_file {
     const char* what;
@@ -430,11 +431,8 @@ TEST(whole_files, targets_that_are_one_file_are_refused) {
       EXPECT_EQ(harness::read_file(work.file(linked)), "the old text\n") << c.what;
     }
   }
-}
-
-// Both files of a pair linked to /dev/null: a device takes both texts as
-// they come, nothing is lost, and the run writes them.
-TEST(whole_files, targets_linked_to_one_device_are_written) {
+  // Both files of a pair linked to /dev/null are no one file: a device
+  // takes both texts as they come, nothing is lost, and the run writes them.
   harness::scratch work("one_device");
   std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
                              work.file("s27.blif"));
