@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "file_sink.h"
 
@@ -74,8 +75,11 @@ void prepare_process_outputs() {
       close(held);
     }
   }
-  static standard_output_buffer standard_output;
-  std::cout.rdbuf(&standard_output);
+  // never destroyed: std::cout is flushed at the very end of the process,
+  // after every static object of the program is gone
+  alignas(standard_output_buffer) static unsigned char storage[sizeof(standard_output_buffer)];
+  static standard_output_buffer* const standard_output = new (storage) standard_output_buffer;
+  std::cout.rdbuf(standard_output);
   remove_temporaries_on_signals();
   remove_temporaries_on_exit();
   signal(SIGXFSZ, SIG_IGN);

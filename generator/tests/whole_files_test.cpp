@@ -47,15 +47,15 @@ private:
 
 // A folder holding the C and SystemC pairs (x.c and x.h, x_sc.cc and
 // x_sc.h) of a small netlist, and as x.blif a netlist whose C text is a
-// megabyte (written in several pieces).
+// megabyte (written in several pieces), or the one given.
 class old_files {
 public:
-  old_files() : work_("whole") {
+  explicit old_files(const char* netlist = "iscas89/s13207.blif") : work_("whole") {
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif", work_.file("x.blif"));
     const run_result first = harness::run({MESQUEL_PATH, "x", "-c", "-systemc"}, work_.path());
     EXPECT_EQ(first.status, 0) << first.err;
     std::filesystem::remove(work_.file("x.blif"));
-    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s13207.blif", work_.file("x.blif"));
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/" + netlist, work_.file("x.blif"));
     for (const char* name : {"x.c", "x.h", "x_sc.cc", "x_sc.h"})
       old_[name] = harness::read_file(work_.file(name));
   }
@@ -69,6 +69,11 @@ public:
     for (const auto& [name, text] : old_)
       EXPECT_TRUE(harness::read_file(work_.file(name)) == text) << what << ": " << name << " changed";
     expect_nothing_else(what, leftovers_allowed);
+  }
+
+  // Puts the old texts back, for another run.
+  void restore() const {
+    for (const auto& [name, text] : old_) harness::write_file(work_.file(name), text);
   }
 
   // Whether each pair is either old in both files or new in both, with
@@ -303,14 +308,16 @@ private:
 // Every signal from outside the run whose default action ends the process,
 // while the C file is written or between the renames of the pair: the run
 // ends by that signal, no new file stays and the pair is old or new whole.
+// (A small netlist: where the signal comes is set by the call it comes at.)
 TEST(whole_files, every_ending_signal_leaves_whole_pairs_and_no_new_file) {
   const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,   SIGALRM,
                          SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
                          SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
   const no_core_files no_cores;
+  const old_files folder("iscas89/s298.blif");
   for (const int signal : signals) {
     for (const char* call : {"write", "rename"}) {
-      old_files folder;
+      folder.restore();
       const std::string what = std::string(strsignal(signal)) + " at " + call;
       failing_calls calls(call, 1, std::string(call) == "write" ? "/.x.c." : "x.h");
       calls.set("FAIL_SIGNAL", std::to_string(signal));
