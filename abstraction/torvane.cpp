@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "file_sink.h"
 #include "message_windows.h"
 #include "memory_room.h"
 #include "parse_qel.h"
@@ -182,6 +183,17 @@ int torvane_main(int argc, char** argv) {
   String target;
   if (!read_options(argc, argv, &target)) return 1;
   const String target_file = target + ".qel";
+  {
+    // a target that is the log (a link from one to the other) would leave
+    // one text in place of both: nothing is written
+    const std::vector<String> written = {String(argv[1]) + ".qel.log", target_file};
+    std::size_t first = 0, second = 0;
+    if (names_of_one_file(written, &first, &second)) {
+      std::cerr << "ERROR: cannot write the files " << written[first] << " and " << written[second]
+                << ": they are one file" << std::endl;
+      return 1;
+    }
+  }
 
   // A missing, unreadable or non-basic automaton is a failed run.
   std::unique_ptr<qel_tpen_fichier> automaton(parse(String(argv[1]) + ".qel"));

@@ -195,6 +195,22 @@ void Remove_old_files(const std::vector<String>& names) {
   }
 }
 
+// The files that a run writes: the log, then the files of each target
+// selected, as the targets' jobs in mesquel_main name them.
+std::vector<String> Files_written(const String& B, const mesquel_options& o) {
+  const std::pair<bool, std::vector<String>> targets[] = {
+      {o.zuv, {B + ".ba"}},        {o.lustre, {B + ".lus"}},
+      {o.esterel, {B + ".strl"}},  {o.qv, {B + ".qv"}},
+      {o.c, {B + ".c", B + ".h"}}, {o.cs, {B + ".cs"}},
+      {o.vhdl, {B + ".vhd"}},      {o.systemc, {B + "_sc.cc", B + "_sc.h"}},
+      {o.doc, {B + ".doc"}},       {o.latex, {B + ".tex"}},
+  };
+  std::vector<String> files = {B + ".log"};
+  for (const auto& [selected, names] : targets)
+    if (selected) files.insert(files.end(), names.begin(), names.end());
+  return files;
+}
+
 // The automaton of the last run that wrote its targets. Its forest and BDD
 // manager hold millions of small blocks: freeing them one by one takes
 // longer than some targets do, and the process ends right after the run,
@@ -331,6 +347,17 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
 
   const String blif_file = B + ".blif";
   const String log_file = B + ".log";
+  {
+    // two files of the run that are one file (a link from one to the
+    // other) would leave one text in place of both: nothing is written
+    const std::vector<String> written = Files_written(B, options);
+    std::size_t first = 0, second = 0;
+    if (names_of_one_file(written, &first, &second)) {
+      std::cerr << "cannot write files " << written[first] << " and " << written[second]
+                << ": they are one file" << std::endl;
+      return 1;
+    }
+  }
   std::fstream blif(blif_file, std::ios::in);
   // the stream's C library file could not be had: no missing file
   if (!blif.is_open() && errno == ENOMEM) Run_out_of_memory();

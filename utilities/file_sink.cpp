@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -52,13 +54,40 @@ void forget_listed(int& listed) {
   listed = -1;
 }
 
-// The signals after which the new files are removed.
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals after which the new files are removed: every signal that
+// comes from outside the run (a user, a terminal, a timer, a processor time
+// limit, another program) and ends the process by default. SIGPIPE and
+// SIGXFSZ are ignored instead: the write fails and is reported. The signals
+// of a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTRAP, SIGSYS) keep their default action.
+constexpr int cleanup_signals[] = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Calls f on every signal after which the new files are removed: those
+// above and the real-time signals (whose default action ends the process),
+// but those the C library keeps for itself.
+template <typename F>
+void for_each_cleanup_signal(F f) {
+  for (int signal : cleanup_signals) f(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) f(signal);
+#endif
+}
 
 sigset_t cleanup_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : cleanup_signals) sigaddset(&set, signal);
+  for_each_cleanup_signal([&set](int signal) { sigaddset(&set, signal); });
   return set;
 }
 
@@ -115,6 +144,66 @@ extern "C" void remove_temporaries_and_end(int signal) {
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
+
+// The folder of a path ("." for a bare name).
+String folder_of(const String& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == String::npos) return ".";
+  return slash == 0 ? String("/") : path.substr(0, slash);
+}
+
+// While it lives, the folders of a set of files committed together are
+// locked (flock, exclusive), in one order whoever locks them: a run that
+// puts a set of files in place in one of these folders waits until the
+// other's set is in place, so that a folder never ends with files of two
+// runs in one set. The lock is on the folder itself and leaves no file
+// behind; it only ever delays the commit of another set, never a run that
+// writes single files. A folder that cannot be opened is not locked.
+class folder_locks {
+public:
+  explicit folder_locks(const std::vector<String>& targets) {
+    struct held_folder {
+      dev_t device;
+      ino_t inode;
+      int fd;
+    };
+    std::vector<held_folder> folders;
+    for (const String& target : targets) {
+      const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat seen;
+      if (fstat(fd, &seen) != 0) {
+        ::close(fd);
+        continue;
+      }
+      // one lock a folder: a second descriptor's lock would wait for the first
+      bool known = false;
+      for (const held_folder& held : folders)
+        known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
+      if (known)
+        ::close(fd);
+      else
+        folders.push_back({seen.st_dev, seen.st_ino, fd});
+    }
+    std::sort(folders.begin(), folders.end(), [](const held_folder& a, const held_folder& b) {
+      return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    });
+    for (const held_folder& held : folders) {
+      while (flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      fds_.push_back(held.fd);
+    }
+  }
+  // Closing a descriptor gives its lock back.
+  ~folder_locks() {
+    for (int fd : fds_) ::close(fd);
+  }
+  folder_locks(const folder_locks&) = delete;
+  folder_locks& operator=(const folder_locks&) = delete;
+
+private:
+  std::vector<int> fds_;
+};
 
 // The longest name of a file in a folder.
 constexpr std::size_t longest_name = NAME_MAX;
@@ -334,11 +423,11 @@ void remove_temporaries_on_signals() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = remove_temporaries_and_end;
   action.sa_mask = cleanup_signal_set();
-  for (int signal : cleanup_signals) {
+  for_each_cleanup_signal([&action](int signal) {
     struct sigaction old;
-    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
     sigaction(signal, &action, nullptr);
-  }
+  });
 }
 
 void remove_temporaries_on_exit() {
@@ -454,6 +543,14 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
   for (std::size_t i = 0; i + 1 < count; ++i)
     if (!buffers[i]->temporary_.empty())
       steps[i].kept = temporary_name(buffers[i]->target_, name_seed());
+  // Two files or more are put in place under the lock of their folders,
+  // taken before the signals are held: a run that waits for it can be
+  // stopped.
+  std::vector<String> renamed;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!buffers[i]->temporary_.empty()) renamed.push_back(buffers[i]->target_);
+  std::optional<folder_locks> locks;
+  if (renamed.size() > 1) locks.emplace(renamed);
   const cleanup_signals_held held;
   const commit_gate gate;
   std::size_t at = 0;
@@ -564,6 +661,63 @@ std::streamsize file_sink_buffer::xsputn(const char* s, std::streamsize n) {
 }
 
 int file_sink_buffer::sync() { return drain() ? 0 : -1; }
+
+namespace {
+
+// Where a file of that name is: the links at the name followed (as far as
+// 40 of them, as the system does) to a name that is no link, whether a file
+// stands there or not, with its folder made absolute and free of links.
+String place_of(String path) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat seen;
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISLNK(seen.st_mode)) break;
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t length = ::readlink(path.c_str(), text.data(), PATH_MAX);
+    if (length <= 0) break;
+    const String to(text.data(), static_cast<std::size_t>(length));
+    path = to[0] == '/' ? to : folder_of(path) + "/" + to;
+  }
+  const std::size_t slash = path.rfind('/');
+  const String name = slash == String::npos ? path : path.substr(slash + 1);
+  char* folder = realpath(folder_of(path).c_str(), nullptr);
+  if (!folder) return path;
+  String place = String(folder) + "/" + name;
+  std::free(folder);
+  return place;
+}
+
+}  // namespace
+
+bool names_of_one_file(const std::vector<String>& names, std::size_t* first, std::size_t* second) {
+  struct identity {
+    String place;
+    bool exists;
+    bool written_in_place;  // a device or a pipe, which nothing replaces
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<identity> seen;
+  for (const String& name : names) {
+    struct stat file;
+    const bool exists = ::stat(name.c_str(), &file) == 0;
+    seen.push_back({place_of(name), exists,
+                    exists && (S_ISCHR(file.st_mode) || S_ISFIFO(file.st_mode)),
+                    exists ? file.st_dev : 0, exists ? file.st_ino : 0});
+  }
+  for (std::size_t j = 1; j < seen.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i) {
+      // two texts into one device lose neither
+      if (seen[i].written_in_place || seen[j].written_in_place) continue;
+      const bool same_file = seen[i].exists && seen[j].exists && seen[i].device == seen[j].device &&
+                             seen[i].inode == seen[j].inode;
+      if (same_file || seen[i].place == seen[j].place) {
+        *first = i;
+        *second = j;
+        return true;
+      }
+    }
+  return false;
+}
 
 String error_reason(int error) {
   return error ? String(": ") + std::strerror(error) : String();

@@ -141,6 +141,14 @@ private:
 bool replace_file_whole(const String& name, const String& bytes,
                         file_sink::links at_name = file_sink::links::followed);
 
+// Whether two of the files `names` are one file, so that writing one would
+// overwrite the other: the same file (device and inode, a hard link), or a
+// name that is a symbolic link leading (through any links) to the place of
+// another name, whether a file stands there yet or not. A device or a pipe
+// that two names lead to takes both texts and is no such file. *first and *second
+// (first < second) are then the indexes of the first two such names.
+bool names_of_one_file(const std::vector<String>& names, std::size_t* first, std::size_t* second);
+
 // ": " and the system's text of an error number (as file_sink::error()
 // gives), for a message that names a file; empty for 0.
 String error_reason(int error);
@@ -170,7 +178,10 @@ void remove_file_sink_temporaries();
 // themselves.
 void remove_temporaries_on_exit();
 
-// Has SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink
+// Has every signal that comes from outside the run and ends the process by
+// default (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time
+// signals) remove the new files of every file_sink
 // (remove_file_sink_temporaries), then end the process as the signal does
 // by default, with its status. A signal that the process was started with
 // ignored stays ignored.

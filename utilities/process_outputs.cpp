@@ -9,8 +9,51 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "file_sink.h"
+
+namespace {
+
+// The system's error number of the first write to the standard output that
+// failed, 0 while none did.
+int standard_output_error = 0;
+
+void keep_standard_output_error(int error) {
+  if (standard_output_error == 0) standard_output_error = error ? error : EIO;
+}
+
+// The stream buffer of std::cout: what it is given goes to the C library's
+// stdout, as the default one does (the same buffer, so the same bytes at
+// the same times), and the reason of a write that fails is kept for the
+// message, which the end of the run could not learn otherwise: the C
+// library drops what a failed write held, and the stream writes nothing
+// more once it has failed.
+class standard_output_buffer : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    if (std::putc(traits_type::to_char_type(c), stdout) == EOF) {
+      keep_standard_output_error(errno);
+      return traits_type::eof();
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t count = static_cast<std::size_t>(n);
+    const std::size_t written = std::fwrite(s, 1, count, stdout);
+    if (written < count) keep_standard_output_error(errno);
+    return static_cast<std::streamsize>(written);
+  }
+  int sync() override {
+    if (std::fflush(stdout) == 0) return 0;
+    keep_standard_output_error(errno);
+    return -1;
+  }
+};
+
+}  // namespace
 
 void prepare_process_outputs() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -32,6 +75,11 @@ void prepare_process_outputs() {
       close(held);
     }
   }
+  // never destroyed: std::cout is flushed at the very end of the process,
+  // after every static object of the program is gone
+  alignas(standard_output_buffer) static unsigned char storage[sizeof(standard_output_buffer)];
+  static standard_output_buffer* const standard_output = new (storage) standard_output_buffer;
+  std::cout.rdbuf(standard_output);
   remove_temporaries_on_signals();
   remove_temporaries_on_exit();
   signal(SIGXFSZ, SIG_IGN);
@@ -55,6 +103,8 @@ bool standard_streams_written(const char* program) {
     std::clearerr(stdout);
     if (std::fflush(stdout) != 0) out_error = errno;
   }
+  // the reason of the write that failed first, kept since
+  if (!out_written && standard_output_error != 0) out_error = standard_output_error;
   bool err_written = static_cast<bool>(std::cerr.flush()) && std::fflush(stderr) == 0 &&
                      !std::ferror(stderr);
   if (!out_written && err_written) {

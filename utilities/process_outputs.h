@@ -10,10 +10,15 @@
 //   so that no file the run opens takes one of them and receives what is
 //   written to a standard stream; where even that fails, the run stops with
 //   status 1;
-// - SIGINT, SIGTERM and SIGHUP remove the new files of every file_sink and
-//   end the process with the signal's status (remove_temporaries_on_signals);
+// - every signal from outside the run that ends it by default (SIGINT,
+//   SIGTERM, SIGHUP, SIGQUIT, SIGXCPU ...) removes the new files of every
+//   file_sink and ends the process by that signal
+//   (remove_temporaries_on_signals);
 // - every end through exit() removes them as well
 //   (remove_temporaries_on_exit);
+// - std::cout writes to the C library's stdout as it does by default, and
+//   the system's reason of the first of its writes that fails is kept for
+//   standard_streams_written;
 // - SIGXFSZ and SIGPIPE are ignored: a write past the file size limit or
 //   to a pipe whose reader went away fails (EFBIG, EPIPE) as any write
 //   does, instead of killing the process part-way.
@@ -23,7 +28,8 @@ void prepare_process_outputs();
 // the C library's streams under them); whether everything written to them
 // was written. When the standard output was not and the error stream
 // works, "<program>: cannot write the standard output" and the system's
-// reason, when known, go to the error stream.
+// reason (that of the first write that failed, when known) go to the error
+// stream.
 bool standard_streams_written(const char* program);
 
 #endif

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -540,6 +541,74 @@ TEST_F(Torvane, SignalsLeaveNoNewFile) {
   }
 }
 
+// Every signal from outside the run whose default action ends the process,
+// while the target is written: the run ends by that signal, the old target
+// stays and no new file is left.
+TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
+  fixture("gate");
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,   SIGALRM,
+                         SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
+                         SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
+  // no core file (SIGQUIT and SIGXCPU dump one by default)
+  struct rlimit cores {};
+  getrlimit(RLIMIT_CORE, &cores);
+  struct rlimit no_cores = cores;
+  no_cores.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_cores);
+  for (const int signal : signals) {
+    const String what = strsignal(signal);
+    std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
+    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    setenv("FAIL_CALL", "write", 1);
+    setenv("FAIL_AT", "1", 1);
+    setenv("FAIL_MATCH", "/.out.qel.", 1);
+    setenv("FAIL_SIGNAL", std::to_string(signal).c_str(), 1);
+    const Result r = run({"gate", "-t", "out"});
+    for (const char* name :
+         {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SIGNAL"})
+      unsetenv(name);
+    EXPECT_EQ(r.signal, signal) << what << r.err;
+    EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
+    EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
+  }
+  setrlimit(RLIMIT_CORE, &cores);
+}
+
+// The log and the target of a run that are one file (the target a link to
+// the log, or to where the log will be, or a second hard link of it): the
+// run writes nothing, names both and ends with status 1.
+TEST_F(Torvane, LogAndTargetThatAreOneFileAreRefused) {
+  fixture("gate");
+  const struct {
+    const char* what;
+    bool hard;
+    bool log_exists;
+  } cases[] = {{"a link to the log", false, true},
+               {"a link to where the log will be", false, false},
+               {"a second hard link of the log", true, true}};
+  for (const auto& c : cases) {
+    fs::remove(dir / "gate.qel.log");
+    fs::remove(dir / "out.qel");
+    if (c.log_exists) std::ofstream(dir / "gate.qel.log", std::ios::binary) << "old log\n";
+    if (c.hard)
+      fs::create_hard_link(dir / "gate.qel.log", dir / "out.qel");
+    else
+      fs::create_symlink("gate.qel.log", dir / "out.qel");
+    const String before = files();
+    const Result r = run({"gate", "-t", "out"});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, "ERROR: cannot write the files gate.qel.log and out.qel: they are one file\n")
+        << c.what;
+    EXPECT_EQ(files(), before) << c.what;
+    EXPECT_EQ(fs::is_symlink(dir / "out.qel"), !c.hard) << c.what;
+    if (c.log_exists) {
+      EXPECT_EQ(read_file(dir / "out.qel"), "old log\n") << c.what;
+    }
+  }
+}
+
 // A limit on the size of a file is a write that fails: the file is named
 // with the reason, status 1, nothing left behind (the log, of some 3,000
 // bytes, is the first file past the limit).
@@ -572,7 +641,10 @@ TEST_F(Torvane, UnwritableOutputIsAFailure) {
   fixture("gate");
   const Result r = run({"gate", "-t", "out"}, streams::full_output);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("torvane: cannot write the standard output"), String::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("torvane: cannot write the standard output: " + String(strerror(ENOSPC)) + "\n"),
+      String::npos)
+      << r.err;
 }
 
 // Standard streams that are closed when the run starts: no file that the

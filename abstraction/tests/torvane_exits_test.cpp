@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,9 +65,10 @@ TEST(TorvaneExits, ClosedReaderFailsTheRunAndLeavesTheFilesWhole) {
                   allocation_sweep::read_all(whole.path / name))
           << name;
   }
-  EXPECT_NE(
-      allocation_sweep::read_all(other.path / "stream1").find("cannot write the standard output"),
-      std::string::npos);
+  EXPECT_NE(allocation_sweep::read_all(other.path / "stream1")
+                .find("cannot write the standard output: " + std::string(strerror(EPIPE))),
+            std::string::npos)
+      << allocation_sweep::read_all(other.path / "stream1");
 }
 
 // Every allocation of a run on the cruise controller failed once alone, and

@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,8 +50,10 @@ TEST(mesquel_exits, closed_reader_fails_the_run_and_leaves_the_targets_whole) {
           << name;
     if (fd == 1) {
       // the error stream still works: it says why
-      EXPECT_NE(harness::read_file(other.file("stream")).find("cannot write the standard output"),
-                std::string::npos);
+      EXPECT_NE(harness::read_file(other.file("stream"))
+                    .find("cannot write the standard output: " + std::string(strerror(EPIPE))),
+                std::string::npos)
+          << harness::read_file(other.file("stream"));
     }
   }
 }

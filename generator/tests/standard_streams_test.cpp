@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
@@ -127,7 +128,8 @@ TEST(mesquel_streams, unwritable_standard_streams_fail) {
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   EXPECT_EQ(test_support::spawn_and_wait({MESQUEL_PATH, "x", "-lustre"}, &actions), 1);
   posix_spawn_file_actions_destroy(&actions);
-  EXPECT_NE(harness::read_file(err).find("mesquel: cannot write the standard output"),
+  EXPECT_NE(harness::read_file(err).find("mesquel: cannot write the standard output: " +
+                                         std::string(strerror(ENOSPC)) + "\n"),
             std::string::npos)
       << harness::read_file(err);
 

@@ -5,7 +5,10 @@
 // over the files of an earlier run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "harness.h"
 
@@ -42,15 +47,15 @@ private:
 
 // A folder holding the C and SystemC pairs (x.c and x.h, x_sc.cc and
 // x_sc.h) of a small netlist, and as x.blif a netlist whose C text is a
-// megabyte (written in several pieces).
+// megabyte (written in several pieces), or the one given.
 class old_files {
 public:
-  old_files() : work_("whole") {
+  explicit old_files(const char* netlist = "iscas89/s13207.blif") : work_("whole") {
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif", work_.file("x.blif"));
     const run_result first = harness::run({MESQUEL_PATH, "x", "-c", "-systemc"}, work_.path());
     EXPECT_EQ(first.status, 0) << first.err;
     std::filesystem::remove(work_.file("x.blif"));
-    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s13207.blif", work_.file("x.blif"));
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/" + netlist, work_.file("x.blif"));
     for (const char* name : {"x.c", "x.h", "x_sc.cc", "x_sc.h"})
       old_[name] = harness::read_file(work_.file(name));
   }
@@ -64,6 +69,11 @@ public:
     for (const auto& [name, text] : old_)
       EXPECT_TRUE(harness::read_file(work_.file(name)) == text) << what << ": " << name << " changed";
     expect_nothing_else(what, leftovers_allowed);
+  }
+
+  // Puts the old texts back, for another run.
+  void restore() const {
+    for (const auto& [name, text] : old_) harness::write_file(work_.file(name), text);
   }
 
   // Whether each pair is either old in both files or new in both, with
@@ -93,6 +103,59 @@ private:
   harness::scratch work_;
   std::map<std::string, std::string> old_;
 };
+
+// The environment of the runs as harness::run gives it (no display), as
+// "NAME=value" words.
+class environment_without_display_for_runs {
+public:
+  std::vector<std::string> words() {
+    std::vector<std::string> result;
+    for (char** word = env_.get(); *word; ++word) {
+      const std::string w = *word;
+      // the settings of fail_calls are the test's to give
+      if (w.rfind("LD_PRELOAD=", 0) != 0 && w.rfind("ASAN_OPTIONS=", 0) != 0 &&
+          w.rfind("FAIL_", 0) != 0)
+        result.push_back(w);
+    }
+    return result;
+  }
+
+private:
+  harness::environment_without_display env_;
+};
+
+// Starts argv[0] with the arguments in the folder `dir`, with that
+// environment and its output and error streams dropped; its process id.
+pid_t spawn_in(const std::vector<std::string>& argv, const std::string& dir,
+               std::vector<std::string> environment) {
+  std::vector<char*> args, env;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : environment) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Whether the process waits for a lock (a line "n: -> FLOCK ... <pid> ..."
+// of /proc/locks).
+bool waits_for_a_lock(pid_t pid) {
+  std::istringstream locks(harness::read_file("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string number, arrow, kind, advisory, mode, owner;
+    words >> number >> arrow >> kind >> advisory >> mode >> owner;
+    if (arrow == "->" && owner == std::to_string(pid)) return true;
+  }
+  return false;
+}
 
 // Runs of mesquel whose calls of the C library are those of fail_calls
 // (tests/support/fail_calls.c) with these settings.
@@ -224,6 +287,168 @@ TEST(whole_files, a_signal_leaves_whole_pairs_and_no_new_file) {
       folder.expect_pairs_whole(what);
     }
   }
+}
+
+// No core file while it lives (SIGQUIT and SIGXCPU dump one by default),
+// for the runs it starts.
+class no_core_files {
+public:
+  no_core_files() {
+    getrlimit(RLIMIT_CORE, &old_);
+    struct rlimit none = old_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  ~no_core_files() { setrlimit(RLIMIT_CORE, &old_); }
+
+private:
+  struct rlimit old_ {};
+};
+
+// Every signal from outside the run whose default action ends the process,
+// while the C file is written or between the renames of the pair: the run
+// ends by that signal, no new file stays and the pair is old or new whole.
+// (A small netlist: where the signal comes is set by the call it comes at.)
+TEST(whole_files, every_ending_signal_leaves_whole_pairs_and_no_new_file) {
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM,   SIGALRM,
+                         SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
+                         SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
+  const no_core_files no_cores;
+  const old_files folder("iscas89/s298.blif");
+  for (const int signal : signals) {
+    for (const char* call : {"write", "rename"}) {
+      folder.restore();
+      const std::string what = std::string(strsignal(signal)) + " at " + call;
+      failing_calls calls(call, 1, std::string(call) == "write" ? "/.x.c." : "x.h");
+      calls.set("FAIL_SIGNAL", std::to_string(signal));
+      const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, folder.work().path());
+      EXPECT_EQ(r.signal, signal) << what << "\n" << r.err;
+      folder.expect_pairs_whole(what);
+    }
+  }
+}
+
+// Two runs put the same pair in place, in one folder: the first one is
+// stopped between its two renames (x.c in place, x.h not yet), and the
+// second, on another netlist, waits for it rather than putting its own pair
+// in place meanwhile. Both end with status 0 and the pair is the second
+// run's, both files.
+TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
+  const std::string netlists[] = {std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
+                                  std::string(TEST_DATA_DIR) + "/iscas89/s27.blif"};
+  // each run's pair, written alone
+  std::map<std::string, std::string> texts[2];
+  for (int i = 0; i < 2; ++i) {
+    harness::scratch alone("pair_alone");
+    std::filesystem::copy_file(netlists[i], alone.file("x.blif"));
+    ASSERT_EQ(harness::run({MESQUEL_PATH, "x", "-c"}, alone.path()).status, 0);
+    for (const char* name : {"x.c", "x.h"}) texts[i][name] = harness::read_file(alone.file(name));
+  }
+  ASSERT_NE(texts[0]["x.c"], texts[1]["x.c"]);
+  ASSERT_NE(texts[0]["x.h"], texts[1]["x.h"]);
+
+  harness::scratch work("pair_runs");
+  std::filesystem::copy_file(netlists[0], work.file("x.blif"));
+  environment_without_display_for_runs env;
+  // the first run stops itself at the rename of x.h
+  std::vector<std::string> first_env = env.words();
+  for (const char* setting :
+       {"LD_PRELOAD=" FAIL_CALLS_PATH, "ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=rename",
+        "FAIL_AT=1", "FAIL_MATCH=x.h"})
+    first_env.push_back(setting);
+  first_env.push_back("FAIL_SIGNAL=" + std::to_string(SIGSTOP));
+  const pid_t first = spawn_in({MESQUEL_PATH, "x", "-c"}, work.path(), first_env);
+  ASSERT_GT(first, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the first run ended before its second rename";
+  EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c is not in place";
+
+  // the second run reads the other netlist, then either waits for the
+  // first one's pair (a lock it waits for is listed in /proc/locks) or,
+  // not waiting, ends
+  std::filesystem::remove(work.file("x.blif"));
+  std::filesystem::copy_file(netlists[1], work.file("x.blif"));
+  const pid_t second = spawn_in({MESQUEL_PATH, "x", "-c"}, work.path(), env.words());
+  ASSERT_GT(second, 0);
+  bool second_ended = false;
+  int second_status = 0;
+  while (!second_ended && !waits_for_a_lock(second)) {
+    second_ended = waitpid(second, &second_status, WNOHANG) == second;
+    usleep(10000);
+  }
+  kill(first, SIGCONT);
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "first run: " << status;
+  if (!second_ended) {
+    ASSERT_EQ(waitpid(second, &second_status, 0), second);
+  }
+  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0)
+      << "second run: " << second_status;
+  EXPECT_FALSE(second_ended)
+      << "the second run put its pair in place while the first was half done";
+  for (const char* name : {"x.c", "x.h"})
+    EXPECT_TRUE(harness::read_file(work.file(name)) == texts[1][name])
+        << name << " is not the second run's";
+  EXPECT_EQ(harness::files_in(work.path()),
+            (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}));
+}
+
+// Two files of one run that are one file (a link from one to the other,
+// or to where the other will be, or a second hard link): the run writes
+// nothing, names both and ends with status 1. Two links to one device are
+// no such files.
+TEST(whole_files, targets_that_are_one_file_are_refused) {
+  struct one_file {
+    const char* what;
+    const char* option;
+    const char* first;  // the two files named, in the run's order
+    const char* second;
+    bool hard;           // a hard link from `second` to `first`, else a symbolic one
+    bool target_exists;  // whether the file linked to exists
+  };
+  const one_file cases[] = {
+      {"the C file a link to the header", "-c", "s27.c", "s27.h", false, true},
+      {"the header a second hard link of the C file", "-c", "s27.c", "s27.h", true, true},
+      {"the C file a link to a header not written yet", "-c", "s27.c", "s27.h", false, false},
+      {"the SystemC header a second hard link", "-systemc", "s27_sc.cc", "s27_sc.h", true, true},
+      {"the log a link to the Lustre file", "-lustre", "s27.log", "s27.lus", false, true},
+  };
+  for (const one_file& c : cases) {
+    harness::scratch work("one_file");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                               work.file("s27.blif"));
+    // the link goes from the file that is written first to the other one
+    const std::string linked = c.hard ? c.second : c.first;
+    const std::string to = c.hard ? c.first : c.second;
+    if (c.target_exists) harness::write_file(work.file(to), "the old text\n");
+    if (c.hard)
+      std::filesystem::create_hard_link(work.file(to), work.file(linked));
+    else
+      std::filesystem::create_symlink(to, work.file(linked));
+    const std::vector<std::string> before = harness::files_in(work.path());
+    const run_result r = harness::run({MESQUEL_PATH, "s27", c.option}, work.path());
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, std::string("cannot write files ") + c.first + " and " + c.second +
+                         ": they are one file\n")
+        << c.what;
+    EXPECT_EQ(harness::files_in(work.path()), before) << c.what;
+    EXPECT_EQ(std::filesystem::is_symlink(work.file(linked)), !c.hard) << c.what;
+    if (c.target_exists) {
+      EXPECT_EQ(harness::read_file(work.file(linked)), "the old text\n") << c.what;
+    }
+  }
+  // Both files of a pair linked to /dev/null are no one file: a device
+  // takes both texts as they come, nothing is lost, and the run writes them.
+  harness::scratch work("one_device");
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                             work.file("s27.blif"));
+  for (const char* name : {"s27.c", "s27.h"})
+    std::filesystem::create_symlink("/dev/null", work.file(name));
+  const run_result r = harness::run({MESQUEL_PATH, "s27", "-c"}, work.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"s27.c", "s27.h"})
+    EXPECT_TRUE(std::filesystem::is_symlink(work.file(name))) << name;
 }
 
 // A limit on the size of a file is a write that fails: the file is named
