@@ -1019,6 +1019,9 @@ private:
   int64_t collection_floor = kCollectionFloor;
   bool in_own_collection = false;  // Bdd_gc runs as one of them
   int32_t operations_under_way = 0;
+  // The first global id that the outermost operation under way gave (or
+  // will give): the nodes it has made are the ones from there on.
+  int32_t operation_first_id = 0;
   friend class bdd_operation_scope;
 
   // The variables' own nodes are counted in the unique table's size but
