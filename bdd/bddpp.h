@@ -484,7 +484,8 @@ public:
   // function and would rather stop than let it fill the memory: once a new
   // node makes the table hold more than `nodes` (0, the default, bounds
   // nothing), the live ones are counted (the dead ones, that a collection
-  // would free, left out), and the operation under way throws
+  // would free, left out; the nodes that the operation under way has made
+  // count, as they hold its result so far), and the operation under way throws
   // bdd_node_limit_reached if they are more. Otherwise they are counted
   // again once the table has grown by what the bound leaves, or by a
   // quarter at least, so that the counts cost a share of the work: the
