@@ -210,8 +210,9 @@ int torvane_main(int argc, char** argv) {
   if (automaton->nbr_etats() <= 0) return 0;
 
   qel_tpen_transition* transitions = automaton->ma_table_transitions();
-  // A guard whose diagram would keep more nodes than the memory can hold
-  // stops the run here, named, rather than the process later, unnamed.
+  // A guard whose diagram would keep more nodes than one function may (a
+  // bound taken from the memory the process can count on) stops the run
+  // here, named, rather than the process later, unnamed.
   const int64_t node_bound = Function_node_bound();
   for (int t = 0; t < automaton->nbr_transitions(); ++t) {
     manager->bdd_manager.Node_limit_for_function(node_bound);
@@ -228,7 +229,7 @@ int torvane_main(int argc, char** argv) {
       std::cerr << "the guard of "
                 << transition_text(*automaton, t, transition_lines(String(argv[1]) + ".qel"))
                 << " needs more than " << node_bound
-                << " BDD nodes, more than the memory can hold: run stopped!" << std::endl;
+                << " BDD nodes, more than one function may keep: run stopped!" << std::endl;
       return 1;
     }
     manager->bdd_manager.Set_node_limit(0);

@@ -488,7 +488,8 @@ public:
   // function and would rather stop than let it fill the memory: once a new
   // node makes the table hold more than `nodes` (0, the default, bounds
   // nothing), the live ones are counted (the dead ones, that a collection
-  // would free, left out), and the operation under way throws
+  // would free, left out; the nodes that the operation under way has made
+  // count, as they hold its result so far), and the operation under way throws
   // bdd_node_limit_reached if they are more. Otherwise they are counted
   // again once the table has grown by what the bound leaves, or by a
   // quarter at least, so that the counts cost a share of the work: the
@@ -1023,6 +1024,9 @@ private:
   int64_t collection_floor = kCollectionFloor;
   bool in_own_collection = false;  // Bdd_gc runs as one of them
   int32_t operations_under_way = 0;
+  // The first global id that the outermost operation under way gave (or
+  // will give): the nodes it has made are the ones from there on.
+  int32_t operation_first_id = 0;
   friend class bdd_operation_scope;
 
   // The variables' own nodes are counted in the unique table's size but

@@ -652,16 +652,22 @@ void bddpp_manager::Node_limit_for_function(int64_t kept) {
 
 // The dead nodes are those that a collection would free: no handle and no
 // parent, or parents that are all dead (the constant and the variables'
-// own nodes stay). The nodes that the operation under way made and has not
-// yet given a parent are among them: a few, on the way down.
+// own nodes stay). The nodes that the operation under way has made are
+// not among them, nor the nodes below them: those it has not yet given a
+// parent are few, on the way down, but hold the part of its result built
+// so far, which counts against the limit as it is made (a conjunction's
+// nodes are all in its result).
 void bddpp_manager::Count_live_nodes() {
   const int64_t size = static_cast<int64_t>(unique_table->Size());
   std::unordered_map<const bdd_node*, int32_t> lost;  // references from dead parents
   std::vector<const bdd_node*> dying;
   int64_t dead = 0;
   auto may_die = [this](const bdd_node* n) { return n->var_id >= 0 && var_nodes[n->var_id] != n; };
+  // A node's children are older than it: a dead node's are never the
+  // operation's own.
+  const int32_t held_from = operations_under_way > 0 ? operation_first_id : INT32_MAX;
   pool->For_each([&](bdd_node* first) {
-    if (first->ref_count > 0 || !may_die(first)) return;
+    if (first->ref_count > 0 || !may_die(first) || first->global_id >= held_from) return;
     ++dead;
     dying.push_back(first);
     while (!dying.empty()) {

@@ -996,8 +996,9 @@ class bdd_operation_scope {
 public:
   // A collection that fails leaves the count of operations as it was.
   explicit bdd_operation_scope(bddpp_manager* m, bool collection_point = true) : m_(m) {
-    if (m->operations_under_way++ == 0 && collection_point && m->own_collections &&
-        m->Own_collection_due()) {
+    if (m->operations_under_way++ != 0) return;
+    m->operation_first_id = m->next_global_id;
+    if (collection_point && m->own_collections && m->Own_collection_due()) {
       try {
         m->Collect_now();
       } catch (...) {

@@ -699,8 +699,9 @@ bool class_blif_parser::cover() {
     for (const blif_signal* s : names_)
         column.push_back(m->Bdd_var_by_index(s->index));
     const size_t cover = covers_read_++;
-    // A function that would keep more nodes than the memory can hold stops
-    // the read here, named, rather than the process later, unnamed.
+    // A function that would keep more nodes than one function may (a bound
+    // taken from the memory the process can count on) stops the read here,
+    // named, rather than the process later, unnamed.
     if (node_bound_ == 0)
         node_bound_ = Function_node_bound();
     m->Node_limit_for_function(node_bound_);
@@ -714,7 +715,7 @@ bool class_blif_parser::cover() {
         m->Set_node_limit(0);
         const String text = "PARSING ERROR: the function of a cover needs more than " +
                             std::to_string(node_bound_) +
-                            " BDD nodes, more than the memory can hold !";
+                            " BDD nodes, more than one function may keep !";
         const size_t line = cover_line(cover);
         if (line > 0)
             fl_log_Salert(with_place(text.c_str(), "Found Signal", defined.name, line));

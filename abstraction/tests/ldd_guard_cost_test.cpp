@@ -137,4 +137,53 @@ TEST(LddGuardCost, BudgetAtItsCaps) {
   }
 }
 
+// A sum of products of two comparisons over x0 .. x7 (`products`), or a
+// product of as many clauses of two, `comparisons` comparisons in all,
+// drawn from a fixed seed: "(x1 > 22 and x3 >= 36) or (x4 >= -24 and ...".
+String two_comparison_guard(bool products, int comparisons) {
+  static const char* const relations[] = {" < ", " <= ", " > ", " >= "};
+  uint32_t state = 1;
+  auto next = [&state](uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % below;
+  };
+  const char* const outer = products ? " or " : " and ";
+  const char* const inner = products ? " and " : " or ";
+  String guard;
+  for (int i = 0; i < comparisons / 2; ++i) {
+    guard += i ? String(outer) + "(" : String("(");
+    for (int j = 0; j < 2; ++j) {
+      if (j) guard += inner;
+      guard += "x" + std::to_string(next(8)) + relations[next(4)] +
+               std::to_string(static_cast<int>(next(101)) - 50);
+    }
+    guard += ")";
+  }
+  return guard;
+}
+
+// Such guards have diagrams of tens of thousands of nodes (74,751 for 40
+// comparisons) and more: reading them under a node bound below that stops
+// once the nodes made pass the bound by a share, the nodes of the
+// disjunction or conjunction under way counted as they are made.
+TEST(LddGuardCost, GuardsPastTheNodeBoundStopSoon) {
+  constexpr int64_t bound = int64_t(1) << 16;
+  for (bool products : {true, false})
+    for (int comparisons : {40, 160}) {
+      SCOPED_TRACE((products ? "sum of products, " : "product of clauses, ") +
+                   std::to_string(comparisons) + " comparisons");
+      lddpp_manager m;
+      for (int i = 0; i < 8; ++i) m.New_var_last("x" + std::to_string(i));
+      m.bdd_manager.Node_limit_for_function(bound);
+      const int64_t before = m.bdd_manager.Bdd_total_size();
+      int priority = 0, error = 0;
+      EXPECT_THROW(
+          m.Parse_expression(two_comparison_guard(products, comparisons), &priority, &error),
+          bdd_node_limit_reached);
+      const int64_t made = m.bdd_manager.Bdd_total_size() - before;
+      EXPECT_LE(made, bound + bound / 2);
+      EXPECT_LE(made * lddpp_manager::Reading_node_steps, m.Cover_step_bound());
+    }
+}
+
 }  // namespace

@@ -896,7 +896,7 @@ TEST_F(Torvane, GuardsWhoseDisjointCoversAreHuge) {
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, transition + " needs more than " + c.node_bound +
-                           " BDD nodes, more than the memory can hold: run stopped!\n");
+                           " BDD nodes, more than one function may keep: run stopped!\n");
       EXPECT_FALSE(fs::exists(dir / "out.qel"));
     }
     fs::remove(dir / "out.qel");

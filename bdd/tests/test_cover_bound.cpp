@@ -674,6 +674,36 @@ TEST(CoverLevels, NodeLimitCountsLiveNodes) {
   EXPECT_LT(kept.size(), size_t(100 + m.Bdd_total_size() / 4));
 }
 
+// The nodes that the operation under way has made count as they are made:
+// they hold the part of its result built so far. One disjunction of two
+// small functions whose result, (x0 and y0) or ... or (x13 and y13) with
+// every x before every y, has some 2^15 nodes stops soon after passing the
+// bound, not once it is whole (nor never, its last count being made while
+// the result was under way).
+TEST(CoverLevels, NodeLimitCountsTheResultUnderWay) {
+  constexpr int kPairs = 14;
+  for (int64_t bound : {int64_t(1000), int64_t(4000)}) {
+    SCOPED_TRACE(bound);
+    bddpp_manager m;
+    std::vector<bdd> x, y;
+    for (int i = 0; i < kPairs; ++i) x.push_back(m.New_var_last("x" + std::to_string(i)));
+    for (int i = 0; i < kPairs; ++i) y.push_back(m.New_var_last("y" + std::to_string(i)));
+    bdd low = m.Bdd_zero(), high = m.Bdd_zero();
+    for (int i = 0; i < kPairs; ++i) {
+      bdd& half = i % 2 ? high : low;
+      half = m.Bdd_or(half, m.Bdd_and(x[i], y[i]));
+    }
+    ASSERT_LT(m.Bdd_size(low) + m.Bdd_size(high), 1 << 10);
+    m.Bdd_gc();  // the table then holds live nodes alone
+    m.Node_limit_for_function(bound);
+    const int32_t before = m.Bdd_total_size();
+    EXPECT_THROW(m.Bdd_or(low, high), bdd_node_limit_reached);
+    EXPECT_LE(m.Bdd_total_size() - before, bound + bound / 4 + 1);
+    m.Set_node_limit(0);
+    EXPECT_GT(m.Bdd_size(m.Bdd_or(low, high)), 1 << 14) << "the whole result, without a bound";
+  }
+}
+
 namespace {
 
 // The manager and the functions of the scope test: four random covers of
