@@ -11,42 +11,8 @@
 #include <limits>
 #include <new>
 
+#include "failure_injection.h"
 #include "lddpp.h"
-
-namespace {
-
-// Bytes asked of operator new while counting is on.
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> counted_bytes{0};
-
-}  // namespace
-
-// Every plain form of operator new and delete is replaced (the aligned ones
-// are left alone): what one takes from malloc, any of them frees.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* counted_allocation(size_t size) noexcept {
-  if (counting.load(std::memory_order_relaxed))
-    counted_bytes.fetch_add(size, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(size_t size) {
-  if (void* p = counted_allocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  if (void* p = counted_allocation(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return counted_allocation(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,11 +37,9 @@ uint64_t cover_bytes(int others) {
   for (int k = 0; k < others; ++k) parse(m, "x + 3 * y < " + std::to_string(k));
   const ldd d = parse(m, "(x < 1 and y < 2) or (x > 5 and not (y == 3))");
   cover_text(m, d);
-  counted_bytes = 0;
-  counting = true;
+  const uint64_t before = failure_injection::bytes_asked();
   cover_text(m, d);
-  counting = false;
-  return counted_bytes;
+  return failure_injection::bytes_asked() - before;
 }
 
 TEST(LddGuardCost, CoverMemoryFollowsTheGuardNotTheManager) {

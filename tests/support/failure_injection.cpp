@@ -28,8 +28,9 @@ struct thread_state {
 };
 thread_local thread_state state;
 
-// The blocks of operator new not freed yet.
+// The blocks of operator new not freed yet, and the bytes asked so far.
 std::atomic<long> blocks{0};
+std::atomic<unsigned long long> bytes{0};
 
 // Whether this allocation of the thread is one to refuse; counts it while
 // a failure is armed.
@@ -42,16 +43,17 @@ bool Refuse_this() {
 
 bool Memory_hook() { return Refuse_this(); }
 
-void* Allocate(std::size_t bytes, std::size_t alignment, bool nothrow) {
-  if (bytes == 0) bytes = 1;
+void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
+  bytes.fetch_add(size, std::memory_order_relaxed);
+  if (size == 0) size = 1;
   if (Refuse_this()) {
     if (nothrow) return nullptr;
     throw std::bad_alloc();
   }
   for (;;) {
     void* p = alignment > alignof(std::max_align_t)
-                  ? std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)
-                  : std::malloc(bytes);
+                  ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                  : std::malloc(size);
     if (p) {
       blocks.fetch_add(1, std::memory_order_relaxed);
       return p;
@@ -132,6 +134,8 @@ std::string failure::text() const {
 }
 
 long live_blocks() { return blocks.load(std::memory_order_relaxed); }
+
+unsigned long long bytes_asked() { return bytes.load(std::memory_order_relaxed); }
 
 armed::armed(const failure& f) {
   state.counted = 0;
@@ -350,7 +354,9 @@ void Sweep_here(const row& r, const sweep_options& o, std::FILE* out) {
                    got.blocks, whole.blocks);
     return got;
   };
-  const long stride = o.stride > 0 ? o.stride : 1;
+  long stride = o.stride > 0 ? o.stride : 1;
+  if (o.most_points > 0 && whole.counted / stride > o.most_points)
+    stride = (whole.counted + o.most_points - 1) / o.most_points;
   for (long k = 1; k <= whole.counted; k += stride)
     for (failure::kind_t kind : {failure::at, failure::from}) check(failure{kind, k});
   for (long k = 0, tried = 0; tried < o.node_limits; ++tried) {

@@ -45,6 +45,9 @@ struct failure {
 // What operator new has allocated and not freed, in blocks (every thread).
 long live_blocks();
 
+// The bytes operator new has been asked for so far (every thread).
+unsigned long long bytes_asked();
+
 // Counts this thread's allocations while it lives, refusing those that
 // the failure names (a node limit refuses none).
 class armed {
@@ -92,6 +95,7 @@ struct row {
 
 struct sweep_options {
   long stride = 1;           // every stride-th allocation point (1: all)
+  long most_points = 0;      // a longer stride past that many points (0: none)
   long node_limits = 200;    // node limits tried at most (0: none)
   bool check_blocks = true;  // compare the blocks left allocated
   // Each failure in a process of its own, for an operation whose
