@@ -410,15 +410,16 @@ std::vector<std::string> sweep(const row& r, const sweep_options& o, long* runs)
   }
   if (in) std::fclose(in);
   int status = 0;
+  // an end of the process first: it stopped the sweep
   if (waitpid(pid, &status, 0) != pid) {
-    faults.push_back("the sweep's process was lost");
+    faults.insert(faults.begin(), "the sweep's process was lost");
   } else if (WIFSIGNALED(status)) {
-    faults.push_back(point + ": ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                     strsignal(WTERMSIG(status)) + ")");
+    faults.insert(faults.begin(), point + ": ended by signal " + std::to_string(WTERMSIG(status)) +
+                                      " (" + strsignal(WTERMSIG(status)) + ")");
   } else if (WEXITSTATUS(status) != 0) {
-    faults.push_back((count ? std::string("after the sweep") : point) + ": ended with status " +
-                     std::to_string(WEXITSTATUS(status)) +
-                     " (the sanitizers' report or the library's message above)");
+    faults.insert(faults.begin(), (count ? std::string("after the sweep") : point) +
+                                      ": ended with status " + std::to_string(WEXITSTATUS(status)) +
+                                      " (the sanitizers' report or the library's message above)");
   }
   if (runs) *runs = count;
   return faults;
