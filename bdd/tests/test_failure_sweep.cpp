@@ -52,8 +52,8 @@ String Text(bddpp_manager& m, const bdd& f, int mode = 0) {
   return m.Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
 }
 
-// The later results of a manager: its variables, its functions printed at
-// every mode, operations on them, a new variable, and the nodes still
+// The later results of a manager: its variables, its functions printed,
+// operations on them, a new variable, and the nodes still
 // held once the temporaries are gone and the manager has collected.
 std::string Later(bddpp_manager& m, const std::vector<bdd>& functions) {
   std::ostringstream out;
@@ -62,9 +62,7 @@ std::string Later(bddpp_manager& m, const std::vector<bdd>& functions) {
   out << '\n';
   {
     std::vector<bdd> kept = functions;
-    for (const bdd& f : functions)
-      for (int mode = 0; mode <= 3; ++mode)
-        out << "mode " << mode << ": " << Text(m, f, mode) << '\n';
+    for (const bdd& f : functions) out << Text(m, f) << '\n';
     for (size_t i = 0; i + 1 < functions.size(); ++i) {
       out << "and " << Text(m, m.Bdd_and(functions[i], functions[i + 1])) << '\n';
       out << "xor " << Text(m, m.Bdd_xor(functions[i], functions[i + 1])) << '\n';

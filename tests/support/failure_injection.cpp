@@ -414,7 +414,8 @@ std::vector<std::string> sweep(const row& r, const sweep_options& o, long* runs)
   if (waitpid(pid, &status, 0) != pid) {
     faults.insert(faults.begin(), "the sweep's process was lost");
   } else if (WIFSIGNALED(status)) {
-    faults.insert(faults.begin(), point + ": ended by signal " + std::to_string(WTERMSIG(status)) +
+    faults.insert(faults.begin(), (count ? std::string("after the sweep") : point) +
+                                      ": ended by signal " + std::to_string(WTERMSIG(status)) +
                                       " (" + strsignal(WTERMSIG(status)) + ")");
   } else if (WEXITSTATUS(status) != 0) {
     faults.insert(faults.begin(), (count ? std::string("after the sweep") : point) +

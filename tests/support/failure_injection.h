@@ -29,7 +29,7 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,8 @@ struct sweep_options {
 std::vector<std::string> sweep(const row& r, const sweep_options& options = {},
                                long* runs = nullptr);
 
-// The row's name, for parameterised tests.
+// The row's name, for parameterised tests, and its name as they print it.
 std::string name_of(const row& r);
+inline void PrintTo(const row& r, std::ostream* out) { *out << r.name; }
 
 }  // namespace failure_injection
