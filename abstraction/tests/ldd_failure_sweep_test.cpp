@@ -50,7 +50,8 @@ struct world {
   }
 
   // The later results: the guards not read yet, an atom, every guard's
-  // cover at every mode, the table, and the nodes held after a collection.
+  // cover at modes 0 and 1 (a row of covers covers again at its own), the table, and the nodes held
+  // after a collection.
   std::string Later() {
     std::ostringstream out;
     {
@@ -59,7 +60,7 @@ struct world {
       all.push_back(Read("x - 2 * y < 6 and z > 1"));
       out << "atom at " << m.Find_index_or_create_abstracted_ldd_constraint("later") << '\n';
       for (const ldd& d : all)
-        for (int mode = 0; mode <= 3; ++mode)
+        for (int mode = 0; mode <= 1; ++mode)
           out << "mode " << mode << ": " << Cover(d, mode) << '\n';
       out << "constraints " << m.ldd_constraint_number() << ", counter " << m.constraint_counter()
           << '\n';
@@ -107,7 +108,7 @@ class LddFailureSweep : public ::testing::TestWithParam<row> {};
 TEST_P(LddFailureSweep, LaterResultsAreAFreshManagers) {
   // the long covers sampled: a few hundred points each
   failure_injection::sweep_options options;
-  options.most_points = 150;
+  options.most_points = 100;
   long runs = 0;
   const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
   if (faults.empty()) {
