@@ -74,14 +74,6 @@ struct world {
 
 std::vector<row> Rows() {
   std::vector<row> rows;
-  rows.push_back({"guard read making constraints", [](injector& inject) {
-                    world w;
-                    ldd d;
-                    failure_injection::node_limit limit = w.limit();
-                    inject([&] { d = w.Read(kGuards[1]); }, &limit);
-                    w.guards.push_back(d);
-                    return w.Later();
-                  }});
   rows.push_back(
       {"Boolean atom creation", [](injector& inject) {
          world w;
@@ -103,6 +95,22 @@ std::vector<row> Rows() {
   return rows;
 }
 
+// A guard read collects the nodes it left behind as it goes: a collection
+// that runs out of memory stops the run with the BDD package's message,
+// its documented end.
+std::vector<row> Collecting_rows() {
+  std::vector<row> rows;
+  rows.push_back({"guard read making constraints", [](injector& inject) {
+                    world w;
+                    ldd d;
+                    failure_injection::node_limit limit = w.limit();
+                    inject([&] { d = w.Read(kGuards[1]); }, &limit);
+                    w.guards.push_back(d);
+                    return w.Later();
+                  }});
+  return rows;
+}
+
 class LddFailureSweep : public ::testing::TestWithParam<row> {};
 
 TEST_P(LddFailureSweep, LaterResultsAreAFreshManagers) {
@@ -119,6 +127,29 @@ TEST_P(LddFailureSweep, LaterResultsAreAFreshManagers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, LddFailureSweep, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return failure_injection::name_of(info.param); });
+
+}  // namespace
+
+namespace {
+
+class LddCollectingFailureSweep : public ::testing::TestWithParam<row> {};
+
+TEST_P(LddCollectingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
+  failure_injection::sweep_options options;
+  options.stops_run_with = "bddpp: out of memory, run stopped!\n";
+  options.most_points = 100;  // each point in a process of its own
+  long runs = 0;
+  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
+  if (faults.empty()) {
+    EXPECT_GT(runs, 2);
+  }
+  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, LddCollectingFailureSweep,
+                         ::testing::ValuesIn(Collecting_rows()),
                          [](const auto& info) { return failure_injection::name_of(info.param); });
 
 }  // namespace

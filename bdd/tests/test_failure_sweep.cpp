@@ -246,9 +246,8 @@ TEST_P(BddStoppingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
   options.stops_run_with = "bddpp: out of memory, run stopped!\n";
   long runs = 0;
   const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
+  // a destruction may ask for nothing: the runs without a failure alone
+  EXPECT_GE(runs, 2);
   for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
 }
