@@ -138,7 +138,9 @@ class LddCollectingFailureSweep : public ::testing::TestWithParam<row> {};
 TEST_P(LddCollectingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
   failure_injection::sweep_options options;
   options.stops_run_with = "bddpp: out of memory, run stopped!\n";
-  options.most_points = 100;  // each point in a process of its own
+  // each point in a process of its own
+  options.most_points = 100;
+  options.node_limits = 40;
   long runs = 0;
   const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
   if (faults.empty()) {
