@@ -7,6 +7,7 @@
 #include <new>
 
 #include "bddpp_tables.h"
+#include "out_of_memory.h"
 
 static const size_t kFirstSlots = 1024;
 
@@ -18,7 +19,8 @@ bdd_memo_storage::~bdd_memo_storage() {
 void bdd_memo_storage::Grow() {
   const size_t size = slots ? 2 * (mask + 1) : kFirstSlots;
   const size_t bytes = size * sizeof(Slot);
-  Slot* fresh = static_cast<Slot*>(std::aligned_alloc(64, bytes));
+  Slot* fresh =
+      static_cast<Slot*>(Memory_request_refused() ? nullptr : std::aligned_alloc(64, bytes));
   if (!fresh) throw std::bad_alloc();
   bdd_map_now(fresh, bytes);
   std::memset(static_cast<void*>(fresh), 0, bytes);

@@ -5,6 +5,7 @@
 
 #include "file_sink.h"
 #include "heap_pages.h"
+#include "out_of_memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,19 +51,23 @@ static const size_t kPage = 4096;
 static size_t Mapped_length(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
 #ifdef WITH_TEST_SWITCHES
-// The countdown of bdd_refuse_allocation (0: none refused).
+// The countdown of bdd_refuse_allocation (0: none refused), through the
+// hook of the libraries' own requests for memory.
 static std::atomic<int64_t> requests_before_refusal{0};
 
-void bdd_refuse_allocation(int64_t count) { requests_before_refusal.store(count); }
-
-// Whether this request for memory is refused (see bdd_refuse_allocation).
-static bool Refused() {
+static bool Counted_down() {
   if (requests_before_refusal.load(std::memory_order_relaxed) == 0) return false;
   return requests_before_refusal.fetch_sub(1) == 1;
 }
-#else
-static bool Refused() { return false; }
+
+void bdd_refuse_allocation(int64_t count) {
+  requests_before_refusal.store(count);
+  Set_memory_request_hook(count ? Counted_down : nullptr);
+}
 #endif
+
+// Whether this request for memory is refused (see Memory_request_refused).
+static bool Refused() { return Memory_request_refused(); }
 
 // A mapping of that length (whole pages) aligned on 2 MB. With room_after,
 // the rest of its 2 MB is free address space when it is made, so that it

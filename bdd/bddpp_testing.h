@@ -23,7 +23,9 @@ void bdd_refuse_node(bddpp_manager& m, int64_t count);
 
 // The count-th request from now on (1: the next one), on any thread, for a
 // node block, a side table or the storage of a table fails as if memory
-// had run out; 0 refuses none.
+// had run out; 0 refuses none. It counts through the hook of the
+// libraries' own requests for memory (Set_memory_request_hook), which it
+// takes over.
 void bdd_refuse_allocation(int64_t count);
 
 // The bucket count from which the unique tables grow by steps of 3/2 and

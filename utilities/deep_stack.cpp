@@ -7,6 +7,7 @@
 // thread's next deep walk, one of them at most.
 #include "deep_stack.h"
 #include "deep_stack_testing.h"
+#include "out_of_memory.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -96,6 +97,7 @@ Segment Take_segment() {
     spare.kept = Segment();
     return s;
   }
+  if (Memory_request_refused()) throw std::bad_alloc();
   const std::size_t page = Page_bytes();
   const std::size_t fewest = 4 * kStackReserve;
   for (std::size_t bytes = kFreshStackBytes; bytes >= fewest; bytes /= 4) {

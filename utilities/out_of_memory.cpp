@@ -2,6 +2,7 @@
 // memory as operator new does.
 #include "out_of_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -17,10 +18,22 @@ void Run_out() {
 
 }  // namespace
 
+#ifdef WITH_TEST_SWITCHES
+// Atomic: a request on another thread reads the old hook or the new one.
+static std::atomic<Memory_request_hook> memory_request_hook{nullptr};
+
+void Set_memory_request_hook(Memory_request_hook hook) { memory_request_hook.store(hook); }
+
+bool Memory_request_refused() {
+  const Memory_request_hook hook = memory_request_hook.load(std::memory_order_acquire);
+  return hook && hook();
+}
+#endif
+
 void* Allocate_or_run_out(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
   for (;;) {
-    if (void* p = std::malloc(bytes)) return p;
+    if (void* p = Memory_request_refused() ? nullptr : std::malloc(bytes)) return p;
     Run_out();
   }
 }
@@ -28,7 +41,7 @@ void* Allocate_or_run_out(std::size_t bytes) {
 void* Reallocate_or_run_out(void* p, std::size_t bytes) {
   if (bytes == 0) bytes = 1;
   for (;;) {
-    if (void* q = std::realloc(p, bytes)) return q;
+    if (void* q = Memory_request_refused() ? nullptr : std::realloc(p, bytes)) return q;
     Run_out();
   }
 }

@@ -29,4 +29,19 @@ void Free_allocated(void* p);
 // run; std::bad_alloc where none is set or it returns.
 [[noreturn]] void Run_out_of_memory();
 
+// The one hook through which the tests make the libraries' own requests
+// for memory fail (those that bypass operator new: malloc, realloc,
+// aligned_alloc, mmap, mremap). In a build with the tests
+// (WITH_TEST_SWITCHES, set with BUILD_TESTING) every such request asks
+// Memory_request_refused first and fails as if memory had run out when it
+// answers true, which the hook set last decides (none: false). A build
+// without them asks nothing.
+using Memory_request_hook = bool (*)();
+void Set_memory_request_hook(Memory_request_hook hook);  // null: none
+#ifdef WITH_TEST_SWITCHES
+bool Memory_request_refused();
+#else
+inline bool Memory_request_refused() { return false; }
+#endif
+
 #endif

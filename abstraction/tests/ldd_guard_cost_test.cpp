@@ -11,13 +11,10 @@
 #include <limits>
 #include <new>
 
+#include "failure_injection.h"
 #include "lddpp.h"
-#include "test_allocations.h"
 
 namespace {
-
-using test_allocations::counted_bytes;
-using test_allocations::counting;
 
 ldd parse(lddpp_manager& m, const String& guard) {
   int priority = 0, error = 0;
@@ -40,11 +37,9 @@ uint64_t cover_bytes(int others) {
   for (int k = 0; k < others; ++k) parse(m, "x + 3 * y < " + std::to_string(k));
   const ldd d = parse(m, "(x < 1 and y < 2) or (x > 5 and not (y == 3))");
   cover_text(m, d);
-  counted_bytes = 0;
-  counting = true;
+  const uint64_t before = failure_injection::bytes_asked();
   cover_text(m, d);
-  counting = false;
-  return counted_bytes;
+  return failure_injection::bytes_asked() - before;
 }
 
 TEST(LddGuardCost, CoverMemoryFollowsTheGuardNotTheManager) {
