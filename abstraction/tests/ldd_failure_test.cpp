@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bddpp_testing.h"
+#include "failure_injection.h"
 #include "lddpp.h"
-#include "test_allocations.h"
 
 namespace {
 
@@ -43,7 +43,10 @@ bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void
     switch (how) {
       case refused::allocation:
       case refused::allocations_onward: {
-        test_allocations::refusal refuse(k, how == refused::allocations_onward);
+        failure_injection::armed refuse({how == refused::allocations_onward
+                                             ? failure_injection::failure::from
+                                             : failure_injection::failure::at,
+                                         k});
         operation();
         break;
       }

@@ -16,91 +16,28 @@
 #include <vector>
 
 #include "bddpp_testing.h"
-
-// ---------------------------------------------------------------------------
-// A countdown of the calls of operator new on this thread: the k-th call
-// (alone, or with every one after it) throws std::bad_alloc. Weak, so that
-// a replacement of the whole test program takes precedence; Countdown_works
-// then tells the tests to stand aside.
+#include "failure_injection.h"
 
 namespace {
-thread_local int64_t news_left = 0;  // calls before the refused one (0: none refused)
-thread_local bool refuse_after = false;
-thread_local int64_t news_seen = 0;  // calls counted while a countdown ran
-thread_local int64_t live_news = 0;  // allocations not yet deleted, while counting
-thread_local bool counting = false;
 
-bool Refuse_this_new() {
-  if (!counting) return false;
-  ++news_seen;
-  ++live_news;
-  if (news_left == 0) return false;
-  if (news_left > 1) {
-    --news_left;
-    return false;
-  }
-  if (!refuse_after) news_left = 0;
-  --live_news;
-  return true;
-}
-
-// Counts the calls of operator new on this thread while it lives and
-// refuses the k-th (k > 0) and, with `after`, every one after it.
+// Counts the allocations of this thread while it lives and refuses the
+// k-th (k > 0) and, with `after`, every one after it (failure_injection.h).
 class new_countdown {
 public:
-  explicit new_countdown(int64_t k = 0, bool after = false) {
-    news_left = k;
-    refuse_after = after;
-    news_seen = 0;
-    live_news = 0;
-    counting = true;
+  explicit new_countdown(int64_t k = 0, bool after = false)
+      : refuse_(how(k, after)), blocks_(failure_injection::live_blocks()) {}
+  // The blocks of operator new allocated since and not freed yet.
+  int64_t Live() const { return failure_injection::live_blocks() - blocks_; }
+
+private:
+  static failure_injection::failure how(int64_t k, bool after) {
+    using failure_injection::failure;
+    if (k <= 0) return {};
+    return {after ? failure::from : failure::at, k};
   }
-  ~new_countdown() { Stop(); }
-  new_countdown(const new_countdown&) = delete;
-  new_countdown& operator=(const new_countdown&) = delete;
-  void Stop() {
-    counting = false;
-    news_left = 0;
-  }
-  int64_t Seen() const { return news_seen; }
-  int64_t Live() const { return live_news; }
+  failure_injection::armed refuse_;
+  long blocks_;
 };
-}  // namespace
-
-__attribute__((weak)) void* operator new(std::size_t n) {
-  if (Refuse_this_new()) throw std::bad_alloc();
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-__attribute__((weak)) void operator delete(void* p) noexcept {
-  if (p && counting) --live_news;
-  std::free(p);
-}
-
-__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept {
-  if (p && counting) --live_news;
-  std::free(p);
-}
-
-namespace {
-
-// Whether this file's operator new is the program's: else the tests that
-// need it are skipped.
-bool Countdown_works() {
-  new_countdown refuse(1);
-  try {
-    void* volatile p = ::operator new(sizeof(int));  // kept: no pair of calls to elide
-    ::operator delete(p);
-  } catch (const std::bad_alloc&) {
-    return true;
-  }
-  return false;
-}
-
-#define REQUIRE_COUNTDOWN() \
-  if (!Countdown_works()) GTEST_SKIP() << "operator new is not this test's"
 
 std::vector<bdd> Variables(bddpp_manager& m, int count, const std::string& prefix) {
   std::vector<bdd> x;
@@ -116,7 +53,6 @@ std::vector<bdd> Variables(bddpp_manager& m, int count, const std::string& prefi
 // room it had when the collection began.
 
 TEST(MemoryRefused, CollectionNeverAbortsWhateverAllocationFails) {
-  REQUIRE_COUNTDOWN();
   // one process of its own, the shared support table new, which forks a
   // run of each failure point from there
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -158,7 +94,6 @@ TEST(MemoryRefused, CollectionNeverAbortsWhateverAllocationFails) {
 // The same collection and the manager's destruction with every allocation
 // from the first on refused: the sweep and the destruction ask for none.
 TEST(MemoryRefused, SweepAndDestructionAskForNoMemory) {
-  REQUIRE_COUNTDOWN();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -227,7 +162,6 @@ void Check_same_manager(bddpp_manager& m, bddpp_manager& fresh, const std::strin
 }
 
 TEST(MemoryRefused, FailedVariableCreationLeavesNoTrace) {
-  REQUIRE_COUNTDOWN();
   // a name longer than a short string's own room: its copies ask for memory
   const std::string name = "a_variable_with_a_long_name";
   const std::vector<Creation> cases = {
@@ -299,7 +233,6 @@ TEST(MemoryRefused, FailedVariableCreationLeavesNoTrace) {
 
 // A renaming of every variable that fails leaves every name as it was.
 TEST(MemoryRefused, FailedRenamingLeavesEveryName) {
-  REQUIRE_COUNTDOWN();
   bddpp_manager m;
   for (int i = 0; i < 12; ++i) m.New_var_last("_a_long_variable_name_" + std::to_string(i));
   const std::vector<std::string> before = Order(m);
@@ -335,7 +268,6 @@ TEST(MemoryRefused, FailedRenamingLeavesEveryName) {
 // operator new gave while it ran are all given back.
 
 TEST(MemoryRefused, FailedConstructionFreesWhatItMade) {
-  REQUIRE_COUNTDOWN();
   bddpp_manager source;
   Variables(source, 40, "s");
   // the process-wide tables and caches made once, before the counts

@@ -1,17 +1,16 @@
 // The printers of covers and the expression parser when memory runs out at
-// any point of a call: the global operator new of this program refuses the
-// k-th allocation of the calling thread (alone, or from there on), for k
-// from 1 until a call completes, and the package's own requests and nodes
-// are refused the same way (bddpp_testing.h). After each failure caught, the
-// manager gives every text a fresh manager gives, and a parse that failed
-// leaves no node referenced. This program replaces operator new for itself
-// alone: it is a program of its own.
+// any point of a call: the k-th allocation of the calling thread is refused
+// (alone, or from there on; failure_injection.h), for k from 1 until a call
+// completes, and the package's own requests and nodes are refused the same
+// way (bddpp_testing.h). After each failure caught, the manager gives every
+// text a fresh manager gives, and a parse that failed leaves no node
+// referenced.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,81 +18,7 @@
 #include "bddpp_internal.h"
 #include "bddpp_tables.h"
 #include "bddpp_testing.h"
-
-namespace {
-
-// The countdown of the calling thread: the allocations left before the
-// refused one (0: none refused), and whether every one after it is refused
-// too.
-thread_local int64_t allocations_before_refusal = 0;
-thread_local bool refusing_from_then_on = false;
-thread_local int64_t allocations_refused = 0;
-
-bool Refused() {
-  if (allocations_before_refusal == 0) return false;
-  if (allocations_before_refusal > 1) {
-    --allocations_before_refusal;
-    return false;
-  }
-  if (!refusing_from_then_on) allocations_before_refusal = 0;
-  ++allocations_refused;
-  return true;
-}
-
-void* Allocate(std::size_t size, std::size_t alignment) {
-  if (Refused()) return nullptr;
-  if (size == 0) size = 1;
-  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-// Frees what Allocate gave (out of line: the compiler then pairs no
-// operator delete with free).
-[[gnu::noinline]] void Free(void* p) { std::free(p); }
-
-// Refuses the count-th allocation of this thread from now on (1: the
-// next one), and with from_then_on every one after it; 0 refuses none.
-// Returns the number of allocations refused since the last call.
-int64_t Refuse_allocation(int64_t count, bool from_then_on) {
-  const int64_t refused = allocations_refused;
-  allocations_refused = 0;
-  allocations_before_refusal = count;
-  refusing_from_then_on = from_then_on;
-  return refused;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-  if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+#include "failure_injection.h"
 
 namespace {
 
@@ -104,14 +29,18 @@ enum Failure { kAllocation, kAllocationsOn, kPackageRequest, kNode, kNodeLimit }
 const char* const failure_names[] = {"allocation k alone", "allocations from k on",
                                      "package request k", "node k", "node limit k"};
 
+// The allocations of this thread counted and refused, while armed.
+std::optional<failure_injection::armed> refusal;
+
 // Arms the failure at point k for a call on m.
 void Arm(bddpp_manager& m, Failure how, int64_t k) {
+  using failure_injection::failure;
   switch (how) {
     case kAllocation:
-      Refuse_allocation(k, false);
+      refusal.emplace(failure{failure::at, k});
       break;
     case kAllocationsOn:
-      Refuse_allocation(k, true);
+      refusal.emplace(failure{failure::from, k});
       break;
     case kPackageRequest:
       bdd_refuse_allocation(k);
@@ -129,7 +58,7 @@ void Arm(bddpp_manager& m, Failure how, int64_t k) {
 // Disarms every failure; whether one happened at the armed point (the
 // call reached it).
 void Disarm(bddpp_manager& m) {
-  Refuse_allocation(0, false);
+  refusal.reset();
   bdd_refuse_allocation(0);
   bdd_refuse_node(m, 0);
   m.Set_node_limit(0);

@@ -3,11 +3,10 @@
 // then the objects are used again or destroyed, and what follows is what
 // would have followed without the failure, with no block left behind.
 //
-// This program alone replaces operator new: the k-th allocation of an
-// armed call is refused (alone, or with every one after it).
+// The k-th allocation of an armed call is refused, alone or with every one
+// after it (failure_injection.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,42 +14,10 @@
 #include <sstream>
 
 #include "b_automaton.h"
+#include "failure_injection.h"
 #include "forest_testing.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
-
-namespace {
-
-long countdown = 0;         // allocations until the refused one; 0: none refused
-bool refuse_after = false;  // every allocation after it is refused too
-bool refusing = false;
-long live_blocks = 0;  // blocks of operator new not freed yet
-
-void* Allocate(std::size_t n) {
-  if (refusing || (countdown > 0 && --countdown == 0)) {
-    refusing = refuse_after;
-    throw std::bad_alloc();
-  }
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  ++live_blocks;
-  return p;
-}
-
-void Free(void* p) {
-  if (!p) return;
-  --live_blocks;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
 
 namespace {
 
@@ -59,17 +26,14 @@ using namespace forest_testing;
 // Runs op with its k-th allocation refused (and, when `from`, every one
 // after it); whether it failed.
 bool Fails_at(long k, bool from, const std::function<void()>& op) {
-  countdown = k;
-  refuse_after = from;
-  refusing = false;
+  using failure_injection::failure;
   bool failed = false;
   try {
+    failure_injection::armed refuse({from ? failure::from : failure::at, k});
     op();
   } catch (const std::bad_alloc&) {
     failed = true;
   }
-  countdown = 0;
-  refusing = false;
   return failed;
 }
 
@@ -142,7 +106,7 @@ TEST(ForestFailures, RegistrationIsAllOrNothing) {
     for (bool from : {false, true})
       for (long k = 1;; ++k) {
         SCOPED_TRACE((from ? "from " : "at ") + std::to_string(k));
-        const long blocks = live_blocks;
+        const long blocks = failure_injection::live_blocks();
         {
           Small_forest s;
           const bdd f = s.m->Bdd_or(s.b, s.c);
@@ -155,7 +119,7 @@ TEST(ForestFailures, RegistrationIsAllOrNothing) {
           EXPECT_EQ(Tables(s.w), expected);
           EXPECT_EQ(Inconsistencies(s.w), expected_inconsistencies);
         }
-        EXPECT_EQ(live_blocks, blocks);
+        EXPECT_EQ(failure_injection::live_blocks(), blocks);
       }
     EXPECT_GT(failures, 0);
   }
@@ -236,7 +200,7 @@ TEST(ForestFailures, FailedCopyLeavesNothing) {
   for (bool from : {false, true})
     for (long k = 1;; ++k) {
       SCOPED_TRACE((from ? "from " : "at ") + std::to_string(k));
-      const long blocks = live_blocks;
+      const long blocks = failure_injection::live_blocks();
       bool failed = false;
       {
         Small_forest s;
@@ -252,7 +216,7 @@ TEST(ForestFailures, FailedCopyLeavesNothing) {
       }
       if (!failed) break;
       ++failures;
-      EXPECT_EQ(live_blocks, blocks);
+      EXPECT_EQ(failure_injection::live_blocks(), blocks);
     }
   EXPECT_GT(failures, 0);
 }
@@ -315,10 +279,10 @@ TEST(ForestFailures, BlifReadFailsCleanly) {
   for (bool from : {false, true})
     for (long k = 1;; ++k) {
       const std::string point = (from ? "from " : "at ") + std::to_string(k);
-      const long blocks = live_blocks;
+      const long blocks = failure_injection::live_blocks();
       if (!Fails_at(k, from, [&] { Read(path); })) break;
       ++failures;
-      EXPECT_EQ(live_blocks, blocks) << point;
+      EXPECT_EQ(failure_injection::live_blocks(), blocks) << point;
       EXPECT_EQ(Read(path), expected) << point;
     }
   testing::internal::GetCapturedStderr();
