@@ -102,7 +102,10 @@ enum Printer { kToString, kToStream, kPrinters };
 std::string Print(Printing& p, size_t function, int mode, Printer printer) {
   const bdd& f = p.f[function];
   if (printer == kToString) return p.m.Print_sop_to_String(" or ", " and ", "not ", "", f, mode);
+  // a stream that cannot grow goes bad: the caller sees its failure as a
+  // throw, and the sweep of the call goes on past it
   std::ostringstream out;
+  out.exceptions(std::ios::badbit);
   p.m.Write_sop(out, " or ", " and ", "not ", "", f, "", "", mode);
   return out.str();
 }
