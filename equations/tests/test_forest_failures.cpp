@@ -196,25 +196,29 @@ TEST(ForestFailures, RenumberingIsAllOrNothing) {
 // A copy of a forest (on its shared manager) that fails leaves nothing
 // behind.
 TEST(ForestFailures, FailedCopyLeavesNothing) {
+  // a copy made with the k-th allocation refused (0: none); whether it failed
+  auto copy_once = [](long k, bool from) {
+    bool failed = false;
+    Small_forest s;
+    new Bddexpression("y", &s.w, s.y, s.m->Bdd_or(s.x, s.c), 0, 2);
+    s.w.common_bdd_manager = 1;
+    std::unique_ptr<Bddexpressionwood> copy;
+    failed = Fails_at(k, from, [&] { copy.reset(new Bddexpressionwood(s.w)); });
+    if (!failed) {
+      EXPECT_EQ(Tables(*copy), Tables(s.w));
+    }
+    copy.reset();
+    s.w.common_bdd_manager = 0;
+    return failed;
+  };
+  // what the process makes once for every manager, made before the counts
+  EXPECT_FALSE(copy_once(0, false));
   long failures = 0;
   for (bool from : {false, true})
     for (long k = 1;; ++k) {
       SCOPED_TRACE((from ? "from " : "at ") + std::to_string(k));
       const long blocks = failure_injection::live_blocks();
-      bool failed = false;
-      {
-        Small_forest s;
-        new Bddexpression("y", &s.w, s.y, s.m->Bdd_or(s.x, s.c), 0, 2);
-        s.w.common_bdd_manager = 1;
-        std::unique_ptr<Bddexpressionwood> copy;
-        failed = Fails_at(k, from, [&] { copy.reset(new Bddexpressionwood(s.w)); });
-        if (!failed) {
-          EXPECT_EQ(Tables(*copy), Tables(s.w));
-        }
-        copy.reset();
-        s.w.common_bdd_manager = 0;
-      }
-      if (!failed) break;
+      if (!copy_once(k, from)) break;
       ++failures;
       EXPECT_EQ(failure_injection::live_blocks(), blocks);
     }
