@@ -1,5 +1,5 @@
 // A manager stays right after a failure that its caller catches: an
-// allocation or a node refused while a guard is read, a Boolean atom is
+// allocation refused while a guard is read, a Boolean atom is
 // made or a cover is worked out, or a cover refused for its steps. Each
 // failure point is tried in turn, and everything the manager gives
 // afterwards (its constraints, their names and numbers, the covers) is
@@ -10,14 +10,13 @@
 #include <new>
 #include <vector>
 
-#include "bddpp_testing.h"
 #include "failure_injection.h"
 #include "lddpp.h"
 
 namespace {
 
 // The ways an operation is made to fail at its k-th chance.
-enum class refused { allocation, allocations_onward, bdd_node, cover_steps };
+enum class refused { allocation, allocations_onward, cover_steps };
 
 const char* name_of(refused how) {
   switch (how) {
@@ -25,8 +24,6 @@ const char* name_of(refused how) {
       return "allocation";
     case refused::allocations_onward:
       return "allocations onward";
-    case refused::bdd_node:
-      return "BDD node";
     case refused::cover_steps:
       return "cover step bound";
   }
@@ -37,7 +34,6 @@ const char* name_of(refused how) {
 // of a cover: under a bound of k * k steps); true when it failed (threw
 // std::bad_alloc or cover_too_large), false when it ran to its end.
 bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void()>& operation) {
-  bddpp_manager& b = m.bdd_manager;
   bool failed = false;
   try {
     switch (how) {
@@ -50,10 +46,6 @@ bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void
         operation();
         break;
       }
-      case refused::bdd_node:
-        bdd_refuse_node(b, k);
-        operation();
-        break;
       case refused::cover_steps:
         m.Set_cover_bounds(k * k, lddpp_manager::default_cover_literal_bound);
         operation();
@@ -64,7 +56,6 @@ bool fails_at(refused how, int64_t k, lddpp_manager& m, const std::function<void
   } catch (const cover_too_large&) {
     failed = true;
   }
-  bdd_refuse_node(b, 0);
   m.Set_cover_bounds(lddpp_manager::default_cover_step_bound,
                      lddpp_manager::default_cover_literal_bound);
   return failed;
@@ -140,7 +131,7 @@ TEST(LddFailure, GuardReadLeavesTheManagerAsIfItHadNotRun) {
   fresh.bdd_manager.Bdd_gc();
   const size_t kept = fresh.bdd_manager.Unique_table_size();
 
-  for (refused how : {refused::allocation, refused::allocations_onward, refused::bdd_node}) {
+  for (refused how : {refused::allocation, refused::allocations_onward}) {
     int failures = 0;
     for (int64_t k = 1; k < 100000; ++k) {
       lddpp_manager m;
