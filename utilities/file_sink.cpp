@@ -168,22 +168,32 @@ public:
       int fd;
     };
     std::vector<held_folder> folders;
-    for (const String& target : targets) {
-      const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) continue;
-      struct stat seen;
-      if (fstat(fd, &seen) != 0) {
-        ::close(fd);
-        continue;
+    // the room for every descriptor first: once a folder is open, nothing
+    // asks for memory but a folder's name, and a failure there closes
+    // what was opened (no lock is taken yet)
+    folders.reserve(targets.size());
+    fds_.reserve(targets.size());
+    try {
+      for (const String& target : targets) {
+        const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat seen;
+        if (fstat(fd, &seen) != 0) {
+          ::close(fd);
+          continue;
+        }
+        // one lock a folder: a second descriptor's lock would wait for the first
+        bool known = false;
+        for (const held_folder& held : folders)
+          known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
+        if (known)
+          ::close(fd);
+        else
+          folders.push_back({seen.st_dev, seen.st_ino, fd});
       }
-      // one lock a folder: a second descriptor's lock would wait for the first
-      bool known = false;
-      for (const held_folder& held : folders)
-        known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
-      if (known)
-        ::close(fd);
-      else
-        folders.push_back({seen.st_dev, seen.st_ino, fd});
+    } catch (...) {
+      for (const held_folder& held : folders) ::close(held.fd);
+      throw;
     }
     std::sort(folders.begin(), folders.end(), [](const held_folder& a, const held_folder& b) {
       return a.device != b.device ? a.device < b.device : a.inode < b.inode;

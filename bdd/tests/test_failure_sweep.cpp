@@ -150,7 +150,10 @@ std::vector<row> Rows() {
                           [&] {
                             printed.clear();
                             for (const bdd& f : w.f) printed += Text(w.m, f, mode) + '\n';
+                            // a stream that throws what its buffer
+                            // met, rather than keep it in its state
                             std::ostringstream out;
+                            out.exceptions(std::ios::badbit);
                             w.m.Write_sop(out, " | ", " & ", "!", "", w.f[1], "(", ")", mode);
                             printed += out.str() + '\n';
                             std::list<bdd> cubes;
