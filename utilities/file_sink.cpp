@@ -689,11 +689,11 @@ String place_of(String path) {
   }
   const std::size_t slash = path.rfind('/');
   const String name = slash == String::npos ? path : path.substr(slash + 1);
-  char* folder = realpath(folder_of(path).c_str(), nullptr);
+  // freed however the place's text ends
+  const std::unique_ptr<char, void (*)(void*)> folder(realpath(folder_of(path).c_str(), nullptr),
+                                                      std::free);
   if (!folder) return path;
-  String place = String(folder) + "/" + name;
-  std::free(folder);
-  return place;
+  return String(folder.get()) + "/" + name;
 }
 
 }  // namespace
