@@ -28,6 +28,8 @@ namespace {
 template <class Emit>
 String Definitions(const std::map<String, String>& reads, Emit emit) {
   std::ostringstream text;
+  // memory refused on the way is thrown on, not kept as a cut text
+  text.exceptions(std::ios::badbit);
   emit(text);
   String s = text.str();
   for (const auto& r : reads) s = substitute_token(s, r.first, r.second);

@@ -23,6 +23,8 @@ bool Has_node(const bdd& f) { return f.manager && f.top_node; }
 template <class Text>
 void As_comment(std::ostream& out, Text text) {
   std::ostringstream buffer;
+  // memory refused on the way is thrown on, not kept as a cut text
+  buffer.exceptions(std::ios::badbit);
   text(buffer);
   const std::string s = buffer.str();
   size_t from = 0;

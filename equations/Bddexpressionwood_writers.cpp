@@ -7,6 +7,7 @@
 // marks of the manager record what has been written), and the equation then
 // copies one element. Every forest writer goes by the emission order.
 #include <algorithm>
+#include <exception>
 #include <iostream>
 #include <unordered_set>
 #include <vector>
@@ -301,7 +302,10 @@ namespace {
 // instead of several per equation.
 struct Gathered_body {
   explicit Gathered_body(std::ostream& out) : out(out) { text.reserve(piece + piece / 4); }
-  ~Gathered_body() { Write(); }
+  // A body that an exception leaves part-way is abandoned, not written.
+  ~Gathered_body() {
+    if (std::uncaught_exceptions() <= unwinding) Write();
+  }
   Gathered_body(const Gathered_body&) = delete;
   Gathered_body& operator=(const Gathered_body&) = delete;
 
@@ -321,6 +325,7 @@ struct Gathered_body {
   static constexpr size_t piece = bddpp_manager::kWrittenPiece;
   std::ostream& out;
   String text;
+  int unwinding = std::uncaught_exceptions();
 };
 
 }  // namespace

@@ -33,10 +33,14 @@ protected:
   }
 };
 
-// The stream and its text, kept by a forest from equation to equation.
+// The stream and its text, kept by a forest from equation to equation. A
+// failure of the text (memory refused) is thrown on to the emitter rather
+// than kept in the stream's state, which would drop the rest of the
+// statements without a word.
 struct gathered {
   text_buffer buffer;
   std::ostream stream{&buffer};
+  gathered() { stream.exceptions(std::ios::badbit); }
 };
 
 }  // namespace statement_gather

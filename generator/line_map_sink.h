@@ -3,6 +3,7 @@
 #ifndef LINE_MAP_SINK_H
 #define LINE_MAP_SINK_H
 
+#include <exception>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
@@ -20,7 +21,11 @@ public:
   line_map_buffer(std::ostream& to, F f) : to_(to), f_(f) { text_.reserve(piece_size + 4096); }
   line_map_buffer(const line_map_buffer&) = delete;
   line_map_buffer& operator=(const line_map_buffer&) = delete;
-  ~line_map_buffer() override { finish(); }
+  // A stream that an exception leaves part-way is not finished: its text
+  // is abandoned.
+  ~line_map_buffer() override {
+    if (std::uncaught_exceptions() <= unwinding_) finish();
+  }
 
   // Maps the last line, if it has no end yet, and writes what is left.
   void finish() {
@@ -68,15 +73,21 @@ private:
 
   std::ostream& to_;
   F f_;
+  int unwinding_ = std::uncaught_exceptions();
   String line_;  // the start of a line whose end has not come yet
   String text_;  // mapped lines not yet written on
 };
 
-// An output stream over a line_map_buffer.
+// An output stream over a line_map_buffer. A failure of the buffer (memory
+// refused) is thrown on to the writer rather than kept in the stream's
+// state, which would drop the rest of the text without a word.
 template <class F>
 class line_map_sink : public std::ostream {
 public:
-  line_map_sink(std::ostream& to, F f) : std::ostream(nullptr), buffer_(to, f) { rdbuf(&buffer_); }
+  line_map_sink(std::ostream& to, F f) : std::ostream(nullptr), buffer_(to, f) {
+    rdbuf(&buffer_);
+    exceptions(std::ios::badbit);
+  }
   void finish() { buffer_.finish(); }
 
 private:

@@ -387,6 +387,11 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
     parser.preparse(blif_file.c_str());
     scanner.yyrestart(&blif);
     const int parsed = parser.parse(log, 0);
+    // the automaton is the run's before anything else can fail
+    if (parsed == 0) {
+      automaton.reset(parser.automaton);
+      parser.automaton = nullptr;
+    }
     // a syntax error or an exhausted parser stack; a netlist the reader
     // refuses (3) has had its own alerts
     if (parsed == 1 || parsed == 2) fl_show_Smessages("parsing error in file " + blif_file);
@@ -396,10 +401,6 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
       std::cerr << "cannot write file " << log_file << error_reason(log.error()) << std::endl;
     // a syntax error, an exhausted parser, a refused netlist (reported by
     // the reader) or a log that could not be written writes no target
-    if (parsed == 0) {
-      automaton.reset(parser.automaton);
-      parser.automaton = nullptr;
-    }
     if (!automaton || !log_written) return 1;
   }
   clock.lap("read");

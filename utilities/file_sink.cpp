@@ -168,22 +168,32 @@ public:
       int fd;
     };
     std::vector<held_folder> folders;
-    for (const String& target : targets) {
-      const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) continue;
-      struct stat seen;
-      if (fstat(fd, &seen) != 0) {
-        ::close(fd);
-        continue;
+    // the room for every descriptor first: once a folder is open, nothing
+    // asks for memory but a folder's name, and a failure there closes
+    // what was opened (no lock is taken yet)
+    folders.reserve(targets.size());
+    fds_.reserve(targets.size());
+    try {
+      for (const String& target : targets) {
+        const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat seen;
+        if (fstat(fd, &seen) != 0) {
+          ::close(fd);
+          continue;
+        }
+        // one lock a folder: a second descriptor's lock would wait for the first
+        bool known = false;
+        for (const held_folder& held : folders)
+          known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
+        if (known)
+          ::close(fd);
+        else
+          folders.push_back({seen.st_dev, seen.st_ino, fd});
       }
-      // one lock a folder: a second descriptor's lock would wait for the first
-      bool known = false;
-      for (const held_folder& held : folders)
-        known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
-      if (known)
-        ::close(fd);
-      else
-        folders.push_back({seen.st_dev, seen.st_ino, fd});
+    } catch (...) {
+      for (const held_folder& held : folders) ::close(held.fd);
+      throw;
     }
     std::sort(folders.begin(), folders.end(), [](const held_folder& a, const held_folder& b) {
       return a.device != b.device ? a.device < b.device : a.inode < b.inode;
@@ -679,11 +689,11 @@ String place_of(String path) {
   }
   const std::size_t slash = path.rfind('/');
   const String name = slash == String::npos ? path : path.substr(slash + 1);
-  char* folder = realpath(folder_of(path).c_str(), nullptr);
+  // freed however the place's text ends
+  const std::unique_ptr<char, void (*)(void*)> folder(realpath(folder_of(path).c_str(), nullptr),
+                                                      std::free);
   if (!folder) return path;
-  String place = String(folder) + "/" + name;
-  std::free(folder);
-  return place;
+  return String(folder.get()) + "/" + name;
 }
 
 }  // namespace
