@@ -117,13 +117,7 @@ TEST_P(LddFailureSweep, LaterResultsAreAFreshManagers) {
   // the long covers sampled: a few hundred points each
   failure_injection::sweep_options options;
   options.most_points = 100;
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam(), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, LddFailureSweep, ::testing::ValuesIn(Rows()),
@@ -141,13 +135,7 @@ TEST_P(LddCollectingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
   // each point in a process of its own
   options.most_points = 100;
   options.node_limits = 40;
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam(), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, LddCollectingFailureSweep,

@@ -230,13 +230,7 @@ std::vector<row> Stopping_rows() {
 class BddFailureSweep : public ::testing::TestWithParam<row> {};
 
 TEST_P(BddFailureSweep, LaterResultsAreAFreshManagers) {
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), {}, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, BddFailureSweep, ::testing::ValuesIn(Rows()),
@@ -247,12 +241,8 @@ class BddStoppingFailureSweep : public ::testing::TestWithParam<row> {};
 TEST_P(BddStoppingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
   failure_injection::sweep_options options;
   options.stops_run_with = "bddpp: out of memory, run stopped!\n";
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
   // a destruction may ask for nothing: the runs without a failure alone
-  EXPECT_GE(runs, 2);
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam(), options, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, BddStoppingFailureSweep, ::testing::ValuesIn(Stopping_rows()),

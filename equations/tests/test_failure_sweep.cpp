@@ -103,13 +103,7 @@ std::vector<row> Rows() {
 class ForestFailureSweep : public ::testing::TestWithParam<row> {};
 
 TEST_P(ForestFailureSweep, LaterResultsAreAFreshForests) {
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), {}, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ForestFailureSweep, ::testing::ValuesIn(Rows()),

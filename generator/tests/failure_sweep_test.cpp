@@ -78,13 +78,7 @@ TEST_P(MesquelFailureSweep, RunAgainWritesTheFilesOfARunThatNeverFailed) {
   // every third point: a failure that lasts for four points in a row is
   // still met
   options.stride = 3;
-  long runs = 0;
-  const std::vector<std::string> faults = failure_injection::sweep(GetParam(), options, &runs);
-  if (faults.empty()) {
-    EXPECT_GT(runs, 2);
-  }
-  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+  failure_injection::Expect_clean_sweep(GetParam(), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, MesquelFailureSweep, ::testing::ValuesIn(Rows()),

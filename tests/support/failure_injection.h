@@ -28,6 +28,8 @@
 // its point, and the sanitizers' leak check runs when the child ends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -109,6 +111,19 @@ struct sweep_options {
 // in a child process. *runs: the runs made, when given.
 std::vector<std::string> sweep(const row& r, const sweep_options& options = {},
                                long* runs = nullptr);
+
+// Sweeps the row as a test: each fault (the first dozen) fails it, and a
+// sweep without a fault must have made at least `fewest` runs (the run
+// without a failure and failures after it).
+inline void Expect_clean_sweep(const row& r, const sweep_options& options = {}, long fewest = 3) {
+  long runs = 0;
+  const std::vector<std::string> faults = sweep(r, options, &runs);
+  if (faults.empty()) {
+    EXPECT_GE(runs, fewest);
+  }
+  for (size_t i = 0; i < faults.size() && i < 12; ++i) ADD_FAILURE() << faults[i];
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << runs << " runs";
+}
 
 // The row's name, for parameterised tests, and its name as they print it.
 std::string name_of(const row& r);
