@@ -1,6 +1,8 @@
 // file_sink.cpp: an output stream into a file that is replaced whole.
 #include "file_sink.h"
 
+#include "Stringpp.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -145,13 +147,6 @@ extern "C" void remove_temporaries_and_end(int signal) {
   raise(signal);
 }
 
-// The folder of a path ("." for a bare name).
-String folder_of(const String& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == String::npos) return ".";
-  return slash == 0 ? String("/") : path.substr(0, slash);
-}
-
 // While it lives, the folders of a set of files committed together are
 // locked (flock, exclusive), in one order whoever locks them: a run that
 // puts a set of files in place in one of these folders waits until the
@@ -175,7 +170,7 @@ public:
     fds_.reserve(targets.size());
     try {
       for (const String& target : targets) {
-        const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(extract_filename_path(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat seen;
         if (fstat(fd, &seen) != 0) {
@@ -685,12 +680,11 @@ String place_of(String path) {
     const ssize_t length = ::readlink(path.c_str(), text.data(), PATH_MAX);
     if (length <= 0) break;
     const String to(text.data(), static_cast<std::size_t>(length));
-    path = to[0] == '/' ? to : folder_of(path) + "/" + to;
+    path = to[0] == '/' ? to : extract_filename_path(path) + "/" + to;
   }
-  const std::size_t slash = path.rfind('/');
-  const String name = slash == String::npos ? path : path.substr(slash + 1);
+  const String name = extract_filename_name(path);
   // freed however the place's text ends
-  const std::unique_ptr<char, void (*)(void*)> folder(realpath(folder_of(path).c_str(), nullptr),
+  const std::unique_ptr<char, void (*)(void*)> folder(realpath(extract_filename_path(path).c_str(), nullptr),
                                                       std::free);
   if (!folder) return path;
   return String(folder.get()) + "/" + name;
