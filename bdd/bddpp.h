@@ -21,9 +21,10 @@
 //   limit (see Set_node_limit);
 // - std::bad_alloc, when memory runs out: for the manager's tables and
 //   nodes, for the stack of a deep walk (see deep_stack.h), or for the
-//   scratch of the operation; a collection that runs out of memory half
-//   way cannot be undone and ends the run instead (see bdd_out_of_memory
-//   in the package's tables);
+//   scratch of the operation. A collection never fails half way: what it
+//   needs is asked for before it frees a node, so that it either throws
+//   std::bad_alloc with nothing changed or completes (see Bdd_gc), and a
+//   manager's destruction asks for no memory;
 // - whatever a caller's code throws from inside an operation (a stream
 //   set to throw, in a printer).
 // A cover past its bound throws nothing: it is given up (see
@@ -69,6 +70,7 @@ class bdd_computed_table;
 class bdd_cover_memo;
 struct bdd_cover_state;
 class bdd_cover_scope;
+class bdd_cover_account_scope;
 template <class V>
 class bdd_node_memo;
 template <class V>
@@ -440,6 +442,12 @@ public:
   void Map_suppress(bdd_node* n);   // removes the node of n's key, if any
   // Frees the nodes no handle or parent refers to (variable nodes and the
   // constant node stay) and empties the operation cache; counts the call.
+  // It never fails half way: the memory it needs is asked for before any
+  // node goes, so that a refusal throws std::bad_alloc with the manager as
+  // it was, and once it has begun freeing it asks for nothing it cannot do
+  // without, and completes. The collections the manager runs on its own
+  // and those of Collect_if_grown are the same: the operation that runs
+  // one fails as a whole or goes on.
   void Bdd_gc();
   // Collections that follow the live work. Unless its caller chooses
   // otherwise, a manager collects on its own: at the entry of an operation
@@ -967,6 +975,7 @@ private:
   // that began it in the work context; null between covers.
   bdd_cover_state* Cover_under_way() const;
   friend class bdd_cover_scope;
+  friend class bdd_cover_account_scope;
   // What the last cover left for its caller: whether it was given up, and
   // of a printer call, the mode written and whether it stepped down.
   bool cover_given_up = false;

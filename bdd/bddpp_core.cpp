@@ -426,14 +426,17 @@ void bddpp_manager::Free_tables() {
 }
 
 // Every node goes with the pool at once; no reference count is touched.
-// The nodes give their shared supports back.
+// The nodes give their shared supports back: the table of supports is
+// reached only when a node knows one, so that it exists already (its
+// first use makes it) and a destruction asks for no memory.
 bddpp_manager::~bddpp_manager() {
-  bdd_support_table& supports = bdd_support_table::Shared();
-  if (known_supports > 0)
+  if (known_supports > 0) {
+    bdd_support_table& supports = bdd_support_table::Shared();
     For_each_listed_node([&](bdd_node* n) {
       uint32_t number = bdd_support_number(n);
       if (number != bdd_support_ref::unknown) supports.Release(number);
     });
+  }
   Free_tables();
 }
 
@@ -745,8 +748,15 @@ void bddpp_manager::Grow_unique_table() {
 // the constant node excepted, until nothing more can go. The pool is swept
 // in address order; the unique table is rebuilt once with the survivors and
 // the free list sorted, so that the nodes made next lie side by side.
-// Memory that runs out half way cannot be given back: the run ends then.
-void bddpp_manager::Bdd_gc() try {
+// A collection never fails half way. The memory it may need (the operation
+// cache's room for the nodes it will keep) is asked for before anything
+// changes, so that a refusal throws std::bad_alloc with the manager as it
+// was; from there on nothing is asked for that cannot be done without: the
+// doomed nodes wait on a stack laid through the nodes themselves, and a
+// unique table that cannot have the bucket array of its new size keeps the
+// one it has.
+void bddpp_manager::Bdd_gc() {
+  computed->Make_room(unique_table->Size());
   // A doomed node's reference count is set far below any count a live node
   // can reach, and stays there as its parents let go of it.
   constexpr int32_t kDoomed = INT32_MIN / 2, kDoomedBelow = INT32_MIN / 4;
@@ -756,16 +766,19 @@ void bddpp_manager::Bdd_gc() try {
   };
   // A doomed node lets go of its children at once: they may follow it. The
   // nodes doomed on the way wait on a stack, so that only the chains that
-  // die together are ever listed, not every doomed node.
+  // die together are ever listed, not every doomed node. The stack runs
+  // through the doomed nodes' global ids, which nothing reads again: each
+  // holds the link of the node doomed before it (0: none).
   size_t doomed = 0;
-  std::vector<bdd_node*> letting_go;
   auto doom = [&](bdd_node* first) {
     first->ref_count = kDoomed;
+    first->global_id = 0;
     ++doomed;
-    letting_go.push_back(first);
-    while (!letting_go.empty()) {
-      bdd_node* n = letting_go.back();
-      letting_go.pop_back();
+    bdd_node* waiting = first;
+    while (waiting) {
+      bdd_node* n = waiting;
+      const uint32_t below = static_cast<uint32_t>(n->global_id);
+      waiting = below ? bdd_node_block::Node(below) : nullptr;
       for (bdd_node_ref* child : {&n->then_node, &n->else_node}) {
         bdd_node* c = *child;
         *child = bdd_node_ref();  // its destructor must not count it again
@@ -774,7 +787,8 @@ void bddpp_manager::Bdd_gc() try {
         if (collectable(c)) {
           c->ref_count = kDoomed;
           ++doomed;
-          letting_go.push_back(c);
+          c->global_id = waiting ? static_cast<int32_t>(bdd_node_block::Link(waiting)) : 0;
+          waiting = c;
         }
       }
     }
@@ -827,14 +841,12 @@ void bddpp_manager::Bdd_gc() try {
     unique_table->Keep_if([&](const bdd_node* n) { return !is_doomed(n); });
     pool->Free_where(is_doomed, [](bdd_node*) {});
   }
-  computed->Reset(unique_table->Size());  // empty: it named freed nodes
+  computed->Reset(unique_table->Size());  // empty: it named freed nodes (its room is made)
   ++gc_count;
   if (own_collections) {  // the count of the nodes made starts again
     made_at_collection = next_global_id;
     kept_at_collection = static_cast<int64_t>(unique_table->Size());
   }
-} catch (const std::bad_alloc&) {
-  bdd_out_of_memory();
 }
 
 void bddpp_manager::Set_collection_threshold(int64_t nodes) {

@@ -188,12 +188,6 @@ void bdd_free_zeroed(void* p, size_t bytes) {
     std::free(p);
 }
 
-[[noreturn]] void bdd_out_of_memory() {
-  // the program's own handler, when it set one, ends the run its way
-  if (std::new_handler handler = std::get_new_handler()) handler();
-  end_run_out_of_memory("bddpp: out of memory, run stopped!\n");
-}
-
 // ---------------------------------------------------------------------------
 // Node blocks and their side tables
 
@@ -656,21 +650,39 @@ void bdd_unique_table::Resize(size_t size) {
   ++generation;
 }
 
+bool bdd_unique_table::Try_resize(size_t size) {
+  try {
+    Resize(size);  // asks for its array before it changes anything
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The old array's pages go back before the new array comes, so that the
+// two are never both held whole; the old array, still mapped, then reads
+// as empty, and serves on when the new one cannot be had.
 void bdd_unique_table::Restart(size_t expected) {
   size_t size = size_;
   while (Too_large(size, expected)) size /= 2;
   while (4 * expected > 3 * kEntries * size) size = Larger(size);
-  if (size == size_) {
-    buckets.clear_all();
-  } else {
-    {
-      bdd_big_array<Bucket> none(1);  // the old array goes before the new one comes
-      none.swap(buckets);
+  bool empty = false;
+  if (size != size_) {
+    const size_t old_bytes = size_ * sizeof(Bucket);
+    if (bdd_owns_pages(old_bytes)) {
+      madvise(buckets.begin(), Mapped_length(old_bytes), MADV_DONTNEED);
+      empty = true;
     }
-    bdd_big_array<Bucket> fresh(size);
-    fresh.swap(buckets);
-    size_ = size;
+    try {
+      bdd_big_array<Bucket> fresh(size);
+      fresh.swap(buckets);
+      size_ = size;
+      empty = true;
+    } catch (const std::bad_alloc&) {
+      // the old array serves on, at its size
+    }
   }
+  if (!empty) buckets.clear_all();
   count = 0;
   ++generation;
 }
@@ -924,10 +936,16 @@ void bdd_computed_table::Widen() {
 }
 
 void bdd_computed_table::Reset(size_t nodes) {
-  size_t n = kSmallestFitted;
-  while (n < nodes && n < kLargestFitted) n *= 2;
-  Use(n);
+  Use(Fitted(nodes));
   inserts = 0;
+}
+
+void bdd_computed_table::Make_room(size_t nodes) {
+  const size_t n = Fitted(nodes);
+  if (n <= entries.size()) return;
+  bdd_big_array<Entry> fresh(n);
+  fresh.swap(entries);
+  generation = 1;  // every entry of the new array is empty
 }
 
 // Empties the table and uses its first n entries, in a larger array when

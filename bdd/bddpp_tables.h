@@ -36,12 +36,6 @@ bool bdd_owns_pages(size_t bytes);
 // full. A range of a few pages is left to the faults.
 void bdd_map_now(void* p, size_t bytes);
 
-// Ends the run where memory ran out and what was changed cannot be undone:
-// the handler the program set for operator new (see std::set_new_handler)
-// when there is one, else the message "bddpp: out of memory, run stopped!"
-// and status 1.
-[[noreturn]] void bdd_out_of_memory();
-
 // A fixed-size array of zero-filled plain records.
 template <class T>
 class bdd_big_array {
@@ -297,14 +291,14 @@ public:
     size_t size = n;
     while (Too_large(size, kept)) size /= 2;
     count = kept;
-    if (size == n)
-      Close_gaps();
-    else
-      Resize(size);
+    if (size != n && Try_resize(size)) return;
+    Close_gaps();
   }
   // Empties the table, sized as Keep_if sizes it for `expected` nodes, to
   // be filled again through a Refill: the nodes a collection keeps, whose
-  // keys are known to differ.
+  // keys are known to differ. Neither throws: a table whose bucket array of
+  // the new size cannot be had keeps the array it has, which held every
+  // node before.
   void Restart(size_t expected);
   // Enters nodes whose keys are in no entry and differ, with no growth
   // (Restart made room), in the order given; each node's home bucket is
@@ -481,6 +475,9 @@ private:
   }
   void Grow_for(size_t nodes);
   void Resize(size_t size);
+  // Resize, or false with the table as it was when the new array cannot
+  // be had.
+  bool Try_resize(size_t size);
   void Close_gaps();
   bdd_big_array<Bucket> buckets;
   size_t size_;        // buckets in the array
@@ -665,6 +662,10 @@ public:
   }
   // Empties the table and sizes it for that many nodes, up or down.
   void Reset(size_t nodes);
+  // Room for a Reset for that many nodes or fewer, so that it asks for no
+  // memory: a larger array is had now (the table is then emptied), or
+  // std::bad_alloc thrown with the table as it was.
+  void Make_room(size_t nodes);
 
 private:
   // Node addresses rather than links (see bdd_node_ref): a step then
@@ -706,6 +707,12 @@ private:
   static constexpr size_t kLargestFitted = size_t(1) << 13;
   void Widen();
   void Use(size_t n);
+  // The size a Reset gives for that many nodes.
+  static size_t Fitted(size_t nodes) {
+    size_t n = kSmallestFitted;
+    while (n < nodes && n < kLargestFitted) n *= 2;
+    return n;
+  }
   // The entries in use are the first mask + 1 of the array; a table that
   // narrows keeps its array, so that widening again maps no page anew.
   bdd_big_array<Entry> entries;

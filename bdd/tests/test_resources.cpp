@@ -289,19 +289,42 @@ TEST(OutOfMemory, RefusedRequestLeavesCountsWhole) {
   EXPECT_GE(refused_runs, 3);
 }
 
-// A collection whose memory runs out cannot be undone: it ends the run
-// with a message.
-TEST(OutOfMemory, CollectionEndsTheRunWithAMessage) {
-  EXPECT_EXIT(
-      {
-        bddpp_manager m;
-        bdd f = m.Bdd_zero();
-        for (int i = 0; i < 300; ++i) f = m.Bdd_xor(f, m.New_var_last("v" + std::to_string(i)));
-        f = m.Bdd_zero();  // a collection that frees nodes makes a table anew
-        bdd_refuse_allocation(1);
-        m.Bdd_gc();
-      },
-      ::testing::ExitedWithCode(1), "^bddpp: out of memory, run stopped!\n$");
+// A collection never fails half way: one that cannot have the bucket
+// array of the table's new size keeps the one it has and completes, and
+// the manager goes on as one whose collection got its memory.
+TEST(OutOfMemory, CollectionCompletesWithoutItsNewTable) {
+  auto xor_chain = [](bddpp_manager& m, int from) {
+    bdd f = m.Bdd_zero();
+    for (int i = from; i < 300; ++i) f = m.Bdd_xor(f, m.Bdd_var_by_index(i));
+    return f;
+  };
+  bddpp_manager refused, fresh;
+  for (bddpp_manager* m : {&refused, &fresh})
+    for (int i = 0; i < 300; ++i) m->New_var_last("v" + std::to_string(i));
+  size_t buckets[2] = {0, 0};
+  for (bddpp_manager* m : {&refused, &fresh}) {
+    bdd f = xor_chain(*m, 0);
+    f = m->Bdd_zero();  // a collection that frees nodes makes a table anew
+    const int32_t collections = m->Gc_count();
+    const size_t before = bdd_unique_table_view::Bucket_count(*m->unique_table);
+    if (m == &refused) bdd_refuse_allocation(1);
+    m->Bdd_gc();
+    bdd_refuse_allocation(0);
+    EXPECT_EQ(m->Gc_count(), collections + 1);
+    EXPECT_EQ(m->Unique_table_size(), 300u);  // the variables' nodes alone
+    buckets[m == &fresh] = bdd_unique_table_view::Bucket_count(*m->unique_table);
+    if (m == &refused) {
+      EXPECT_EQ(buckets[0], before);  // the array it had
+    }
+  }
+  EXPECT_LT(buckets[1], buckets[0]);  // the fresh one got its smaller array
+  const bdd a = xor_chain(refused, 150), b = xor_chain(fresh, 150);
+  EXPECT_EQ(refused.Bdd_total_size(), fresh.Bdd_total_size());
+  EXPECT_EQ(a.node()->Global_id(), b.node()->Global_id());
+  EXPECT_EQ(refused.Bdd_size(a), fresh.Bdd_size(b));
+  refused.Bdd_gc();
+  fresh.Bdd_gc();
+  EXPECT_EQ(refused.Unique_table_size(), fresh.Unique_table_size());
 }
 
 // ---------------------------------------------------------------------------
