@@ -337,6 +337,24 @@ private:
   bool stepped_down_before;
 };
 
+// The account of the last printed cover (Cover_given_up, Cover_mode_written,
+// Cover_stepped_down) as a printer call found it, put back when the call
+// is left by an exception: a failed call leaves the account as before it.
+class bdd_cover_account_scope {
+public:
+  explicit bdd_cover_account_scope(bddpp_manager& m);
+  ~bdd_cover_account_scope();
+  bdd_cover_account_scope(const bdd_cover_account_scope&) = delete;
+  bdd_cover_account_scope& operator=(const bdd_cover_account_scope&) = delete;
+
+private:
+  bddpp_manager& m;
+  int exceptions_at_start;
+  bool given_up_before;
+  int mode_written_before;
+  bool stepped_down_before;
+};
+
 // One node of the ternary expansion tree of a function (then, else and
 // consensus subtrees), built whole from the function.
 class Tdd {

@@ -213,6 +213,7 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 // when the cover is given up (see Set_cover_bound).
 const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
                                        std::vector<int32_t>& cover) {
+  const bdd_cover_account_scope account(*this);
   if (!Cover_under_way()) cover_given_up = false;
   if (mode < 1 || mode > 3) mode = 0;
   const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
@@ -386,6 +387,7 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
 void bddpp_manager::Append_sop(String& text, const char* or_text, const char* and_text,
                                const char* not_prefix, const char* not_suffix, const bdd& f,
                                const char* prefix, const char* suffix, int mode) {
+  const bdd_cover_account_scope account(*this);
   int written = -1;
   bdd_vector_lease<int32_t> layout(work->cover_layout);
   const int32_t* cover = Printed_cover(f, mode, false, written, *layout);
@@ -398,6 +400,7 @@ void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char
                               const char* not_prefix, const char* not_suffix, const bdd& f,
                               const char* prefix, const char* suffix, int mode,
                               String (*filter)(const String&)) {
+  const bdd_cover_account_scope account(*this);
   String text;
   Write_sop(text, out, or_text, and_text, not_prefix, not_suffix, f, prefix, suffix, mode, filter);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -407,6 +410,7 @@ void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_te
                               const char* and_text, const char* not_prefix, const char* not_suffix,
                               const bdd& f, const char* prefix, const char* suffix, int mode,
                               String (*filter)(const String&)) {
+  const bdd_cover_account_scope account(*this);
   // Without a filter the pieces go straight into the text; with one, each
   // piece (a cube and the OR text before it) is rewritten on its own.
   String filtered_piece;
@@ -548,6 +552,7 @@ String bddpp_manager::Print_sop_to_String(const char* or_text, const char* and_t
 // Writes the text of `Print_sop_to_String`; no line end.
 void bddpp_manager::Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
                               const char* not_suffix, std::ostream& out, const bdd& f, int mode) {
+  const bdd_cover_account_scope account(*this);
   out << Print_sop_to_String(or_text, and_text, not_prefix, not_suffix, f, mode);
 }
 
@@ -556,6 +561,7 @@ void bddpp_manager::Print_sop_pref_suff(const char* or_text, const char* and_tex
                                         const char* not_prefix, const char* not_suffix,
                                         std::ostream& out, const bdd& f, const char* prefix,
                                         const char* suffix, int mode) {
+  const bdd_cover_account_scope account(*this);
   out << Print_sop_to_String_pref_suff(or_text, and_text, not_prefix, not_suffix, f, prefix, suffix,
                                        mode);
 }
@@ -572,6 +578,7 @@ String bddpp_manager::Print_sop_to_ESTEREL_String(const bdd& f, int mode) {
 // text with ") or (", " and " and "not ", wrapped in parentheses when the
 // cover has two cubes or more.
 String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode) {
+  const bdd_cover_account_scope account(*this);
   if (Bdd_is_zero_tautologic(f)) return "'0'";
   if (Bdd_is_one_tautologic(f)) return "'1'";
   bdd_vector_lease<int32_t> layout(work->cover_layout);
@@ -604,6 +611,7 @@ void bddpp_manager::Print_cat_product(const char* and_text, const char* not_pref
 void bddpp_manager::Print_cat_sop(const char* or_text, const char* and_text, const char* not_prefix,
                                   const char* not_suffix, std::ostream& out, const bdd& f,
                                   const String& array, int mode) {
+  const bdd_cover_account_scope account(*this);
   std::list<bdd> cubes;
   Bdd_sop(f, cubes, mode);
   if (cubes.empty()) {

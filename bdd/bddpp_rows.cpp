@@ -27,6 +27,7 @@ struct Row_texts {
 template <class Column>
 void Table(bddpp_manager* m, std::ostream& out, const String& output, const bdd& f,
            const Row_texts& x, int mode, Column column) {
+  const bdd_cover_account_scope account(*m);
   std::vector<int> present(static_cast<size_t>(m->nb_vars), 0);
   m->Present_variables(f, present.data());
   std::list<bdd> cubes;

@@ -59,6 +59,7 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode) {
 }
 
 void bddpp_manager::Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int64_t bound) {
+  const bdd_cover_account_scope account(*this);
   Check_cover_handle(f);
   bdd_cover_scope cover(*this, bound);
   bdd_cover_state& state = *Cover_under_way();

@@ -323,6 +323,7 @@ bdd bddpp_manager::Bdd_follow_assoc(const bdd& f, int32_t& k) {
 }
 
 void bddpp_manager::Print_Fixes_Points(std::ostream& out, const bdd& f) {
+  const bdd_cover_account_scope account(*this);
   auto text = [this](const bdd& h) { return Print_sop_to_String(" + ", ".", "", "'", h, 1); };
   int32_t k = -1;
   bdd g = Bdd_follow_assoc(f, k);
