@@ -44,17 +44,25 @@ const Tdd* subtree_standing_for(const tdd_repeats& repeats, const Tdd* from) {
   return found == repeats.copy_of.end() ? from : found->second;
 }
 
+void free_tree(Tdd* r);
+
 // A copy of the subtree `from` stands for, node by node: no operation of
-// the manager, only handles copied.
+// the manager, only handles copied. A copy left by an exception frees
+// what it made.
 Tdd* copy_of_subtree(bddpp_manager* m, const tdd_repeats& repeats, const Tdd* from) {
   if (Stack_short()) return Continue_deeper([&] { return copy_of_subtree(m, repeats, from); });
   from = subtree_standing_for(repeats, from);
   Tdd* copy = new Tdd(m, m->Bdd_one());  // a leaf, then made the copy
   copy->node_function = from->node_function;
   if (from->then_tree) {
-    copy->then_tree = copy_of_subtree(m, repeats, from->then_tree);
-    copy->else_tree = copy_of_subtree(m, repeats, from->else_tree);
-    copy->consensus_tree = copy_of_subtree(m, repeats, from->consensus_tree);
+    try {
+      copy->then_tree = copy_of_subtree(m, repeats, from->then_tree);
+      copy->else_tree = copy_of_subtree(m, repeats, from->else_tree);
+      copy->consensus_tree = copy_of_subtree(m, repeats, from->consensus_tree);
+    } catch (...) {
+      free_tree(copy);
+      throw;
+    }
   }
   return copy;
 }
