@@ -302,7 +302,7 @@ apart_result Run_apart(const row& r, const failure& f) {
 // run and "fault <text>" for each fault, then "runs <count>".
 void Sweep_here(const row& r, const sweep_options& o, std::FILE* out) {
   long runs = 0;
-  const bool apart = !o.stops_run_with.empty();
+  const bool apart = o.apart || !o.stops_run_with.empty();
   // Apart, every run starts from this process as it is; here, what is made
   // once per process is made by a first run.
   auto run = [&](const failure& f) {

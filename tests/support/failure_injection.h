@@ -105,6 +105,11 @@ struct sweep_options {
   // 1 after this message on the standard error stream (empty: none) is no
   // fault.
   std::string stops_run_with;
+  // Each run in a process of its own, forked from the sweep's, even when
+  // no end of the run is allowed: what a run makes once per process (a
+  // table shared by every object) is then made by each run, not by a
+  // first run that the others follow.
+  bool apart = false;
 };
 
 // The faults of the row's runs, one line each (empty when none); sweeps
