@@ -361,13 +361,17 @@ std::vector<swept> Swept_rows() {
             std::string printed;
             failure_injection::node_limit limit = w.limit();
             watch call{w.m};
-            // a cover printed before: the account of a failed call reads as
-            // it left it
+            // no cover printed yet: a failed first call must leave the
+            // account reading so
             Text(w.m, w.x[2], mode);
+            w.m.Forget_printed_cover();
             inject(
                 [&] {
                   printed.clear();
-                  for (const bdd& f : w.f) printed += call([&] { return Text(w.m, f, mode); }) + '\n';
+                  // the longest text first: its last allocations come after
+                  // the cover is known
+                  for (auto f = w.f.rbegin(); f != w.f.rend(); ++f)
+                    printed += call([&] { return Text(w.m, *f, mode); }) + '\n';
                   // a stream that cannot grow goes bad: the caller sees its
                   // failure as a throw
                   throwing_stream out;
@@ -1022,7 +1026,7 @@ std::vector<swept> Swept_rows() {
                     auto doomed = std::make_unique<bddpp_manager>();
                     std::vector<bdd> x;
                     for (int i = 0; i < 8; ++i) x.push_back(doomed->New_var_last("v" + std::to_string(i)));
-                    const String printed = Text(*doomed, doomed->Bdd_or(x[0], doomed->Bdd_and(x[3], x[7])), 2);
+                    const String printed = Text(*doomed, doomed->Bdd_or(x[0], doomed->Bdd_and(x[3], x[7])), 0);
                     x.clear();
                     inject([&] { doomed.reset(); });
                     world again;
