@@ -50,6 +50,20 @@ uint64_t constraint_hash(const g_rationnel* coeffs, int32_t n, const g_rationnel
   return h;
 }
 
+// The hash of a linear constraint of the table, as constraint_hash gives
+// it for its dense form.
+uint64_t constraint_hash(const ldd_constraint& c) {
+  const g_rationnel zero;
+  uint64_t h = mix_rational(0, c.constant());
+  int32_t i = 0;
+  for (const auto& [index, coeff] : c.named_coefficients()) {
+    for (; i < index; ++i) h = mix_rational(h, zero);
+    h = mix_rational(h, coeff);
+    ++i;
+  }
+  return h;
+}
+
 // True when c is the linear constraint coeffs[0 .. n - 1] < k, every
 // numerator and denominator equal.
 bool same_constraint(const ldd_constraint& c, const g_rationnel* coeffs, int32_t n,
@@ -96,6 +110,26 @@ void hash_to_id_index::Insert(uint64_t hash, int32_t id) {
   Make_room_for_one();
   place(slot{hash, id});
   ++used_;
+}
+
+// The entries after the gap in its run move back into it when their home
+// allows it (deletion in linear probing), so that every search still finds
+// its ids.
+void hash_to_id_index::Erase(uint64_t hash, int32_t id) noexcept {
+  if (slots_.empty()) return;
+  size_t gap = hash & mask();
+  while (slots_[gap].id >= 0 && !(slots_[gap].hash == hash && slots_[gap].id == id))
+    gap = (gap + 1) & mask();
+  if (slots_[gap].id < 0) return;
+  for (size_t j = (gap + 1) & mask(); slots_[j].id >= 0; j = (j + 1) & mask()) {
+    const size_t home = slots_[j].hash & mask();
+    if (((j - home) & mask()) >= ((j - gap) & mask())) {
+      slots_[gap] = slots_[j];
+      gap = j;
+    }
+  }
+  slots_[gap] = slot{};
+  --used_;
 }
 
 void hash_to_id_index::place(const slot& entry) {
@@ -420,20 +454,65 @@ ldd lddpp_manager::Parse_expression(const String& text, int* priority, int* erro
     *error = 1;
     return result;
   }
-  class_exp_ldd_parser parser(this);
-  reading_start_ = bdd_manager.Bdd_total_size();
-  reading_steps_ = 0;
-  *error = parser.parse(text);
-  reading_steps_ = *error == 0 ? reading_steps_so_far() : 0;
-  if (*error != 0) {
-    std::cerr << "PARSING ERROR about expression: \"" << text << "\"";
-    if (parser.out_of_range()) std::cerr << ": number out of the 64-bit range!";
-    std::cerr << std::endl;
-    return result;
+  // the parse takes back the constraints of a read that ends by an
+  // exception; the steps of the last reading are put back here
+  const int64_t reading_start = reading_start_, reading_steps = reading_steps_;
+  try {
+    class_exp_ldd_parser parser(this);
+    reading_start_ = bdd_manager.Bdd_total_size();
+    reading_steps_ = 0;
+    *error = parser.parse(text);
+    reading_steps_ = *error == 0 ? reading_steps_so_far() : 0;
+    if (*error != 0) {
+      std::cerr << "PARSING ERROR about expression: \"" << text << "\"";
+      if (parser.out_of_range()) std::cerr << ": number out of the 64-bit range!";
+      std::cerr << std::endl;
+      return result;
+    }
+    result = parser.lddexpression();
+  } catch (...) {
+    reading_start_ = reading_start;
+    reading_steps_ = reading_steps;
+    throw;
   }
-  result = parser.lddexpression();
   *priority = 0;
   return result;
+}
+
+lddpp_manager::read_mark lddpp_manager::mark_for_read() const {
+  read_mark mark;
+  mark.variables = bdd_manager.Undo_mark();
+  mark.nb_constraints = nb_constraints_;
+  mark.constraint_counter = constraint_counter_;
+  mark.table_capacity = table_capacity_;
+  mark.unordered_table = unordered_table_;
+  return mark;
+}
+
+// A read creates no atom: each variable it made is one linear constraint.
+void lddpp_manager::take_back_read(const read_mark& mark) noexcept {
+  const int32_t made = bdd_manager.Nb_vars();
+  const int32_t left = bdd_manager.Undo_to(mark.variables);
+  for (int32_t id = made - 1; id >= left; --id) {
+    if (static_cast<size_t>(id) >= constraint_by_variable_.size()) continue;
+    ldd_constraint& c = constraint_by_variable_[static_cast<size_t>(id)];
+    if (c.is_linear()) {
+      variables_by_hash_.Erase(constraint_hash(c), id);
+      --constraint_counter_;
+    }
+    c = ldd_constraint();
+    order_key_by_variable_[static_cast<size_t>(id)] = order_key();
+    --nb_constraints_;
+  }
+  if (left == mark.variables.variables) {
+    table_capacity_ = mark.table_capacity;
+    unordered_table_ = mark.unordered_table;
+  } else {
+    // a variable still held keeps its constraint, and those made before it
+    while (table_capacity_ / 2 >= nb_constraints_ && table_capacity_ / 2 >= mark.table_capacity)
+      table_capacity_ /= 2;
+  }
+  table_copy_valid_ = false;
 }
 
 int64_t lddpp_manager::reading_steps_so_far() const {

@@ -70,6 +70,9 @@ class hash_to_id_index {
     return -1;
   }
   void Insert(uint64_t hash, int32_t id);  // id >= 0
+  // Takes out the entry of that hash and id, if there is one; asks for no
+  // memory.
+  void Erase(uint64_t hash, int32_t id) noexcept;
   // Room for one more id: the next Insert then asks for no memory. A
   // refusal leaves the index as it was.
   void Make_room_for_one();
@@ -237,7 +240,15 @@ class lddpp_manager {
   void Ldd_to_literals(const ldd& d, std::list<int32_t>& positives,
                        std::list<int32_t>& negatives);
   // The diagram of a guard text; the zero function and a nonzero *error when
-  // it does not parse (a message on the standard error stream).
+  // it does not parse (a message on the standard error stream). The
+  // constraints read before a syntax error stay in the table. A read that
+  // ends by an exception (out of memory, a node limit, cover_too_large)
+  // takes back what it made before it passes the exception on: the
+  // constraints it created leave the table, with their BDD variables and
+  // the nodes over them, and the counter and the steps of the last reading
+  // are as before it, so that the constraints created next take the
+  // numbers they would have taken had it never run. The collections it ran
+  // stay run.
   ldd Parse_expression(const String& text, int* priority, int* error);
   // The sum-of-products text of d over the constraint variable names.
   void Bdd_print_sop(const char* or_text, const char* and_text, const char* not_prefix,
@@ -391,6 +402,20 @@ class lddpp_manager {
   // just made for it and counts it in the table, in the room made by
   // make_room_for_next_variable.
   void add_to_table(int32_t id, ldd_constraint c, order_key key) noexcept;
+  // What a guard read changes in the table, noted before it begins, and
+  // the taking back of a read that failed: the constraints of the BDD
+  // variables that the BDD manager dropped leave the table (the last made
+  // first), and what they counted goes back to what was noted.
+  struct read_mark {
+    bddpp_manager::undo_mark variables;
+    int32_t nb_constraints = 0;
+    int32_t constraint_counter = 0;
+    int32_t table_capacity = 0;
+    bool unordered_table = false;
+  };
+  friend class class_exp_ldd_parser;
+  read_mark mark_for_read() const;
+  void take_back_read(const read_mark& mark) noexcept;
 
   int32_t nb_variables_ = 0;
   int32_t variables_capacity_ = 64;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "out_of_memory.h"
 #include "parse_exp_ldd.h"
@@ -67,7 +68,19 @@ int class_exp_ldd_parser::parse(const String& text) {
   out_of_range_ = false;
   g_rationnel_clear_overflow();
   clear_values();
-  const int code = exp_lddparse(*this);
+  // a parse that ends by an exception takes back the constraints it made
+  // (see lddpp_manager::Parse_expression), once its values let go of their
+  // diagrams
+  const lddpp_manager::read_mark mark = manager_->mark_for_read();
+  int code = 0;
+  try {
+    code = exp_lddparse(*this);
+  } catch (...) {
+    clear_values();
+    result_.reset();
+    manager_->take_back_read(mark);
+    throw;
+  }
   clear_values();
   if (code != 0) result_.reset();
   return code;
@@ -100,7 +113,11 @@ void class_exp_ldd_parser::free_stack(void* block) {
 ldd class_exp_ldd_parser::lddexpression() const { return result_ ? *result_ : ldd(); }
 
 int class_exp_ldd_parser::next_token() {
-  token_ = next_Stringtoken(text_, ' ', position_);
+  // the cursor moves once the token is whole
+  std::size_t end = position_;
+  String token = next_Stringtoken(text_, ' ', end);
+  token_ = std::move(token);
+  position_ = end;
   // the end of the text, or only blanks after the guard
   if (token_.empty() || token_ == " ") return 0;
   const auto fixed = fixed_tokens().find(token_);

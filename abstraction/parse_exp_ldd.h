@@ -72,7 +72,10 @@ class class_exp_ldd_parser {
 
   // Parses the whole text: 0 on success (the result is then set), 1 on a
   // syntax error or a number beyond the 64-bit range, 2 when the parser
-  // stack is exhausted.
+  // stack is exhausted. The constraints registered before an error stay in
+  // the manager's table; a parse that ends by an exception takes them back
+  // (with their BDD variables and the nodes over them) before it passes it
+  // on, and has no result.
   int parse(const String& text);
   // A copy of the result; call it only after parse returned 0.
   ldd lddexpression() const;

@@ -113,6 +113,9 @@ public:
   size_t size() const { return ends_.size(); }
   // Room for `count` names of `text_bytes` bytes in all without growing.
   void Reserve(size_t count, size_t text_bytes);
+  // Forgets the name of the last id, given as `name` (when it is not that
+  // name, the slots are searched for the id). Asks for no memory.
+  void Erase_last(const String& name) noexcept;
 
 private:
   struct Slot {
@@ -320,6 +323,9 @@ public:
   // `slot_of` is made if need be. Memory is asked for before anything
   // changes: an insertion that fails leaves the order as it was.
   void Insert(int32_t index, int32_t id);
+  // Takes the variable at order index `index` out (0 <= index < Count()),
+  // the variables after it moving one place up. Asks for no memory.
+  void Remove(int32_t index) noexcept;
 
   std::vector<uint32_t> slot_of;  // by variable id: chunk * B + slot
 
@@ -331,6 +337,7 @@ private:
   // the chunks answer.
   static constexpr int32_t kFlatLimit = 4096;
   std::vector<int32_t> flat;  // by variable id
+  bool flat_dropped = false;  // for good, even if Remove brings the count back under
   struct chunk {
     int32_t start;  // its first place: its rank in the order times B
     uint32_t head;  // the slot of offset 0
@@ -425,6 +432,23 @@ public:
   bdd_node* New_node_var_after(int32_t index, const String& name);
   bdd New_var_after(int32_t index, const String& name);
   bdd New_var_after(const bdd& x, const String& name);
+  // Taking back the work of a caller's operation that failed half way
+  // (one that made variables and nodes through several calls). A mark
+  // notes the variables and the global ids given so far. Undo_to, called
+  // once that work has let go of its handles, with no operation under way,
+  // frees the nodes made since the mark that no handle holds, and those
+  // made since that only they held, then drops the variables created since
+  // the mark, the last first: the next one created takes the first dropped
+  // one's id, and their names may be given again. A variable that a handle
+  // or a node still holds stays, and those created before it. The global
+  // ids given are not given again. It asks for no memory and throws
+  // nothing; it returns the variable count after it.
+  struct undo_mark {
+    int32_t variables = 0;
+    int32_t next_id = 0;
+  };
+  undo_mark Undo_mark() const { return undo_mark{nb_vars, next_global_id}; }
+  int32_t Undo_to(const undo_mark& mark) noexcept;
   // The unique node at order index `index` with those links and children;
   // link (in-out) is multiplied by then_link and gives the result's link.
   bdd_node* Find_or_create_bdd_node(int32_t index, int32_t then_link, int32_t else_link,

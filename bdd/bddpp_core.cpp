@@ -295,7 +295,7 @@ void bdd_variable_order::Insert(int32_t index, int32_t id) {
   if (static_cast<size_t>(id) >= slot_of.size()) slot_of.resize(static_cast<size_t>(id) + 1, 0);
   // the plain array grown before anything changes, so that a failed
   // allocation leaves the order as it was
-  if (count < kFlatLimit && static_cast<size_t>(id) >= flat.size())
+  if (!flat_dropped && count < kFlatLimit && static_cast<size_t>(id) >= flat.size())
     flat.resize(static_cast<size_t>(id) + 1, 0);
   // B near the square root of the count: both the chunks on the way and the
   // ids of one chunk stay about that many
@@ -312,7 +312,8 @@ void bdd_variable_order::Insert(int32_t index, int32_t id) {
   ++count;
   if (count > kFlatLimit) {
     std::vector<int32_t>().swap(flat);
-  } else {
+    flat_dropped = true;
+  } else if (!flat_dropped) {
     for (int32_t i = index + 1; i < count; ++i) ++flat[static_cast<size_t>(Id_at(static_cast<size_t>(i)))];
     flat[static_cast<size_t>(id)] = index;
   }

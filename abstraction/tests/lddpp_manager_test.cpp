@@ -310,6 +310,29 @@ TEST(HashToIdIndex, FindsEveryIdOfAHash) {
   EXPECT_EQ(index.Find(100 * 1024, [](int32_t) { return true; }), -1);
 }
 
+// Entries taken out, the last entered first as a failed guard read takes
+// its constraints back, and here and there: the ids left are all found,
+// those taken out never, however the runs of the slots were shared, and
+// an id entered again is found again.
+TEST(HashToIdIndex, ErasedIdsGoAndTheOthersStay) {
+  hash_to_id_index index;
+  auto hash = [](int32_t id) { return static_cast<uint64_t>(id % 37) * 4096 + (id % 5 == 0 ? 63 : 0); };
+  for (int32_t id = 0; id < 900; ++id) index.Insert(hash(id), id);
+  std::vector<bool> erased(900, false);
+  for (int32_t id = 899; id >= 600; --id) erased[static_cast<size_t>(id)] = true;
+  for (int32_t id = 0; id < 600; id += 7) erased[static_cast<size_t>(id)] = true;
+  for (int32_t id = 899; id >= 0; --id)
+    if (erased[static_cast<size_t>(id)]) index.Erase(hash(id), id);
+  index.Erase(hash(3), 1234);  // no such entry: nothing changes
+  for (int32_t id = 0; id < 900; ++id)
+    ASSERT_EQ(index.Find(hash(id), [id](int32_t k) { return k == id; }),
+              erased[static_cast<size_t>(id)] ? -1 : id)
+        << id;
+  for (int32_t id = 600; id < 900; ++id) index.Insert(hash(id), id);
+  for (int32_t id = 600; id < 900; ++id)
+    ASSERT_EQ(index.Find(hash(id), [id](int32_t k) { return k == id; }), id) << id;
+}
+
 // Constraints that each go first (x < k, k falling) and each go last (k
 // rising) give the same table: ordered by constant, every constraint named
 // by its creation.
