@@ -320,7 +320,7 @@ std::vector<call> Calls() {
     std::set<int32_t> reads{0, 1}, readers{First_kept(w)};
     new Bddexpression(w.manager->Bdd_if_id(x), &w, &readers, &reads, "DEF", 1, 2);
   });
-  change("equation moved into the forest", {"setBddexpressionwood", "learn_expression"}, [](W& w) {
+  change("equation moved into the forest", {"setBddexpressionwood", "learn_expression", "setBddVar"}, [](W& w) {
     bdd x = w.New_var_last("moved");
     std::unique_ptr<Bddexpression> e(new Bddexpression("moved", nullptr, x, x, 0, 0));
     e->setBddVar(w.manager, x);
@@ -512,7 +512,7 @@ std::vector<call> Calls() {
   c.push_back({"lookups",
                {"exp_by_index", "exp_by_bdd", "exp_by_bddname", "exp_by_name", "Index_exp_by_name",
                 "Name_exp_by_index", "Name_exp_by_bdd", "Bddname_exp_by_index",
-                "Bddname_exp_by_bdd", "exp", "my_bddname", "debug_in_string", "getLateDate"},
+                "Bddname_exp_by_bdd", "exp", "my_bddname", "debug_in_string", "getLateDate", "getExpDef"},
                false,
                [](W& w, injector& inject) {
                  std::ostringstream out;
@@ -528,7 +528,7 @@ std::vector<call> Calls() {
                        << w.Index_exp_by_name(e->name) << w.Name_exp_by_index(i)
                        << w.Name_exp_by_bdd(x) << w.Bddname_exp_by_index(i)
                        << w.Bddname_exp_by_bdd(x) << (w.exp(2) == w.exp_table[size_t(i)])
-                       << e->debug_in_string() << e->getLateDate();
+                       << e->debug_in_string() << e->getLateDate() << e->getExpDef();
                  });
                  return out.str();
                }});
