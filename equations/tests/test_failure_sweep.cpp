@@ -125,19 +125,35 @@ std::vector<row> Rows() {
 // equations (functions printed, reads, readers, dates, kinds), its tables'
 // agreement, a writer's text, then Forest_text (dates worked out, the nodes
 // still held after a collection).
-std::string State_text(Bddexpressionwood& w) {
+// The forest's own tables: its equations (right members printed), their
+// reads and kinds, the readers and the late dates, by index.
+std::string Tables_text(Bddexpressionwood& w) {
   std::ostringstream out;
-  out << forest_testing::Inconsistencies(w);
+  bddpp_manager& m = *w.manager;
   out << w.Nb_bdd_vars() << " variables, " << w.exp_number() << " equations, levels "
       << w.Nb_level() << '\n';
   for (int32_t i = 0; i < w.Nb_bdd_vars(); ++i) {
-    out << i << " readers " << w.users[size_t(i)] << " late " << w.LateDate[size_t(i)];
-    if (const Bddexpression* e = w.exp_table[size_t(i)])
+    out << i << ' ' << m.Name_var_by_index(i) << " readers " << w.users[size_t(i)] << " late "
+        << w.LateDate[size_t(i)];
+    if (const Bddexpression* e = w.exp_table[size_t(i)]) {
       out << " | " << e->name << " type " << e->UserType << " W " << e->W << " abstract "
           << e->abstraction << " " << e->ExpDef << " early " << e->EarlyDate << " reads "
           << e->dependances;
+      if (!e->abstraction)
+        out << " = " << m.Print_sop_to_String(" or ", " and ", "not ", "", e->BddExp, 0);
+    }
     out << '\n';
   }
+  return out.str();
+}
+
+// The tables and their agreement with each other and with the manager,
+// read without changing anything.
+std::string Look(Bddexpressionwood& w) { return forest_testing::Inconsistencies(w) + Tables_text(w); }
+
+std::string State_text(Bddexpressionwood& w) {
+  std::ostringstream out;
+  out << Look(w);
   std::ostringstream doc;
   w.Put_basic_doc(doc, 1);
   out << doc.str();
@@ -210,6 +226,20 @@ std::string Without_addresses(const std::string& text) {
   return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "0x");
 }
 
+// Runs an all-or-nothing call through the injector and gives what `look`
+// reads right after a failure, before the call is made again (unarmed), or
+// before the call when it did not fail: the two must agree.
+std::string Seen_after_failure(injector& inject, const std::function<void()>& op,
+                               const std::function<std::string()>& look) {
+  std::string seen = look();
+  int calls = 0;
+  inject([&] {
+    if (++calls == 2) seen = look();
+    op();
+  });
+  return "right after the call, or before it: " + seen;
+}
+
 std::string Written(const std::function<void(std::ostream&)>& write, injector& inject) {
   std::ostringstream out;
   out.exceptions(std::ios::badbit);  // a refusal inside the stream throws
@@ -242,14 +272,17 @@ std::vector<call> Calls() {
   c.push_back(
       {"assignment into a default-made forest", {"operator="}, false, [](W& w, injector& inject) {
          W side;
-         inject([&] { side = w; });
-         return State_text(side);
+         std::string seen =
+             Seen_after_failure(inject, [&] { side = w; }, [&] { return Look(side); });
+         return seen + State_text(side);
        }});
   c.push_back(
       {"assignment into a forest with equations", {"operator="}, false, [](W& w, injector& inject) {
          forest_testing::Random_forest other(3, forest_testing::Shape{});
-         inject([&] { other.w = static_cast<const W&>(w); });
-         return State_text(other.w);
+         std::string seen = Seen_after_failure(
+             inject, [&] { other.w = static_cast<const W&>(w); },
+             [&] { return Look(other.w); });
+         return seen + State_text(other.w);
        }});
   c.push_back({"copy", {"Bddexpressionwood"}, false, [](W& w, injector& inject) {
                  std::unique_ptr<W> copy;
@@ -282,21 +315,24 @@ std::vector<call> Calls() {
                    [before, by_index](W& w, injector& inject) {
                      const int32_t i = by_index ? First_kept(w) : First_read_local(w);
                      const bdd x = w.manager->Bdd_var_by_index(i);
-                     inject([&] {
-                       if (before && by_index) w.New_var_before_by_index(i, "fresh");
-                       if (before && !by_index) w.New_var_before_by_bdd(x, "fresh");
-                       if (!before && by_index) w.New_var_after_by_index(i, "fresh");
-                       if (!before && !by_index) w.New_var_after_by_bdd(x, "fresh");
-                     });
-                     return std::string();
+                     return Seen_after_failure(
+                         inject,
+                         [&] {
+                           if (before && by_index) w.New_var_before_by_index(i, "fresh");
+                           if (before && !by_index) w.New_var_before_by_bdd(x, "fresh");
+                           if (!before && by_index) w.New_var_after_by_index(i, "fresh");
+                           if (!before && !by_index) w.New_var_after_by_bdd(x, "fresh");
+                         },
+                         [&] { return Look(w); });
                    }});
   c.push_back({"variable inserted after the last one",
                {"New_var_after_by_index"},
                false,
                [](W& w, injector& inject) {
                  const int32_t last = w.Nb_bdd_vars() - 1;
-                 inject([&] { w.New_var_after_by_index(last, "fresh"); });
-                 return std::string();
+                 return Seen_after_failure(
+                     inject, [&] { w.New_var_after_by_index(last, "fresh"); },
+                     [&] { return Look(w); });
                }});
   change("variable made last", {"New_var_last", "Index_new_var_last"}, [](W& w) {
     w.New_var_last("fresh");
@@ -533,15 +569,20 @@ std::vector<call> Calls() {
                  return out.str();
                }});
 
-  // Instances.
+  // Instances. Right after a failure the forest's own tables are as they
+  // were; the variables the failed inclusion made stay in the manager (it
+  // cannot take a variable back), unread, and the call made again takes
+  // them under the same names.
   c.push_back({"instance included with a suffix",
                {"Include_wood_instance"},
                false,
                [](W& w, injector& inject) {
                  W other(w);
                  String suffix = "_b";
-                 inject([&] { w.Include_wood_instance(other, suffix); });
-                 return State_text(other);
+                 std::string seen = Seen_after_failure(
+                     inject, [&] { w.Include_wood_instance(other, suffix); },
+                     [&] { return Tables_text(w); });
+                 return seen + State_text(other);
                }});
   c.push_back({"instance included through a renaming",
                {"Include_wood_instance"},
@@ -555,8 +596,10 @@ std::vector<call> Calls() {
                  for (int32_t i : other.exp_ids)
                    renaming[other.exp_table[size_t(i)]->name] =
                        other.exp_table[size_t(i)]->name + "_r";
-                 inject([&] { w.Include_wood_instance(other, &renaming); });
-                 return State_text(other);
+                 std::string seen = Seen_after_failure(
+                     inject, [&] { w.Include_wood_instance(other, &renaming); },
+                     [&] { return Tables_text(w); });
+                 return seen + State_text(other);
                }});
 
   // Writers of the forest.
