@@ -26,7 +26,8 @@ int32_t Place_of(bddpp_manager* m, const bdd& x) { return m->Bdd_if_index(x); }
 // and the forest takes its new tables by steps that cannot fail.
 
 struct Bddexpressionwood::insertion {
-  int32_t place = -1;  // the new variable's index; -1: nothing made
+  bool made = false;  // the tables below are made
+  int32_t place = -1;  // the new variable's index
   std::vector<Bddexpression*> table;
   std::vector<index_set> readers;
   std::vector<index_set> reads;  // by index in `table`
@@ -89,13 +90,14 @@ void Bddexpressionwood::Prepare_insertion(int32_t s, insertion& next) {
   }
   next.ids = Raised(exp_ids, s);
   next.place = s;
+  next.made = true;
 }
 
 // Takes the prepared tables once the manager holds the new variable at
 // index s, by steps that cannot fail; update_bdd_vars reports a manager
 // or a forest that does not agree.
 void Bddexpressionwood::Commit_insertion(int32_t s, insertion& next) {
-  if (next.place != s || manager->Nb_vars() != nb_bdd_vars + 1) {
+  if (!next.made || next.place != s || manager->Nb_vars() != nb_bdd_vars + 1) {
     update_bdd_vars(s);
     return;
   }
