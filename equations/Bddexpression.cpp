@@ -238,6 +238,10 @@ static void Read_indices(bddpp_manager* m, const bdd& f, index_set& reads) {
   reads.assign_unsorted(std::move(indices));
 }
 
+void Bddexpression::Read_dependances(bddpp_manager* m, index_set& reads, const bdd* f) const {
+  Read_indices(m, f ? *f : BddExp, reads);
+}
+
 void Bddexpression::internal_build_dependances() {
   if (abstraction || !wood) return;
   Read_indices(wood->manager, BddExp, dependances);

@@ -192,6 +192,8 @@ private:
   void Attach_ordinary(const bdd& var, const bdd& exp, int32_t late);
   void Store_late_date(int32_t late);
   void Copy_from(const Bddexpression& src);
+  // The order indices the right member (or f, when given) reads in m now.
+  void Read_dependances(bddpp_manager* m, index_set& reads, const bdd* f = nullptr) const;
   void Replace_right_member(int operation, const bdd& f);
 };
 
@@ -420,13 +422,27 @@ private:
   // variables runs (null otherwise: Free_var_name then scans the names).
   std::unordered_set<std::string>* current_names_ = nullptr;
   void Keep_current_names(std::unordered_set<std::string>& names);
+  // The variables that an inclusion made before it failed: the manager
+  // keeps its variables, and the next inclusion takes them back when it
+  // names its copies alike (a retry makes what it would have made).
+  std::vector<String> spare_names_;
+  bool Spare(const String& name) const;
+  // The tables, put back as they were when an inclusion fails.
+  struct tables_kept;
+  void Put_back(tables_kept& kept) noexcept;
   void Copy_forest(const Bddexpressionwood& src);
+  void Swap_contents(Bddexpressionwood& o) noexcept;
+  struct insertion;
+  void Prepare_insertion(int32_t s, insertion& next);
+  void Commit_insertion(int32_t s, insertion& next);
   void Release_all();
   bool Suppressible(int32_t i) const;
   void Suppress_equation(int32_t i);
   void Reduce_all(int operation, const bdd& f, std::list<int>& kept);
   void Include(Bddexpressionwood& other, const String* suffix,
                std::map<String, String>* renaming);
+  void Include_steps(Bddexpressionwood& other, const String* suffix,
+                     std::map<String, String>* renaming, std::vector<String>& made);
 
   // The levels decided for the covers that stepped down or were given up,
   // by equation: the right member and the level asked they were decided

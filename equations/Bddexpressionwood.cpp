@@ -342,15 +342,24 @@ void Bddexpressionwood::clean(std::list<int32_t>& keep) {
 // ---------------------------------------------------------------------------
 // Whole forest
 
+// The reads and the readers are worked out aside, then take the place of
+// the old ones by swaps: a rebuild that fails changes nothing.
 void Bddexpressionwood::internal_global_build_dependances() {
-  for (int32_t i = 0; i < nb_bdd_vars; ++i) users[i].clear();
+  std::vector<index_set> reads(static_cast<size_t>(nb_bdd_vars));
+  std::vector<index_set> readers(users.size());
   for (int32_t i = 0; i < nb_bdd_vars; ++i) {
     Bddexpression* e = exp_table[i];
     if (!e) continue;
-    e->internal_build_dependances();
-    for (int32_t d : e->dependances)
-      if (d >= 0 && d < nb_bdd_vars) users[d].insert(i);
+    if (!e->abstraction && e->wood)
+      e->Read_dependances(e->wood->manager, reads[size_t(i)]);
+    else
+      reads[size_t(i)] = e->dependances;
+    for (int32_t d : reads[size_t(i)])
+      if (d >= 0 && d < nb_bdd_vars) readers[size_t(d)].insert(i);
   }
+  for (int32_t i = 0; i < nb_bdd_vars; ++i)
+    if (Bddexpression* e = exp_table[i]) e->dependances.swap(reads[size_t(i)]);
+  users.swap(readers);
 }
 
 std::set<int32_t> Bddexpressionwood::Set_of_index_used_variables() {

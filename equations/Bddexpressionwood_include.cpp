@@ -9,6 +9,13 @@
 // map leaves out is no renaming: the copy gets the first free name made from
 // the old name in the same way. A name the map gives is used as it is (it
 // may name a variable of this forest: the instance is then connected to it).
+//
+// An inclusion is all or nothing for the forest: its tables are kept before
+// it starts and put back, the copies made destroyed, when a step fails. The
+// manager cannot take a variable back: those the failed inclusion made stay
+// in it, unread, and are the forest's spare variables, which the next
+// inclusion takes again under the same names instead of making new ones.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -26,10 +33,70 @@ void Bddexpressionwood::Include_wood_instance(Bddexpressionwood& other,
   Include(other, nullptr, renaming);
 }
 
+struct Bddexpressionwood::tables_kept {
+  std::vector<Bddexpression*> table;
+  std::vector<index_set> readers;
+  std::vector<int32_t> dates;
+  std::set<int32_t> ids;
+  std::unordered_set<Bddexpression*> retired, known;
+  int32_t nb_bdd_vars, length, nb_level;
+  explicit tables_kept(const Bddexpressionwood& w)
+      : table(w.exp_table), readers(w.users), dates(w.LateDate), ids(w.exp_ids),
+        retired(w.retired_), nb_bdd_vars(w.nb_bdd_vars), length(w.length), nb_level(w.nb_level) {
+    known.reserve(w.exp_ids.size() + w.retired_.size());
+    for (Bddexpression* e : table)
+      if (e) known.insert(e);
+    known.insert(retired.begin(), retired.end());
+  }
+};
+
+// Destroys the equations made since the tables were kept, then takes the
+// kept tables back.
+void Bddexpressionwood::Put_back(tables_kept& kept) noexcept {
+  for (Bddexpression* e : exp_table)
+    if (e && !kept.known.count(e)) delete e;
+  for (Bddexpression* e : retired_)
+    if (!kept.known.count(e)) delete e;
+  exp_table.swap(kept.table);
+  users.swap(kept.readers);
+  LateDate.swap(kept.dates);
+  exp_ids.swap(kept.ids);
+  retired_.swap(kept.retired);
+  nb_bdd_vars = kept.nb_bdd_vars;
+  length = kept.length;
+  nb_level = kept.nb_level;
+  exp_ids_changed();
+}
+
+bool Bddexpressionwood::Spare(const String& name) const {
+  return std::find(spare_names_.begin(), spare_names_.end(), name) != spare_names_.end();
+}
+
 void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
                                 std::map<String, String>* renaming) {
   update_bdd_vars();
   other.update_bdd_vars();
+  tables_kept kept(*this);
+  // The names of the variables made or taken again, the spare ones once
+  // the inclusion fails.
+  std::vector<String> made;
+  made.reserve(static_cast<size_t>(other.nb_bdd_vars) + spare_names_.size());
+  try {
+    Include_steps(other, suffix, renaming, made);
+  } catch (...) {
+    Put_back(kept);
+    for (String& name : spare_names_)  // moved: within the room reserved
+      if (std::find(made.begin(), made.end(), name) == made.end()) made.push_back(std::move(name));
+    spare_names_.swap(made);
+    throw;
+  }
+  spare_names_.clear();
+  manager->Bdd_gc();
+}
+
+void Bddexpressionwood::Include_steps(Bddexpressionwood& other, const String* suffix,
+                                      std::map<String, String>* renaming,
+                                      std::vector<String>& made) {
   const bool shared = other.manager == manager;
   bddpp_manager* from = other.manager;
   const int32_t start = nb_bdd_vars;
@@ -40,6 +107,7 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
   if (renaming && shared) std::cerr << "WOOD A INTEGRER avec meme Bdd_manager \n";
   std::unordered_set<std::string> names;
   Keep_current_names(names);
+  for (const String& spare : spare_names_) names.erase(spare);
   struct Forget {
     Bddexpressionwood* w;
     ~Forget() { w->current_names_ = nullptr; }
@@ -64,6 +132,7 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
       }
     }
     bdd x = New_var_last(name);
+    made.push_back(name);  // within the room reserved
     copy_of[u] = manager->Bdd_if_index(x);
     if (renaming && copy_of[u] >= 0 && copy_of[u] < nb_bdd_vars && u < other.nb_bdd_vars)
       LateDate[copy_of[u]] = other.LateDate[u];
@@ -143,5 +212,4 @@ void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
   }
   other.update_bdd_vars();
   if (nb_level < other.nb_level) nb_level = other.nb_level;
-  manager->Bdd_gc();
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -107,12 +108,15 @@ using reach_lease = scratch_lease<path_reach, forest_scratch_free>;
 // explored part holds a cycle.
 static bool Explore(Bddexpressionwood& w, path_reach& r, int32_t start, bool down) {
   const int32_t n = w.nb_bdd_vars;
-  if (r.walk.size() < size_t(n)) {
-    r.walk.resize(n, 0);
-    r.state.resize(n, 0);
-    r.weight.resize(n, 0);
-    r.edges.resize(n, 0);
-  }
+  // Each table grows on its own: after a growth that failed part-way, the
+  // next walk grows those still short.
+  auto cover = [n](auto& table) {
+    if (table.size() < size_t(n)) table.resize(size_t(n), 0);
+  };
+  cover(r.walk);
+  cover(r.state);
+  cover(r.weight);
+  cover(r.edges);
   if (++r.current == 0) {
     std::fill(r.walk.begin(), r.walk.end(), 0);
     r.current = 1;
@@ -283,27 +287,41 @@ void Bddexpressionwood::useless_local(int32_t i) {
       kept.push_back(u);
     }
   }
-  std::vector<index_set> before;
-  for (int32_t u : readers) before.push_back(exp_table[u]->dependances);
-  std::vector<int32_t> reads(e->dependances.begin(), e->dependances.end());
-  for (int32_t d : reads) {
-    if (d < 0 || d >= nb_bdd_vars) continue;
-    for (int32_t u : readers) {
-      Bddexpression* eu = exp_table[u];
-      bdd composed = manager->Bdd_compose(eu->BddExp, e->BddVar, e->BddExp);
-      eu->BddExp = composed;
-      eu->internal_build_dependances();
-    }
-  }
-  // The users table follows each reader's reads exactly (a composition may
-  // also drop reads that cancel out).
+  // The readers' new members and reads are made aside, with room in the
+  // users table for the reads they gain; then they are taken by steps that
+  // cannot fail, so that a failure leaves the forest as it was. The members
+  // are composed once some read of e lies in the tables.
+  bool composes = false;
+  for (int32_t d : e->dependances) composes = composes || (d >= 0 && d < nb_bdd_vars);
+  std::vector<bdd> members(readers.size());
+  std::vector<index_set> before(readers.size()), now(readers.size());
+  std::map<int32_t, size_t> gained;
   for (size_t k = 0; k < readers.size(); ++k) {
-    int32_t u = readers[k];
-    const index_set& now = exp_table[u]->dependances;
+    Bddexpression* eu = exp_table[readers[k]];
+    before[k] = eu->dependances;
+    if (composes) {
+      members[k] = manager->Bdd_compose(eu->BddExp, e->BddVar, e->BddExp);
+      eu->Read_dependances(manager, now[k], &members[k]);
+    } else {
+      members[k] = eu->BddExp;
+      now[k] = before[k];
+    }
+    for (int32_t x : now[k])
+      if (x >= 0 && x < nb_bdd_vars && !users[x].count(readers[k])) ++gained[x];
+  }
+  for (const auto& [x, count] : gained) users[x].reserve_more(count);
+  index_set left(kept.begin(), kept.end());
+  for (size_t k = 0; k < readers.size(); ++k) {
+    const int32_t u = readers[k];
+    Bddexpression* eu = exp_table[u];
+    eu->BddExp = members[k];
+    eu->dependances.swap(now[k]);
+    // The users table follows each reader's reads exactly (a composition
+    // may also drop reads that cancel out).
     for (int32_t x : before[k])
-      if (!now.count(x) && x >= 0 && x < nb_bdd_vars) users[x].erase(u);
-    for (int32_t x : now)
+      if (!eu->dependances.count(x) && x >= 0 && x < nb_bdd_vars) users[x].erase(u);
+    for (int32_t x : eu->dependances)
       if (x >= 0 && x < nb_bdd_vars) users[x].insert(u);
   }
-  users[i] = std::set<int32_t>(kept.begin(), kept.end());
+  users[i].swap(left);
 }

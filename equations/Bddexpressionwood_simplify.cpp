@@ -24,12 +24,15 @@ enum { Restrict = 0, Exist = 1, Forall = 2 };
 // ---------------------------------------------------------------------------
 // Constants
 
+// Each reader takes its reduced member and its reads together, and an
+// equation leaves the table and exp_ids at once: a propagation that fails
+// leaves a forest that computes the same functions, its tables agreeing.
 void Bddexpressionwood::constants_propagation(std::list<int>& kept) {
-  std::vector<int32_t> removed;
   bool propagated = true;
   while (propagated) {
     propagated = false;
-    for (int32_t v : exp_ids) {
+    for (auto it = exp_ids.begin(); it != exp_ids.end();) {
+      const int32_t v = *it++;
       Bddexpression* e = (v >= 0 && v < nb_bdd_vars) ? exp_table[v] : nullptr;
       if (!e || users[v].empty() || e->abstraction || Empty(e->BddExp)) continue;
       bdd literal;
@@ -45,20 +48,21 @@ void Bddexpressionwood::constants_propagation(std::list<int>& kept) {
         Bddexpression* eu = (u >= 0 && u < nb_bdd_vars) ? exp_table[u] : nullptr;
         if (!eu || eu->abstraction || Empty(eu->BddExp)) continue;
         bdd reduced = manager->Bdd_reduce(eu->BddExp, literal);
+        index_set reads;
+        eu->Read_dependances(manager, reads, &reduced);
         eu->BddExp = reduced;
-        eu->internal_build_dependances();
+        eu->dependances.swap(reads);
       }
       users[v].clear();
       propagated = true;
       if (!Kept(kept, e->UserType)) {
         delete e;
         exp_table[v] = nullptr;
-        removed.push_back(v);
+        exp_ids.erase(v);
+        exp_ids_changed();
       }
     }
   }
-  for (int32_t v : removed) exp_ids.erase(v);
-  exp_ids_changed();
   internal_global_build_dependances();
 }
 

@@ -6,6 +6,13 @@
 #include "list_long.h"
 
 void Bddexpressionwood::stat(std::ostream& out) const {
+  // The address is written in hexadecimal by flags that the stream sets
+  // for the time of the write, and keeps when an exception cuts it short.
+  struct flags_kept {
+    std::ostream& out;
+    std::ios_base::fmtflags flags;
+    ~flags_kept() { out.flags(flags); }
+  } kept{out, out.flags()};
   out << "wood Bddexpression statistics:\n";
   out << "  - adress: " << static_cast<const void*>(this) << "\n";
   out << "  - bbd variables number of the bdd manager: " << manager->Nb_vars() << "\n";

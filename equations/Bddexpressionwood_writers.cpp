@@ -302,10 +302,9 @@ namespace {
 // instead of several per equation.
 struct Gathered_body {
   explicit Gathered_body(std::ostream& out) : out(out) { text.reserve(piece + piece / 4); }
-  // A body that an exception leaves part-way is abandoned, not written.
-  ~Gathered_body() {
-    if (std::uncaught_exceptions() <= unwinding) Write();
-  }
+  // The writer writes the rest itself (Write), never the destructor: a
+  // body that an exception leaves part-way is abandoned, and a stream that
+  // throws is never written on while an exception is under way.
   Gathered_body(const Gathered_body&) = delete;
   Gathered_body& operator=(const Gathered_body&) = delete;
 
@@ -325,7 +324,6 @@ struct Gathered_body {
   static constexpr size_t piece = bddpp_manager::kWrittenPiece;
   std::ostream& out;
   String text;
-  int unwinding = std::uncaught_exceptions();
 };
 
 }  // namespace
@@ -398,6 +396,7 @@ void Bddexpressionwood::Put_basic_doc(std::ostream& out, int level) {
     body.text += ";\n";
     return body.Written_if_long();
   });
+  body.Write();
 }
 
 void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
@@ -412,6 +411,7 @@ void Bddexpressionwood::Put_systemc(std::ostream& out, int level) {
     body.text += '\n';
     return body.Written_if_long();
   });
+  body.Write();
 }
 
 void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
@@ -428,8 +428,12 @@ void Bddexpressionwood::Put_latex(std::ostream& out, int level) {
     body.text += '\n';
     return body.Written_if_long();
   });
-  if (!whole) return;
+  if (!whole) {
+    body.Write();
+    return;
+  }
   body.text += "\\end{itemize}\n";
+  body.Write();
 }
 
 void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
@@ -446,6 +450,7 @@ void Bddexpressionwood::Put_esterel(std::ostream& out, int level) {
     body.text += '\n';
     return body.Written_if_long();
   });
+  body.Write();
 }
 
 void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<String>& outputs,
@@ -459,6 +464,7 @@ void Bddexpressionwood::Put_c(std::ostream& out, const String& array, std::list<
     body.text += '\n';
     return body.Written_if_long();
   });
+  body.Write();
 }
 
 void Bddexpressionwood::Count_c(int64_t& statements, int64_t& branching) {
@@ -518,6 +524,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& array,
       body.text += '\n';
       return body.Written_if_long();
     });
+    body.Write();
   }
   // The node lines read the element of each variable's own node: those of
   // the inputs are driven by the process, the others here, from the
