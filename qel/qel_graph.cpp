@@ -23,6 +23,10 @@ int next_name_draw() {
 
 }  // namespace
 
+qel_norm_names_drawn qel_norm_names_drawn_now() { return name_generator_state; }
+
+void qel_norm_names_drawn_restore(qel_norm_names_drawn where) { name_generator_state = where; }
+
 String qel_norm_genere_nom() {
     String name(16, 'A');
     for (char& c : name)

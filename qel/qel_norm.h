@@ -226,6 +226,12 @@ std::ostream& operator<<(std::ostream& os, const qel_run_instance& r);
 // generator of state names (fixed seed: the same names on every run; one
 // sequence for each thread).
 String qel_norm_genere_nom();
+// Where this thread's generator of state names stands, and putting it back
+// there: an operation that fails puts back the names it drew, so that the
+// names drawn after it are those drawn had it never run.
+using qel_norm_names_drawn = uint32_t;
+qel_norm_names_drawn qel_norm_names_drawn_now();
+void qel_norm_names_drawn_restore(qel_norm_names_drawn where);
 
 // One state: kind (1 normal, 2 final), position, diameter, name (possibly
 // empty) with a generated name for use when it is, incoming and outgoing
