@@ -393,7 +393,8 @@ class qel_tpen_fichier {
 public:
     qel_tpen_fichier();
     qel_tpen_fichier(const qel_tpen_fichier& o);
-    qel_tpen_fichier& operator=(const qel_tpen_fichier& o) = default;
+    // All or nothing: a copy that throws leaves the object as it was.
+    qel_tpen_fichier& operator=(const qel_tpen_fichier& o);
     // The reader's constructor; note that sensors come second here.
     qel_tpen_fichier(const String* module, int kind, const std::list<String>* types,
                      const std::list<qel_declaration_variables>* inputs,
@@ -590,6 +591,16 @@ public:
     std::list<double> SC_ymin() const;
 
 private:
+    // Makes the change on a copy of the object, then takes the copy's
+    // tables in place of its own: a change that throws leaves the object as
+    // it was (and puts back the state names it drew).
+    template <class Change>
+    void all_or_nothing(Change change);
+    // Exchanges every table and field with o's; asks for nothing.
+    void swap_tables(qel_tpen_fichier& o) noexcept;
+    // The connected components of the graph as it stands.
+    std::list<std::list<int>> connected_components() const;
+
     // Writes the qv component module of component j, whose states are
     // `component`, with the state table `states` (the states under the
     // names the file writes).
@@ -630,6 +641,19 @@ private:
     int32_t encapsulated_ = 0;
     int32_t signature_ = 0;
 };
+
+template <class Change>
+void qel_tpen_fichier::all_or_nothing(Change change) {
+    const qel_norm_names_drawn names_before = qel_norm_names_drawn_now();
+    try {
+        qel_tpen_fichier next(*this);
+        change(next);
+        swap_tables(next);
+    } catch (...) {
+        qel_norm_names_drawn_restore(names_before);
+        throw;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Writers' helpers

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <stdexcept>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -148,6 +152,352 @@ TEST_P(QelReaderFailureSweep, LaterReadsAreAFreshReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, QelReaderFailureSweep, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return failure_injection::name_of(info.param); });
+
+}  // namespace
+
+namespace {
+
+// The file object's public calls, each made to fail at every allocation on
+// an object read from a fixture: whatever failed, once the call is made
+// again the object is the one of a run that never failed (its table dump,
+// qel text, state names and components) and so is what the call gave.
+//
+// Beside the table, the calls that need no row:
+// - those that cannot fail: the counts (nbr_*, capacite_transitions), the
+//   live tables (ma_table_*), mon_modele, encapsulated, set_encapsulation,
+//   modif_signature, change_modif_signature, composantes_connexes,
+//   set_state_node_budget, efface_table_inputs and efface_table_locals
+//   (they free a table, asking for nothing);
+// - those that change nothing, const and with no state outside the object,
+//   whose failure only throws: the indexed reads (nom_input ... nbr_actions
+//   of a state), the searches (ident_output, ident_local, ident_action,
+//   ident_etat), ens_entrees, nbr_inputs_bool, liste_etats_puits,
+//   ident_etats_pre, ident_etats_post, put_strl5_handling_star (the
+//   Esterel writer's row runs it), largueur_max, hauteur_max, nombre_SC,
+//   SC_liste_etats and the SC_ extents (the XFig writer's row runs them).
+// Each row's later results also read them all through the dump and the
+// writers, so that a call that changed nothing is seen to.
+
+// An object read from a fixture, the reader's words silenced.
+std::unique_ptr<qel_tpen_fichier> Read_fixture(const std::string& fixture) {
+  const String path = qel_test::temp_path("object.qel");
+  std::filesystem::copy_file(fixture, path, std::filesystem::copy_options::overwrite_existing);
+  std::unique_ptr<qel_tpen_fichier> f(parse(path));
+  if (!f) throw std::runtime_error("the fixture " + fixture + " does not read");
+  return f;
+}
+
+struct object_call {
+  std::string name;
+  std::string fixture;
+  // Runs the call on the object; what it gave, as a text.
+  std::function<std::string(qel_tpen_fichier&)> call;
+  std::string written;  // the file the call writes, read back after it
+  // made ready before the call (none when empty)
+  std::function<void(qel_tpen_fichier&)> before;
+};
+
+// A file the call wrote, read back (none when there is none).
+std::string Written(const String& path) {
+  if (!std::filesystem::exists(path)) return "no file\n";
+  return qel_test::read_file(path);
+}
+
+// What was written on a stream, as a caller that checks its stream takes
+// it: a stream that could not have its memory fails the call.
+std::string Checked(const std::ostringstream& out) {
+  if (!out) throw std::bad_alloc();
+  return out.str();
+}
+
+const std::string kWriters = std::string(TEST_DATA_DIR) + "/qel/writers.qel";
+const std::string kCruise = std::string(TEST_DATA_DIR) + "/../../examples/cruise.qel";
+const std::string kCompletion = std::string(TEST_DATA_DIR) + "/qel/completion.qel";
+const std::string kSynccharts = std::string(TEST_DATA_DIR) + "/qel/synccharts.qel";
+
+std::vector<object_call> Object_calls() {
+  std::vector<object_call> calls;
+  auto add = [&calls](std::string name, std::string fixture,
+                      std::function<std::string(qel_tpen_fichier&)> call,
+                      std::string written = "",
+                      std::function<void(qel_tpen_fichier&)> before = nullptr) {
+    calls.push_back({std::move(name), std::move(fixture), std::move(call), std::move(written),
+                     std::move(before)});
+  };
+  // copies
+  add("copy", kWriters, [](qel_tpen_fichier& f) {
+    qel_tpen_fichier copy(f);
+    std::ostringstream out;
+    copy.put_qel(out, "m");
+    return Checked(out);
+  });
+  add("assignment", kWriters, [](qel_tpen_fichier& f) {
+    qel_tpen_fichier other(f);
+    other.sup_etat(0);
+    f = other;
+    return std::string();
+  });
+  // header and declarations
+  for (int kind = 0; kind <= 3; ++kind)
+    add("model " + std::to_string(kind), kSynccharts, [kind](qel_tpen_fichier& f) {
+      f.def_modele(kind);
+      return std::string();
+    });
+  add("module name", kWriters, [](qel_tpen_fichier& f) {
+    f.def_nom_module("a module name longer than a short string");
+    return f.mon_nom_module();
+  });
+  add("run found or added", kSynccharts, [](qel_tpen_fichier& f) {
+    return std::to_string(f.ident_et_add_prog_externe("Sub")) +
+           std::to_string(f.ident_et_add_prog_externe("a module not declared yet"));
+  });
+  add("type", kWriters, [](qel_tpen_fichier& f) {
+    f.add_type("a type name longer than a short string");
+    return std::string();
+  });
+  add("neutral element", kWriters, [](qel_tpen_fichier& f) {
+    f.element_neutre_transitions(qel_declaration_variables("pure", "hail"));
+    return std::string();
+  });
+  add("inputs", kWriters, [](qel_tpen_fichier& f) {
+    f.add_fin_input(qel_declaration_variables("bool", "an input name longer than a short string"));
+    return std::string();
+  });
+  add("locals", kWriters, [](qel_tpen_fichier& f) {
+    f.add_fin_local(qel_declaration_variables("bool", "a local name longer than a short string"));
+    return std::string();
+  });
+  add("outputs", kWriters, [](qel_tpen_fichier& f) {
+    f.add_fin_output(qel_declaration_variables("bool", "an output name longer than a short one"));
+    return std::string();
+  });
+  add("pres", kSynccharts, [](qel_tpen_fichier& f) {
+    f.add_fin_pre(qel_declaration_pres("a pre name longer than a short string", "speed", "zero"));
+    return std::string();
+  });
+  add("actions", kWriters, [](qel_tpen_fichier& f) {
+    f.add_fin_action("emit a signal whose name is longer than a short string");
+    return std::string();
+  });
+  add("runs", kSynccharts, [](qel_tpen_fichier& f) {
+    f.add_fin_progs_externes(qel_declaration_progs("a/long/path/to/a/file", "file", "Module", {},
+                                                   {}, {}));
+    return std::string();
+  });
+  // the graph
+  {
+    // the tables read back, reversed, before the call
+    auto states = std::make_shared<std::list<qel_tpen_etat>>();
+    add(
+        "states parsed", kWriters,
+        [states](qel_tpen_fichier& f) {
+          f.parse_etats(*states);
+          return std::string();
+        },
+        "",
+        [states](qel_tpen_fichier& f) {
+          states->assign(f.ma_table_etats(), f.ma_table_etats() + f.nbr_etats());
+          states->reverse();
+        });
+    auto transitions = std::make_shared<std::list<qel_tpen_transition>>();
+    add(
+        "transitions parsed", kWriters,
+        [transitions](qel_tpen_fichier& f) {
+          f.parse_transitions(*transitions);
+          return std::string();
+        },
+        "",
+        [transitions](qel_tpen_fichier& f) {
+          transitions->assign(f.ma_table_transitions(),
+                              f.ma_table_transitions() + f.nbr_transitions());
+          transitions->reverse();
+          // more than the table holds room for
+          for (int k = 0; k < 20; ++k) transitions->push_back(transitions->front());
+        });
+  }
+  add("components", kWriters, [](qel_tpen_fichier& f) {
+    f.update_simple_connexite();
+    return std::string();
+  });
+  add("incoming and outgoing transitions", kWriters, [](qel_tpen_fichier& f) {
+    f.raj_pre_post_transitions();
+    f.internal_raj_pre_post_transitions();
+    return std::string();
+  });
+  {
+    // made before the call: the state draws its name as it is made
+    const String name = "a state name longer than a short string";
+    const auto state = std::make_shared<qel_tpen_etat>(1, &name, 5, 6, qel_run_instance(), nullptr);
+    add("state", kWriters, [state](qel_tpen_fichier& f) {
+      f.add_fin_etat(*state);
+      return std::string();
+    });
+  }
+  for (int more = 0; more <= 7; more += 7)
+    // one past the room of the table as read, then one within the room
+    // made then
+    add(
+        "transition after " + std::to_string(more) + " more", kWriters,
+        [](qel_tpen_fichier& f) {
+          f.add_fin_transition(
+              qel_tpen_transition(0, 1, 1, 0, 0, 0, "a guard longer than a short string", {0}));
+          return std::string();
+        },
+        "",
+        [more](qel_tpen_fichier& f) {
+          for (int k = 0; k < more; ++k) f.add_fin_transition(qel_tpen_transition(1, 1, 0, 0));
+        });
+  add("boot state", kCruise, [](qel_tpen_fichier& f) {
+    f.add_bootstate();
+    return std::string();
+  });
+  add("state removed", kWriters, [](qel_tpen_fichier& f) {
+    f.sup_etat(1);
+    return std::string();
+  });
+  add("transition removed", kWriters, [](qel_tpen_fichier& f) {
+    f.sup_transition(1);
+    return std::string();
+  });
+  add("output removed", kWriters, [](qel_tpen_fichier& f) {
+    f.sup_output(0);
+    return std::string();
+  });
+  add("action removed", kWriters, [](qel_tpen_fichier& f) {
+    f.sup_action(0);
+    return std::string();
+  });
+  add("transition replaced", kWriters, [](qel_tpen_fichier& f) {
+    qel_tpen_transition t = f.ma_table_transitions()[1];
+    t.modif_receptivite("a guard longer than a short string");
+    f.replace_transition(1, t);
+    return std::string();
+  });
+  add("action replaced", kWriters, [](qel_tpen_fichier& f) {
+    f.replace_action(0, 1);
+    return std::string();
+  });
+  add(
+      "unused actions removed", kWriters,
+      [](qel_tpen_fichier& f) {
+        f.internal_raj_actions();
+        return std::string();
+      },
+      "", [](qel_tpen_fichier& f) { f.add_fin_action("an action no one lists, a long one"); });
+  add("diameters", kSynccharts, [](qel_tpen_fichier& f) {
+    f.normalise_diametre_etats();
+    return std::string();
+  });
+  add("loops spread", kWriters, [](qel_tpen_fichier& f) {
+    for (int s = 0; s < f.nbr_etats(); ++s) f.homogenise_boucles_etat(s);
+    return std::string();
+  });
+  add("cleared", kWriters, [](qel_tpen_fichier& f) {
+    f.clear();
+    return std::string();
+  });
+  // the writers
+  add("qel text", kWriters, [](qel_tpen_fichier& f) {
+    std::ostringstream out;
+    f.put_qel(out, "module");
+    return Checked(out);
+  });
+  add("table dump", kWriters, [](qel_tpen_fichier& f) {
+    std::ostringstream out;
+    f.put(out);
+    return Checked(out);
+  });
+  struct writer {
+    const char* name;
+    bool (qel_tpen_fichier::*write)(const String&, const String&) const;
+  };
+  for (const writer& w : {writer{"qel", &qel_tpen_fichier::put_qel},
+                          writer{"esterel", &qel_tpen_fichier::put_strl5},
+                          writer{"qv", &qel_tpen_fichier::put_qv},
+                          writer{"xfig", &qel_tpen_fichier::put_xfig}}) {
+    const String path = qel_test::temp_path(std::string("written.") + w.name);
+    add(
+        std::string(w.name) + " file", kWriters,
+        [w, path](qel_tpen_fichier& f) { return std::to_string((f.*w.write)(path, "module")); },
+        path);
+  }
+  add("priority order", kWriters, [](qel_tpen_fichier& f) {
+    std::string out;
+    for (int t : f.sort_transitions_list({0, 1, 2, 3, 4})) out += std::to_string(t) + ' ';
+    return out;
+  });
+  // the checks
+  add("guard check", kWriters, [](qel_tpen_fichier& f) {
+    return std::to_string(f.expression_valide("hail and (level or not ok)")) +
+           std::to_string(f.expression_valide("hail and or"));
+  });
+  for (const std::string& fixture : {kCruise, kCompletion})
+    add("determinism " + std::filesystem::path(fixture).stem().string(), fixture,
+        [](qel_tpen_fichier& f) {
+          String report;
+          const int r = f.test_determinisme(report);
+          return std::to_string(r) + '\n' + report;
+        });
+  add("determinism with completion", kCompletion, [](qel_tpen_fichier& f) {
+    return std::to_string(f.test_determinisme_avec_auto_completion());
+  });
+  add("runs' declarations", kSynccharts, [](qel_tpen_fichier& f) {
+    String report;
+    const int r = f.test_external_progs_io(report);
+    return std::to_string(r) + '\n' + report;
+  });
+  add("signal families and pres", kSynccharts, [](qel_tpen_fichier& f) {
+    String report;
+    const int r = f.test_exclusion_ES_et_coherence_type_definition_pre(report);
+    return std::to_string(r) + '\n' + report;
+  });
+  return calls;
+}
+
+std::vector<row> Object_rows() {
+  std::vector<row> rows;
+  for (const object_call& c : Object_calls())
+    rows.push_back({c.name, [c](injector& inject) {
+                      silenced quiet;
+                      qel_norm_names_drawn_restore(First_names());
+                      std::unique_ptr<qel_tpen_fichier> f = Read_fixture(c.fixture);
+                      if (!c.written.empty()) std::filesystem::remove(c.written);
+                      if (c.before) c.before(*f);
+                      std::string gave;
+                      inject([&] { gave = c.call(*f); });
+                      std::string later = gave + "\n";
+                      if (!c.written.empty()) later += Written(c.written);
+                      later += "later:\n";
+                      qel_tpen_fichier& g = *f;
+                      std::ostringstream out;
+                      g.put(out);
+                      g.put_qel(out, "m");
+                      for (int s = 0; s < g.nbr_etats(); ++s)
+                        out << "state " << s << ": " << g.ma_table_etats()[s].un_nom() << '\n';
+                      for (const auto& comp : g.composantes_connexes()) {
+                        out << "component:";
+                        for (int s : comp) out << ' ' << s;
+                        out << '\n';
+                      }
+                      out << "next name: " << qel_norm_genere_nom() << '\n';
+                      return later + out.str();
+                    }});
+  return rows;
+}
+
+class QelObjectFailureSweep : public ::testing::TestWithParam<row> {};
+
+TEST_P(QelObjectFailureSweep, LaterResultsAreAFreshObjects) {
+  // the long calls sampled: a few hundred points each
+  failure_injection::sweep_options options;
+  options.most_points = 300;
+  options.node_limits = 0;
+  // a call that asks for no memory, on these objects, has the one run
+  failure_injection::Expect_clean_sweep(GetParam(), options, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, QelObjectFailureSweep, ::testing::ValuesIn(Object_rows()),
                          [](const auto& info) { return failure_injection::name_of(info.param); });
 
 }  // namespace
