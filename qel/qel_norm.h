@@ -107,7 +107,11 @@ public:
     std::list<String> arguments() const { return arguments_; }
     void name(const String& n) { name_ = n; }
     void result(const String& r) { result_ = r; }
-    void arguments(const std::list<String>& a) { arguments_ = a; }
+    // All or nothing: the list is copied, then takes the place of the old.
+    void arguments(const std::list<String>& a) {
+        std::list<String> copy(a);
+        arguments_.swap(copy);
+    }
 
     void put_qel(std::ostream& os) const;
     // Writes the Esterel declaration: name "(" argument types ")" ": " result.
@@ -340,7 +344,11 @@ public:
     void translate_ident_etats(int offset);
 
     std::list<int> mes_actions() const { return actions_; }
-    void modif_actions(const std::list<int>& a) { actions_ = a; }
+    // All or nothing: the list is copied, then takes the place of the old.
+    void modif_actions(const std::list<int>& a) {
+        std::list<int> copy(a);
+        actions_.swap(copy);
+    }
     void add_actions(const std::list<int>& a);
     bool existe_action(int a) const;
     bool existe_action(const String* action_table, const String& text) const;

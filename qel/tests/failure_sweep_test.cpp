@@ -163,21 +163,65 @@ namespace {
 // again the object is the one of a run that never failed (its table dump,
 // qel text, state names and components) and so is what the call gave.
 //
-// Beside the table, the calls that need no row:
-// - those that cannot fail: the counts (nbr_*, capacite_transitions), the
-//   live tables (ma_table_*), mon_modele, encapsulated, set_encapsulation,
+// Beside the table, the public calls of qel_norm.h that need no row:
+// - those that cannot fail, asking for no memory: the counts (nbr_types,
+//   nbr_inputs, nbr_outputs, nbr_locals, nbr_progs_externes, nbr_actions,
+//   nbr_etats, nbr_transitions, capacite_transitions), the live tables
+//   (ma_table_types, ma_table_inputs, ma_table_outputs, ma_table_locals,
+//   ma_table_progs_externes, ma_table_actions, ma_table_etats,
+//   ma_table_transitions), mon_modele, encapsulated, set_encapsulation,
 //   modif_signature, change_modif_signature, composantes_connexes,
-//   set_state_node_budget, efface_table_inputs and efface_table_locals
-//   (they free a table, asking for nothing);
+//   set_state_node_budget, efface_table_inputs, efface_table_locals and
+//   clear (they free tables); qel_norm_names_drawn_now and
+//   qel_norm_names_drawn_restore; and of the states and transitions the
+//   number fields and their setters (ma_posx, ma_posy, mon_diametre,
+//   change_ma_posx, change_ma_posy, change_mon_diametre, mon_ident_run,
+//   translate_ident_run, ma_priorite, modif_priorite, mon_type_trans,
+//   modif_type_trans, posx_receptivite, posy_receptivite,
+//   modif_coords_condition, mon_ident_etat_amont, modif_ident_etat_amont,
+//   mon_ident_etat_aval, modif_ident_etat_aval, est_initiale,
+//   translate_ident_etats, ident of a run instance), the bend points moved
+//   in place (modif_coords_point, modif_coords_premier_point,
+//   modif_coords_dernier_point, translation_points, aligne_points, posxmax,
+//   posxmin, posymax, posymin), what frees list nodes only
+//   (clear_pre_post_transitions, efface_actions, sup_post_transition,
+//   sup_pre_transition), existe_action, compare_prio,
+//   frontieres_corrections and the comparisons;
 // - those that change nothing, const and with no state outside the object,
-//   whose failure only throws: the indexed reads (nom_input ... nbr_actions
-//   of a state), the searches (ident_output, ident_local, ident_action,
-//   ident_etat), ens_entrees, nbr_inputs_bool, liste_etats_puits,
-//   ident_etats_pre, ident_etats_post, put_strl5_handling_star (the
-//   Esterel writer's row runs it), largueur_max, hauteur_max, nombre_SC,
-//   SC_liste_etats and the SC_ extents (the XFig writer's row runs them).
-// Each row's later results also read them all through the dump and the
-// writers, so that a call that changed nothing is seen to.
+//   whose failure only throws: the texts and lists given by copy (mon_nom,
+//   un_nom, convert_type, mes_actions, mes_transitions_post,
+//   mes_transitions_pre, mes_renomages_param_run, ma_receptivite,
+//   liste_positions, nom, typev, name, result, arguments, value, chemin,
+//   nom_fichier, nom_module, my_inputs_list, my_outputs_list, prename,
+//   actualname, initialname, renaming, mon_nom_module), renaming_signal,
+//   renaming_signal_run_instance, test_syntaxe_receptivite, strl5_recept,
+//   data_QV_expression, the elements' writers (put_qel, put_qv, put_xfig,
+//   put_strl5 and the stream operators, which the file's writers run), the
+//   indexed reads (nom_input, type_input, nom_output, type_output,
+//   nom_local, type_local, nom_module_prog_externe, nom_fichier_prog_externe,
+//   chemin_prog_externe, action, nom_etat, receptivite_transition,
+//   nbr_actions of a state), the searches (ident_output, ident_local,
+//   ident_action, ident_etat), ens_entrees, nbr_inputs_bool,
+//   liste_etats_puits, ident_etats_pre, ident_etats_post,
+//   put_strl5_handling_star (the Esterel writer's row runs it),
+//   largueur_max, hauteur_max, nombre_SC, SC_liste_etats, SC_xmax, SC_ymax,
+//   SC_xmin and SC_ymin (the XFig writer's row runs them);
+// - the constructors, which own what they made as they go (a constructor
+//   that throws leaves nothing), and the setters of one text (typev, name,
+//   value, prename, actualname, initialname, renaming, replace_nom,
+//   modif_receptivite, def_nom_module): a std::string is assigned whole or
+//   left as it was; rows "transition's guard", "state's name" and "module
+//   name" run them; the additions of one entry to a list (add_action,
+//   add_post_transition, add_pre_transition), which leave the list as it
+//   was when the entry cannot be had (rows "state's actions" and
+//   "transition after ..."). qel_norm_genere_nom makes its text before it
+//   draws.
+// The reader's calls of parse_qel.h are in the reader's table above: parse
+// and class_qel_parser (with qel_parse_values' Make, Free and Take,
+// Stack_take, Stack_give_back, Qel_stack_take, Qel_stack_give_back and
+// qelparse) are what every read row runs.
+// Each row's later results also read the object through the dump and the
+// qel writer, so that a call that changed nothing is seen to.
 
 // An object read from a fixture, the reader's words silenced.
 std::unique_ptr<qel_tpen_fichier> Read_fixture(const std::string& fixture) {
@@ -397,6 +441,64 @@ std::vector<object_call> Object_calls() {
     f.clear();
     return std::string();
   });
+  // the calls of the states and transitions in the object's live tables
+  add("transition's guard", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_transitions()[1].modif_receptivite("a guard longer than a short string");
+    return std::string();
+  });
+  add("transition's actions set", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_transitions()[1].modif_actions({2, 0, 1, 2});
+    return std::string();
+  });
+  add("transition's actions added", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_transitions()[1].add_actions({1, 2, 0});
+    return std::string();
+  });
+  add("transition's actions replaced and moved", kWriters, [](qel_tpen_fichier& f) {
+    qel_tpen_transition& t = f.ma_table_transitions()[1];
+    t.replace_action(0, 2);
+    return std::string();
+  });
+  add("transition's actions translated", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_transitions()[1].translate_ident_actions(1);
+    return std::string();
+  });
+  add("bend point", kWriters, [](qel_tpen_fichier& f) {
+    for (int t = 0; t < f.nbr_transitions(); ++t)
+      if (f.ma_table_transitions()[t].liste_positions().empty()) {
+        f.ma_table_transitions()[t].add_point(1.5, 2.5);
+        return std::to_string(t);
+      }
+    return std::string("none");
+  });
+  add("state's actions", kWriters, [](qel_tpen_fichier& f) {
+    qel_tpen_etat& s = f.ma_table_etats()[1];
+    s.add_action(2);
+    return std::string();
+  });
+  add("state's actions replaced", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_etats()[1].replace_action(0, 2);
+    return std::string();
+  });
+  add("state's actions translated", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_etats()[1].translate_ident_actions(1);
+    return std::string();
+  });
+  add("state's name", kWriters, [](qel_tpen_fichier& f) {
+    f.ma_table_etats()[1].replace_nom("a state name longer than a short string");
+    return std::string();
+  });
+  {
+    // a function declaration, which the object keeps in no live table
+    const auto function = std::make_shared<qel_declaration_functions>(
+        String("int"), String("f"), std::list<String>{"bool", "int"});
+    add("function's arguments", kWriters, [function](qel_tpen_fichier&) {
+      function->arguments({"an argument type longer than a short string", "int", "bool"});
+      std::ostringstream out;
+      function->put_qel(out);
+      return Checked(out);
+    });
+  }
   // the writers
   add("qel text", kWriters, [](qel_tpen_fichier& f) {
     std::ostringstream out;
