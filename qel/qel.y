@@ -4,13 +4,21 @@
    completes it. Token codes are declared in ascending order: the expected
    tokens of a syntax error are listed in that order. The parser is pure:
    its state is on its own stack and in the reader it is given, which holds
-   the scanner, so that readers of different threads parse side by side. */
+   the scanner, so that readers of different threads parse side by side.
+   Each value of the parse stack (a name, a list, a declaration) is made by
+   the reader, which owns it until a rule frees it: a syntax error frees
+   the values left on the stack through the destructors below, and the
+   reader frees those still left when it goes, however the read ended (an
+   exception passing through the parser included); so do the parse stacks
+   and the file object under construction. */
 
 %code requires {
 #include <list>
 #include <utility>
 #include "qel_norm.h"
 class class_qel_parser;
+template <class T>
+struct qel_value;
 }
 
 %code provides {
@@ -25,10 +33,9 @@ void qelerror(class_qel_parser& reader, const char* message);
 #include <cstdlib>
 #include <iostream>
 #include "parse_qel.h"
-#include "out_of_memory.h"
-/* the parser's stacks grow as memory that runs out ends the run */
-#define YYMALLOC Allocate_or_run_out
-#define YYFREE Free_allocated
+/* the parser's stacks are the reader's (see Stack_take) */
+#define YYMALLOC Qel_stack_take
+#define YYFREE Qel_stack_give_back
 
 namespace {
 
@@ -68,50 +75,66 @@ double integer_coordinate(const String& text) {
     return v;
 }
 
-// A string token without its double quotes.
-String* unquoted(const String& text) {
-    String* s = new String;
-    s->reserve(text.size());
-    for (char c : text)
-        if (c != '"')
-            s->push_back(c);
-    return s;
+// A new value of the parse stack, owned by the reader.
+template <class T, class... A>
+qel_value<T>* make(class_qel_parser& reader, A&&... arguments) {
+    return reader.values.Make<T>(std::forward<A>(arguments)...);
 }
 
-// Takes ownership of a heap value and returns it by value.
+// Frees a value of the parse stack (none for null).
+void release(class_qel_parser& reader, qel_parse_value* v) noexcept { reader.values.Free(v); }
+
+// Takes a value off the parse stack: returns it and frees its holder.
 template <class T>
-T take(T* p) {
-    T v = std::move(*p);
-    delete p;
+T take(class_qel_parser& reader, qel_value<T>* v) {
+    return reader.values.Take(v);
+}
+
+// The value held, null for a missing section.
+template <class T>
+const T* held(const qel_value<T>* v) {
+    return v ? &v->value : nullptr;
+}
+
+// A string token without its double quotes.
+qel_value<String>* unquoted(class_qel_parser& reader, const String& text) {
+    qel_value<String>* v = make<String>(reader);
+    String& s = v->value;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != '"')
+            s.push_back(c);
     return v;
 }
 
+using strings = qel_value<std::list<String>>;
+using variable_list = qel_value<std::list<qel_declaration_variables>>;
+
 // Builds the file object from the header's lists (null for a missing
-// section), makes it the reader's result and releases the lists.
-void make_file(class_qel_parser& reader, String* module, int kind, std::list<String>* types,
-               std::list<qel_declaration_variables>* inputs,
-               std::list<qel_declaration_variables>* sensors,
-               std::list<qel_declaration_variables>* outputs,
-               std::list<qel_declaration_variables>* locals,
-               std::list<qel_declaration_variables>* variables,
-               std::list<qel_declaration_progs>* runs,
-               std::list<qel_declaration_functions>* functions,
-               std::list<qel_declaration_constants>* constants,
-               std::list<qel_declaration_pres>* pres, std::list<String>* actions) {
-    reader.result = new qel_tpen_fichier(module, kind, types, inputs, sensors, outputs, locals,
-                                         variables, runs, functions, constants, pres, actions);
-    delete module;
-    delete types;
-    delete inputs;
-    delete sensors;
-    delete outputs;
-    delete locals;
-    delete variables;
-    delete runs;
-    delete functions;
-    delete constants;
-    delete pres;
-    delete actions;
+// section), makes it the reader's result and frees the lists.
+void make_file(class_qel_parser& reader, qel_value<String>* module, int kind, strings* types,
+               variable_list* inputs, variable_list* sensors, variable_list* outputs,
+               variable_list* locals, variable_list* variables,
+               qel_value<std::list<qel_declaration_progs>>* runs,
+               qel_value<std::list<qel_declaration_functions>>* functions,
+               qel_value<std::list<qel_declaration_constants>>* constants,
+               qel_value<std::list<qel_declaration_pres>>* pres, strings* actions) {
+    reader.result.reset(new qel_tpen_fichier(
+        held(module), kind, held(types), held(inputs), held(sensors), held(outputs),
+        held(locals), held(variables), held(runs), held(functions), held(constants), held(pres),
+        held(actions)));
+    release(reader, module);
+    release(reader, types);
+    release(reader, inputs);
+    release(reader, sensors);
+    release(reader, outputs);
+    release(reader, locals);
+    release(reader, variables);
+    release(reader, runs);
+    release(reader, functions);
+    release(reader, constants);
+    release(reader, pres);
+    release(reader, actions);
 }
 
 // Checks every index the text gave against the tables: run and action
@@ -183,32 +206,33 @@ bool indices_in_range(const class_qel_parser& reader, qel_tpen_fichier& f) {
 %union {
     int32_t ival;
     double dval;
-    String* str;
-    std::list<String>* strlist;
-    qel_declaration_variables* var;
-    std::list<qel_declaration_variables>* varlist;
-    qel_declaration_progs* prog;
-    std::list<qel_declaration_progs>* proglist;
-    qel_declaration_functions* func;
-    std::list<qel_declaration_functions>* funclist;
-    qel_declaration_constants* cst;
-    std::list<qel_declaration_constants>* cstlist;
-    std::pair<int, String>* assign;
-    std::list<std::pair<int, String>>* assignlist;
-    qel_declaration_pres* pre;
-    std::list<qel_declaration_pres>* prelist;
-    qel_run_instance* run;
-    qel_tpen_etat* state;
-    std::list<qel_tpen_etat>* statelist;
-    qel_tpen_transition* trans;
-    std::list<qel_tpen_transition>* translist;
-    std::list<int>* intlist;
-    std::list<double>* dlist;
+    qel_value<String>* str;
+    qel_value<std::list<String>>* strlist;
+    qel_value<qel_declaration_variables>* var;
+    qel_value<std::list<qel_declaration_variables>>* varlist;
+    qel_value<qel_declaration_progs>* prog;
+    qel_value<std::list<qel_declaration_progs>>* proglist;
+    qel_value<qel_declaration_functions>* func;
+    qel_value<std::list<qel_declaration_functions>>* funclist;
+    qel_value<qel_declaration_constants>* cst;
+    qel_value<std::list<qel_declaration_constants>>* cstlist;
+    qel_value<std::pair<int, String>>* assign;
+    qel_value<std::list<std::pair<int, String>>>* assignlist;
+    qel_value<qel_declaration_pres>* pre;
+    qel_value<std::list<qel_declaration_pres>>* prelist;
+    qel_value<qel_run_instance>* run;
+    qel_value<qel_tpen_etat>* state;
+    qel_value<std::list<qel_tpen_etat>>* statelist;
+    qel_value<qel_tpen_transition>* trans;
+    qel_value<std::list<qel_tpen_transition>>* translist;
+    qel_value<std::list<int>>* intlist;
+    qel_value<std::list<double>>* dlist;
 }
 
-%destructor { delete $$; } <str> <strlist> <var> <varlist> <prog> <proglist> <func> <funclist>
-%destructor { delete $$; } <cst> <cstlist> <assign> <assignlist> <pre> <prelist> <run>
-%destructor { delete $$; } <state> <statelist> <trans> <translist> <intlist> <dlist>
+%destructor { release(reader, $$); } <str> <strlist> <var> <varlist> <prog> <proglist> <func>
+%destructor { release(reader, $$); } <funclist> <cst> <cstlist> <assign> <assignlist> <pre>
+%destructor { release(reader, $$); } <prelist> <run> <state> <statelist> <trans> <translist>
+%destructor { release(reader, $$); } <intlist> <dlist>
 
 %token QEL_END 0 "$end"
 %token BASIC_MODEL_TOKEN 258
@@ -307,9 +331,9 @@ entete
         { trace(reader, 2, 3, "entete et table bdd cree syntaxe anterieure a 1.3.0");
           std::cerr << "Construction de la table des actions a partir de celle des outputs..."
                     << std::endl;
-          auto* actions = new std::list<String>;
-          for (const auto& o : *$9)
-              actions->push_back(o.nom());
+          strings* actions = make<std::list<String>>(reader);
+          for (const auto& o : $9->value)
+              actions->value.push_back(o.nom());
           make_file(reader, $2, $4, $6, $7, $8, $9, $10, $11, $12, $13, $14, nullptr, actions); }
     | NAME_TOKEN nom_module DEUX_POINTS_TOKEN modele POINT_VIRGULE_TOKEN def_inputs def_outputs
       def_locals def_runs
@@ -345,31 +369,31 @@ def_inputs
 
 liste_inoutput
     : %empty
-        { trace(reader, 6, 1, "liste inoutput vide"); $$ = new std::list<qel_declaration_variables>; }
+        { trace(reader, 6, 1, "liste inoutput vide"); $$ = make<std::list<qel_declaration_variables>>(reader); }
     | inoutput
         { trace(reader, 6, 2, "liste inoutput a un element");
-          $$ = new std::list<qel_declaration_variables>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_declaration_variables>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_inoutput VIRGULE_TOKEN inoutput
-        { trace(reader, 6, 3, "ajoute inoutput liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 6, 3, "ajoute inoutput liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 inoutput
     : identword DEUX_POINTS_TOKEN typeinoutput
         { trace(reader, 7, 1, "input/output bool");
-          $$ = new qel_declaration_variables($3, $1);
-          delete $1;
-          delete $3; }
+          $$ = make<qel_declaration_variables>(reader, &$3->value, &$1->value);
+          release(reader, $1);
+          release(reader, $3); }
     ;
 
 liste_types
-    : %empty { trace(reader, 8, 1, "liste types vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 8, 1, "liste types vide"); $$ = make<std::list<String>>(reader); }
     | mot
         { trace(reader, 8, 2, "liste types a un element");
-          $$ = new std::list<String>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<String>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_types VIRGULE_TOKEN mot
-        { trace(reader, 8, 3, "ajoute type liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 8, 3, "ajoute type liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 identword
@@ -378,11 +402,11 @@ identword
 
 typeinoutput
     : mot { $$ = $1; }
-    | %empty { $$ = new String; }
+    | %empty { $$ = make<String>(reader); }
     ;
 
 mot
-    : WORD_TOKEN { trace(reader, 9, 1, token(reader)); $$ = new String(token(reader)); }
+    : WORD_TOKEN { trace(reader, 9, 1, token(reader)); $$ = make<String>(reader, token(reader)); }
     ;
 
 def_sensors
@@ -411,42 +435,44 @@ def_runs
     ;
 
 liste_runs
-    : %empty { trace(reader, 15, 1, "liste run vide"); $$ = new std::list<qel_declaration_progs>; }
+    : %empty { trace(reader, 15, 1, "liste run vide"); $$ = make<std::list<qel_declaration_progs>>(reader); }
     | run_entite
         { trace(reader, 15, 2, "liste run a un element");
-          $$ = new std::list<qel_declaration_progs>;
-          $$->push_back(take($1));
+          $$ = make<std::list<qel_declaration_progs>>(reader);
+          $$->value.push_back(take(reader, $1));
           *reader.log << "REGLE FINIE\n"; }
     | liste_runs VIRGULE_TOKEN run_entite
-        { trace(reader, 15, 3, "ajoute run liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 15, 3, "ajoute run liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 run_entite
     : chaine DEUX_POINTS_TOKEN mot
         { trace(reader, 16, 1, "creation d'un run (syntaxe desuette)");
           String file_name;
-          const String path = last_record(*$1, '/', file_name);
+          const String path = last_record($1->value, '/', file_name);
           const std::list<qel_declaration_variables> none;
-          $$ = new qel_declaration_progs(path, file_name, *$3, none, none, none);
-          delete $1;
-          delete $3; }
+          $$ = make<qel_declaration_progs>(reader, path, file_name, $3->value, none, none, none);
+          release(reader, $1);
+          release(reader, $3); }
     | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot
         { trace(reader, 16, 2, "creation d'un run (syntaxe desuette)");
           const std::list<qel_declaration_variables> none;
-          $$ = new qel_declaration_progs(*$1, *$3, *$5, none, none, none);
-          delete $1;
-          delete $3;
-          delete $5; }
+          $$ = make<qel_declaration_progs>(reader, $1->value, $3->value, $5->value, none, none,
+                                           none);
+          release(reader, $1);
+          release(reader, $3);
+          release(reader, $5); }
     | chaine DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN mot DEUX_POINTS_TOKEN def_inputs
       def_sensors def_outputs
         { trace(reader, 16, 3, "creation d'un run");
-          $$ = new qel_declaration_progs($1, $3, $5, $7, $8, $9);
-          delete $1;
-          delete $3;
-          delete $5;
-          delete $7;
-          delete $8;
-          delete $9; }
+          $$ = make<qel_declaration_progs>(reader, &$1->value, &$3->value, &$5->value, &$7->value,
+                                           &$8->value, &$9->value);
+          release(reader, $1);
+          release(reader, $3);
+          release(reader, $5);
+          release(reader, $7);
+          release(reader, $8);
+          release(reader, $9); }
     ;
 
 def_functions
@@ -456,22 +482,22 @@ def_functions
 
 liste_functions
     : %empty
-        { trace(reader, 18, 1, "liste fonction vide"); $$ = new std::list<qel_declaration_functions>; }
+        { trace(reader, 18, 1, "liste fonction vide"); $$ = make<std::list<qel_declaration_functions>>(reader); }
     | function_entite
         { trace(reader, 18, 2, "liste fonction a un element");
-          $$ = new std::list<qel_declaration_functions>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_declaration_functions>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_functions VIRGULE_TOKEN function_entite
-        { trace(reader, 18, 3, "ajoute fonction liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 18, 3, "ajoute fonction liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 function_entite
     : mot mot PAR_OUVRANTE_TOKEN liste_mots PAR_FERMANTE_TOKEN
         { trace(reader, 19, 1, "creation d'une fonction");
-          $$ = new qel_declaration_functions($1, $2, $4);
-          delete $1;
-          delete $2;
-          delete $4; }
+          $$ = make<qel_declaration_functions>(reader, &$1->value, &$2->value, &$4->value);
+          release(reader, $1);
+          release(reader, $2);
+          release(reader, $4); }
     ;
 
 def_constants
@@ -481,48 +507,48 @@ def_constants
 
 liste_constants
     : %empty
-        { trace(reader, 21, 1, "liste constante vide"); $$ = new std::list<qel_declaration_constants>; }
+        { trace(reader, 21, 1, "liste constante vide"); $$ = make<std::list<qel_declaration_constants>>(reader); }
     | constant_entite
         { trace(reader, 21, 2, "liste constante a un element");
-          $$ = new std::list<qel_declaration_constants>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_declaration_constants>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_constants VIRGULE_TOKEN constant_entite
-        { trace(reader, 21, 3, "ajoute constante liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 21, 3, "ajoute constante liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 constant_entite
     : mot mot assign_value_list
         { trace(reader, 22, 1, "creation d'une constante");
-          $$ = new qel_declaration_constants($1, $2, $3);
-          delete $1;
-          delete $2;
-          delete $3; }
+          $$ = make<qel_declaration_constants>(reader, &$1->value, &$2->value, &$3->value);
+          release(reader, $1);
+          release(reader, $2);
+          release(reader, $3); }
     ;
 
 assign_value_list
     : %empty
-        { trace(reader, 23, 1, "liste d'assignation vide"); $$ = new std::list<std::pair<int, String>>; }
+        { trace(reader, 23, 1, "liste d'assignation vide"); $$ = make<std::list<std::pair<int, String>>>(reader); }
     | assign_value_list s_assign
-        { trace(reader, 23, 2, "ajout assignation liste"); $$ = $1; $$->push_back(take($2)); }
+        { trace(reader, 23, 2, "ajout assignation liste"); $$ = $1; $$->value.push_back(take(reader, $2)); }
     ;
 
 s_assign
     : chaine
-        { trace(reader, 24, 1, "construction assignation"); $$ = new std::pair<int, String>(0, take($1)); }
+        { trace(reader, 24, 1, "construction assignation"); $$ = make<std::pair<int, String>>(reader, 0, take(reader, $1)); }
     | QV_VHDL_ASSIGN_TOKEN chaine
         { trace(reader, 24, 2, "construction assignation VHDL");
-          $$ = new std::pair<int, String>(2, take($2)); }
+          $$ = make<std::pair<int, String>>(reader, 2, take(reader, $2)); }
     | QV_C_ASSIGN_TOKEN chaine
-        { trace(reader, 24, 3, "construction assignation C"); $$ = new std::pair<int, String>(1, take($2)); }
+        { trace(reader, 24, 3, "construction assignation C"); $$ = make<std::pair<int, String>>(reader, 1, take(reader, $2)); }
     | QV_NUSMV_ASSIGN_TOKEN chaine
         { trace(reader, 24, 4, "construction assignation NUSMV");
-          $$ = new std::pair<int, String>(3, take($2)); }
+          $$ = make<std::pair<int, String>>(reader, 3, take(reader, $2)); }
     | QV_LUSTRE_ASSIGN_TOKEN chaine
         { trace(reader, 24, 5, "construction assignation LUSTRE");
-          $$ = new std::pair<int, String>(4, take($2)); }
+          $$ = make<std::pair<int, String>>(reader, 4, take(reader, $2)); }
     | QV_ESTEREL_ASSIGN_TOKEN chaine
         { trace(reader, 24, 6, "construction assignation ESTEREL");
-          $$ = new std::pair<int, String>(5, take($2)); }
+          $$ = make<std::pair<int, String>>(reader, 5, take(reader, $2)); }
     ;
 
 def_pres
@@ -531,27 +557,27 @@ def_pres
     ;
 
 liste_pres
-    : %empty { trace(reader, 26, 1, "liste pres vide"); $$ = new std::list<qel_declaration_pres>; }
+    : %empty { trace(reader, 26, 1, "liste pres vide"); $$ = make<std::list<qel_declaration_pres>>(reader); }
     | pre_entite
         { trace(reader, 26, 2, "liste pres a un element");
-          $$ = new std::list<qel_declaration_pres>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_declaration_pres>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_pres VIRGULE_TOKEN pre_entite
-        { trace(reader, 26, 3, "ajoute pre liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 26, 3, "ajoute pre liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 pre_entite
     : mot mot mot
         { trace(reader, 27, 1, "creation d'un pre");
-          $$ = new qel_declaration_pres($1, $2, $3);
-          delete $1;
-          delete $2;
-          delete $3; }
+          $$ = make<qel_declaration_pres>(reader, &$1->value, &$2->value, &$3->value);
+          release(reader, $1);
+          release(reader, $2);
+          release(reader, $3); }
     | mot mot UNDEF_TOKEN
         { trace(reader, 27, 2, "creation d'un pre");
-          $$ = new qel_declaration_pres($1, $2);
-          delete $1;
-          delete $2; }
+          $$ = make<qel_declaration_pres>(reader, &$1->value, &$2->value);
+          release(reader, $1);
+          release(reader, $2); }
     ;
 
 def_actions
@@ -560,27 +586,27 @@ def_actions
     ;
 
 liste_actions
-    : %empty { trace(reader, 29, 1, "liste action vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 29, 1, "liste action vide"); $$ = make<std::list<String>>(reader); }
     | chaine
         { trace(reader, 29, 2, "liste action a un element");
-          $$ = new std::list<String>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<String>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_actions VIRGULE_TOKEN chaine
-        { trace(reader, 29, 3, "ajoute action liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 29, 3, "ajoute action liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 liste_mots
-    : %empty { trace(reader, 30, 1, "liste mots vide"); $$ = new std::list<String>; }
+    : %empty { trace(reader, 30, 1, "liste mots vide"); $$ = make<std::list<String>>(reader); }
     | mot
         { trace(reader, 30, 2, "liste mots a un element");
-          $$ = new std::list<String>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<String>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_mots VIRGULE_TOKEN mot
-        { trace(reader, 30, 3, "ajoute mot liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 30, 3, "ajoute mot liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 chaine
-    : STRING_TOKEN { trace(reader, 31, 1, token(reader)); $$ = unquoted(token(reader)); }
+    : STRING_TOKEN { trace(reader, 31, 1, token(reader)); $$ = unquoted(reader, token(reader)); }
     ;
 
 corps
@@ -591,33 +617,33 @@ corps
 def_stars
     : STAR_TOKEN liste_stars POINT_VIRGULE_TOKEN
         { trace(reader, 33, 1, "definition table etat");
-          reader.result->parse_etats(*$2);
-          delete $2; }
+          reader.result->parse_etats($2->value);
+          release(reader, $2); }
     ;
 
 liste_stars
-    : %empty { trace(reader, 34, 1, "generation liste vide"); $$ = new std::list<qel_tpen_etat>; }
+    : %empty { trace(reader, 34, 1, "generation liste vide"); $$ = make<std::list<qel_tpen_etat>>(reader); }
     | star
         { trace(reader, 34, 2, "generation liste a un etat");
-          $$ = new std::list<qel_tpen_etat>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_tpen_etat>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_stars VIRGULE_TOKEN star
-        { trace(reader, 34, 3, "ajoute etat liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 34, 3, "ajoute etat liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 star
     : type_etat nom_etat xpos_etat ypos_etat DEUX_POINTS_TOKEN instance_run DEUX_POINTS_TOKEN
       l_actions_associes
         { trace(reader, 35, 1, "genere etat");
-          $$ = new qel_tpen_etat($1, $2, &$3, &$4, $6, $8);
-          delete $2;
-          delete $6;
-          delete $8; }
+          $$ = make<qel_tpen_etat>(reader, $1, &$2->value, &$3, &$4, &$6->value, &$8->value);
+          release(reader, $2);
+          release(reader, $6);
+          release(reader, $8); }
     | type_etat nom_etat xpos_etat ypos_etat
         { trace(reader, 35, 2, "genere etat");
           const qel_run_instance none;
-          $$ = new qel_tpen_etat($1, $2, &$3, &$4, &none, nullptr);
-          delete $2; }
+          $$ = make<qel_tpen_etat>(reader, $1, &$2->value, &$3, &$4, &none, nullptr);
+          release(reader, $2); }
     ;
 
 xpos_etat
@@ -638,18 +664,18 @@ nom_etat
     ;
 
 instance_run
-    : ident { trace(reader, 40, 1, "ident run"); $$ = new qel_run_instance($1, String()); }
+    : ident { trace(reader, 40, 1, "ident run"); $$ = make<qel_run_instance>(reader, $1, String()); }
     | ident chaine
         { trace(reader, 40, 2, "ident run avec renommage");
-          $$ = new qel_run_instance($1, *$2);
-          delete $2; }
+          $$ = make<qel_run_instance>(reader, $1, $2->value);
+          release(reader, $2); }
     ;
 
 l_actions_associes
     : %empty
-        { trace(reader, 41, 1, "generation liste vide d'actions associee"); $$ = new std::list<int>; }
+        { trace(reader, 41, 1, "generation liste vide d'actions associee"); $$ = make<std::list<int>>(reader); }
     | l_actions_associes action_associe
-        { trace(reader, 41, 2, "ajoute action liste (actions associees)"); $$ = $1; $$->push_back($2); }
+        { trace(reader, 41, 2, "ajoute action liste (actions associees)"); $$ = $1; $$->value.push_back($2); }
     ;
 
 action_associe
@@ -659,51 +685,55 @@ action_associe
 def_transitions
     : TRANSITION_TOKEN liste_transitions POINT_VIRGULE_TOKEN
         { trace(reader, 43, 1, "definition table transition");
-          reader.result->parse_transitions(*$2);
-          delete $2; }
+          reader.result->parse_transitions($2->value);
+          release(reader, $2); }
     ;
 
 liste_transitions
     : %empty
         { trace(reader, 44, 1, "generation liste de transition vide");
-          $$ = new std::list<qel_tpen_transition>; }
+          $$ = make<std::list<qel_tpen_transition>>(reader); }
     | transition
         { trace(reader, 44, 2, "ajoute transition liste");
-          $$ = new std::list<qel_tpen_transition>;
-          $$->push_back(take($1)); }
+          $$ = make<std::list<qel_tpen_transition>>(reader);
+          $$->value.push_back(take(reader, $1)); }
     | liste_transitions VIRGULE_TOKEN transition
-        { trace(reader, 44, 3, "ajoute transition liste"); $$ = $1; $$->push_back(take($3)); }
+        { trace(reader, 44, 3, "ajoute transition liste"); $$ = $1; $$->value.push_back(take(reader, $3)); }
     ;
 
 transition
     : FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
         { trace(reader, 45, 1, "genere transition avec receptivite");
-          $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, $12, $13, $15);
-          delete $8;
-          delete $13;
-          delete $15; }
+          $$ = make<qel_tpen_transition>(reader, $2, $4, $6, &$8->value, &$10, &$11, $12,
+                                         &$13->value, &$15->value);
+          release(reader, $8);
+          release(reader, $13);
+          release(reader, $15); }
     | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord ident chaine_condition_recep SLASH_TOKEN l_actions_associes
         { trace(reader, 45, 2, "genere transition avec receptivite");
-          $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, $10, $11, $13);
-          delete $6;
-          delete $11;
-          delete $13; }
+          $$ = make<qel_tpen_transition>(reader, $2, $4, 0, &$6->value, &$8, &$9, $10,
+                                         &$11->value, &$13->value);
+          release(reader, $6);
+          release(reader, $11);
+          release(reader, $13); }
     | FROM_TOKEN ident TO_TOKEN ident TYPE_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
         { trace(reader, 45, 3, "genere transition avec receptivite (compatibilite)");
-          $$ = new qel_tpen_transition($2, $4, $6, $8, &$10, &$11, 0, $12, $14);
-          delete $8;
-          delete $12;
-          delete $14; }
+          $$ = make<qel_tpen_transition>(reader, $2, $4, $6, &$8->value, &$10, &$11, 0,
+                                         &$12->value, &$14->value);
+          release(reader, $8);
+          release(reader, $12);
+          release(reader, $14); }
     | FROM_TOKEN ident TO_TOKEN ident BY_TOKEN liste_points DEUX_POINTS_TOKEN
       coord coord chaine_condition_recep SLASH_TOKEN l_actions_associes
         { trace(reader, 45, 4, "genere transition avec receptivite (compatibilite)");
-          $$ = new qel_tpen_transition($2, $4, 0, $6, &$8, &$9, 0, $10, $12);
-          delete $6;
-          delete $10;
-          delete $12; }
+          $$ = make<qel_tpen_transition>(reader, $2, $4, 0, &$6->value, &$8, &$9, 0,
+                                         &$10->value, &$12->value);
+          release(reader, $6);
+          release(reader, $10);
+          release(reader, $12); }
     ;
 
 ident
@@ -711,16 +741,16 @@ ident
     ;
 
 chaine_condition_recep
-    : STRING_TOKEN { trace(reader, 47, 1, token(reader)); $$ = unquoted(token(reader)); }
+    : STRING_TOKEN { trace(reader, 47, 1, token(reader)); $$ = unquoted(reader, token(reader)); }
     ;
 
 liste_points
-    : %empty { trace(reader, 48, 1, "liste vide"); $$ = new std::list<double>; }
+    : %empty { trace(reader, 48, 1, "liste vide"); $$ = make<std::list<double>>(reader); }
     | liste_points coord VIRGULE_TOKEN coord
         { trace(reader, 48, 2, "ajout point liste points");
           $$ = $1;
-          $$->push_back($2);
-          $$->push_back($4); }
+          $$->value.push_back($2);
+          $$->value.push_back($4); }
     ;
 
 coord

@@ -14,30 +14,54 @@
 void qel_tpen_fichier::add_fin_etat(const qel_tpen_etat& state) {
     change_modif_signature();
     const int n = nbr_etats();
+    // the state's component is made first, then joins the list
+    std::list<std::list<int>> component;
+    component.push_back(std::list<int>{n});
     states_.push_back(state);
-    components_.push_back(std::list<int>{n});
+    components_.splice(components_.end(), component);
 }
 
 void qel_tpen_fichier::add_fin_transition(const qel_tpen_transition& transition) {
     change_modif_signature();
     const int n = nbr_transitions();
     const int s = transition.mon_ident_etat_amont(), d = transition.mon_ident_etat_aval();
-    if (n >= transition_capacity_) {
-        const int64_t doubled = 2 * static_cast<int64_t>(std::max<int32_t>(transition_capacity_, 1));
-        transition_capacity_ = static_cast<int32_t>(std::min<int64_t>(doubled, INT32_MAX));
+    int32_t capacity = transition_capacity_;
+    if (n >= capacity) {
+        const int64_t doubled = 2 * static_cast<int64_t>(std::max<int32_t>(capacity, 1));
+        capacity = static_cast<int32_t>(std::min<int64_t>(doubled, INT32_MAX));
         // The transition may be one of the table's own: copy it before the
         // table moves.
         qel_tpen_transition copy(transition);
-        transitions_.reserve(static_cast<size_t>(transition_capacity_));
+        transitions_.reserve(static_cast<size_t>(capacity));
         transitions_.push_back(std::move(copy));
     } else {
         transitions_.push_back(transition);
     }
-    if (is_state(s))
-        states_[static_cast<size_t>(s)].add_post_transition(n);
-    if (is_state(d))
-        states_[static_cast<size_t>(d)].add_pre_transition(n);
-    update_simple_connexite();
+    // what follows the new entry is put back when a step of it throws
+    const bool post = is_state(s), pre = is_state(d);
+    bool post_added = false, pre_added = false;
+    try {
+        if (post) {
+            states_[static_cast<size_t>(s)].add_post_transition(n);
+            post_added = true;
+        }
+        if (pre) {
+            states_[static_cast<size_t>(d)].add_pre_transition(n);
+            pre_added = true;
+        }
+        if (model_ != 0 && model_ != -1) {
+            std::list<std::list<int>> components = connected_components();
+            components_.swap(components);
+        }
+    } catch (...) {
+        if (pre_added)
+            states_[static_cast<size_t>(d)].sup_pre_transition(n);
+        if (post_added)
+            states_[static_cast<size_t>(s)].sup_post_transition(n);
+        transitions_.pop_back();
+        throw;
+    }
+    transition_capacity_ = capacity;
 }
 
 void qel_tpen_fichier::add_fin_input(const qel_declaration_variables& d) {
@@ -79,27 +103,29 @@ void qel_tpen_fichier::add_bootstate() {
                   << std::endl;
         std::exit(1);
     }
-    qel_tpen_etat boot;
-    change_modif_signature();
-    boot.replace_nom("bootstate");
-    add_fin_etat(boot);
-    const int b = nbr_etats() - 1;
-    int target = -1;
-    bool found = false;
-    for (auto& t : transitions_)
-        if (t.mon_ident_etat_amont() == -1) {
-            target = t.mon_ident_etat_aval();
-            t.modif_ident_etat_aval(b);
-            found = true;
+    all_or_nothing([](qel_tpen_fichier& f) {
+        qel_tpen_etat boot;
+        f.change_modif_signature();
+        boot.replace_nom("bootstate");
+        f.add_fin_etat(boot);
+        const int b = f.nbr_etats() - 1;
+        int target = -1;
+        bool found = false;
+        for (auto& t : f.transitions_)
+            if (t.mon_ident_etat_amont() == -1) {
+                target = t.mon_ident_etat_aval();
+                t.modif_ident_etat_aval(b);
+                found = true;
+            }
+        if (!found) {
+            std::cerr << "ERROR: no initial state found !" << std::endl;
+            std::exit(1);
         }
-    if (!found) {
-        std::cerr << "ERROR: no initial state found !" << std::endl;
-        std::exit(1);
-    }
-    qel_tpen_transition start(b, target, 0.0, 0.0);
-    start.modif_receptivite("1");
-    add_fin_transition(start);
-    internal_raj_pre_post_transitions();
+        qel_tpen_transition start(b, target, 0.0, 0.0);
+        start.modif_receptivite("1");
+        f.add_fin_transition(start);
+        f.internal_raj_pre_post_transitions();
+    });
 }
 
 void qel_tpen_fichier::internal_raj_pre_post_transitions() {
@@ -123,33 +149,35 @@ void qel_tpen_fichier::sup_etat(int s) {
         return;
     }
     change_modif_signature();
-    if (!transitions_.empty()) {
-        std::vector<bool> removed(transitions_.size(), false);
-        const qel_tpen_etat& state = states_[static_cast<size_t>(s)];
-        for (int t : state.mes_transitions_post())
-            if (t >= 0 && static_cast<size_t>(t) < removed.size())
-                removed[static_cast<size_t>(t)] = true;
-        for (int t : state.mes_transitions_pre())
-            if (t >= 0 && static_cast<size_t>(t) < removed.size())
-                removed[static_cast<size_t>(t)] = true;
-        size_t kept = 0;
-        for (size_t j = 0; j < transitions_.size(); ++j)
-            if (!removed[j]) {
-                if (kept != j)
-                    transitions_[kept] = transitions_[j];
-                ++kept;
-            }
-        transitions_.erase(transitions_.begin() + static_cast<std::ptrdiff_t>(kept), transitions_.end());
-    }
-    states_.erase(states_.begin() + s);
-    for (auto& t : transitions_) {
-        if (t.mon_ident_etat_amont() > s)
-            t.modif_ident_etat_amont(t.mon_ident_etat_amont() - 1);
-        if (t.mon_ident_etat_aval() > s)
-            t.modif_ident_etat_aval(t.mon_ident_etat_aval() - 1);
-    }
-    internal_raj_pre_post_transitions();
-    update_simple_connexite();
+    all_or_nothing([s](qel_tpen_fichier& f) {
+        if (!f.transitions_.empty()) {
+            std::vector<bool> removed(f.transitions_.size(), false);
+            const qel_tpen_etat& state = f.states_[static_cast<size_t>(s)];
+            for (int t : state.mes_transitions_post())
+                if (t >= 0 && static_cast<size_t>(t) < removed.size())
+                    removed[static_cast<size_t>(t)] = true;
+            for (int t : state.mes_transitions_pre())
+                if (t >= 0 && static_cast<size_t>(t) < removed.size())
+                    removed[static_cast<size_t>(t)] = true;
+            size_t kept = 0;
+            for (size_t j = 0; j < f.transitions_.size(); ++j)
+                if (!removed[j]) {
+                    if (kept != j)
+                        f.transitions_[kept] = f.transitions_[j];
+                    ++kept;
+                }
+            f.transitions_.erase(f.transitions_.begin() + static_cast<std::ptrdiff_t>(kept), f.transitions_.end());
+        }
+        f.states_.erase(f.states_.begin() + s);
+        for (auto& t : f.transitions_) {
+            if (t.mon_ident_etat_amont() > s)
+                t.modif_ident_etat_amont(t.mon_ident_etat_amont() - 1);
+            if (t.mon_ident_etat_aval() > s)
+                t.modif_ident_etat_aval(t.mon_ident_etat_aval() - 1);
+        }
+        f.internal_raj_pre_post_transitions();
+        f.update_simple_connexite();
+    });
 }
 
 void qel_tpen_fichier::sup_transition(int t) {
@@ -158,9 +186,11 @@ void qel_tpen_fichier::sup_transition(int t) {
         return;
     }
     change_modif_signature();
-    transitions_.erase(transitions_.begin() + t);
-    internal_raj_pre_post_transitions();
-    update_simple_connexite();
+    all_or_nothing([t](qel_tpen_fichier& f) {
+        f.transitions_.erase(f.transitions_.begin() + t);
+        f.internal_raj_pre_post_transitions();
+        f.update_simple_connexite();
+    });
 }
 
 void qel_tpen_fichier::sup_output(int o) {
@@ -195,20 +225,22 @@ void qel_tpen_fichier::sup_action(int a) {
     if (a < 0 || a >= nbr_actions())
         return;
     change_modif_signature();
-    const int n = nbr_actions();
-    std::vector<int> new_index(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        new_index[static_cast<size_t>(k)] = k > a ? k - 1 : k;
-    const bool reverse = (n - 1 - a) % 2 == 1;
-    for (auto& s : states_) {
-        const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
-        s.efface_actions();
-        for (int x : l)
-            s.add_action(x);
-    }
-    for (auto& t : transitions_)
-        t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
-    actions_.erase(actions_.begin() + a);
+    all_or_nothing([a](qel_tpen_fichier& f) {
+        const int n = f.nbr_actions();
+        std::vector<int> new_index(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            new_index[static_cast<size_t>(k)] = k > a ? k - 1 : k;
+        const bool reverse = (n - 1 - a) % 2 == 1;
+        for (auto& s : f.states_) {
+            const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
+            s.efface_actions();
+            for (int x : l)
+                s.add_action(x);
+        }
+        for (auto& t : f.transitions_)
+            t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
+        f.actions_.erase(f.actions_.begin() + a);
+    });
 }
 
 void qel_tpen_fichier::replace_transition(int t, const qel_tpen_transition& transition) {
@@ -228,10 +260,12 @@ void qel_tpen_fichier::replace_transition(int t, const qel_tpen_transition& tran
 
 void qel_tpen_fichier::replace_action(int old_index, int new_index) {
     change_modif_signature();
-    for (auto& s : states_)
-        s.replace_action(old_index, new_index);
-    for (auto& t : transitions_)
-        t.replace_action(old_index, new_index);
+    all_or_nothing([old_index, new_index](qel_tpen_fichier& f) {
+        for (auto& s : f.states_)
+            s.replace_action(old_index, new_index);
+        for (auto& t : f.transitions_)
+            t.replace_action(old_index, new_index);
+    });
 }
 
 // Removes, from the highest index down, every action that no state and no
@@ -273,20 +307,22 @@ void qel_tpen_fichier::internal_raj_actions() {
         }
     const bool reverse = steps % 2 == 1;
     change_modif_signature();
-    for (auto& s : states_) {
-        const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
-        s.efface_actions();
-        for (int x : l)
-            s.add_action(x);
-    }
-    for (auto& t : transitions_)
-        t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
-    std::vector<String> kept;
-    kept.reserve(static_cast<size_t>(n - removed_below));
-    for (int k = 0; k < n; ++k)
-        if (used[static_cast<size_t>(k)])
-            kept.push_back(std::move(actions_[static_cast<size_t>(k)]));
-    actions_ = std::move(kept);
+    all_or_nothing([&](qel_tpen_fichier& f) {
+        for (auto& s : f.states_) {
+            const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
+            s.efface_actions();
+            for (int x : l)
+                s.add_action(x);
+        }
+        for (auto& t : f.transitions_)
+            t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
+        std::vector<String> kept;
+        kept.reserve(static_cast<size_t>(n - removed_below));
+        for (int k = 0; k < n; ++k)
+            if (used[static_cast<size_t>(k)])
+                kept.push_back(std::move(f.actions_[static_cast<size_t>(k)]));
+        f.actions_ = std::move(kept);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -49,6 +49,36 @@ qel_tpen_fichier::qel_tpen_fichier() {
 
 qel_tpen_fichier::qel_tpen_fichier(const qel_tpen_fichier& o) = default;
 
+qel_tpen_fichier& qel_tpen_fichier::operator=(const qel_tpen_fichier& o) {
+    if (this != &o) {
+        qel_tpen_fichier copy(o);
+        swap_tables(copy);
+    }
+    return *this;
+}
+
+void qel_tpen_fichier::swap_tables(qel_tpen_fichier& o) noexcept {
+    states_.swap(o.states_);
+    std::swap(transition_capacity_, o.transition_capacity_);
+    transitions_.swap(o.transitions_);
+    components_.swap(o.components_);
+    types_.swap(o.types_);
+    inputs_.swap(o.inputs_);
+    outputs_.swap(o.outputs_);
+    locals_.swap(o.locals_);
+    variables_.swap(o.variables_);
+    sensors_.swap(o.sensors_);
+    runs_.swap(o.runs_);
+    functions_.swap(o.functions_);
+    constants_.swap(o.constants_);
+    pres_.swap(o.pres_);
+    actions_.swap(o.actions_);
+    module_.swap(o.module_);
+    std::swap(model_, o.model_);
+    std::swap(encapsulated_, o.encapsulated_);
+    std::swap(signature_, o.signature_);
+}
+
 qel_tpen_fichier::qel_tpen_fichier(const String* module, int kind, const std::list<String>* types,
                                    const std::list<qel_declaration_variables>* inputs,
                                    const std::list<qel_declaration_variables>* sensors,
@@ -75,7 +105,6 @@ qel_tpen_fichier::~qel_tpen_fichier() = default;
 
 void qel_tpen_fichier::def_modele(int kind) {
     change_modif_signature();
-    model_ = kind;
     switch (kind) {
     case 0:
     case 1:
@@ -84,18 +113,31 @@ void qel_tpen_fichier::def_modele(int kind) {
         release(sensors_);
         release(pres_);
         break;
-    case 2:
-        locals_.insert(locals_.end(), variables_.begin(), variables_.end());
+    case 2: {
+        // both tables made before either is changed
+        auto joined = [](const std::vector<qel_declaration_variables>& a,
+                         const std::vector<qel_declaration_variables>& b) {
+            std::vector<qel_declaration_variables> j;
+            j.reserve(a.size() + b.size());
+            j.insert(j.end(), a.begin(), a.end());
+            j.insert(j.end(), b.begin(), b.end());
+            return j;
+        };
+        std::vector<qel_declaration_variables> locals = joined(locals_, variables_);
+        std::vector<qel_declaration_variables> inputs = joined(inputs_, sensors_);
+        locals_.swap(locals);
         release(variables_);
-        inputs_.insert(inputs_.end(), sensors_.begin(), sensors_.end());
+        inputs_.swap(inputs);
         release(sensors_);
         break;
+    }
     case 3:
         release(pres_);
         break;
     default:
         break;
     }
+    model_ = kind;
 }
 
 void qel_tpen_fichier::def_nom_module(const String& name) {
@@ -123,6 +165,10 @@ void qel_tpen_fichier::change_modif_signature() {
 void qel_tpen_fichier::update_simple_connexite() {
     if (model_ == 0 || model_ == -1)
         return;
+    components_ = connected_components();
+}
+
+std::list<std::list<int>> qel_tpen_fichier::connected_components() const {
     const int n = nbr_etats();
     std::vector<std::vector<int>> incoming(static_cast<size_t>(n)), outgoing(static_cast<size_t>(n));
     for (const qel_tpen_transition& t : transitions_) {
@@ -154,7 +200,7 @@ void qel_tpen_fichier::update_simple_connexite() {
         }
         result.push_back(std::move(component));
     }
-    components_ = std::move(result);
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -378,8 +424,10 @@ std::list<int> qel_tpen_fichier::ident_etats_post(int state) const {
 void qel_tpen_fichier::element_neutre_transitions(const qel_declaration_variables& signal) {
     change_modif_signature();
     const String name = signal.nom();
-    for (auto& t : transitions_)
-        t.modif_receptivite(substitute_token(t.ma_receptivite(), name, "1"));
+    all_or_nothing([&name](qel_tpen_fichier& f) {
+        for (auto& t : f.transitions_)
+            t.modif_receptivite(substitute_token(t.ma_receptivite(), name, "1"));
+    });
 }
 
 void qel_tpen_fichier::efface_table_inputs() {
@@ -396,22 +444,30 @@ void qel_tpen_fichier::efface_table_locals() {
 
 // Like the array conversion it stands for, the table is first made of
 // default states (each drawing a generated name), then assigned.
+// The table is made aside: when it cannot be, the names drawn are put back.
 void qel_tpen_fichier::parse_etats(const std::list<qel_tpen_etat>& states) {
-    std::vector<qel_tpen_etat> table(states.size());
-    size_t i = 0;
-    for (const auto& s : states)
-        table[i++] = s;
-    states_ = std::move(table);
+    const qel_norm_names_drawn names_before = qel_norm_names_drawn_now();
+    try {
+        std::vector<qel_tpen_etat> table(states.size());
+        size_t i = 0;
+        for (const auto& s : states)
+            table[i++] = s;
+        states_ = std::move(table);
+    } catch (...) {
+        qel_norm_names_drawn_restore(names_before);
+        throw;
+    }
 }
 
 void qel_tpen_fichier::parse_transitions(const std::list<qel_tpen_transition>& transitions) {
     const size_t n = transitions.size();
-    if (n >= static_cast<size_t>(transition_capacity_))
-        transition_capacity_ = static_cast<int32_t>(n);
+    const int32_t capacity =
+        n >= static_cast<size_t>(transition_capacity_) ? static_cast<int32_t>(n) : transition_capacity_;
     std::vector<qel_tpen_transition> table;
-    table.reserve(static_cast<size_t>(transition_capacity_));
+    table.reserve(static_cast<size_t>(capacity));
     table.assign(transitions.begin(), transitions.end());
     transitions_ = std::move(table);
+    transition_capacity_ = capacity;
 }
 
 void qel_tpen_fichier::clear() {

@@ -23,6 +23,10 @@ int next_name_draw() {
 
 }  // namespace
 
+qel_norm_names_drawn qel_norm_names_drawn_now() { return name_generator_state; }
+
+void qel_norm_names_drawn_restore(qel_norm_names_drawn where) { name_generator_state = where; }
+
 String qel_norm_genere_nom() {
     String name(16, 'A');
     for (char& c : name)
@@ -239,8 +243,9 @@ void qel_tpen_transition::translation_points(double dx, double dy) {
 void qel_tpen_transition::add_point(double x, double y) {
     if (points_.size() > 2)
         return;
-    points_.push_back(x);
-    points_.push_back(y);
+    // both coordinates made, then joined to the list together
+    std::list<double> point{x, y};
+    points_.splice(points_.end(), point);
 }
 
 void qel_tpen_transition::aligne_points(const qel_tpen_etat* states) {

@@ -107,7 +107,11 @@ public:
     std::list<String> arguments() const { return arguments_; }
     void name(const String& n) { name_ = n; }
     void result(const String& r) { result_ = r; }
-    void arguments(const std::list<String>& a) { arguments_ = a; }
+    // All or nothing: the list is copied, then takes the place of the old.
+    void arguments(const std::list<String>& a) {
+        std::list<String> copy(a);
+        arguments_.swap(copy);
+    }
 
     void put_qel(std::ostream& os) const;
     // Writes the Esterel declaration: name "(" argument types ")" ": " result.
@@ -226,6 +230,12 @@ std::ostream& operator<<(std::ostream& os, const qel_run_instance& r);
 // generator of state names (fixed seed: the same names on every run; one
 // sequence for each thread).
 String qel_norm_genere_nom();
+// Where this thread's generator of state names stands, and putting it back
+// there: an operation that fails puts back the names it drew, so that the
+// names drawn after it are those drawn had it never run.
+using qel_norm_names_drawn = uint32_t;
+qel_norm_names_drawn qel_norm_names_drawn_now();
+void qel_norm_names_drawn_restore(qel_norm_names_drawn where);
 
 // One state: kind (1 normal, 2 final), position, diameter, name (possibly
 // empty) with a generated name for use when it is, incoming and outgoing
@@ -334,7 +344,11 @@ public:
     void translate_ident_etats(int offset);
 
     std::list<int> mes_actions() const { return actions_; }
-    void modif_actions(const std::list<int>& a) { actions_ = a; }
+    // All or nothing: the list is copied, then takes the place of the old.
+    void modif_actions(const std::list<int>& a) {
+        std::list<int> copy(a);
+        actions_.swap(copy);
+    }
     void add_actions(const std::list<int>& a);
     bool existe_action(int a) const;
     bool existe_action(const String* action_table, const String& text) const;
@@ -387,7 +401,8 @@ class qel_tpen_fichier {
 public:
     qel_tpen_fichier();
     qel_tpen_fichier(const qel_tpen_fichier& o);
-    qel_tpen_fichier& operator=(const qel_tpen_fichier& o) = default;
+    // All or nothing: a copy that throws leaves the object as it was.
+    qel_tpen_fichier& operator=(const qel_tpen_fichier& o);
     // The reader's constructor; note that sensors come second here.
     qel_tpen_fichier(const String* module, int kind, const std::list<String>* types,
                      const std::list<qel_declaration_variables>* inputs,
@@ -584,6 +599,16 @@ public:
     std::list<double> SC_ymin() const;
 
 private:
+    // Makes the change on a copy of the object, then takes the copy's
+    // tables in place of its own: a change that throws leaves the object as
+    // it was (and puts back the state names it drew).
+    template <class Change>
+    void all_or_nothing(Change change);
+    // Exchanges every table and field with o's; asks for nothing.
+    void swap_tables(qel_tpen_fichier& o) noexcept;
+    // The connected components of the graph as it stands.
+    std::list<std::list<int>> connected_components() const;
+
     // Writes the qv component module of component j, whose states are
     // `component`, with the state table `states` (the states under the
     // names the file writes).
@@ -624,6 +649,19 @@ private:
     int32_t encapsulated_ = 0;
     int32_t signature_ = 0;
 };
+
+template <class Change>
+void qel_tpen_fichier::all_or_nothing(Change change) {
+    const qel_norm_names_drawn names_before = qel_norm_names_drawn_now();
+    try {
+        qel_tpen_fichier next(*this);
+        change(next);
+        swap_tables(next);
+    } catch (...) {
+        qel_norm_names_drawn_restore(names_before);
+        throw;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Writers' helpers

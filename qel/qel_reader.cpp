@@ -1,6 +1,7 @@
 // The qel reader: the read of one file, the reader object, the link between
 // scanner and parser, and the trace lines.
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -34,14 +35,65 @@ protected:
 
 }  // namespace
 
-class_qel_parser::class_qel_parser()
-    : trace(0), log(nullptr), scanner(nullptr), result(nullptr) {}
+namespace {
 
-class_qel_parser::~class_qel_parser() = default;
+// The reader parsing on this thread: the parser's stack memory is its own.
+thread_local class_qel_parser* parsing_reader = nullptr;
+
+}  // namespace
+
+// A block of the parse stacks: its links, then the room the parser asked
+// for, aligned as malloc aligns.
+struct class_qel_parser::stack_block {
+    union {
+        struct {
+            stack_block* previous;
+            stack_block* next;
+        } links;
+        std::max_align_t alignment;
+    };
+};
+
+class_qel_parser::class_qel_parser() : trace(0), log(nullptr), scanner(nullptr) {}
+
+class_qel_parser::~class_qel_parser() {
+    while (stack_blocks_)
+        Stack_give_back(stack_blocks_ + 1);
+}
+
+void* class_qel_parser::Stack_take(std::size_t bytes) {
+    auto* b = static_cast<stack_block*>(Allocate_or_run_out(sizeof(stack_block) + bytes));
+    b->links.previous = nullptr;
+    b->links.next = stack_blocks_;
+    if (stack_blocks_)
+        stack_blocks_->links.previous = b;
+    stack_blocks_ = b;
+    return b + 1;
+}
+
+void class_qel_parser::Stack_give_back(void* block) noexcept {
+    if (!block)
+        return;
+    stack_block* b = static_cast<stack_block*>(block) - 1;
+    (b->links.previous ? b->links.previous->links.next : stack_blocks_) = b->links.next;
+    if (b->links.next)
+        b->links.next->links.previous = b->links.previous;
+    Free_allocated(b);
+}
+
+void* Qel_stack_take(std::size_t bytes) { return parsing_reader->Stack_take(bytes); }
+
+void Qel_stack_give_back(void* block) noexcept { parsing_reader->Stack_give_back(block); }
 
 int class_qel_parser::parse(std::ostream& log_stream, int trace_flag) {
     log = &log_stream;
     trace = trace_flag;
+    // this reader parses on this thread until the parse ends, however
+    struct parsing {
+        class_qel_parser* outer;
+        explicit parsing(class_qel_parser* r) : outer(parsing_reader) { parsing_reader = r; }
+        ~parsing() { parsing_reader = outer; }
+    } scope(this);
     return qelparse(*this);
 }
 
@@ -101,43 +153,47 @@ String type_lexeme(int code) {
 
 qel_tpen_fichier* parse(const String& path) {
     std::cout << "reading " << path << std::endl;
-    std::ifstream input;
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(path, ignored)) {
-        input.open(path, std::ios::in | std::ios::binary);
-        // the stream's C library file could not be had: no missing file
-        if (!input.is_open() && errno == ENOMEM)
-            Run_out_of_memory();
+    // the names that a failed read drew for its states are drawn again by
+    // the next one, as if it had never run
+    const qel_norm_names_drawn names_before = qel_norm_names_drawn_now();
+    try {
+        std::ifstream input;
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(path, ignored)) {
+            input.open(path, std::ios::in | std::ios::binary);
+            // the stream's C library file could not be had: no missing file
+            if (!input.is_open() && errno == ENOMEM)
+                Run_out_of_memory();
+        }
+        // the trace is part of the read: a log that cannot be written whole
+        // fails the read, named once the read ends
+        const String log_path = path + ".log";
+        file_sink log;
+        log.open(log_path);
+        if (!input.is_open()) {
+            std::cerr << "FILE NOT FOUND !" << std::endl;
+            close_written_file(log, log_path);
+            return nullptr;
+        }
+        file_scanner scanner(&input, &log);
+        class_qel_parser reader;
+        reader.scanner = &scanner;
+        reader.path = path;
+        int status = reader.parse(log, 1);
+        input.close();
+        if (scanner.input_failed) {
+            std::cerr << "ERROR: cannot read " << path << std::endl;
+            status = 1;
+        }
+        if (status != 0) {
+            std::cerr << "ERROR about loading file : " << path << std::endl;
+            reader.result.reset();
+        }
+        if (!close_written_file(log, log_path))
+            reader.result.reset();
+        return reader.result.release();
+    } catch (...) {
+        qel_norm_names_drawn_restore(names_before);
+        throw;
     }
-    // the trace is part of the read: a log that cannot be written whole
-    // fails the read, named once the read ends
-    const String log_path = path + ".log";
-    file_sink log;
-    log.open(log_path);
-    if (!input.is_open()) {
-        std::cerr << "FILE NOT FOUND !" << std::endl;
-        close_written_file(log, log_path);
-        return nullptr;
-    }
-    file_scanner scanner(&input, &log);
-    class_qel_parser reader;
-    reader.scanner = &scanner;
-    reader.path = path;
-    int status = reader.parse(log, 1);
-    input.close();
-    if (scanner.input_failed) {
-        std::cerr << "ERROR: cannot read " << path << std::endl;
-        status = 1;
-    }
-    qel_tpen_fichier* result = reader.result;
-    if (status != 0) {
-        std::cerr << "ERROR about loading file : " << path << std::endl;
-        delete result;
-        result = nullptr;
-    }
-    if (!close_written_file(log, log_path)) {
-        delete result;
-        result = nullptr;
-    }
-    return result;
 }
