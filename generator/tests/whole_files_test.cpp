@@ -141,21 +141,28 @@ pid_t spawn_in(const std::vector<std::string>& argv, const std::string& dir,
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // a group of its own, which ends_within ends whole
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
-// Waits at most `seconds` for the process to end; whether it did (its
-// status in *status). One still running then is killed.
+// Waits at most `seconds` for the process that spawn_in started to end;
+// whether it did (its status in *status). One still running then is
+// killed, with every process it started.
 bool ends_within(pid_t pid, double seconds, int* status) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (waitpid(pid, status, WNOHANG) == pid) return true;
     usleep(10000);
   }
-  kill(pid, SIGKILL);
+  kill(-pid, SIGKILL);
   waitpid(pid, status, 0);
   return false;
 }
@@ -423,7 +430,7 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
                                   "ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=flock",
                                   "FAIL_AT=1", "FAIL_ONWARD=1"})
         second_env.push_back(setting);
-      second_env.push_back("FAIL_MATCH=" + dir + "/");
+      second_env.push_back("FAIL_MATCH=" + dir);
       second_env.push_back("FAIL_ERRNO=" + std::to_string(c.error));
     }
     const auto started = std::chrono::steady_clock::now();
