@@ -254,8 +254,11 @@ private:
       const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
       int fd = ::open(path, flags);
       if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path, flags | O_CREAT | O_EXCL, 0666);
+        fd = ::open(path, flags | O_CREAT | O_EXCL, 0444);
         if (fd < 0 && errno == EEXIST) continue;  // made by another run meanwhile
+        // whatever the umask, every user who may write in the folder may
+        // open it (it holds nothing)
+        if (fd >= 0) static_cast<void>(fchmod(fd, 0444));
       }
       if (fd < 0) return errno;
       struct stat mine;
