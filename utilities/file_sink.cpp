@@ -179,7 +179,8 @@ public:
       const String path = extract_filename_path(targets[i]);
       folder.lock = path + "/" + folder_lock_name;
       // named whole in a message
-      const std::unique_ptr<char, void (*)(void*)> whole(realpath(path.c_str(), nullptr), std::free);
+      const std::unique_ptr<char, void (*)(void*)> whole(realpath(path.c_str(), nullptr),
+                                                         std::free);
       folder.name = whole ? String(whole.get()) : path;
       folder.target = i;
       struct stat seen;
@@ -198,14 +199,15 @@ public:
     std::sort(folders_.begin(), folders_.end(), [](const held_folder& a, const held_folder& b) {
       return a.device != b.device ? a.device < b.device : a.inode < b.inode;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(folder_lock_wait_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(folder_lock_wait_seconds);
     bool said = false;
     for (held_folder& folder : folders_) {
       int error = try_lock(folder);
       if (error == EWOULDBLOCK && !said) {
         std::cerr << "waiting for the lock of folder " << folder.name
-                  << ": another run puts its files in place there (at most " << folder_lock_wait_seconds
-                  << " s)" << std::endl;
+                  << ": another run puts its files in place there (at most "
+                  << folder_lock_wait_seconds << " s)" << std::endl;
         said = true;
       }
       while (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
@@ -248,7 +250,9 @@ private:
   // run by a signal removes it.
   static int try_lock(held_folder& folder) {
     const char* path = folder.lock.c_str();
+    // the file made and listed as one, for a signal on whatever thread
     const cleanup_signals_held held;
+    const commit_gate gate;
     for (int attempt = 0; attempt < 100; ++attempt) {
       // never a link, and no wait on a pipe of that name
       const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
@@ -274,15 +278,14 @@ private:
       }
       // the holder before may have removed it once this run had it open
       struct stat there;
-      const int gone = ::stat(path, &there) != 0                                        ? errno
+      const int gone = ::stat(path, &there) != 0                                    ? errno
                        : there.st_dev != mine.st_dev || there.st_ino != mine.st_ino ? ENOENT
-                                                                                      : 0;
+                                                                                    : 0;
       if (gone != 0) {
         ::close(fd);
         if (gone == ENOENT) continue;
         return gone;
       }
-      const commit_gate gate;
       folder.fd = fd;
       folder.listed = list_temporary(folder.lock);
       return 0;

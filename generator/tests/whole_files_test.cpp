@@ -448,7 +448,8 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
       }
       EXPECT_FALSE(second_ended)
           << "the second run put its pair in place while the first was half done";
-      EXPECT_NE(harness::read_file(err).find(waiting), std::string::npos) << harness::read_file(err);
+      EXPECT_NE(harness::read_file(err).find(waiting), std::string::npos)
+          << harness::read_file(err);
       kill(first, SIGCONT);
       ASSERT_TRUE(ends_within(first, 60, &status));
       EXPECT_TRUE(succeeded(status)) << "first run: " << status;
@@ -604,7 +605,8 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file) {
     folder.expect_untouched(what, false);
   }
   // a run well within its limit ends as usual
-  const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU, 1);
+  const run_result r =
+      harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU, 1);
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
