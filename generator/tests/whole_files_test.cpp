@@ -353,15 +353,16 @@ TEST(whole_files, every_ending_signal_leaves_whole_pairs_and_no_new_file) {
 // - where flock fails (a file system without locks), it replaces nothing,
 //   names the folder and the system's reason and ends with status 1;
 // - where the first stays stopped, it gives up within the bound, names the
-//   folder and ends with status 1.
-// In the last two, the first run, once it goes on, finishes its pair.
+//   folder and ends with status 1;
+// - a signal while it waits ends it by that signal, its new files removed.
+// In the last three, the first run, once it goes on, finishes its pair.
 TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
-  enum class second_run { waits, finds_no_locks, gives_up };
+  enum class second_run { waits, finds_no_locks, gives_up, is_signalled };
   struct two_runs {
     const char* what;
     bool unreadable;  // the folder's mode is 333
     second_run second;
-    int error;  // the error of flock, for finds_no_locks
+    int error;  // the error of flock, for finds_no_locks; the signal, for is_signalled
   };
   const two_runs cases[] = {
       {"a folder that may be read", false, second_run::waits, 0},
@@ -370,6 +371,8 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
       {"flock fails with EIO", false, second_run::finds_no_locks, EIO},
       {"a folder that may not be read, flock fails", true, second_run::finds_no_locks, EIO},
       {"the first run stays stopped", false, second_run::gives_up, 0},
+      {"SIGTERM while the second run waits", false, second_run::is_signalled, SIGTERM},
+      {"SIGINT while the second run waits", true, second_run::is_signalled, SIGINT},
   };
   const std::string netlists[] = {std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
                                   std::string(TEST_DATA_DIR) + "/iscas89/s27.blif"};
@@ -438,7 +441,7 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
     ASSERT_GT(second, 0);
     const std::string waiting = "waiting for the lock of folder " + dir + ":";
     int second_status = 0;
-    if (c.second == second_run::waits) {
+    if (c.second == second_run::waits || c.second == second_run::is_signalled) {
       // it says that it waits, or ends
       bool second_ended = false;
       for (int i = 0; i < 3000 && !second_ended; ++i) {
@@ -450,14 +453,24 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
           << "the second run put its pair in place while the first was half done";
       EXPECT_NE(harness::read_file(err).find(waiting), std::string::npos)
           << harness::read_file(err);
+      if (c.second == second_run::is_signalled && !second_ended) {
+        kill(second, c.error);
+        EXPECT_TRUE(ends_within(second, 60, &second_status)) << "the second run did not end";
+        EXPECT_TRUE(WIFSIGNALED(second_status) && WTERMSIG(second_status) == c.error)
+            << "second run: " << second_status;
+        second_ended = true;
+        EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c was replaced";
+      }
       kill(first, SIGCONT);
       ASSERT_TRUE(ends_within(first, 60, &status));
       EXPECT_TRUE(succeeded(status)) << "first run: " << status;
       if (!second_ended) {
         EXPECT_TRUE(ends_within(second, 60, &second_status)) << "the second run did not end";
       }
-      EXPECT_TRUE(succeeded(second_status)) << "second run: " << second_status << "\n"
-                                            << harness::read_file(err);
+      if (c.second == second_run::waits) {
+        EXPECT_TRUE(succeeded(second_status)) << "second run: " << second_status << "\n"
+                                              << harness::read_file(err);
+      }
     } else {
       // it ends by itself, within the bound, replacing nothing
       const bool ended = ends_within(second, folder_lock_wait_seconds + 20, &second_status);
@@ -487,7 +500,7 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
       ASSERT_TRUE(ends_within(first, 60, &status));
       EXPECT_TRUE(succeeded(status)) << "first run: " << status;
     }
-    const int last = c.second == second_run::waits ? 1 : 0;
+    const int last = c.second == second_run::waits ? 1 : 0;  // whose pair stays
     std::filesystem::permissions(work.path(), std::filesystem::perms(0755));
     for (const char* name : {"x.c", "x.h"})
       EXPECT_TRUE(harness::read_file(work.file(name)) == texts[last][name])
