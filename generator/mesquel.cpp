@@ -165,6 +165,20 @@ public:
         remove_opened();
         return false;
       }
+      if (sink.commit_fault() == file_sink_buffer::fault::folder_busy) {
+        std::cerr << "cannot write file " << names_[at] << ": another run held the lock of folder "
+                  << sink.locked_folder() << " for " << folder_lock_wait_seconds
+                  << " s; the old files stay" << std::endl;
+        remove_opened();
+        return false;
+      }
+      if (sink.commit_fault() == file_sink_buffer::fault::folder_not_locked) {
+        std::cerr << "cannot write file " << names_[at] << ": the lock of folder "
+                  << sink.locked_folder() << " cannot be taken" << error_reason(sink.error())
+                  << "; the old files stay" << std::endl;
+        remove_opened();
+        return false;
+      }
       return failed(names_[at], sink.error());
     }
     streams_.clear();

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -147,67 +148,176 @@ extern "C" void remove_temporaries_and_end(int signal) {
   raise(signal);
 }
 
+// The lock of a folder, for a set of files committed together: a file of
+// this name in the folder, locked (flock, exclusive) by the run that puts
+// its set in place there. A folder that its user may write and search but
+// not read (mode 333, a 1733 drop box) cannot be opened, nor locked itself:
+// a file in it can, by whoever may write there, so every run takes the same
+// lock whatever it may read. The file is made when no run holds it and
+// removed by its holder before the lock is given back; a run that locked a
+// file that its holder has removed meanwhile tries again, so that one
+// file, the one under that name, is the lock.
+constexpr char folder_lock_name[] = ".pairs.lock";
+
 // While it lives, the folders of a set of files committed together are
-// locked (flock, exclusive), in one order whoever locks them: a run that
-// puts a set of files in place in one of these folders waits until the
-// other's set is in place, so that a folder never ends with files of two
-// runs in one set. The lock is on the folder itself and leaves no file
-// behind; it only ever delays the commit of another set, never a run that
-// writes single files. A folder that cannot be opened is not locked.
+// locked, in one order whoever locks them (the device and inode of the
+// folder): a run that puts a set of files in place in one of these folders
+// waits until the other's set is in place, so that a folder never ends with
+// files of two runs in one set. It only ever delays the commit of another
+// set, never a run that writes single files, and never without a word nor
+// longer than folder_lock_wait_seconds: a run that has to wait says so on
+// the standard error stream, and one that cannot have every lock in time,
+// or whose lock cannot be taken at all, holds none (locked() is false).
 class folder_locks {
 public:
   explicit folder_locks(const std::vector<String>& targets) {
-    struct held_folder {
-      dev_t device;
-      ino_t inode;
-      int fd;
-    };
-    std::vector<held_folder> folders;
-    // the room for every descriptor first: once a folder is open, nothing
-    // asks for memory but a folder's name, and a failure there closes
-    // what was opened (no lock is taken yet)
-    folders.reserve(targets.size());
-    fds_.reserve(targets.size());
-    try {
-      for (const String& target : targets) {
-        const int fd = ::open(extract_filename_path(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat seen;
-        if (fstat(fd, &seen) != 0) {
-          ::close(fd);
-          continue;
-        }
-        // one lock a folder: a second descriptor's lock would wait for the first
-        bool known = false;
-        for (const held_folder& held : folders)
-          known = known || (held.device == seen.st_dev && held.inode == seen.st_ino);
-        if (known)
-          ::close(fd);
-        else
-          folders.push_back({seen.st_dev, seen.st_ino, fd});
+    // the room for every lock and its name first: once a lock is taken,
+    // nothing asks for memory
+    folders_.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      held_folder folder;
+      const String path = extract_filename_path(targets[i]);
+      folder.lock = path + "/" + folder_lock_name;
+      // named whole in a message
+      const std::unique_ptr<char, void (*)(void*)> whole(realpath(path.c_str(), nullptr),
+                                                         std::free);
+      folder.name = whole ? String(whole.get()) : path;
+      folder.target = i;
+      struct stat seen;
+      if (::stat(folder.name.c_str(), &seen) != 0) {
+        fail(folder, errno);
+        return;
       }
-    } catch (...) {
-      for (const held_folder& held : folders) ::close(held.fd);
-      throw;
+      folder.device = seen.st_dev;
+      folder.inode = seen.st_ino;
+      // one lock a folder
+      bool known = false;
+      for (const held_folder& held : folders_)
+        known = known || (held.device == folder.device && held.inode == folder.inode);
+      if (!known) folders_.push_back(std::move(folder));
     }
-    std::sort(folders.begin(), folders.end(), [](const held_folder& a, const held_folder& b) {
+    std::sort(folders_.begin(), folders_.end(), [](const held_folder& a, const held_folder& b) {
       return a.device != b.device ? a.device < b.device : a.inode < b.inode;
     });
-    for (const held_folder& held : folders) {
-      while (flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(folder_lock_wait_seconds);
+    bool said = false;
+    for (held_folder& folder : folders_) {
+      int error = try_lock(folder);
+      if (error == EWOULDBLOCK && !said) {
+        std::cerr << "waiting for the lock of folder " << folder.name
+                  << ": another run puts its files in place there (at most "
+                  << folder_lock_wait_seconds << " s)" << std::endl;
+        said = true;
       }
-      fds_.push_back(held.fd);
+      while (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 10);
+        error = try_lock(folder);
+      }
+      if (error != 0) {
+        fail(folder, error);
+        return;
+      }
     }
   }
-  // Closing a descriptor gives its lock back.
-  ~folder_locks() {
-    for (int fd : fds_) ::close(fd);
-  }
+  // Each lock's file is removed, then its lock given back.
+  ~folder_locks() { release(); }
   folder_locks(const folder_locks&) = delete;
   folder_locks& operator=(const folder_locks&) = delete;
 
+  // Whether every folder is locked. When not: the folder whose lock could
+  // not be had, the index of a target in it, and why (EWOULDBLOCK: another
+  // run held it as long as the run may wait; else the system's reason).
+  bool locked() const { return error_ == 0; }
+  const String& failed_folder() const { return failed_folder_; }
+  std::size_t failed_target() const { return failed_target_; }
+  int error() const { return error_; }
+
 private:
-  std::vector<int> fds_;
+  struct held_folder {
+    String name;  // the folder, from the root
+    String lock;  // its lock's file
+    std::size_t target = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int fd = -1;
+    int listed = -1;
+  };
+
+  // One try, without waiting: 0 (the folder is locked), EWOULDBLOCK
+  // (another run holds it) or the system's reason. The lock's file is
+  // listed among the new files while it is held, so that the end of the
+  // run by a signal removes it.
+  static int try_lock(held_folder& folder) {
+    const char* path = folder.lock.c_str();
+    // the file made and listed as one, for a signal on whatever thread
+    const cleanup_signals_held held;
+    const commit_gate gate;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      // never a link, and no wait on a pipe of that name
+      const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+      int fd = ::open(path, flags);
+      if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path, flags | O_CREAT | O_EXCL, 0444);
+        if (fd < 0 && errno == EEXIST) continue;  // made by another run meanwhile
+        // whatever the umask, every user who may write in the folder may
+        // open it (it holds nothing)
+        if (fd >= 0) static_cast<void>(fchmod(fd, 0444));
+      }
+      if (fd < 0) return errno;
+      struct stat mine;
+      const int error = fstat(fd, &mine) != 0 ? errno : S_ISREG(mine.st_mode) ? 0 : EEXIST;
+      if (error != 0) {
+        ::close(fd);
+        return error;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EINTR ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return error;
+      }
+      // the holder before may have removed it once this run had it open
+      struct stat there;
+      const int gone = ::stat(path, &there) != 0                                    ? errno
+                       : there.st_dev != mine.st_dev || there.st_ino != mine.st_ino ? ENOENT
+                                                                                    : 0;
+      if (gone != 0) {
+        ::close(fd);
+        if (gone == ENOENT) continue;
+        return gone;
+      }
+      folder.fd = fd;
+      folder.listed = list_temporary(folder.lock);
+      return 0;
+    }
+    return EWOULDBLOCK;
+  }
+
+  void fail(const held_folder& folder, int error) {
+    release();
+    failed_folder_ = folder.name;
+    failed_target_ = folder.target;
+    error_ = error ? error : EIO;
+  }
+
+  void release() {
+    const cleanup_signals_held held;
+    const commit_gate gate;
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      if (it->fd < 0) continue;
+      // removed while it is held: a run that waits for this file then
+      // sees that it is no longer the lock
+      ::unlink(it->lock.c_str());
+      forget_listed(it->listed);
+      ::close(it->fd);
+      it->fd = -1;
+    }
+  }
+
+  std::vector<held_folder> folders_;
+  String failed_folder_;
+  std::size_t failed_target_ = 0;
+  int error_ = 0;
 };
 
 // The longest name of a file in a folder.
@@ -537,6 +647,7 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
   for (std::size_t i = 0; i < count; ++i) {
     buffers[i]->fault_ = fault::none;
     buffers[i]->leftover_.clear();
+    buffers[i]->folder_.clear();
   }
   for (std::size_t i = 0; i < count; ++i)
     if (!buffers[i]->finished_) return give_up(i);
@@ -555,7 +666,20 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
   for (std::size_t i = 0; i < count; ++i)
     if (!buffers[i]->temporary_.empty()) renamed.push_back(buffers[i]->target_);
   std::optional<folder_locks> locks;
-  if (renamed.size() > 1) locks.emplace(renamed);
+  if (renamed.size() > 1) {
+    locks.emplace(renamed);
+    if (!locks->locked()) {
+      // nothing is replaced: the target of that folder is named
+      std::size_t at = 0;
+      for (std::size_t i = 0, seen = 0; i < count; ++i)
+        if (!buffers[i]->temporary_.empty() && seen++ == locks->failed_target()) at = i;
+      file_sink_buffer& b = *buffers[at];
+      b.fault_ = locks->error() == EWOULDBLOCK ? fault::folder_busy : fault::folder_not_locked;
+      b.fail(locks->error());
+      b.folder_ = locks->failed_folder();
+      return give_up(at);
+    }
+  }
   const cleanup_signals_held held;
   const commit_gate gate;
   std::size_t at = 0;

@@ -28,6 +28,10 @@
 
 #include "Stringpp.h"
 
+// How long a run waits for the lock of a folder (see
+// file_sink_buffer::commit_together), in seconds.
+constexpr int folder_lock_wait_seconds = 10;
+
 class file_sink_buffer : public std::streambuf {
 public:
   file_sink_buffer();
@@ -78,14 +82,25 @@ public:
   static bool commit_together(file_sink_buffer* const* buffers, std::size_t count,
                               std::size_t* failed = nullptr);
 
+  // Two files or more are put in place under the lock of their folders
+  // (see file_sink.cpp): a run that puts a set of files in place in a folder
+  // waits until another run's set is in place there, saying so on the
+  // standard error stream, for at most folder_lock_wait_seconds. A lock
+  // that cannot be had in that time, or cannot be taken at all, replaces
+  // no target (fault() folder_busy or folder_not_locked, the folder at
+  // locked_folder()).
+
   // What the last commit left undone besides its error().
   enum class fault {
     none,
-    old_not_kept,     // the old file could be neither exchanged nor linked
-    old_not_removed,  // the old file stays, at leftover_path()
+    old_not_kept,       // the old file could be neither exchanged nor linked
+    old_not_removed,    // the old file stays, at leftover_path()
+    folder_busy,        // another run held the lock of locked_folder() too long
+    folder_not_locked,  // the lock of locked_folder() cannot be taken (error())
   };
   fault commit_fault() const { return fault_; }
   const char* leftover_path() const { return leftover_.c_str(); }
+  const char* locked_folder() const { return folder_.c_str(); }
 
 protected:
   int_type overflow(int_type c) override;
@@ -113,6 +128,7 @@ private:
   int error_ = 0;
   fault fault_ = fault::none;
   String leftover_;  // an old file that a commit could not remove
+  String folder_;    // a folder whose lock a commit could not have
 };
 
 class file_sink : public std::ostream {
@@ -131,6 +147,7 @@ public:
   int error() const { return buffer_.error(); }
   file_sink_buffer::fault commit_fault() const { return buffer_.commit_fault(); }
   const char* leftover_path() const { return buffer_.leftover_path(); }
+  const char* locked_folder() const { return buffer_.locked_folder(); }
   file_sink_buffer* buffer() { return &buffer_; }
 
 private:

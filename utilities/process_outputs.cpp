@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +55,36 @@ protected:
   }
 };
 
+// A processor-time limit as shells set it (ulimit -t: the soft limit equal
+// to the hard one) would end the run by SIGKILL, which no handler sees: the
+// kernel sends SIGXCPU at the soft limit, but SIGKILL at the hard one, and
+// both come at once. The run ends by SIGXCPU a second before instead (the
+// soft limit a second lower), and under a limit of one second by a timer
+// on its processor time that sends SIGXCPU a quarter of a second before:
+// the handler removes the new files and ends the run by that signal. A
+// soft limit already below the hard one is left as it is.
+void end_before_the_hard_processor_time_limit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_max == RLIM_INFINITY ||
+      limit.rlim_cur < limit.rlim_max || limit.rlim_max == 0)
+    return;
+  if (limit.rlim_max >= 2) {
+    limit.rlim_cur = limit.rlim_max - 1;
+    setrlimit(RLIMIT_CPU, &limit);
+    return;
+  }
+  struct sigevent event;
+  std::memset(&event, 0, sizeof event);
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGXCPU;
+  timer_t timer;
+  if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0) return;
+  struct itimerspec when;
+  std::memset(&when, 0, sizeof when);
+  when.it_value.tv_nsec = 750000000;  // of the process's whole time
+  timer_settime(timer, TIMER_ABSTIME, &when, nullptr);
+}
+
 }  // namespace
 
 void prepare_process_outputs() {
@@ -82,6 +114,7 @@ void prepare_process_outputs() {
   std::cout.rdbuf(standard_output);
   remove_temporaries_on_signals();
   remove_temporaries_on_exit();
+  end_before_the_hard_processor_time_limit();
   signal(SIGXFSZ, SIG_IGN);
   // a reader that went away is a failed write, reported and cleaned up
   // after as any other

@@ -13,7 +13,9 @@
 // - every signal from outside the run that ends it by default (SIGINT,
 //   SIGTERM, SIGHUP, SIGQUIT, SIGXCPU ...) removes the new files of every
 //   file_sink and ends the process by that signal
-//   (remove_temporaries_on_signals);
+//   (remove_temporaries_on_signals); a processor-time limit whose soft
+//   and hard values are equal (as `ulimit -t` sets them), which the kernel
+//   would end by SIGKILL, ends the run by SIGXCPU shortly before instead;
 // - every end through exit() removes them as well
 //   (remove_temporaries_on_exit);
 // - std::cout writes to the C library's stdout as it does by default, and

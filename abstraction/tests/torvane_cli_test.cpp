@@ -126,6 +126,7 @@ class Torvane : public ::testing::Test {
       int wait_status = 0;
       waitpid(pid, &wait_status, 0);
       result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+      if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
     }
     collect(result, out, err);
     return result;
@@ -573,6 +574,41 @@ TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
   }
   setrlimit(RLIMIT_CORE, &cores);
+}
+
+// A processor-time limit as shells set it (ulimit -t N: the soft and hard
+// limits equal) on a run that needs more, while the target is written (the
+// run spins there until the limit comes): the run ends by SIGXCPU, which
+// it cleans up after, not by the SIGKILL of the hard limit; the old target
+// stays and no new file is left.
+TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
+  fixture("gate");
+  struct rlimit cores {};
+  getrlimit(RLIMIT_CORE, &cores);
+  struct rlimit no_cores = cores;
+  no_cores.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_cores);
+  for (const rlim_t seconds : {1, 2, 3}) {
+    const String what = "ulimit -t " + std::to_string(seconds);
+    std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
+    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    setenv("FAIL_CALL", "write", 1);
+    setenv("FAIL_AT", "1", 1);
+    setenv("FAIL_MATCH", "/.out.qel.", 1);
+    setenv("FAIL_SPIN", "1", 1);
+    const Result r = run_limited({"gate", "-t", "out"}, seconds, RLIMIT_CPU);
+    for (const char* name :
+         {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SPIN"})
+      unsetenv(name);
+    EXPECT_EQ(r.signal, SIGXCPU) << what << r.err;
+    EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
+    EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
+  }
+  setrlimit(RLIMIT_CORE, &cores);
+  // a run well within its limit ends as usual
+  const Result r = run_limited({"gate", "-t", "out"}, 1, RLIMIT_CPU);
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // The log and the target of a run that are one file (the target a link to

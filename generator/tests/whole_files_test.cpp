@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 
+#include "file_sink.h"
 #include "harness.h"
 
 namespace {
@@ -124,10 +126,11 @@ private:
   harness::environment_without_display env_;
 };
 
-// Starts argv[0] with the arguments in the folder `dir`, with that
-// environment and its output and error streams dropped; its process id.
+// Starts argv[0] (found on PATH) with the arguments in the folder `dir`,
+// with that environment, its output stream dropped and its error stream
+// into the file `err` (dropped when none is given); its process id.
 pid_t spawn_in(const std::vector<std::string>& argv, const std::string& dir,
-               std::vector<std::string> environment) {
+               std::vector<std::string> environment, const std::string& err = "/dev/null") {
   std::vector<char*> args, env;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -137,25 +140,35 @@ pid_t spawn_in(const std::vector<std::string>& argv, const std::string& dir,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // a group of its own, which ends_within ends whole
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
-// Whether the process waits for a lock (a line "n: -> FLOCK ... <pid> ..."
-// of /proc/locks).
-bool waits_for_a_lock(pid_t pid) {
-  std::istringstream locks(harness::read_file("/proc/locks"));
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string number, arrow, kind, advisory, mode, owner;
-    words >> number >> arrow >> kind >> advisory >> mode >> owner;
-    if (arrow == "->" && owner == std::to_string(pid)) return true;
+// Waits at most `seconds` for the process that spawn_in started to end;
+// whether it did (its status in *status). One still running then is
+// killed, with every process it started.
+bool ends_within(pid_t pid, double seconds, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    usleep(10000);
   }
+  kill(-pid, SIGKILL);
+  waitpid(pid, status, 0);
   return false;
 }
+
+// Whether a process ended with status 0.
+bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // Runs of mesquel whose calls of the C library are those of fail_calls
 // (tests/support/fail_calls.c) with these settings.
@@ -329,11 +342,38 @@ TEST(whole_files, every_ending_signal_leaves_whole_pairs_and_no_new_file) {
 }
 
 // Two runs put the same pair in place, in one folder: the first one is
-// stopped between its two renames (x.c in place, x.h not yet), and the
-// second, on another netlist, waits for it rather than putting its own pair
-// in place meanwhile. Both end with status 0 and the pair is the second
-// run's, both files.
+// stopped between its two renames (x.c in place, x.h not yet), holding the
+// folder's lock, and the second, on another netlist, comes to put its pair
+// in place meanwhile:
+// - it waits, and says so naming the folder, rather than putting its own
+//   pair in place; once the first goes on, both end with status 0 and the
+//   pair is the second run's, both files. So too in a folder that the runs
+//   may write and search but not read (mode 333, where the folder itself
+//   cannot be opened to be locked);
+// - where flock fails (a file system without locks), it replaces nothing,
+//   names the folder and the system's reason and ends with status 1;
+// - where the first stays stopped, it gives up within the bound, names the
+//   folder and ends with status 1;
+// - a signal while it waits ends it by that signal, its new files removed.
+// In the last three, the first run, once it goes on, finishes its pair.
 TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
+  enum class second_run { waits, finds_no_locks, gives_up, is_signalled };
+  struct two_runs {
+    const char* what;
+    bool unreadable;  // the folder's mode is 333
+    second_run second;
+    int error;  // the error of flock, for finds_no_locks; the signal, for is_signalled
+  };
+  const two_runs cases[] = {
+      {"a folder that may be read", false, second_run::waits, 0},
+      {"a folder that may not be read", true, second_run::waits, 0},
+      {"flock fails with ENOLCK", false, second_run::finds_no_locks, ENOLCK},
+      {"flock fails with EIO", false, second_run::finds_no_locks, EIO},
+      {"a folder that may not be read, flock fails", true, second_run::finds_no_locks, EIO},
+      {"the first run stays stopped", false, second_run::gives_up, 0},
+      {"SIGTERM while the second run waits", false, second_run::is_signalled, SIGTERM},
+      {"SIGINT while the second run waits", true, second_run::is_signalled, SIGINT},
+  };
   const std::string netlists[] = {std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
                                   std::string(TEST_DATA_DIR) + "/iscas89/s27.blif"};
   // each run's pair, written alone
@@ -347,49 +387,145 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
   ASSERT_NE(texts[0]["x.c"], texts[1]["x.c"]);
   ASSERT_NE(texts[0]["x.h"], texts[1]["x.h"]);
 
-  harness::scratch work("pair_runs");
-  std::filesystem::copy_file(netlists[0], work.file("x.blif"));
-  environment_without_display_for_runs env;
-  // the first run stops itself at the rename of x.h
-  std::vector<std::string> first_env = env.words();
-  for (const char* setting :
-       {"LD_PRELOAD=" FAIL_CALLS_PATH, "ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=rename",
-        "FAIL_AT=1", "FAIL_MATCH=x.h"})
-    first_env.push_back(setting);
-  first_env.push_back("FAIL_SIGNAL=" + std::to_string(SIGSTOP));
-  const pid_t first = spawn_in({MESQUEL_PATH, "x", "-c"}, work.path(), first_env);
-  ASSERT_GT(first, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the first run ended before its second rename";
-  EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c is not in place";
+  for (const two_runs& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::scratch work("pair_runs");
+    harness::scratch errors("pair_errors");
+    const std::string dir = std::filesystem::canonical(work.path()).string();
+    const std::string err = errors.file("second.err");
+    auto put_netlist = [&](const std::string& netlist) {
+      std::filesystem::remove(work.file("x.blif"));
+      std::filesystem::copy_file(netlist, work.file("x.blif"));
+      std::filesystem::permissions(work.file("x.blif"), std::filesystem::perms(0644));
+    };
+    put_netlist(netlists[0]);
+    std::vector<std::string> command = {MESQUEL_PATH, "x", "-c"};
+    if (c.unreadable) {
+      if (geteuid() == 0) {
+        // root reads any folder: the runs are another user's, to whom the
+        // folder (root's) gives write and search only
+        if (!harness::on_path("setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+        command.insert(command.begin(),
+                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      }
+      std::filesystem::permissions(work.path(), std::filesystem::perms(0333));
+    }
+    environment_without_display_for_runs env;
+    // the first run stops itself at the rename of x.h
+    std::vector<std::string> first_env = env.words();
+    for (const char* setting :
+         {"LD_PRELOAD=" FAIL_CALLS_PATH, "ASAN_OPTIONS=verify_asan_link_order=0",
+          "FAIL_CALL=rename", "FAIL_AT=1", "FAIL_MATCH=x.h"})
+      first_env.push_back(setting);
+    first_env.push_back("FAIL_SIGNAL=" + std::to_string(SIGSTOP));
+    const pid_t first = spawn_in(command, work.path(), first_env);
+    ASSERT_GT(first, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first run ended before its second rename";
+    EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c is not in place";
 
-  // the second run reads the other netlist, then either waits for the
-  // first one's pair (a lock it waits for is listed in /proc/locks) or,
-  // not waiting, ends
-  std::filesystem::remove(work.file("x.blif"));
-  std::filesystem::copy_file(netlists[1], work.file("x.blif"));
-  const pid_t second = spawn_in({MESQUEL_PATH, "x", "-c"}, work.path(), env.words());
-  ASSERT_GT(second, 0);
-  bool second_ended = false;
-  int second_status = 0;
-  while (!second_ended && !waits_for_a_lock(second)) {
-    second_ended = waitpid(second, &second_status, WNOHANG) == second;
-    usleep(10000);
+    // the second run reads the other netlist, then comes to the lock
+    put_netlist(netlists[1]);
+    std::vector<std::string> second_env = env.words();
+    if (c.second == second_run::finds_no_locks) {
+      for (const char* setting : {"LD_PRELOAD=" FAIL_CALLS_PATH,
+                                  "ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=flock",
+                                  "FAIL_AT=1", "FAIL_ONWARD=1"})
+        second_env.push_back(setting);
+      second_env.push_back("FAIL_MATCH=" + dir);
+      second_env.push_back("FAIL_ERRNO=" + std::to_string(c.error));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t second = spawn_in(command, work.path(), second_env, err);
+    ASSERT_GT(second, 0);
+    const std::string waiting = "waiting for the lock of folder " + dir + ":";
+    int second_status = 0;
+    if (c.second == second_run::waits || c.second == second_run::is_signalled) {
+      // it says that it waits, or ends
+      bool second_ended = false;
+      for (int i = 0; i < 3000 && !second_ended; ++i) {
+        if (harness::read_file(err).find(waiting) != std::string::npos) break;
+        second_ended = waitpid(second, &second_status, WNOHANG) == second;
+        usleep(10000);
+      }
+      EXPECT_FALSE(second_ended)
+          << "the second run put its pair in place while the first was half done";
+      EXPECT_NE(harness::read_file(err).find(waiting), std::string::npos)
+          << harness::read_file(err);
+      if (c.second == second_run::is_signalled && !second_ended) {
+        kill(second, c.error);
+        EXPECT_TRUE(ends_within(second, 60, &second_status)) << "the second run did not end";
+        EXPECT_TRUE(WIFSIGNALED(second_status) && WTERMSIG(second_status) == c.error)
+            << "second run: " << second_status;
+        second_ended = true;
+        EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c was replaced";
+      }
+      kill(first, SIGCONT);
+      ASSERT_TRUE(ends_within(first, 60, &status));
+      EXPECT_TRUE(succeeded(status)) << "first run: " << status;
+      if (!second_ended) {
+        EXPECT_TRUE(ends_within(second, 60, &second_status)) << "the second run did not end";
+      }
+      if (c.second == second_run::waits) {
+        EXPECT_TRUE(succeeded(second_status)) << "second run: " << second_status << "\n"
+                                              << harness::read_file(err);
+      }
+    } else {
+      // it ends by itself, within the bound, replacing nothing
+      const bool ended = ends_within(second, folder_lock_wait_seconds + 20, &second_status);
+      const double took =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      EXPECT_TRUE(ended) << "the second run still waited after " << took << " s";
+      EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 1)
+          << "second run: " << second_status;
+      const std::string said = harness::read_file(err);
+      if (c.second == second_run::finds_no_locks) {
+        EXPECT_NE(said.find("cannot write file x.c: the lock of folder " + dir +
+                            " cannot be taken: " + strerror(c.error) + "; the old files stay"),
+                  std::string::npos)
+            << said;
+      } else {
+        EXPECT_GE(took, folder_lock_wait_seconds - 1) << said;
+        EXPECT_NE(said.find(waiting), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot write file x.c: another run held the lock of folder " + dir +
+                            " for " + std::to_string(folder_lock_wait_seconds) +
+                            " s; the old files stay"),
+                  std::string::npos)
+            << said;
+      }
+      EXPECT_TRUE(harness::read_file(work.file("x.c")) == texts[0]["x.c"]) << "x.c was replaced";
+      EXPECT_FALSE(harness::file_exists(work.file("x.h"))) << "x.h was put in place";
+      kill(first, SIGCONT);
+      ASSERT_TRUE(ends_within(first, 60, &status));
+      EXPECT_TRUE(succeeded(status)) << "first run: " << status;
+    }
+    const int last = c.second == second_run::waits ? 1 : 0;  // whose pair stays
+    std::filesystem::permissions(work.path(), std::filesystem::perms(0755));
+    for (const char* name : {"x.c", "x.h"})
+      EXPECT_TRUE(harness::read_file(work.file(name)) == texts[last][name])
+          << name << " is not the " << (last ? "second" : "first") << " run's";
+    EXPECT_EQ(harness::files_in(work.path()),
+              (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}));
   }
-  kill(first, SIGCONT);
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "first run: " << status;
-  if (!second_ended) {
-    ASSERT_EQ(waitpid(second, &second_status, 0), second);
-  }
-  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0)
-      << "second run: " << second_status;
-  EXPECT_FALSE(second_ended)
-      << "the second run put its pair in place while the first was half done";
-  for (const char* name : {"x.c", "x.h"})
-    EXPECT_TRUE(harness::read_file(work.file(name)) == texts[1][name])
-        << name << " is not the second run's";
+}
+
+// A script that serialises its work on a folder with flock(1) on the folder
+// itself, and a run that puts a pair in place there (flock DIR mesquel
+// DIR/x -c): the lock of the script is not the run's, which writes its pair
+// and ends at once.
+TEST(whole_files, a_lock_on_the_folder_itself_does_not_hold_a_run) {
+  if (!harness::on_path("flock")) GTEST_SKIP() << "no flock(1)";
+  harness::scratch work("folder_flock");
+  harness::scratch errors("folder_flock_errors");
+  std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif", work.file("x.blif"));
+  environment_without_display_for_runs env;
+  const pid_t run = spawn_in({"flock", work.path(), MESQUEL_PATH, work.file("x"), "-c"},
+                             work.path(), env.words(), errors.file("err"));
+  ASSERT_GT(run, 0);
+  int status = 0;
+  EXPECT_TRUE(ends_within(run, folder_lock_wait_seconds + 20, &status)) << "the run still waits";
+  EXPECT_TRUE(succeeded(status)) << status << "\n" << harness::read_file(errors.file("err"));
   EXPECT_EQ(harness::files_in(work.path()),
             (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}));
 }
@@ -461,6 +597,30 @@ TEST(whole_files, a_file_size_limit_is_a_failed_write) {
   EXPECT_NE(r.err.find("cannot write file x.c: " + std::string(strerror(EFBIG))), std::string::npos)
       << r.err;
   folder.expect_untouched("file size limit", false);
+}
+
+// A processor-time limit as shells set it (ulimit -t N: the soft and hard
+// limits equal) on a run that needs more, while the new C file is written
+// (the run spins there until the limit comes): the run ends by SIGXCPU,
+// which it cleans up after, not by the SIGKILL of the hard limit, and no
+// new file stays.
+TEST(whole_files, a_processor_time_limit_leaves_no_new_file) {
+  const no_core_files no_cores;
+  const old_files folder("iscas89/s298.blif");
+  for (const int seconds : {1, 2, 3}) {
+    folder.restore();
+    const std::string what = "ulimit -t " + std::to_string(seconds);
+    failing_calls calls("write", 1, "/.x.c.");
+    calls.set("FAIL_SPIN", "1");
+    const run_result r =
+        harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU, seconds);
+    EXPECT_EQ(r.status, 128 + SIGXCPU) << what << "\n" << r.err;
+    folder.expect_untouched(what, false);
+  }
+  // a run well within its limit ends as usual
+  const run_result r =
+      harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU, 1);
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // A kill part-way through the C text (SIGKILL at its second piece).

@@ -2,7 +2,7 @@
  * that makes one call of the C library fail, to show what the program does
  * when a disk fills up or a file cannot be closed or renamed.
  *
- *   FAIL_CALL   write, close, rename, unlink or open
+ *   FAIL_CALL   write, close, rename, unlink, open or flock
  *   FAIL_AT     which call fails, counted from 1 among the calls on files
  *               whose path holds FAIL_MATCH
  *   FAIL_MATCH  part of the path (for rename, of the new name)
@@ -12,6 +12,8 @@
  *   FAIL_SIGNAL when set, that signal (a number) is raised at that call
  *               instead, and the call then goes on as usual: the signal
  *               arrives while the file is written or renamed
+ *   FAIL_SPIN   when set, the call spins on the processor instead, until
+ *               something ends the process (a processor-time limit)
  *
  *
  * Besides, whatever FAIL_CALL says, a file system without some features:
@@ -19,7 +21,8 @@
  *   FAIL_NO_LINKS     link says EPERM (as under protected_hardlinks)
  *
  * A failed write or close says ENOSPC, a failed rename or unlink EIO, a
- * failed open EACCES. */
+ * failed open EACCES, a failed flock ENOLCK (or the error number that
+ * FAIL_ERRNO gives, for flock). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -43,6 +46,10 @@ static int strikes(const char* call, const char* path) {
     ++seen;
     if (getenv("FAIL_ONWARD") ? seen < atol(at) : seen != atol(at)) return 0;
     if (getenv("FAIL_KILL")) raise(SIGKILL);
+    if (getenv("FAIL_SPIN")) {
+        volatile unsigned long turns = 0;
+        for (;;) ++turns;
+    }
     if (getenv("FAIL_SIGNAL")) {
         raise(atoi(getenv("FAIL_SIGNAL")));
         return 0;
@@ -89,6 +96,16 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return real(from, to);
+}
+
+int flock(int fd, int operation) {
+    static int (*real)(int, int);
+    if (!real) real = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    if (fd_strikes("flock", fd)) {
+        errno = getenv("FAIL_ERRNO") ? atoi(getenv("FAIL_ERRNO")) : ENOLCK;
+        return -1;
+    }
+    return real(fd, operation);
 }
 
 int unlink(const char* path) {
