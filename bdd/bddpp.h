@@ -1134,7 +1134,8 @@ private:
 // Copies between managers. The mapped forms turn the variable at source
 // order index i into the target's at map[i]; the identity forms need the
 // same variables in the same order; the by-name forms create the missing
-// names at the end of the target's order. Node forms: link +1 understood.
+// names at the end of the target's order (a copy by name that fails
+// takes back those it created). Node forms: link +1 understood.
 bdd Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, const bdd& f, const int32_t* map);
 bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* n,
                         const int32_t* map);

@@ -522,10 +522,25 @@ bdd_node* Bdd_isomorphe(bddpp_manager* target, bddpp_manager* source, bdd_node* 
   return Copy_node<1>(target, source, n, nullptr);
 }
 
+// A copy by name that fails takes back the variables it created in the
+// target, and the nodes made over them (when no operation of the target is
+// under way around it).
+template <class Copy>
+auto Taken_back_on_failure(bddpp_manager* target, Copy&& copy) {
+  if (!target) return copy();
+  const bddpp_manager::undo_mark mark = target->Undo_mark();
+  try {
+    return copy();
+  } catch (...) {
+    target->Undo_to(mark);
+    throw;
+  }
+}
+
 bdd Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, const bdd& f) {
-  return Copy_handle<2>(target, source, f);
+  return Taken_back_on_failure(target, [&] { return Copy_handle<2>(target, source, f); });
 }
 
 bdd_node* Bdd_isomorphe_by_name(bddpp_manager* target, bddpp_manager* source, bdd_node* n) {
-  return Copy_node<2>(target, source, n, nullptr);
+  return Taken_back_on_failure(target, [&] { return Copy_node<2>(target, source, n, nullptr); });
 }

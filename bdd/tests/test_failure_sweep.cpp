@@ -921,6 +921,7 @@ std::vector<swept> Swept_rows() {
           named.New_var_last("other");
           std::vector<int32_t> map{5, 3, 1, 0, 2, 4};
           std::vector<bdd> copies, by_name;
+          watch call{named};
           failure_injection::node_limit limit{[&](long k) { to.m.Node_limit_for_function(k); },
                                               [&] { to.m.Set_node_limit(0); }};
           inject(
@@ -932,16 +933,36 @@ std::vector<swept> Swept_rows() {
                                     Bdd_isomorphe(&to.m, &from.m, from.f[1].node(), map.data()));
                 copies.push_back(Bdd_isomorphe(&to.m, &from.m, from.f[2]));
                 copies.emplace_back(&to.m, 1, Bdd_isomorphe(&to.m, &from.m, from.f[3].node()));
-                // (a failed copy by name keeps the variables it created:
-                // the try after it creates the others)
-                by_name.push_back(Bdd_isomorphe_by_name(&named, &from.m, from.f[0]));
-                by_name.emplace_back(&named, 1,
-                                     Bdd_isomorphe_by_name(&named, &from.m, from.f[2].node()));
+                by_name.push_back(call([&] { return Bdd_isomorphe_by_name(&named, &from.m, from.f[0]); }));
+                by_name.emplace_back(&named, 1, call([&] {
+                                       return Bdd_isomorphe_by_name(&named, &from.m, from.f[2].node());
+                                     }));
               },
               &limit);
-          return Later(to.m, copies) + Later(named, by_name) +
-                 Later(from.m, from.f);
+          return call.text() + Later(to.m, copies) + Later(named, by_name) + Later(from.m, from.f);
         }}});
+  rows.push_back({{"bddpp_manager::Undo_mark()", "bddpp_manager::Undo_to(const undo_mark&)"},
+                  {"work taken back", [](injector& inject) {
+                    // a caller's work of several calls that makes variables
+                    // and nodes over them, taken back when it fails
+                    world w(4, 6);
+                    std::vector<bdd> made;
+                    inject([&] {
+                      const bddpp_manager::undo_mark mark = w.m.Undo_mark();
+                      try {
+                        made.clear();
+                        for (int i = 0; i < 3; ++i) {
+                          const bdd v = w.m.New_var_before(2, "taken" + std::to_string(i));
+                          made.push_back(w.m.Bdd_xor(v, w.m.Bdd_and(w.f[i], w.f[i + 1])));
+                        }
+                      } catch (...) {
+                        made.clear();
+                        w.m.Undo_to(mark);
+                        throw;
+                      }
+                    });
+                    return Seen(w.m) + '\n' + Later(w.m, made) + Later(w.m, w.f);
+                  }}});
   rows.push_back({{"bddpp_manager::Map_suppress(bdd_node*)", "bddpp_manager::Map_integrate(bdd_node*)"},
                   {"nodes taken out of the table and entered again", [](injector& inject) {
                     world w(4, 6);
@@ -1053,6 +1074,8 @@ const char* const kCannotFail[] = {
     "bdd_node_limit_reached::what()",
     "bdd_name_map::find(const String&)",
     "bdd_name_map::size()",
+    "bdd_name_map::Erase_last(const String&)",
+    "bdd_variable_order::Remove(int32_t)",
     "bdd::bdd()",
     "bdd::bdd(bddpp_manager*,int32_t,bdd_node*)",
     "bdd::bdd(const bdd&)",
