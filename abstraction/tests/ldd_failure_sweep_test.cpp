@@ -344,8 +344,8 @@ std::vector<swept> Rows() {
 }
 
 // A guard read collects the nodes it left behind as it goes: a collection
-// that runs out of memory stops the run with the BDD package's message,
-// its documented end.
+// that cannot have its room fails before it frees anything, and the read
+// is taken back as any other failed read.
 std::vector<swept> Collecting_rows() {
   std::vector<swept> rows;
   rows.push_back({{"lddpp_manager::Parse_expression"}, {"guard read making constraints", [](injector& inject) {
@@ -504,10 +504,9 @@ namespace {
 
 class LddCollectingFailureSweep : public ::testing::TestWithParam<row> {};
 
-TEST_P(LddCollectingFailureSweep, StopTheRunOrLeaveTheManagerWhole) {
+TEST_P(LddCollectingFailureSweep, LaterResultsAreAFreshManagers) {
+  // a collection under way never fails half way: it fails before it starts
   failure_injection::sweep_options options;
-  options.stops_run_with = "bddpp: out of memory, run stopped!\n";
-  // each point in a process of its own
   options.most_points = 100;
   options.node_limits = 40;
   failure_injection::Expect_clean_sweep(GetParam(), options);
