@@ -422,11 +422,6 @@ private:
   // variables runs (null otherwise: Free_var_name then scans the names).
   std::unordered_set<std::string>* current_names_ = nullptr;
   void Keep_current_names(std::unordered_set<std::string>& names);
-  // The variables that an inclusion made before it failed: the manager
-  // keeps its variables, and the next inclusion takes them back when it
-  // names its copies alike (a retry makes what it would have made).
-  std::vector<String> spare_names_;
-  bool Spare(const String& name) const;
   // The tables, put back as they were when an inclusion fails.
   struct tables_kept;
   void Put_back(tables_kept& kept) noexcept;
@@ -442,7 +437,7 @@ private:
   void Include(Bddexpressionwood& other, const String* suffix,
                std::map<String, String>* renaming);
   void Include_steps(Bddexpressionwood& other, const String* suffix,
-                     std::map<String, String>* renaming, std::vector<String>& made);
+                     std::map<String, String>* renaming);
 
   // The levels decided for the covers that stepped down or were given up,
   // by equation: the right member and the level asked they were decided

@@ -10,11 +10,10 @@
 // the old name in the same way. A name the map gives is used as it is (it
 // may name a variable of this forest: the instance is then connected to it).
 //
-// An inclusion is all or nothing for the forest: its tables are kept before
-// it starts and put back, the copies made destroyed, when a step fails. The
-// manager cannot take a variable back: those the failed inclusion made stay
-// in it, unread, and are the forest's spare variables, which the next
-// inclusion takes again under the same names instead of making new ones.
+// An inclusion is all or nothing: its tables are kept before it starts and
+// the manager marked; when a step fails, the copies made are destroyed, the
+// tables put back, and the manager lets go of the nodes and variables made
+// since the mark.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -68,35 +67,26 @@ void Bddexpressionwood::Put_back(tables_kept& kept) noexcept {
   exp_ids_changed();
 }
 
-bool Bddexpressionwood::Spare(const String& name) const {
-  return std::find(spare_names_.begin(), spare_names_.end(), name) != spare_names_.end();
-}
-
 void Bddexpressionwood::Include(Bddexpressionwood& other, const String* suffix,
                                 std::map<String, String>* renaming) {
   update_bdd_vars();
   other.update_bdd_vars();
   tables_kept kept(*this);
-  // The names of the variables made or taken again, the spare ones once
-  // the inclusion fails.
-  std::vector<String> made;
-  made.reserve(static_cast<size_t>(other.nb_bdd_vars) + spare_names_.size());
+  const bddpp_manager::undo_mark mark = manager->Undo_mark();
   try {
-    Include_steps(other, suffix, renaming, made);
+    Include_steps(other, suffix, renaming);
+    manager->Bdd_gc();
+    // last, so that nothing fails once the other forest follows the manager
+    other.update_bdd_vars();
   } catch (...) {
-    Put_back(kept);
-    for (String& name : spare_names_)  // moved: within the room reserved
-      if (std::find(made.begin(), made.end(), name) == made.end()) made.push_back(std::move(name));
-    spare_names_.swap(made);
+    Put_back(kept);  // no handle holds what the inclusion made any more
+    manager->Undo_to(mark);
     throw;
   }
-  spare_names_.clear();
-  manager->Bdd_gc();
 }
 
 void Bddexpressionwood::Include_steps(Bddexpressionwood& other, const String* suffix,
-                                      std::map<String, String>* renaming,
-                                      std::vector<String>& made) {
+                                      std::map<String, String>* renaming) {
   const bool shared = other.manager == manager;
   bddpp_manager* from = other.manager;
   const int32_t start = nb_bdd_vars;
@@ -107,7 +97,6 @@ void Bddexpressionwood::Include_steps(Bddexpressionwood& other, const String* su
   if (renaming && shared) std::cerr << "WOOD A INTEGRER avec meme Bdd_manager \n";
   std::unordered_set<std::string> names;
   Keep_current_names(names);
-  for (const String& spare : spare_names_) names.erase(spare);
   struct Forget {
     Bddexpressionwood* w;
     ~Forget() { w->current_names_ = nullptr; }
@@ -132,7 +121,6 @@ void Bddexpressionwood::Include_steps(Bddexpressionwood& other, const String* su
       }
     }
     bdd x = New_var_last(name);
-    made.push_back(name);  // within the room reserved
     copy_of[u] = manager->Bdd_if_index(x);
     if (renaming && copy_of[u] >= 0 && copy_of[u] < nb_bdd_vars && u < other.nb_bdd_vars)
       LateDate[copy_of[u]] = other.LateDate[u];
@@ -210,6 +198,5 @@ void Bddexpressionwood::Include_steps(Bddexpressionwood& other, const String* su
     new Bddexpression(name, this, x, f, e->ExpDef, e->EarlyDate, e->getLateDate(),
                       e->UserType);
   }
-  other.update_bdd_vars();
   if (nb_level < other.nb_level) nb_level = other.nb_level;
 }

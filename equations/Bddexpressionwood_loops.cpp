@@ -19,7 +19,7 @@
 
 String Bddexpressionwood::Free_var_name(const String& base) const {
   auto taken = [this](const String& name) {
-    if (manager->Index_var_by_name(name) >= 0 && !Spare(name)) return true;
+    if (manager->Index_var_by_name(name) >= 0) return true;
     if (current_names_) return current_names_->count(name) > 0;
     for (int32_t id = 0; id < manager->Nb_vars(); ++id)
       if (manager->Var_name(id) == name) return true;

@@ -147,6 +147,14 @@ std::string Tables_text(Bddexpressionwood& w) {
   return out.str();
 }
 
+// The manager's variables: their count and their names, in order.
+std::string Variables_text(bddpp_manager& m) {
+  std::ostringstream out;
+  out << m.Nb_vars() << " variables in the manager:";
+  for (int32_t i = 0; i < m.Nb_vars(); ++i) out << ' ' << m.Name_var_by_index(i);
+  return out.str() + '\n';
+}
+
 // The tables and their agreement with each other and with the manager,
 // read without changing anything.
 std::string Look(Bddexpressionwood& w) { return forest_testing::Inconsistencies(w) + Tables_text(w); }
@@ -569,10 +577,8 @@ std::vector<call> Calls() {
                  return out.str();
                }});
 
-  // Instances. Right after a failure the forest's own tables are as they
-  // were; the variables the failed inclusion made stay in the manager (it
-  // cannot take a variable back), unread, and the call made again takes
-  // them under the same names.
+  // Instances. Right after a failure the forest's tables and its
+  // manager's variables are as they were.
   c.push_back({"instance included with a suffix",
                {"Include_wood_instance"},
                false,
@@ -581,7 +587,7 @@ std::vector<call> Calls() {
                  String suffix = "_b";
                  std::string seen = Seen_after_failure(
                      inject, [&] { w.Include_wood_instance(other, suffix); },
-                     [&] { return Tables_text(w); });
+                     [&] { return Variables_text(*w.manager) + Tables_text(w); });
                  return seen + State_text(other);
                }});
   c.push_back({"instance included through a renaming",
@@ -598,7 +604,7 @@ std::vector<call> Calls() {
                        other.exp_table[size_t(i)]->name + "_r";
                  std::string seen = Seen_after_failure(
                      inject, [&] { w.Include_wood_instance(other, &renaming); },
-                     [&] { return Tables_text(w); });
+                     [&] { return Variables_text(*w.manager) + Tables_text(w); });
                  return seen + State_text(other);
                }});
 
@@ -837,18 +843,12 @@ const std::set<std::string>& Cannot_fail() {
   return names;
 }
 
-bool Includes(const call& k) {
-  return std::find(k.covers.begin(), k.covers.end(), "Include_wood_instance") != k.covers.end();
-}
-
-// The rows of the calls on the two netlists: those of the inclusions, or
-// the others.
-std::vector<row> Call_rows(bool inclusions) {
+// The rows of the calls on the two netlists.
+std::vector<row> Call_rows() {
   std::vector<row> rows;
   for (const char* netlist : {"../../examples/traffic.blif", "iscas89/s27.blif"}) {
     const std::string stem = std::filesystem::path(netlist).stem().string();
     for (const call& k : Calls()) {
-      if (Includes(k) != inclusions) continue;
       rows.push_back({k.name + " on " + stem, [netlist, k](injector& inject) {
                         const std::string path = std::string(TEST_DATA_DIR "/") + netlist;
                         std::unique_ptr<b_automaton> a = Read(path);
@@ -926,22 +926,7 @@ TEST_P(ForestFailureSweep, LaterResultsAreAFreshForests) {
 INSTANTIATE_TEST_SUITE_P(Operations, ForestFailureSweep, ::testing::ValuesIn(Rows()),
                          [](const auto& info) { return failure_injection::name_of(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(PublicCalls, ForestFailureSweep, ::testing::ValuesIn(Call_rows(false)),
-                         [](const auto& info) { return failure_injection::name_of(info.param); });
-
-// An inclusion ends with a collection of the manager, whose sweep still
-// grows a list as it goes: a refusal there stops the run with the package's
-// message, as the package says. Every other point must leave the forest as
-// it was.
-class ForestInclusionSweep : public ::testing::TestWithParam<row> {};
-
-TEST_P(ForestInclusionSweep, LaterResultsAreAFreshForests) {
-  failure_injection::sweep_options options;
-  options.stops_run_with = "bddpp: out of memory, run stopped!\n";
-  failure_injection::Expect_clean_sweep(GetParam(), options);
-}
-
-INSTANTIATE_TEST_SUITE_P(PublicCalls, ForestInclusionSweep, ::testing::ValuesIn(Call_rows(true)),
+INSTANTIATE_TEST_SUITE_P(PublicCalls, ForestFailureSweep, ::testing::ValuesIn(Call_rows()),
                          [](const auto& info) { return failure_injection::name_of(info.param); });
 
 }  // namespace
