@@ -302,28 +302,24 @@ apart_result Run_apart(const row& r, const failure& f) {
 // run and "fault <text>" for each fault, then "runs <count>".
 void Sweep_here(const row& r, const sweep_options& o, std::FILE* out) {
   long runs = 0;
-  const bool apart = o.apart || !o.stops_run_with.empty();
+  const bool apart = o.apart;
   // Apart, every run starts from this process as it is; here, what is made
   // once per process is made by a first run.
   auto run = [&](const failure& f) {
     ++runs;
     if (!apart) return Run(r, f);
     const apart_result got = Run_apart(r, f);
-    const std::string& end = o.stops_run_with;
     const std::string said =
         got.said.size() > 400 ? "..." + got.said.substr(got.said.size() - 400) : got.said;
     if (WIFSIGNALED(got.status)) {
       std::fprintf(out, "fault %s: ended by signal %d (%s) %s\n", f.text().c_str(),
                    WTERMSIG(got.status), strsignal(WTERMSIG(got.status)), said.c_str());
     } else if (WEXITSTATUS(got.status) != 0) {
-      const bool documented = WEXITSTATUS(got.status) == 1 && got.said.size() >= end.size() &&
-                              got.said.compare(got.said.size() - end.size(), end.size(), end) == 0;
-      if (!documented || f.kind == failure::none)
-        std::fprintf(out, "fault %s: ended with status %d %s\n", f.text().c_str(),
-                     WEXITSTATUS(got.status), said.c_str());
+      std::fprintf(out, "fault %s: ended with status %d %s\n", f.text().c_str(),
+                   WEXITSTATUS(got.status), said.c_str());
     }
     run_result result = got.result;
-    if (!got.whole) {  // the run stopped: its operation failed
+    if (!got.whole) {  // the run ended before its result came back (a fault above)
       result.text.clear();
       result.threw = "(stopped)";
       result.failed = true;

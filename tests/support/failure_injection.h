@@ -100,15 +100,9 @@ struct sweep_options {
   long most_points = 0;      // a longer stride past that many points (0: none)
   long node_limits = 200;    // node limits tried at most (0: none)
   bool check_blocks = true;  // compare the blocks left allocated
-  // Each failure in a process of its own, for an operation whose
-  // documented end, out of memory, is to stop the run: an end with status
-  // 1 after this message on the standard error stream (empty: none) is no
-  // fault.
-  std::string stops_run_with;
-  // Each run in a process of its own, forked from the sweep's, even when
-  // no end of the run is allowed: what a run makes once per process (a
-  // table shared by every object) is then made by each run, not by a
-  // first run that the others follow.
+  // Each run in a process of its own, forked from the sweep's: what a run
+  // makes once per process (a table shared by every object) is then made
+  // by each run, not by a first run that the others follow.
   bool apart = false;
 };
 
