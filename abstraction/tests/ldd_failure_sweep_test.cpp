@@ -12,10 +12,8 @@
 // no longer declare.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <list>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +22,7 @@
 #include "failure_injection.h"
 #include "lddpp.h"
 #include "parse_exp_ldd.h"
+#include "public_members.h"
 
 namespace {
 
@@ -389,79 +388,10 @@ std::vector<row> Rows_of(const std::vector<swept>& table) {
   return rows;
 }
 
-// The public members that the headers declare, as "class::name" (a free
-// function as "::name"): the declarations of the public parts of each
-// class, and those outside every class.
-std::set<std::string> Declared_public_members(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::set<std::string> names;
-  const std::regex class_head(R"(^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(\w+)[^;]*\{)");
-  const std::regex declaration(
-      R"(^\s*(?:(?:static|explicit|virtual|inline|constexpr|friend)\s+)*(?:[\w:<>,\*&\[\]]+\s+)*[\*&]*(~?\w+|operator\s*(?:==|!=|<|>|=|\[\]))\s*\()");
-  std::vector<std::pair<std::string, bool>> classes;  // name, in a public part
-  int depth = 0;
-  std::vector<int> class_depth;
-  std::string line;
-  bool in_comment = false;
-  while (std::getline(in, line)) {
-    if (in_comment) {
-      if (line.find("*/") == std::string::npos) continue;
-      in_comment = false;
-      continue;
-    }
-    if (line.find("/*") != std::string::npos && line.find("*/") == std::string::npos) {
-      in_comment = true;
-      continue;
-    }
-    const size_t comment = line.find("//");
-    if (comment != std::string::npos) line.erase(comment);
-    std::smatch m;
-    if (std::regex_search(line, m, class_head)) {
-      const std::string keyword = line.find("struct") < line.find("class") ? "struct" : "class";
-      // a class inside a part that is not public is no one's to call
-      const bool hidden = !classes.empty() && !classes.back().second;
-      classes.push_back({hidden ? "" : std::string(m[1]), !hidden && keyword == "struct"});
-      class_depth.push_back(depth + 1);
-    } else if (!class_depth.empty() && depth == class_depth.back()) {
-      if (line.find("public:") != std::string::npos && !classes.back().first.empty())
-        classes.back().second = true;
-      if (line.find("private:") != std::string::npos || line.find("protected:") != std::string::npos)
-        classes.back().second = false;
-      if (classes.back().second && std::regex_search(line, m, declaration) &&
-          line.find("friend") == std::string::npos) {
-        std::string name = std::regex_replace(std::string(m[1]), std::regex("\\s+"), "");
-        names.insert(classes.back().first + "::" + name);
-      }
-    } else if (class_depth.empty() && depth == 0 && line.find('#') == std::string::npos &&
-               std::regex_search(line, m, declaration)) {
-      names.insert("::" + std::regex_replace(std::string(m[1]), std::regex("\\s+"), ""));
-    }
-    for (char c : line) {
-      if (c == '{') ++depth;
-      if (c == '}') {
-        --depth;
-        if (!class_depth.empty() && depth < class_depth.back()) {
-          class_depth.pop_back();
-          classes.pop_back();
-        }
-      }
-    }
-  }
-  return names;
-}
-
-// The folder of the package's sources, from this file's path.
-std::string Package_folder() {
-  std::string here = __FILE__;
-  here.erase(here.rfind('/'));  // tests
-  here.erase(here.rfind('/') + 1);
-  return here;
-}
-
 TEST(LddFailureSweepTable, PublicCallsAreAllSwept) {
-  std::set<std::string> declared = Declared_public_members(Package_folder() + "lddpp.h");
-  for (const std::string& name : Declared_public_members(Package_folder() + "parse_exp_ldd.h"))
+  const std::string folder = public_members::Folder_above(__FILE__);
+  std::set<std::string> declared = public_members::Declared(folder + "lddpp.h");
+  for (const std::string& name : public_members::Declared(folder + "parse_exp_ldd.h"))
     declared.insert(name);
   // the reading of the headers finds the members it must find
   for (const char* sure : {"lddpp_manager::Parse_expression", "lddpp_manager::~lddpp_manager",

@@ -32,6 +32,7 @@
 #include "forest_testing.h"
 #include "lex.blif.h"
 #include "parse_blif.h"
+#include "public_members.h"
 
 namespace {
 
@@ -865,41 +866,16 @@ std::vector<row> Call_rows() {
   return rows;
 }
 
-// The public names that Bddexpression.h declares: the functions of its
-// classes' public parts and the free functions.
+// The public names that Bddexpression.h declares, bare (the lists above
+// name a call without its class): the functions of its classes' public
+// parts and the free functions.
 std::set<std::string> Declared_public_names() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path() / "Bddexpression.h");
   std::set<std::string> names;
-  std::string line;
-  bool in_class = false, is_public = true;
-  int depth = 0;  // braces of the bodies inside a class
-  const std::regex declared(R"(^\s*(?:[\w:<>,\*&]+\s+)*[\*&]*(~?\w+|operator\s*\S+?)\s*\()");
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find("//"));
-    if (std::regex_search(line, std::regex(R"(^(class|struct) \w+ \{)"))) {
-      in_class = true;
-      is_public = line.rfind("struct", 0) == 0;
-      continue;
-    }
-    if (in_class && depth == 0 && line.rfind("};", 0) == 0) {
-      in_class = false;
-      continue;
-    }
-    if (std::regex_search(line, std::regex(R"(^\s*public:)"))) is_public = true;
-    if (std::regex_search(line, std::regex(R"(^\s*(private|protected):)"))) is_public = false;
-    std::smatch m;
-    const bool top = depth == 0;
-    depth += int(std::count(line.begin(), line.end(), '{')) -
-             int(std::count(line.begin(), line.end(), '}'));
-    if (!top || (in_class && !is_public)) continue;
-    if (line.find("#define") != std::string::npos || line.find("using ") != std::string::npos)
-      continue;
-    if (std::regex_search(line, m, declared)) {
-      std::string name = m[1];
-      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-      // (the call operators of the scratch's deleter)
-      if (name != "operator" && name.rfind("operator()", 0) != 0) names.insert(name);
-    }
+  for (std::string name :
+       public_members::Declared(public_members::Folder_above(__FILE__) + "Bddexpression.h")) {
+    name.erase(0, name.find("::") + 2);
+    // (the call operators of the scratch's deleter)
+    if (name != "operator()") names.insert(name);
   }
   return names;
 }

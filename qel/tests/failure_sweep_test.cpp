@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <iostream>
 #include <sstream>
@@ -25,6 +26,7 @@
 
 #include "failure_injection.h"
 #include "parse_qel.h"
+#include "public_members.h"
 #include "qel_norm.h"
 #include "qel_test_util.h"
 
@@ -163,65 +165,101 @@ namespace {
 // again the object is the one of a run that never failed (its table dump,
 // qel text, state names and components) and so is what the call gave.
 //
-// Beside the table, the public calls of qel_norm.h that need no row:
-// - those that cannot fail, asking for no memory: the counts (nbr_types,
-//   nbr_inputs, nbr_outputs, nbr_locals, nbr_progs_externes, nbr_actions,
-//   nbr_etats, nbr_transitions, capacite_transitions), the live tables
-//   (ma_table_types, ma_table_inputs, ma_table_outputs, ma_table_locals,
-//   ma_table_progs_externes, ma_table_actions, ma_table_etats,
-//   ma_table_transitions), mon_modele, encapsulated, set_encapsulation,
-//   modif_signature, change_modif_signature, composantes_connexes,
-//   set_state_node_budget, efface_table_inputs, efface_table_locals and
-//   clear (they free tables); qel_norm_names_drawn_now and
-//   qel_norm_names_drawn_restore; and of the states and transitions the
-//   number fields and their setters (ma_posx, ma_posy, mon_diametre,
-//   change_ma_posx, change_ma_posy, change_mon_diametre, mon_ident_run,
-//   translate_ident_run, ma_priorite, modif_priorite, mon_type_trans,
-//   modif_type_trans, posx_receptivite, posy_receptivite,
-//   modif_coords_condition, mon_ident_etat_amont, modif_ident_etat_amont,
-//   mon_ident_etat_aval, modif_ident_etat_aval, est_initiale,
-//   translate_ident_etats, ident of a run instance), the bend points moved
-//   in place (modif_coords_point, modif_coords_premier_point,
-//   modif_coords_dernier_point, translation_points, aligne_points, posxmax,
-//   posxmin, posymax, posymin), what frees list nodes only
-//   (clear_pre_post_transitions, efface_actions, sup_post_transition,
-//   sup_pre_transition), existe_action, compare_prio,
-//   frontieres_corrections and the comparisons;
-// - those that change nothing, const and with no state outside the object,
-//   whose failure only throws: the texts and lists given by copy (mon_nom,
-//   un_nom, convert_type, mes_actions, mes_transitions_post,
-//   mes_transitions_pre, mes_renomages_param_run, ma_receptivite,
-//   liste_positions, nom, typev, name, result, arguments, value, chemin,
-//   nom_fichier, nom_module, my_inputs_list, my_outputs_list, prename,
-//   actualname, initialname, renaming, mon_nom_module), renaming_signal,
-//   renaming_signal_run_instance, test_syntaxe_receptivite, strl5_recept,
-//   data_QV_expression, the elements' writers (put_qel, put_qv, put_xfig,
-//   put_strl5 and the stream operators, which the file's writers run), the
-//   indexed reads (nom_input, type_input, nom_output, type_output,
-//   nom_local, type_local, nom_module_prog_externe, nom_fichier_prog_externe,
-//   chemin_prog_externe, action, nom_etat, receptivite_transition,
-//   nbr_actions of a state), the searches (ident_output, ident_local,
-//   ident_action, ident_etat), ens_entrees, nbr_inputs_bool,
-//   liste_etats_puits, ident_etats_pre, ident_etats_post,
-//   put_strl5_handling_star (the Esterel writer's row runs it),
-//   largueur_max, hauteur_max, nombre_SC, SC_liste_etats, SC_xmax, SC_ymax,
-//   SC_xmin and SC_ymin (the XFig writer's row runs them);
-// - the constructors, which own what they made as they go (a constructor
-//   that throws leaves nothing), and the setters of one text (typev, name,
-//   value, prename, actualname, initialname, renaming, replace_nom,
-//   modif_receptivite, def_nom_module): a std::string is assigned whole or
-//   left as it was; rows "transition's guard", "state's name" and "module
-//   name" run them; the additions of one entry to a list (add_action,
-//   add_post_transition, add_pre_transition), which leave the list as it
-//   was when the entry cannot be had (rows "state's actions" and
-//   "transition after ..."). qel_norm_genere_nom makes its text before it
-//   draws.
-// The reader's calls of parse_qel.h are in the reader's table above: parse
-// and class_qel_parser (with qel_parse_values' Make, Free and Take,
-// Stack_take, Stack_give_back, Qel_stack_take, Qel_stack_give_back and
-// qelparse) are what every read row runs.
+// Beside the table, the public calls of qel_norm.h and parse_qel.h that
+// need no row are in the lists below, each with its reason; the test
+// EveryPublicCallHasARowOrNeedsNone reads the two headers' public
+// declarations and fails on a call in no row's list and no list, and on a
+// name listed that the headers do not declare. The names are bare: the
+// classes share many (put_qel, nom, operator==), and a list holds the name
+// for each class that declares it.
 // Each row's later results also read the object through the dump and the
 // qel writer, so that a call that changed nothing is seen to.
+
+// The calls the reader's rows run: parse and the parser it is made of,
+// with its values and stacks, which every read row runs.
+const std::vector<std::string> kReaderRowCalls = {
+    "parse",           "class_qel_parser",  "~class_qel_parser", "qel_parse_values",
+    "~qel_parse_values", "qel_parse_value", "~qel_parse_value",  "qel_value",
+    "Make",            "Free",              "Take",              "Stack_take",
+    "Stack_give_back", "Qel_stack_take",    "Qel_stack_give_back", "qelparse"};
+
+// The calls the object's rows run (the table below).
+const std::vector<std::string> kObjectRowCalls = {
+    "operator=", "add_actions", "add_bootstate", "add_fin_action", "add_fin_etat",
+    "add_fin_input", "add_fin_local", "add_fin_output", "add_fin_pre", "add_fin_progs_externes",
+    "add_fin_transition", "add_point", "add_type", "def_modele", "element_neutre_transitions",
+    "expression_valide", "homogenise_boucles_etat", "ident_et_add_prog_externe",
+    "internal_raj_actions", "internal_raj_pre_post_transitions", "modif_actions",
+    "normalise_diametre_etats", "parse_etats", "parse_transitions", "put",
+    "raj_pre_post_transitions", "replace_action", "replace_transition", "sort_transitions_list",
+    "sup_action", "sup_etat", "sup_output", "sup_transition", "test_determinisme",
+    "test_determinisme_avec_auto_completion", "test_exclusion_ES_et_coherence_type_definition_pre",
+    "test_external_progs_io", "translate_ident_actions", "update_simple_connexite"};
+
+// Those that cannot fail, asking for no memory: the counts, the live
+// tables, the flags, the budget, what frees tables (efface_table_inputs,
+// efface_table_locals, clear) or list nodes only (clear_pre_post_transitions,
+// efface_actions, sup_post_transition, sup_pre_transition) and the
+// destructors; the draw of names saved and restored; of the states and
+// transitions the number fields and their setters (ident of a run
+// instance too) and the bend points moved in place; existe_action,
+// compare_prio, frontieres_corrections and the comparisons.
+// `qel_debuger_law` writes on a stream it is given (a stream that cannot
+// have its memory sets its state, it throws nothing), and `type_lexeme`
+// returns texts short enough to be held in the String itself.
+const std::vector<std::string> kCannotFail = {
+    "nbr_types", "nbr_inputs", "nbr_outputs", "nbr_locals", "nbr_progs_externes", "nbr_actions",
+    "nbr_etats", "nbr_transitions", "capacite_transitions", "ma_table_types", "ma_table_inputs",
+    "ma_table_outputs", "ma_table_locals", "ma_table_progs_externes", "ma_table_actions",
+    "ma_table_etats", "ma_table_transitions", "mon_modele", "encapsulated", "set_encapsulation",
+    "modif_signature", "change_modif_signature", "composantes_connexes", "set_state_node_budget",
+    "efface_table_inputs", "efface_table_locals", "clear", "~qel_tpen_fichier",
+    "qel_norm_names_drawn_now", "qel_norm_names_drawn_restore", "ma_posx", "ma_posy",
+    "mon_diametre", "change_ma_posx", "change_ma_posy", "change_mon_diametre", "mon_ident_run",
+    "translate_ident_run", "ma_priorite", "modif_priorite", "mon_type_trans", "modif_type_trans",
+    "posx_receptivite", "posy_receptivite", "modif_coords_condition", "mon_ident_etat_amont",
+    "modif_ident_etat_amont", "mon_ident_etat_aval", "modif_ident_etat_aval", "est_initiale",
+    "translate_ident_etats", "ident", "modif_coords_point", "modif_coords_premier_point",
+    "modif_coords_dernier_point", "translation_points", "aligne_points", "posxmax", "posxmin",
+    "posymax", "posymin", "clear_pre_post_transitions", "efface_actions", "sup_post_transition",
+    "sup_pre_transition", "existe_action", "compare_prio", "frontieres_corrections",
+    "operator==", "operator!=", "operator<", "qel_debuger_law", "type_lexeme"};
+
+// Those that change nothing, const and with no state outside the object,
+// whose failure only throws: the texts and lists given by copy,
+// the elements' writers (put_qel, put_qv, put_xfig, put_strl5 and the
+// stream operators, which the file's writers run), the indexed reads, the
+// searches, the guards' checks and texts; put_strl5_handling_star (the
+// Esterel writer's row runs it), and what the XFig writer's row runs
+// (largueur_max to SC_ymin).
+const std::vector<std::string> kChangesNothing = {
+    "mon_nom", "un_nom", "convert_type", "mes_actions", "mes_transitions_post",
+    "mes_transitions_pre", "mes_renomages_param_run", "ma_receptivite", "liste_positions", "nom",
+    "typev", "name", "result", "arguments", "value", "chemin", "nom_fichier", "nom_module",
+    "my_inputs_list", "my_outputs_list", "prename", "actualname", "initialname", "renaming",
+    "mon_nom_module", "renaming_signal", "renaming_signal_run_instance",
+    "test_syntaxe_receptivite", "strl5_recept", "data_QV_expression", "put_qel", "put_qv",
+    "put_xfig", "put_strl5", "operator<<", "nom_input", "type_input", "nom_output", "type_output",
+    "nom_local", "type_local", "nom_module_prog_externe", "nom_fichier_prog_externe",
+    "chemin_prog_externe", "action", "nom_etat", "receptivite_transition", "ident_output",
+    "ident_local", "ident_action", "ident_etat", "ens_entrees", "nbr_inputs_bool",
+    "liste_etats_puits", "ident_etats_pre", "ident_etats_post", "put_strl5_handling_star",
+    "largueur_max", "hauteur_max", "nombre_SC", "SC_liste_etats", "SC_xmax", "SC_ymax", "SC_xmin",
+    "SC_ymin"};
+
+// The constructors, which own what they made as they go (a constructor
+// that throws leaves nothing), and the setters of one text: a std::string
+// is assigned whole or left as it was; rows "transition's guard", "state's
+// name" and "module name" run them; the additions of one entry to a list,
+// which leave the list as it was when the entry cannot be had (rows
+// "state's actions" and "transition after ..."). qel_norm_genere_nom
+// makes its text before it draws.
+const std::vector<std::string> kWholeOrUnchanged = {
+    "qel_tpen_fichier", "qel_tpen_etat", "qel_tpen_transition", "qel_declaration_variables",
+    "qel_declaration_pres", "qel_declaration_progs", "qel_declaration_constants",
+    "qel_declaration_functions", "qel_run_instance", "typev", "name", "value", "prename",
+    "actualname", "initialname", "renaming", "replace_nom", "modif_receptivite", "def_nom_module",
+    "add_action", "add_post_transition", "add_pre_transition", "qel_norm_genere_nom"};
 
 // An object read from a fixture, the reader's words silenced.
 std::unique_ptr<qel_tpen_fichier> Read_fixture(const std::string& fixture) {
@@ -589,6 +627,31 @@ std::vector<row> Object_rows() {
 }
 
 class QelObjectFailureSweep : public ::testing::TestWithParam<row> {};
+
+TEST(QelFailureSweepTable, EveryPublicCallHasARowOrNeedsNone) {
+  std::set<std::string> declared;
+  const std::string folder = public_members::Folder_above(__FILE__);
+  for (const char* header : {"qel_norm.h", "parse_qel.h"})
+    for (const std::string& name : public_members::Declared(folder + header))
+      declared.insert(name.substr(name.find("::") + 2));
+  // the reading of the headers finds the calls it must find
+  for (const char* sure : {"parse", "qelparse", "put_qel", "operator==", "~qel_tpen_fichier",
+                           "qel_norm_genere_nom", "sort_transitions_list"})
+    EXPECT_EQ(declared.count(sure), 1u) << sure;
+  std::set<std::string> listed;
+  for (const auto* list : {&kReaderRowCalls, &kObjectRowCalls, &kCannotFail, &kChangesNothing,
+                           &kWholeOrUnchanged}) {
+    std::set<std::string> once;
+    for (const std::string& name : *list) {
+      EXPECT_TRUE(once.insert(name).second) << name << " twice in one list";
+      listed.insert(name);
+    }
+  }
+  for (const std::string& name : declared)
+    EXPECT_TRUE(listed.count(name)) << name << " is in no row's list and no list";
+  for (const std::string& name : listed)
+    EXPECT_EQ(declared.count(name), 1u) << name << " is listed but not declared";
+}
 
 TEST_P(QelObjectFailureSweep, LaterResultsAreAFreshObjects) {
   // the long calls sampled: a few hundred points each
