@@ -216,6 +216,20 @@ std::list<int> renumbered(const std::list<int>& l, const std::vector<int>& new_i
     return out;
 }
 
+// Every state's and transition's actions renumbered.
+template <class States, class Transitions>
+void Renumber_actions(States& states, Transitions& transitions, const std::vector<int>& new_index,
+                      bool reverse) {
+    for (auto& s : states) {
+        const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
+        s.efface_actions();
+        for (int x : l)
+            s.add_action(x);
+    }
+    for (auto& t : transitions)
+        t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
+}
+
 }  // namespace
 
 // Removing action a is, for every list, the chain of replacements of k + 1
@@ -231,14 +245,7 @@ void qel_tpen_fichier::sup_action(int a) {
         for (int k = 0; k < n; ++k)
             new_index[static_cast<size_t>(k)] = k > a ? k - 1 : k;
         const bool reverse = (n - 1 - a) % 2 == 1;
-        for (auto& s : f.states_) {
-            const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
-            s.efface_actions();
-            for (int x : l)
-                s.add_action(x);
-        }
-        for (auto& t : f.transitions_)
-            t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
+        Renumber_actions(f.states_, f.transitions_, new_index, reverse);
         f.actions_.erase(f.actions_.begin() + a);
     });
 }
@@ -308,14 +315,7 @@ void qel_tpen_fichier::internal_raj_actions() {
     const bool reverse = steps % 2 == 1;
     change_modif_signature();
     all_or_nothing([&](qel_tpen_fichier& f) {
-        for (auto& s : f.states_) {
-            const std::list<int> l = renumbered(s.mes_actions(), new_index, reverse);
-            s.efface_actions();
-            for (int x : l)
-                s.add_action(x);
-        }
-        for (auto& t : f.transitions_)
-            t.modif_actions(renumbered(t.mes_actions(), new_index, reverse));
+        Renumber_actions(f.states_, f.transitions_, new_index, reverse);
         std::vector<String> kept;
         kept.reserve(static_cast<size_t>(n - removed_below));
         for (int k = 0; k < n; ++k)
