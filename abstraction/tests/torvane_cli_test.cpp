@@ -103,6 +103,29 @@ class Torvane : public ::testing::Test {
     EXPECT_FALSE(fs::exists(dir / "out.qel"));
   }
 
+  // While it lives, the runs' first write to a file whose name holds
+  // `match` fails (through the fail_calls shim), as `how` says when given
+  // (FAIL_KILL, FAIL_SIGNAL, FAIL_SPIN set to `value`), else with an error.
+  struct failing_write {
+    const char* how;
+    failing_write(const char* match, const char* how = nullptr, const String& value = "1")
+        : how(how) {
+      setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      setenv("FAIL_CALL", "write", 1);
+      setenv("FAIL_AT", "1", 1);
+      setenv("FAIL_MATCH", match, 1);
+      if (how) setenv(how, value.c_str(), 1);
+    }
+    ~failing_write() {
+      for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH"})
+        unsetenv(name);
+      if (how) unsetenv(how);
+    }
+    failing_write(const failing_write&) = delete;
+    failing_write& operator=(const failing_write&) = delete;
+  };
+
   // Runs torvane with these arguments in the folder, without DISPLAY, its
   // address space (or the other resource given) limited to that many bytes.
   Result run_limited(const std::vector<String>& args, rlim_t bytes, int resource = RLIMIT_AS) {
@@ -492,15 +515,10 @@ TEST_F(Torvane, FailedWriteLeavesTheOldTarget) {
   fixture("gate");
   for (const bool kill : {false, true}) {
     std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
-    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    setenv("FAIL_CALL", "write", 1);
-    setenv("FAIL_AT", "1", 1);
-    setenv("FAIL_MATCH", "/.out.qel.", 1);
-    if (kill) setenv("FAIL_KILL", "1", 1);
-    const Result r = run({"gate", "-t", "out"});
-    for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_KILL"})
-      unsetenv(name);
+    const Result r = [&] {
+      const failing_write failing("/.out.qel.", kill ? "FAIL_KILL" : nullptr);
+      return run({"gate", "-t", "out"});
+    }();
     EXPECT_EQ(r.status, kill ? -1 : 1) << r.err;
     if (!kill) {
       EXPECT_NE(r.err.find("ERROR: cannot write the file out.qel"), String::npos) << r.err;
@@ -524,15 +542,10 @@ TEST_F(Torvane, SignalsLeaveNoNewFile) {
       const String what = String(strsignal(signal)) + " at " + match;
       fs::remove(dir / "gate.qel.log");
       std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
-      setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
-      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-      setenv("FAIL_CALL", "write", 1);
-      setenv("FAIL_AT", "1", 1);
-      setenv("FAIL_MATCH", match, 1);
-      setenv("FAIL_SIGNAL", std::to_string(signal).c_str(), 1);
-      const Result r = run({"gate", "-t", "out"});
-      for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SIGNAL"})
-        unsetenv(name);
+      const Result r = [&] {
+        const failing_write failing(match, "FAIL_SIGNAL", std::to_string(signal));
+        return run({"gate", "-t", "out"});
+      }();
       EXPECT_EQ(r.signal, signal) << what << r.err;
       EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
       const String written = files();
@@ -559,16 +572,10 @@ TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
   for (const int signal : signals) {
     const String what = strsignal(signal);
     std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
-    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    setenv("FAIL_CALL", "write", 1);
-    setenv("FAIL_AT", "1", 1);
-    setenv("FAIL_MATCH", "/.out.qel.", 1);
-    setenv("FAIL_SIGNAL", std::to_string(signal).c_str(), 1);
-    const Result r = run({"gate", "-t", "out"});
-    for (const char* name :
-         {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SIGNAL"})
-      unsetenv(name);
+    const Result r = [&] {
+      const failing_write failing("/.out.qel.", "FAIL_SIGNAL", std::to_string(signal));
+      return run({"gate", "-t", "out"});
+    }();
     EXPECT_EQ(r.signal, signal) << what << r.err;
     EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
@@ -591,16 +598,10 @@ TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
   for (const rlim_t seconds : {1, 2, 3}) {
     const String what = "ulimit -t " + std::to_string(seconds);
     std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
-    setenv("LD_PRELOAD", FAIL_CALLS_PATH, 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    setenv("FAIL_CALL", "write", 1);
-    setenv("FAIL_AT", "1", 1);
-    setenv("FAIL_MATCH", "/.out.qel.", 1);
-    setenv("FAIL_SPIN", "1", 1);
-    const Result r = run_limited({"gate", "-t", "out"}, seconds, RLIMIT_CPU);
-    for (const char* name :
-         {"LD_PRELOAD", "ASAN_OPTIONS", "FAIL_CALL", "FAIL_AT", "FAIL_MATCH", "FAIL_SPIN"})
-      unsetenv(name);
+    const Result r = [&] {
+      const failing_write failing("/.out.qel.", "FAIL_SPIN");
+      return run_limited({"gate", "-t", "out"}, seconds, RLIMIT_CPU);
+    }();
     EXPECT_EQ(r.signal, SIGXCPU) << what << r.err;
     EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
