@@ -78,6 +78,29 @@ TEST(open_copies, a_copy_is_open_to_every_user_and_made_once) {
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " stays";
 }
 
+// Copies under a temporary folder (TMPDIR) that other users cannot enter
+// would be of no use to them: refused, naming that folder.
+TEST(open_copies, a_temporary_folder_closed_to_others_is_refused) {
+  harness::scratch closed("closed_tmp");
+  std::filesystem::permissions(closed.path(), std::filesystem::perms(0700));
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  setenv("TMPDIR", closed.path().c_str(), 1);
+  std::string message;
+  try {
+    harness::open_copies copies;
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  if (old)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_NE(message.find("other users cannot enter " + closed.path()), std::string::npos)
+      << message;
+  EXPECT_TRUE(harness::files_in(closed.path()).empty());
+}
+
 // A forked child that ends through exit (as a death test's child does)
 // runs the ends of the static objects it shares with its parent: the
 // copies of the test process stay for the parent.
