@@ -5,17 +5,21 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -126,6 +130,51 @@ scratch::scratch(const std::string& tag) {
 scratch::~scratch() {
   std::error_code ignored;
   if (!path_.empty() && !std::getenv("MESQUEL_KEEP_SCRATCH")) std::filesystem::remove_all(path_, ignored);
+}
+
+open_copies::open_copies() : maker_(getpid()) {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  // a folder of mode 0755 is of no use below one that others cannot enter
+  for (std::filesystem::path p = std::filesystem::absolute(base);; p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+      throw std::runtime_error("other users cannot enter " + p.string() +
+                               ", where the copies for them would be made");
+    if (p == p.root_path()) break;
+  }
+  std::string pattern = (base / "mesquel_copies_XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a folder " + pattern + ": " + strerror(errno));
+  folder_ = pattern;
+  std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+}
+
+open_copies::~open_copies() {
+  std::error_code ignored;
+  if (getpid() == maker_) std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string open_copies::copy(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string to = folder_ + "/" + name;
+  const auto found = copied_.find(name);
+  if (found != copied_.end()) {
+    if (found->second != path)
+      throw std::runtime_error("cannot copy " + path + " beside " + found->second +
+                               ", of the same name");
+    return to;
+  }
+  std::error_code error;
+  std::filesystem::copy_file(path, to, error);
+  if (!error) std::filesystem::permissions(to, std::filesystem::perms(0755), error);
+  if (error) throw std::runtime_error("cannot copy " + path + " to " + to + ": " + error.message());
+  copied_[name] = path;
+  return to;
+}
+
+std::string copy_for_other_users(const std::string& path) {
+  static open_copies copies;
+  return copies.copy(path);
 }
 
 std::string read_file(const std::string& path) {

@@ -48,6 +48,38 @@ private:
   std::string path_;
 };
 
+// Copies of built files in a fresh folder of mode 0755 under the system's
+// temporary folder, for the programs that a test runs as another user: the
+// build may lie in a folder that only its owner may enter. A copy keeps its
+// file's name, so that a program finds the modules copied beside it as it
+// finds them beside the built one. The folder goes with the object, but
+// only in the process that made it: a forked child that exits (a death
+// test's) leaves it to its parent.
+class open_copies {
+public:
+  // Throws std::runtime_error when the folder cannot be made, or when the
+  // temporary folder cannot be entered by other users.
+  open_copies();
+  ~open_copies();
+  open_copies(const open_copies&) = delete;
+  open_copies& operator=(const open_copies&) = delete;
+  const std::string& folder() const { return folder_; }
+  // The path of the copy of the file at `path`, made at the first call for
+  // that file with mode 0755, whatever the file's own mode and the umask.
+  // Throws std::runtime_error when the copy cannot be made, or when a
+  // different file of the same name was copied before.
+  std::string copy(const std::string& path);
+
+private:
+  std::string folder_;
+  int maker_;                                  // the process that made the folder
+  std::map<std::string, std::string> copied_;  // by the copy's name, the file copied
+};
+
+// The copy of the file at `path` in the open_copies of this test process,
+// made at the first call and removed when the process ends.
+std::string copy_for_other_users(const std::string& path);
+
 std::string read_file(const std::string& path);
 // The names of the files in a folder, sorted, the error stream that
 // run_mesquel_limited leaves there (.stderr) left out.

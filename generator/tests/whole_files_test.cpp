@@ -167,6 +167,16 @@ bool ends_within(pid_t pid, double seconds, int* status) {
   return false;
 }
 
+// The command run as user 65534 (for root, who reads and writes any
+// folder), with a copy of mesquel, and of its windows' module beside it,
+// that this user can reach wherever the build lies.
+std::vector<std::string> as_another_user(std::vector<std::string> command) {
+  harness::copy_for_other_users(TOOLKIT_MODULE_PATH);
+  command[0] = harness::copy_for_other_users(command[0]);
+  command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  return command;
+}
+
 // Whether a process ended with status 0.
 bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
@@ -400,22 +410,23 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
     };
     put_netlist(netlists[0]);
     std::vector<std::string> command = {MESQUEL_PATH, "x", "-c"};
+    std::string shim = FAIL_CALLS_PATH;  // the failure shim the runs preload
     if (c.unreadable) {
       if (geteuid() == 0) {
         // root reads any folder: the runs are another user's, to whom the
         // folder (root's) gives write and search only
         if (!harness::on_path("setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
-        command.insert(command.begin(),
-                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        command = as_another_user(command);
+        shim = harness::copy_for_other_users(FAIL_CALLS_PATH);
       }
       std::filesystem::permissions(work.path(), std::filesystem::perms(0333));
     }
     environment_without_display_for_runs env;
     // the first run stops itself at the rename of x.h
     std::vector<std::string> first_env = env.words();
-    for (const char* setting :
-         {"LD_PRELOAD=" FAIL_CALLS_PATH, "ASAN_OPTIONS=verify_asan_link_order=0",
-          "FAIL_CALL=rename", "FAIL_AT=1", "FAIL_MATCH=x.h"})
+    first_env.push_back("LD_PRELOAD=" + shim);
+    for (const char* setting : {"ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=rename",
+                                "FAIL_AT=1", "FAIL_MATCH=x.h"})
       first_env.push_back(setting);
     first_env.push_back("FAIL_SIGNAL=" + std::to_string(SIGSTOP));
     const pid_t first = spawn_in(command, work.path(), first_env);
@@ -429,8 +440,8 @@ TEST(whole_files, two_runs_put_a_pair_in_place_one_after_the_other) {
     put_netlist(netlists[1]);
     std::vector<std::string> second_env = env.words();
     if (c.second == second_run::finds_no_locks) {
-      for (const char* setting : {"LD_PRELOAD=" FAIL_CALLS_PATH,
-                                  "ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=flock",
+      second_env.push_back("LD_PRELOAD=" + shim);
+      for (const char* setting : {"ASAN_OPTIONS=verify_asan_link_order=0", "FAIL_CALL=flock",
                                   "FAIL_AT=1", "FAIL_ONWARD=1"})
         second_env.push_back(setting);
       second_env.push_back("FAIL_MATCH=" + dir);
@@ -652,7 +663,7 @@ TEST(whole_files, an_unwritable_folder_leaves_the_old_files) {
   if (geteuid() == 0) {
     // root writes any folder: the run is another user's
     if (!harness::on_path("setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
-    command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    command = as_another_user(command);
     std::filesystem::permissions(dir, std::filesystem::perms(0755));
   } else {
     std::filesystem::permissions(dir, std::filesystem::perms(0555));
