@@ -870,7 +870,10 @@ TEST(whole_files, an_entry_at_the_lock_name_that_is_no_lock_file_stays) {
                 (std::vector<std::string>{".pairs.lock", "s27.h"}));
     }
     struct stat after {};
-    ASSERT_EQ(lstat(lock.c_str(), &after), 0) << "removed";
+    if (lstat(lock.c_str(), &after) != 0) {
+      ADD_FAILURE() << "removed";
+      continue;
+    }
     EXPECT_EQ(after.st_ino, made.st_ino) << "replaced";
     EXPECT_EQ(after.st_mode, made.st_mode) << "changed";
     EXPECT_EQ(after.st_size, made.st_size) << "changed";
