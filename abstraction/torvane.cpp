@@ -193,6 +193,15 @@ int torvane_main(int argc, char** argv) {
                 << ": they are one file" << std::endl;
       return 1;
     }
+    // nor is a folder's lock file written, through a link or by its name
+    for (const String& name : written) {
+      String lock;
+      if (leads_to_folder_lock(name, &lock)) {
+        std::cerr << "ERROR: cannot write the file " << name << ": it leads to " << lock
+                  << ", a folder's lock file" << std::endl;
+        return 1;
+      }
+    }
   }
 
   // A missing, unreadable or non-basic automaton is a failed run.

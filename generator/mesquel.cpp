@@ -117,6 +117,13 @@ struct target_job {
   std::function<void(std::vector<std::unique_ptr<file_sink>>&)> write;
 };
 
+// Says that the file `name` leads to `lock`, a folder's lock file, which no
+// run writes.
+void leads_to_lock_message(const String& name, const String& lock) {
+  std::cerr << "cannot write file " << name << ": it leads to " << lock << ", a folder's lock file"
+            << std::endl;
+}
+
 // The files of one target, each written to a new file beside it; the new
 // files replace the old ones together once the whole target is written
 // (see file_sink.h): a pair of files (.c and .h) is new or old as a whole.
@@ -135,7 +142,14 @@ public:
   bool open() {
     for (const String& name : names_) {
       auto out = std::make_unique<file_sink>();
-      if (!out->open(name)) return failed(name, out->error());
+      if (!out->open(name)) {
+        if (out->commit_fault() == file_sink_buffer::fault::lock_file_target) {
+          leads_to_lock_message(name, out->lock_file());
+          remove_opened();
+          return false;
+        }
+        return failed(name, out->error());
+      }
       streams_.push_back(std::move(out));
     }
     return true;
@@ -169,6 +183,18 @@ public:
         std::cerr << "cannot write file " << names_[at] << ": another run held the lock of folder "
                   << sink.locked_folder() << " for " << folder_lock_wait_seconds
                   << " s; the old files stay" << std::endl;
+        remove_opened();
+        return false;
+      }
+      if (sink.commit_fault() == file_sink_buffer::fault::not_a_lock_file) {
+        // the entry is named, with what it is: the user removes or renames it
+        std::cerr << "cannot write file " << names_[at] << ": the lock of folder "
+                  << sink.locked_folder() << " cannot be taken: " << sink.lock_file();
+        if (sink.found_at_lock() == file_sink_buffer::lock_entry::unopenable)
+          std::cerr << " cannot be opened" << error_reason(sink.error());
+        else
+          std::cerr << " is " << lock_entry_text(sink.found_at_lock()) << ", not a lock file";
+        std::cerr << "; the old files stay" << std::endl;
         remove_opened();
         return false;
       }
@@ -370,6 +396,14 @@ int mesquel_main(int argc, char** argv, mesquel_phase_times* times) {
       std::cerr << "cannot write files " << written[first] << " and " << written[second]
                 << ": they are one file" << std::endl;
       return 1;
+    }
+    // nor is a folder's lock file written, through a link or by its name
+    for (const String& name : written) {
+      String lock;
+      if (leads_to_folder_lock(name, &lock)) {
+        leads_to_lock_message(name, lock);
+        return 1;
+      }
     }
   }
   std::fstream blif(blif_file, std::ios::in);

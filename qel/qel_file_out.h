@@ -13,8 +13,12 @@
 inline bool close_written_file(file_sink& out, const String& file_name) {
     const bool written = static_cast<bool>(out.flush()) && out.close();
     if (!written) {
-        std::cerr << "ERROR: cannot write the file " << file_name << error_reason(out.error())
-                  << std::endl;
+        std::cerr << "ERROR: cannot write the file " << file_name;
+        if (out.commit_fault() == file_sink_buffer::fault::lock_file_target)
+            std::cerr << ": it leads to " << out.lock_file() << ", a folder's lock file";
+        else
+            std::cerr << error_reason(out.error());
+        std::cerr << std::endl;
         return false;
     }
     return true;

@@ -24,6 +24,8 @@
 #include <iostream>
 #include <optional>
 
+const char folder_lock_file_name[] = ".pairs.lock";
+
 namespace {
 
 // The new files that exist, for remove_file_sink_temporaries: a signal
@@ -33,22 +35,48 @@ struct listed_temporary {
   // 0: free; 1: being filled; 2: holds the path of a new file
   std::atomic<int> state{0};
   char path[PATH_MAX];
+  // a folder's lock's file is removed only while the name is still that
+  // very file, and empty (see folder_locks)
+  bool identified;
+  dev_t device;
+  ino_t inode;
 };
 constexpr int most_listed_temporaries = 32;
 listed_temporary listed_temporaries[most_listed_temporaries];
 
-// Lists the path; its place, or -1 when the list is full (the file is
-// then written all the same, but no handler can remove it).
-int list_temporary(const String& path) {
+// Lists the path, of that file when `file` is given; its place, or -1 when
+// the list is full (the file is then written all the same, but no handler
+// can remove it).
+int list_temporary(const String& path, const struct stat* file = nullptr) {
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < most_listed_temporaries; ++i) {
     int free = 0;
     if (!listed_temporaries[i].state.compare_exchange_strong(free, 1)) continue;
     std::memcpy(listed_temporaries[i].path, path.c_str(), path.size() + 1);
+    listed_temporaries[i].identified = file != nullptr;
+    listed_temporaries[i].device = file ? file->st_dev : 0;
+    listed_temporaries[i].inode = file ? file->st_ino : 0;
     listed_temporaries[i].state.store(2);
     return i;
   }
   return -1;
+}
+
+// Whether the last part of `path` is the name of a folder's lock's file.
+bool has_lock_name(const String& path) {
+  const std::size_t length = sizeof folder_lock_file_name - 1;
+  return path.size() >= length &&
+         path.compare(path.size() - length, length, folder_lock_file_name) == 0 &&
+         (path.size() == length || path[path.size() - length - 1] == '/');
+}
+
+// Whether the name `path` is still the lock's file of that device and
+// inode, and empty: a file put in its place, or data written into it, is
+// another's. Safe in a signal handler (lstat only).
+bool still_the_lock_file(const char* path, dev_t device, ino_t inode) {
+  struct stat there;
+  return ::lstat(path, &there) == 0 && there.st_dev == device && there.st_ino == inode &&
+         S_ISREG(there.st_mode) && there.st_size == 0;
 }
 
 // Gives the place back (and sets it to -1).
@@ -156,8 +184,22 @@ extern "C" void remove_temporaries_and_end(int signal) {
 // lock whatever it may read. The file is made when no run holds it and
 // removed by its holder before the lock is given back; a run that locked a
 // file that its holder has removed meanwhile tries again, so that one
-// file, the one under that name, is the lock.
-constexpr char folder_lock_name[] = ".pairs.lock";
+// file, the one under that name, is the lock. The name is the lock's
+// alone: anything else that stands there (a folder, a link, a file with
+// data...) is no lock's file and is left as it is, and a run removes the
+// file only while the name is still the very file it holds, empty.
+
+// What stands at a lock's name, as lstat saw it: a lock's file is an empty
+// regular file.
+file_sink_buffer::lock_entry entry_at_lock(const struct stat& seen) {
+  using entry = file_sink_buffer::lock_entry;
+  if (S_ISDIR(seen.st_mode)) return entry::folder;
+  if (S_ISLNK(seen.st_mode)) return entry::symbolic_link;
+  if (S_ISFIFO(seen.st_mode)) return entry::fifo;
+  if (S_ISSOCK(seen.st_mode)) return entry::socket;
+  if (!S_ISREG(seen.st_mode)) return entry::device;
+  return seen.st_size != 0 ? entry::file_with_data : entry::lock_file;
+}
 
 // While it lives, the folders of a set of files committed together are
 // locked, in one order whoever locks them (the device and inode of the
@@ -177,7 +219,7 @@ public:
     for (std::size_t i = 0; i < targets.size(); ++i) {
       held_folder folder;
       const String path = extract_filename_path(targets[i]);
-      folder.lock = path + "/" + folder_lock_name;
+      folder.lock = path + "/" + folder_lock_file_name;
       // named whole in a message
       const std::unique_ptr<char, void (*)(void*)> whole(realpath(path.c_str(), nullptr),
                                                          std::free);
@@ -226,10 +268,13 @@ public:
   folder_locks& operator=(const folder_locks&) = delete;
 
   // Whether every folder is locked. When not: the folder whose lock could
-  // not be had, the index of a target in it, and why (EWOULDBLOCK: another
-  // run held it as long as the run may wait; else the system's reason).
+  // not be had, its lock's file, what stands there when it is no lock's
+  // file, the index of a target in it, and why (EWOULDBLOCK: another run
+  // held it as long as the run may wait; else the system's reason).
   bool locked() const { return error_ == 0; }
   const String& failed_folder() const { return failed_folder_; }
+  const String& failed_lock() const { return failed_lock_; }
+  file_sink_buffer::lock_entry found() const { return found_; }
   std::size_t failed_target() const { return failed_target_; }
   int error() const { return error_; }
 
@@ -242,52 +287,85 @@ private:
     ino_t inode = 0;
     int fd = -1;
     int listed = -1;
+    dev_t lock_device = 0;  // the lock's file held
+    ino_t lock_inode = 0;
+    file_sink_buffer::lock_entry found = file_sink_buffer::lock_entry::lock_file;
   };
 
   // One try, without waiting: 0 (the folder is locked), EWOULDBLOCK
-  // (another run holds it) or the system's reason. The lock's file is
-  // listed among the new files while it is held, so that the end of the
-  // run by a signal removes it.
+  // (another run holds it), EEXIST with folder.found set (what stands at
+  // the lock's name is no lock's file), or the system's reason (with
+  // folder.found unopenable when the lock's file cannot be opened). The
+  // lock's file is listed among the new files while it is held, so that
+  // the end of the run by a signal removes it.
   static int try_lock(held_folder& folder) {
+    using entry = file_sink_buffer::lock_entry;
     const char* path = folder.lock.c_str();
     // the file made and listed as one, for a signal on whatever thread
     const cleanup_signals_held held;
     const commit_gate gate;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      // never a link, and no wait on a pipe of that name
+      // never through a link, and no wait on a pipe of that name
       const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
-      int fd = ::open(path, flags);
-      if (fd < 0 && errno == ENOENT) {
+      struct stat seen;
+      const bool there_before = ::lstat(path, &seen) == 0;
+      if (!there_before && errno != ENOENT) return errno;
+      int fd = -1;
+      if (there_before) {
+        // what is not a lock's file is not opened (a device may act on it)
+        folder.found = entry_at_lock(seen);
+        if (folder.found != entry::lock_file) return EEXIST;
+        fd = ::open(path, flags);
+        if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;  // gone or replaced meanwhile
+        if (fd < 0) {
+          folder.found = entry::unopenable;
+          return errno;
+        }
+      } else {
         fd = ::open(path, flags | O_CREAT | O_EXCL, 0444);
         if (fd < 0 && errno == EEXIST) continue;  // made by another run meanwhile
+        if (fd < 0) return errno;
         // whatever the umask, every user who may write in the folder may
         // open it (it holds nothing)
-        if (fd >= 0) static_cast<void>(fchmod(fd, 0444));
+        static_cast<void>(fchmod(fd, 0444));
       }
-      if (fd < 0) return errno;
       struct stat mine;
-      const int error = fstat(fd, &mine) != 0 ? errno : S_ISREG(mine.st_mode) ? 0 : EEXIST;
-      if (error != 0) {
+      if (fstat(fd, &mine) != 0) {
+        const int error = errno;
         ::close(fd);
         return error;
+      }
+      if (there_before && (mine.st_dev != seen.st_dev || mine.st_ino != seen.st_ino)) {
+        ::close(fd);
+        continue;  // another entry came meanwhile: look at it again
       }
       if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EINTR ? EWOULDBLOCK : errno;
         ::close(fd);
         return error;
       }
-      // the holder before may have removed it once this run had it open
+      // the holder before may have removed it once this run had it open,
+      // or something else may stand at the name now
       struct stat there;
-      const int gone = ::stat(path, &there) != 0                                    ? errno
-                       : there.st_dev != mine.st_dev || there.st_ino != mine.st_ino ? ENOENT
-                                                                                    : 0;
-      if (gone != 0) {
+      if (::lstat(path, &there) != 0) {
+        const int error = errno;
         ::close(fd);
-        if (gone == ENOENT) continue;
-        return gone;
+        if (error == ENOENT) continue;
+        return error;
+      }
+      if (there.st_dev != mine.st_dev || there.st_ino != mine.st_ino) {
+        ::close(fd);
+        continue;
+      }
+      if (there.st_size != 0) {
+        ::close(fd);
+        folder.found = entry::file_with_data;
+        return EEXIST;
       }
       folder.fd = fd;
-      folder.listed = list_temporary(folder.lock);
+      folder.lock_device = mine.st_dev;
+      folder.lock_inode = mine.st_ino;
+      folder.listed = list_temporary(folder.lock, &mine);
       return 0;
     }
     return EWOULDBLOCK;
@@ -296,6 +374,8 @@ private:
   void fail(const held_folder& folder, int error) {
     release();
     failed_folder_ = folder.name;
+    failed_lock_ = folder.name + "/" + folder_lock_file_name;
+    found_ = folder.found;
     failed_target_ = folder.target;
     error_ = error ? error : EIO;
   }
@@ -306,8 +386,10 @@ private:
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
       if (it->fd < 0) continue;
       // removed while it is held: a run that waits for this file then
-      // sees that it is no longer the lock
-      ::unlink(it->lock.c_str());
+      // sees that it is no longer the lock. Only the very file held, still
+      // empty: another's file put at the name stays.
+      if (still_the_lock_file(it->lock.c_str(), it->lock_device, it->lock_inode))
+        ::unlink(it->lock.c_str());
       forget_listed(it->listed);
       ::close(it->fd);
       it->fd = -1;
@@ -316,6 +398,8 @@ private:
 
   std::vector<held_folder> folders_;
   String failed_folder_;
+  String failed_lock_;
+  file_sink_buffer::lock_entry found_ = file_sink_buffer::lock_entry::lock_file;
   std::size_t failed_target_ = 0;
   int error_ = 0;
 };
@@ -521,7 +605,9 @@ void remove_file_sink_temporaries() {
   removals_under_way.fetch_add(1);
   while (commits_under_way.load() != 0) wait_a_little();
   for (listed_temporary& listed : listed_temporaries)
-    if (listed.state.load() == 2) ::unlink(listed.path);
+    if (listed.state.load() == 2 &&
+        (!listed.identified || still_the_lock_file(listed.path, listed.device, listed.inode)))
+      ::unlink(listed.path);
   removals_under_way.fetch_sub(1);
   errno = saved;
 }
@@ -565,6 +651,8 @@ bool file_sink_buffer::open(const String& name, links at_name) {
   failed_ = true;
   finished_ = false;
   error_ = 0;
+  fault_ = fault::none;
+  lock_file_.clear();
   setp(buffer_.get(), buffer_.get() + buffer_size);
   struct stat old{};
   bool exists = ::lstat(name.c_str(), &old) == 0;
@@ -572,6 +660,7 @@ bool file_sink_buffer::open(const String& name, links at_name) {
     error_ = errno;
     return false;
   }
+  bool dangling = false;
   if (exists && S_ISLNK(old.st_mode) && at_name == links::followed) {
     // the file that the link names is replaced, beside it; a link that
     // names nothing is replaced itself
@@ -582,7 +671,18 @@ bool file_sink_buffer::open(const String& name, links at_name) {
         error_ = errno;
         return false;
       }
+    } else {
+      dangling = true;
     }
+  }
+  // a folder's lock's file is the lock's alone, whether it stands there now
+  // or not (a link to where it would be)
+  String lock;
+  if ((has_lock_name(target_) || dangling) && leads_to_folder_lock(target_, &lock)) {
+    fault_ = fault::lock_file_target;
+    lock_file_ = std::move(lock);
+    error_ = EPERM;
+    return false;
   }
   const bool replacing = exists && S_ISREG(old.st_mode);
   if (replacing) {
@@ -648,6 +748,8 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
     buffers[i]->fault_ = fault::none;
     buffers[i]->leftover_.clear();
     buffers[i]->folder_.clear();
+    buffers[i]->lock_file_.clear();
+    buffers[i]->found_ = lock_entry::lock_file;
   }
   for (std::size_t i = 0; i < count; ++i)
     if (!buffers[i]->finished_) return give_up(i);
@@ -675,8 +777,11 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
         if (!buffers[i]->temporary_.empty() && seen++ == locks->failed_target()) at = i;
       file_sink_buffer& b = *buffers[at];
       b.fault_ = locks->error() == EWOULDBLOCK ? fault::folder_busy : fault::folder_not_locked;
+      if (locks->found() != lock_entry::lock_file) b.fault_ = fault::not_a_lock_file;
       b.fail(locks->error());
       b.folder_ = locks->failed_folder();
+      b.lock_file_ = locks->failed_lock();
+      b.found_ = locks->found();
       return give_up(at);
     }
   }
@@ -815,6 +920,41 @@ String place_of(String path) {
 }
 
 }  // namespace
+
+bool leads_to_folder_lock(const String& name, String* lock) {
+  // only a link at the name itself can lead to another last name: the
+  // links of its folders lead to another folder
+  struct stat seen;
+  if ((::lstat(name.c_str(), &seen) != 0 || !S_ISLNK(seen.st_mode)) && !has_lock_name(name))
+    return false;
+  String place = place_of(name);
+  if (!has_lock_name(place)) return false;
+  *lock = std::move(place);
+  return true;
+}
+
+const char* lock_entry_text(file_sink_buffer::lock_entry entry) {
+  using kind = file_sink_buffer::lock_entry;
+  switch (entry) {
+    case kind::lock_file:
+      return "a lock's file";
+    case kind::folder:
+      return "a folder";
+    case kind::symbolic_link:
+      return "a symbolic link";
+    case kind::fifo:
+      return "a FIFO";
+    case kind::device:
+      return "a device";
+    case kind::socket:
+      return "a socket";
+    case kind::file_with_data:
+      return "a file with data";
+    case kind::unopenable:
+      return "a file that cannot be opened";
+  }
+  return "";
+}
 
 bool names_of_one_file(const std::vector<String>& names, std::size_t* first, std::size_t* second) {
   struct identity {

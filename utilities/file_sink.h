@@ -42,7 +42,9 @@ public:
 
   enum class links { followed, replaced };
   // Creates the new file beside `name`; whether it could. A target that
-  // exists and may not be written (its mode, a folder) cannot.
+  // exists and may not be written (its mode, a folder) cannot, nor one
+  // that leads to a folder's lock's file (commit_fault() lock_file_target,
+  // error() EPERM).
   bool open(const String& name, links at_name = links::followed);
   // Writes what is buffered and closes the new file; whether every byte
   // was written. On failure the new file is removed. A stream that was
@@ -88,19 +90,38 @@ public:
   // standard error stream, for at most folder_lock_wait_seconds. A lock
   // that cannot be had in that time, or cannot be taken at all, replaces
   // no target (fault() folder_busy or folder_not_locked, the folder at
-  // locked_folder()).
+  // locked_folder()). An entry at the lock's name that is not a lock's file
+  // (anything but an empty file) is left as it is and replaces no target
+  // either (fault() not_a_lock_file, the entry at lock_file(), what it is
+  // in found_at_lock()).
 
-  // What the last commit left undone besides its error().
+  // What the last commit left undone besides its error(); for open(),
+  // lock_file_target or none.
   enum class fault {
     none,
     old_not_kept,       // the old file could be neither exchanged nor linked
     old_not_removed,    // the old file stays, at leftover_path()
     folder_busy,        // another run held the lock of locked_folder() too long
     folder_not_locked,  // the lock of locked_folder() cannot be taken (error())
+    not_a_lock_file,    // the entry at lock_file() is found_at_lock(), no lock's file
+    lock_file_target,   // the target leads to lock_file(), a folder's lock's file
+  };
+  // What stands at a folder's lock's name, when it is not a lock's file.
+  enum class lock_entry {
+    lock_file,  // an empty file: a lock's file
+    folder,
+    symbolic_link,
+    fifo,
+    device,
+    socket,
+    file_with_data,
+    unopenable,  // a file that cannot be opened for reading (error())
   };
   fault commit_fault() const { return fault_; }
   const char* leftover_path() const { return leftover_.c_str(); }
   const char* locked_folder() const { return folder_.c_str(); }
+  const char* lock_file() const { return lock_file_.c_str(); }
+  lock_entry found_at_lock() const { return found_; }
 
 protected:
   int_type overflow(int_type c) override;
@@ -129,6 +150,8 @@ private:
   fault fault_ = fault::none;
   String leftover_;  // an old file that a commit could not remove
   String folder_;    // a folder whose lock a commit could not have
+  String lock_file_;  // the lock's file that a commit or open() stopped at
+  lock_entry found_ = lock_entry::lock_file;
 };
 
 class file_sink : public std::ostream {
@@ -148,6 +171,8 @@ public:
   file_sink_buffer::fault commit_fault() const { return buffer_.commit_fault(); }
   const char* leftover_path() const { return buffer_.leftover_path(); }
   const char* locked_folder() const { return buffer_.locked_folder(); }
+  const char* lock_file() const { return buffer_.lock_file(); }
+  file_sink_buffer::lock_entry found_at_lock() const { return buffer_.found_at_lock(); }
   file_sink_buffer* buffer() { return &buffer_; }
 
 private:
@@ -165,6 +190,20 @@ bool replace_file_whole(const String& name, const String& bytes,
 // that two names lead to takes both texts and is no such file. *first and *second
 // (first < second) are then the indexes of the first two such names.
 bool names_of_one_file(const std::vector<String>& names, std::size_t* first, std::size_t* second);
+
+// The name of the file that holds a folder's lock (see
+// file_sink_buffer::commit_together): ".pairs.lock". The name is the lock's
+// alone: no file_sink writes a file whose place has that name.
+extern const char folder_lock_file_name[];
+
+// Whether writing the file `name` would write a folder's lock's file: the
+// place it leads to (links at the name and in its folders followed, whether
+// a file stands at their end or not) has the lock's name. *lock is then
+// that place, from the root.
+bool leads_to_folder_lock(const String& name, String* lock);
+
+// What a lock_entry is, for a message: "a folder", "a symbolic link", ...
+const char* lock_entry_text(file_sink_buffer::lock_entry entry);
 
 // ": " and the system's text of an error number (as file_sink::error()
 // gives), for a message that names a file; empty for 0.

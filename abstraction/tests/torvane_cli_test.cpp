@@ -646,6 +646,55 @@ TEST_F(Torvane, LogAndTargetThatAreOneFileAreRefused) {
   }
 }
 
+// A target or a log that leads to a folder's lock file (which a run of
+// mesquel that puts a pair in place holds, or a kill left): the run names
+// the file and the lock file, writes nothing and ends with status 1; the
+// lock file stays as it was. So too through a chain of links, a link in a
+// folder of the path, or a link to where the lock file would be.
+TEST_F(Torvane, FilesThatLeadToALockFileAreRefused) {
+  fixture("gate");
+  fs::create_directory(dir / "sub");
+  const String canonical = fs::canonical(dir).string();
+  const struct {
+    const char* what;
+    const char* file;  // the link
+    const char* to;    // its text
+    const char* lock;  // the folder of the lock file, from dir
+    bool lock_exists;
+  } cases[] = {
+      {"the target a link to the lock file", "out.qel", ".pairs.lock", "", true},
+      {"the log a link to the lock file", "gate.qel.log", ".pairs.lock", "", true},
+      {"the target a link to where the lock file would be", "out.qel", ".pairs.lock", "", false},
+      {"the target a link to a link to the lock file", "out.qel", "chain", "", true},
+      {"the target a link through a linked folder", "out.qel", "linked/.pairs.lock", "/sub", true},
+  };
+  for (const auto& c : cases) {
+    for (const char* name :
+         {"out.qel", "gate.qel.log", "chain", "linked", ".pairs.lock", "sub/.pairs.lock"})
+      fs::remove(dir / name);
+    fs::create_symlink(".pairs.lock", dir / "chain");
+    fs::create_symlink("sub", dir / "linked");
+    const fs::path lock = fs::path(canonical + c.lock) / ".pairs.lock";
+    if (c.lock_exists) {
+      std::ofstream{lock};
+      fs::permissions(lock, fs::perms(0444));
+    }
+    fs::create_symlink(c.to, dir / c.file);
+    const String before = files();
+    const Result r = run({"gate", "-t", "out"});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, String("ERROR: cannot write the file ") + c.file + ": it leads to " +
+                         canonical + c.lock + "/.pairs.lock, a folder's lock file\n")
+        << c.what;
+    EXPECT_EQ(files(), before) << c.what;
+    EXPECT_TRUE(fs::is_symlink(dir / c.file)) << c.what;
+    EXPECT_EQ(fs::exists(lock), c.lock_exists) << c.what;
+    if (c.lock_exists) {
+      EXPECT_EQ(fs::file_size(lock), 0u) << c.what;
+    }
+  }
+}
+
 // A limit on the size of a file is a write that fails: the file is named
 // with the reason, status 1, nothing left behind (the log, of some 3,000
 // bytes, is the first file past the limit).

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -674,6 +678,430 @@ TEST(whole_files, an_unwritable_folder_leaves_the_old_files) {
   EXPECT_NE(r.err.find("cannot write file x.c"), std::string::npos) << r.err;
   EXPECT_EQ(harness::read_file(logs.file("x.log")), "") << "the log was not written";
   folder.expect_untouched("unwritable folder", false);
+}
+
+// What a run of mesquel alone writes for that netlist as x.c and x.h.
+std::map<std::string, std::string> pair_of(const std::string& netlist) {
+  harness::scratch alone("pair_alone");
+  std::filesystem::copy_file(netlist, alone.file("x.blif"));
+  const run_result r = harness::run({MESQUEL_PATH, "x", "-c"}, alone.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> texts;
+  for (const char* name : {"x.c", "x.h"}) texts[name] = harness::read_file(alone.file(name));
+  return texts;
+}
+
+// Starts `command` in `dir`, made to stop itself (SIGSTOP) at its first
+// call `call` on a path that holds `match`, and waits until it has
+// stopped; its process id, or -1 when it ended before.
+pid_t start_stopped_at(const std::vector<std::string>& command, const std::string& dir,
+                       const std::string& call, const std::string& match,
+                       const std::string& err = "/dev/null") {
+  environment_without_display_for_runs env;
+  std::vector<std::string> settings = env.words();
+  for (const std::string& setting :
+       {std::string("LD_PRELOAD=") + FAIL_CALLS_PATH,
+        std::string("ASAN_OPTIONS=verify_asan_link_order=0"), "FAIL_CALL=" + call,
+        std::string("FAIL_AT=1"), "FAIL_MATCH=" + match, "FAIL_SIGNAL=" + std::to_string(SIGSTOP)})
+    settings.push_back(setting);
+  const pid_t pid = spawn_in(command, dir, settings, err);
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, WUNTRACED) != pid) return -1;
+  return WIFSTOPPED(status) ? pid : -1;
+}
+
+// The device and inode at a name (links not followed); zeros when nothing
+// stands there.
+std::pair<dev_t, ino_t> identity_at(const std::string& path) {
+  struct stat seen;
+  if (lstat(path.c_str(), &seen) != 0) return {0, 0};
+  return {seen.st_dev, seen.st_ino};
+}
+
+// A target, a log or the SystemC pair that leads to a folder's lock file
+// (one that a kill left, or where it would be): the run names the file and
+// the lock file, writes nothing and ends with status 1; the lock file stays
+// as it was. So too through a chain of links, a relative link through a
+// sub-folder, and a link through a linked folder to another folder's lock.
+TEST(whole_files, files_that_lead_to_a_lock_file_are_refused) {
+  struct to_lock {
+    const char* what;
+    const char* option;
+    const char* file;  // the link
+    const char* to;    // its text
+    const char* lock;  // the folder of the lock file, from the run's
+    bool lock_exists;
+  };
+  const to_lock cases[] = {
+      {"the C file", "-c", "s27.c", ".pairs.lock", "", true},
+      {"the header", "-c", "s27.h", ".pairs.lock", "", true},
+      {"the SystemC header", "-systemc", "s27_sc.h", ".pairs.lock", "", true},
+      {"the Lustre file", "-lustre", "s27.lus", ".pairs.lock", "", true},
+      {"the log", "-lustre", "s27.log", ".pairs.lock", "", true},
+      {"where the lock file would be", "-c", "s27.c", ".pairs.lock", "", false},
+      {"a link to a link to it", "-c", "s27.h", "chain", "", true},
+      {"a relative link through a sub-folder", "-c", "s27.c", "sub/../.pairs.lock", "", true},
+      {"another folder's, through a linked folder", "-c", "s27.h", "linked/.pairs.lock", "/sub",
+       true},
+  };
+  for (const to_lock& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::scratch work("to_lock");
+    const std::string dir = std::filesystem::canonical(work.path()).string();
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                               work.file("s27.blif"));
+    std::filesystem::create_directory(work.file("sub"));
+    std::filesystem::create_symlink(".pairs.lock", work.file("chain"));
+    std::filesystem::create_symlink("sub", work.file("linked"));
+    const std::string lock = dir + c.lock + "/.pairs.lock";
+    if (c.lock_exists) {
+      harness::write_file(lock, "");
+      std::filesystem::permissions(lock, std::filesystem::perms(0444));
+    }
+    const auto lock_before = identity_at(lock);
+    std::filesystem::create_symlink(c.to, work.file(c.file));
+    const std::vector<std::string> before = harness::files_in(work.path());
+    const run_result r = harness::run({MESQUEL_PATH, "s27", c.option}, work.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, std::string("cannot write file ") + c.file + ": it leads to " + lock +
+                         ", a folder's lock file\n");
+    EXPECT_EQ(harness::files_in(work.path()), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(work.file(c.file)));
+    EXPECT_TRUE(identity_at(lock) == lock_before) << "the lock file was replaced or removed";
+    if (c.lock_exists) {
+      EXPECT_EQ(harness::read_file(lock), "");
+    }
+  }
+}
+
+// What stands at the lock's name and is no lock's file (anything but an
+// empty file): a pair commit there ends with status 1 before anything is
+// replaced, naming the entry and what it is, and the entry stays as it
+// was. So too in the second folder of a pair (its header a link into a
+// sub-folder), where the run's lock in the first folder is given back and
+// removed. An empty file of the user's is taken as a lock's file: the pair
+// is written and the file removed.
+TEST(whole_files, an_entry_at_the_lock_name_that_is_no_lock_file_stays) {
+  enum class entry { folder, link_to_a_file, dangling_link, fifo, socket, device, data, empty };
+  struct at_lock {
+    const char* what;
+    entry made;
+    const char* said;  // what the message says of it; none: the pair is written
+    bool in_sub = false;
+    bool unopenable = false;  // opening it fails with EACCES
+  };
+  const at_lock cases[] = {
+      {"a folder", entry::folder, " is a folder, not a lock file"},
+      {"a link to a file of the user's", entry::link_to_a_file,
+       " is a symbolic link, not a lock file"},
+      {"a link to nothing", entry::dangling_link, " is a symbolic link, not a lock file"},
+      {"a FIFO", entry::fifo, " is a FIFO, not a lock file"},
+      {"a socket", entry::socket, " is a socket, not a lock file"},
+      {"a device", entry::device, " is a device, not a lock file"},
+      {"a file of the user's with data", entry::data, " is a file with data, not a lock file"},
+      {"an empty file that cannot be opened", entry::empty, " cannot be opened: Permission denied",
+       false, true},
+      {"a folder in the second folder of the pair", entry::folder, " is a folder, not a lock file",
+       true},
+      {"an empty file of the user's", entry::empty, nullptr},
+  };
+  for (const at_lock& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::scratch work("not_a_lock");
+    const std::string dir = std::filesystem::canonical(work.path()).string();
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                               work.file("s27.blif"));
+    harness::write_file(work.file("s27.c"), "old c\n");
+    const std::string header = c.in_sub ? work.file("sub/s27.h") : work.file("s27.h");
+    if (c.in_sub) {
+      std::filesystem::create_directory(work.file("sub"));
+      std::filesystem::create_symlink("sub/s27.h", work.file("s27.h"));
+    }
+    harness::write_file(header, "old h\n");
+    harness::write_file(work.file("s27.log"), "old log\n");
+    harness::write_file(work.file("mine"), "mine\n");
+    const std::string folder = c.in_sub ? dir + "/sub" : dir;
+    const std::string lock = folder + "/.pairs.lock";
+    switch (c.made) {
+      case entry::folder:
+        std::filesystem::create_directory(lock);
+        break;
+      case entry::link_to_a_file:
+        std::filesystem::create_symlink("mine", lock);
+        break;
+      case entry::dangling_link:
+        std::filesystem::create_symlink("nowhere", lock);
+        break;
+      case entry::fifo:
+        ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+        break;
+      case entry::socket: {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(lock.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, lock.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+        break;
+      }
+      case entry::device:
+        if (mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;  // not root
+        break;
+      case entry::data:
+        harness::write_file(lock, "mine\n");
+        break;
+      case entry::empty:
+        harness::write_file(lock, "");
+        break;
+    }
+    struct stat made {};
+    ASSERT_EQ(lstat(lock.c_str(), &made), 0);
+    const std::vector<std::string> before = harness::files_in(work.path());
+    std::optional<failing_calls> calls;
+    if (c.unopenable) calls.emplace("open", 1, ".pairs.lock");
+    const run_result r = harness::run({MESQUEL_PATH, "s27", "-c"}, work.path());
+    calls.reset();
+    if (!c.said) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_FALSE(harness::file_exists(lock)) << "the lock file stays";
+      EXPECT_NE(harness::read_file(work.file("s27.c")), "old c\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string named = std::string("cannot write file s27.") + (c.in_sub ? "h" : "c") +
+                              ": the lock of folder " + folder + " cannot be taken: " + lock +
+                              c.said + "; the old files stay\n";
+    EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    EXPECT_EQ(harness::read_file(work.file("s27.c")), "old c\n");
+    EXPECT_EQ(harness::read_file(header), "old h\n");
+    EXPECT_EQ(harness::files_in(work.path()), before);
+    if (c.in_sub) {
+      EXPECT_EQ(harness::files_in(work.file("sub")),
+                (std::vector<std::string>{".pairs.lock", "s27.h"}));
+    }
+    struct stat after {};
+    if (lstat(lock.c_str(), &after) != 0) {
+      ADD_FAILURE() << "removed";
+      continue;
+    }
+    EXPECT_EQ(after.st_ino, made.st_ino) << "replaced";
+    EXPECT_EQ(after.st_mode, made.st_mode) << "changed";
+    EXPECT_EQ(after.st_size, made.st_size) << "changed";
+    EXPECT_EQ(harness::read_file(work.file("mine")), "mine\n");
+  }
+}
+
+// A run holds the lock of the folder of x.c while it waits for the lock
+// of a second folder (x.h a link into sub); meanwhile the entry at the
+// first lock's name changes: a single-file run comes through a link to it
+// (and is refused), or the file is replaced by an empty file of the
+// user's or by a link, or data is written into it. Whether the run then
+// goes on and gives its locks back, or ends by a signal: it removes only
+// the very lock file it holds, still empty, and what took its place stays.
+TEST(whole_files, what_changes_under_a_held_lock_is_left_as_it_is) {
+  enum class change { single_file_run, replaced_by_a_file, replaced_by_a_link, data_written };
+  const std::pair<const char*, change> changes[] = {
+      {"a single-file run through a link to it", change::single_file_run},
+      {"replaced by an empty file", change::replaced_by_a_file},
+      {"replaced by a link", change::replaced_by_a_link},
+      {"data written into it", change::data_written},
+  };
+  const std::map<std::string, std::string> texts =
+      pair_of(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif");
+  for (const auto& [what, made] : changes) {
+    for (const bool signalled : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (signalled ? ", then SIGTERM" : ", then the run goes on"));
+      harness::scratch work("held_lock");
+      const std::string dir = std::filesystem::canonical(work.path()).string();
+      std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                                 work.file("x.blif"));
+      std::filesystem::create_directory(work.file("sub"));
+      harness::write_file(work.file("sub/x.h"), "old h\n");
+      std::filesystem::create_symlink("sub/x.h", work.file("x.h"));
+      harness::write_file(work.file("mine"), "mine\n");
+      // the folders are locked in the order of their inodes: the run stops
+      // as it opens the second lock
+      const bool sub_first = identity_at(dir + "/sub") < identity_at(dir);
+      const std::string first = sub_first ? dir + "/sub/.pairs.lock" : dir + "/.pairs.lock";
+      const std::string second = sub_first ? dir + "/.pairs.lock" : dir + "/sub/.pairs.lock";
+      const pid_t run = start_stopped_at({MESQUEL_PATH, "x", "-c"}, work.path(), "open",
+                                         sub_first ? "./.pairs.lock" : "/sub/.pairs.lock");
+      ASSERT_GT(run, 0) << "the run did not stop at the second lock";
+      const auto held = identity_at(first);
+      ASSERT_NE(held.second, 0u) << "the first lock is not held";
+      std::pair<dev_t, ino_t> left = held;  // what stands at the name at the end
+      switch (made) {
+        case change::single_file_run: {
+          std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
+                                     work.file("sub/z.blif"));
+          std::filesystem::create_symlink(first, work.file("sub/z.lus"));
+          const run_result r = harness::run({MESQUEL_PATH, "z", "-lustre"}, work.file("sub"));
+          EXPECT_EQ(r.status, 1) << r.err;
+          EXPECT_EQ(r.err,
+                    "cannot write file z.lus: it leads to " + first + ", a folder's lock file\n");
+          EXPECT_TRUE(identity_at(first) == held) << "the lock file was replaced";
+          left = {0, 0};  // the run removes its own lock file
+          break;
+        }
+        case change::replaced_by_a_file:
+          harness::write_file(work.file("new"), "");
+          std::filesystem::rename(work.file("new"), first);
+          left = identity_at(first);
+          break;
+        case change::replaced_by_a_link:
+          std::filesystem::create_symlink(dir + "/mine", work.file("new"));
+          std::filesystem::rename(work.file("new"), first);
+          left = identity_at(first);
+          break;
+        case change::data_written:
+          std::filesystem::permissions(first, std::filesystem::perms(0644));
+          harness::write_file(first, "mine\n");
+          break;
+      }
+      if (signalled) kill(run, SIGTERM);
+      kill(run, SIGCONT);
+      int status = 0;
+      ASSERT_TRUE(ends_within(run, 60, &status));
+      if (signalled) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_FALSE(harness::file_exists(work.file("x.c")));
+        EXPECT_EQ(harness::read_file(work.file("x.h")), "old h\n");
+      } else {
+        EXPECT_TRUE(succeeded(status)) << status;
+        EXPECT_EQ(harness::read_file(work.file("x.c")), texts.at("x.c"));
+        EXPECT_EQ(harness::read_file(work.file("x.h")), texts.at("x.h"));
+      }
+      EXPECT_TRUE(identity_at(first) == left) << "the entry at the first lock's name changed";
+      EXPECT_FALSE(harness::file_exists(second)) << "the second lock file stays";
+      if (made == change::data_written) {
+        EXPECT_EQ(harness::read_file(first), "mine\n");
+      }
+      EXPECT_EQ(harness::read_file(work.file("mine")), "mine\n");
+    }
+  }
+}
+
+// The lock file removed by hand while a run A holds it: a run B makes a
+// new one and locks it (the two overlap: the user removed the lock), and
+// stops between its renames; once A goes on and gives its lock back, B's
+// lock file is still there, so that a third run C waits for B instead of
+// joining. The pair ends C's, both files, and no lock file stays.
+TEST(whole_files, a_lock_removed_by_hand_lets_no_third_run_join) {
+  const std::string netlists[] = {std::string(TEST_DATA_DIR) + "/mesquel/comb.blif",
+                                  std::string(TEST_DATA_DIR) + "/iscas89/s27.blif",
+                                  std::string(TEST_DATA_DIR) + "/iscas89/s208.blif"};
+  const std::map<std::string, std::string> last = pair_of(netlists[2]);
+  harness::scratch work("lock_by_hand");
+  harness::scratch errors("lock_by_hand_errors");
+  const std::string dir = std::filesystem::canonical(work.path()).string();
+  const std::string lock = dir + "/.pairs.lock";
+  auto put_netlist = [&](const std::string& netlist) {
+    std::filesystem::remove(work.file("x.blif"));
+    std::filesystem::copy_file(netlist, work.file("x.blif"));
+  };
+  const std::vector<std::string> command = {MESQUEL_PATH, "x", "-c"};
+  put_netlist(netlists[0]);
+  const pid_t a = start_stopped_at(command, work.path(), "rename", "x.h");
+  ASSERT_GT(a, 0);
+  ASSERT_TRUE(harness::file_exists(lock));
+  std::filesystem::remove(lock);
+  put_netlist(netlists[1]);
+  const pid_t b = start_stopped_at(command, work.path(), "rename", "x.h");
+  ASSERT_GT(b, 0);
+  const auto b_lock = identity_at(lock);
+  ASSERT_NE(b_lock.second, 0u);
+  kill(a, SIGCONT);
+  int status = 0;
+  ASSERT_TRUE(ends_within(a, 60, &status));
+  EXPECT_TRUE(succeeded(status)) << "A: " << status;
+  EXPECT_TRUE(identity_at(lock) == b_lock) << "A removed B's lock file";
+
+  put_netlist(netlists[2]);
+  environment_without_display_for_runs env;
+  const std::string err = errors.file("c.err");
+  const pid_t c = spawn_in(command, work.path(), env.words(), err);
+  ASSERT_GT(c, 0);
+  bool c_ended = false;
+  int c_status = 0;
+  for (int i = 0; i < 3000 && !c_ended; ++i) {
+    if (harness::read_file(err).find("waiting for the lock of folder " + dir) != std::string::npos)
+      break;
+    c_ended = waitpid(c, &c_status, WNOHANG) == c;
+    usleep(10000);
+  }
+  EXPECT_FALSE(c_ended) << "C joined B: " << harness::read_file(err);
+  kill(b, SIGCONT);
+  ASSERT_TRUE(ends_within(b, 60, &status));
+  EXPECT_TRUE(succeeded(status)) << "B: " << status;
+  if (!c_ended) {
+    ASSERT_TRUE(ends_within(c, 60, &c_status));
+  }
+  EXPECT_TRUE(succeeded(c_status)) << "C: " << c_status << "\n" << harness::read_file(err);
+  for (const char* name : {"x.c", "x.h"})
+    EXPECT_TRUE(harness::read_file(work.file(name)) == last.at(name)) << name << " is not C's";
+  EXPECT_EQ(harness::files_in(work.path()),
+            (std::vector<std::string>{"x.blif", "x.c", "x.h", "x.log"}));
+}
+
+// Four runs put their pairs in place in one folder at once (each its own
+// netlist name, both pairs), and a fifth writes a single file through a
+// link to the lock file: every pair is whole (or, where a run gave up
+// waiting, absent with status 1), the single-file run is refused, and no
+// lock file nor new file stays.
+TEST(whole_files, five_runs_at_once_leave_whole_pairs) {
+  const std::string netlist = std::string(TEST_DATA_DIR) + "/iscas89/s27.blif";
+  const std::vector<std::string> names = {"n0", "n1", "n2", "n3"};
+  const std::vector<std::string> files = {".c", ".h", "_sc.cc", "_sc.h"};
+  std::map<std::string, std::string> expected;
+  {
+    harness::scratch alone("five_alone");
+    for (const std::string& name : names) {
+      std::filesystem::copy_file(netlist, alone.file(name + ".blif"));
+      ASSERT_EQ(harness::run({MESQUEL_PATH, name, "-c", "-systemc"}, alone.path()).status, 0);
+      for (const std::string& file : files)
+        expected[name + file] = harness::read_file(alone.file(name + file));
+    }
+  }
+  harness::scratch work("five_runs");
+  harness::scratch errors("five_runs_errors");
+  for (const std::string& name : names)
+    std::filesystem::copy_file(netlist, work.file(name + ".blif"));
+  std::filesystem::copy_file(netlist, work.file("z.blif"));
+  std::filesystem::create_symlink(".pairs.lock", work.file("z.lus"));
+  environment_without_display_for_runs env;
+  std::vector<pid_t> runs;
+  for (const std::string& name : names)
+    runs.push_back(spawn_in({MESQUEL_PATH, name, "-c", "-systemc"}, work.path(), env.words(),
+                            errors.file(name)));
+  const pid_t single =
+      spawn_in({MESQUEL_PATH, "z", "-lustre"}, work.path(), env.words(), errors.file("z"));
+  int status = 0;
+  ASSERT_TRUE(ends_within(single, 60, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the single-file run: " << status;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ASSERT_TRUE(ends_within(runs[i], 60, &status));
+    EXPECT_TRUE(succeeded(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 1))
+        << names[i] << ": " << status << "\n"
+        << harness::read_file(errors.file(names[i]));
+    // each pair the run's own in both files, or in neither
+    for (std::size_t f = 0; f < files.size(); f += 2) {
+      const std::string first = names[i] + files[f], second = names[i] + files[f + 1];
+      const bool first_written = harness::read_file(work.file(first)) == expected[first];
+      const bool second_written = harness::read_file(work.file(second)) == expected[second];
+      EXPECT_EQ(first_written, second_written) << first << " and " << second;
+      EXPECT_TRUE(first_written || !harness::file_exists(work.file(first))) << first;
+      EXPECT_TRUE(second_written || !harness::file_exists(work.file(second))) << second;
+      if (succeeded(status)) {
+        EXPECT_TRUE(first_written) << first;
+      }
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(work.file("z.lus")));
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(name[0], '.') << name << " left behind";
+  }
 }
 
 }  // namespace

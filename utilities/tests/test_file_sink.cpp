@@ -235,6 +235,111 @@ TEST_F(FileSink, TargetsOfTheLongestNamesAreWritten) {
   EXPECT_EQ(names().size(), 3u);
 }
 
+// No sink writes a folder's lock file: a target at the lock's name, or one
+// whose links lead there (whether the lock file stands there or not), is
+// refused at open, the lock file named from the root; nothing is written.
+// A link at another name that is replaced itself is no lock file.
+TEST_F(FileSink, NoSinkWritesALockFile) {
+  const String lock = (fs::canonical(dir) / ".pairs.lock").string();
+  struct to_lock {
+    const char* what;
+    const char* name;
+    const char* link;  // the link's text, when `name` is a link
+    bool lock_exists;
+    file_sink::links at_name;
+  };
+  const to_lock cases[] = {
+      {"the lock's name", ".pairs.lock", nullptr, true, file_sink::links::followed},
+      {"the lock's name, where none stands", ".pairs.lock", nullptr, false,
+       file_sink::links::followed},
+      {"the lock's name, the link itself replaced", ".pairs.lock", nullptr, true,
+       file_sink::links::replaced},
+      {"a link to it", "x", ".pairs.lock", true, file_sink::links::followed},
+      {"a link to where it would be", "x", ".pairs.lock", false, file_sink::links::followed},
+      {"a link through a folder", "x", "sub/../.pairs.lock", true, file_sink::links::followed},
+  };
+  for (const to_lock& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    if (c.lock_exists) write(lock, "");
+    if (c.link) fs::create_symlink(c.link, dir / c.name);
+    const std::vector<String> before = names();
+    file_sink out;
+    EXPECT_FALSE(out.open(path(c.name), c.at_name));
+    EXPECT_EQ(out.commit_fault(), file_sink_buffer::fault::lock_file_target);
+    EXPECT_EQ(String(out.lock_file()), lock);
+    EXPECT_EQ(out.error(), EPERM);
+    EXPECT_FALSE(replace_file_whole(path(c.name), "text", c.at_name));
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(fs::exists(lock), c.lock_exists);
+    if (c.lock_exists) {
+      EXPECT_EQ(read(lock), "");
+    }
+  }
+  // the link itself replaced: the lock file is not written
+  fs::create_symlink(".pairs.lock", dir / "y");
+  ASSERT_TRUE(replace_file_whole(path("y"), "text", file_sink::links::replaced));
+  EXPECT_EQ(read(path("y")), "text");
+  EXPECT_EQ(read(lock), "");
+}
+
+// Files committed together take the lock of their folder: an empty file
+// at the lock's name (left by a kill) is taken and removed; anything else
+// there is no lock's file: nothing is replaced, the entry stays as it was,
+// and the commit says what it is and where.
+TEST_F(FileSink, AnEntryAtTheLockNameThatIsNoLockFileStays) {
+  using entry = file_sink_buffer::lock_entry;
+  const String lock = (fs::canonical(dir) / ".pairs.lock").string();
+  const struct {
+    const char* what;
+    entry found;
+  } cases[] = {{"an empty file", entry::lock_file},
+               {"a file with data", entry::file_with_data},
+               {"a folder", entry::folder},
+               {"a symbolic link", entry::symbolic_link}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    write(path("x.c"), "old c\n");
+    write(path("x.h"), "old h\n");
+    if (c.found == entry::folder)
+      fs::create_directory(lock);
+    else if (c.found == entry::symbolic_link)
+      fs::create_symlink("x.c", lock);
+    else
+      write(lock, c.found == entry::file_with_data ? "mine" : "");
+    const std::vector<String> before = names();
+    file_sink source, header;
+    ASSERT_TRUE(source.open(path("x.c")) && header.open(path("x.h")));
+    source << "new c\n";
+    header << "new h\n";
+    ASSERT_TRUE(source.finish() && header.finish());
+    std::size_t failed = 99;
+    const bool taken = c.found == entry::lock_file;
+    EXPECT_EQ(commit_together({&source, &header}, &failed), taken);
+    EXPECT_EQ(read(path("x.c")), taken ? "new c\n" : "old c\n");
+    EXPECT_EQ(read(path("x.h")), taken ? "new h\n" : "old h\n");
+    if (taken) {
+      EXPECT_EQ(names(), (std::vector<String>{"x.c", "x.h"}));
+      continue;
+    }
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(source.commit_fault(), file_sink_buffer::fault::not_a_lock_file);
+    EXPECT_EQ(source.found_at_lock(), c.found);
+    EXPECT_EQ(String(source.lock_file()), lock);
+    EXPECT_EQ(String(lock_entry_text(c.found)), c.what);
+    EXPECT_EQ(names(), before);
+    if (c.found == entry::file_with_data) {
+      EXPECT_EQ(read(lock), "mine");
+    }
+    if (c.found == entry::symbolic_link) {
+      EXPECT_EQ(fs::read_symlink(lock), "x.c");
+    }
+  }
+}
+
 // The new files of the sinks open now can be removed at any time (as a
 // signal handler does); the sinks' targets stay as they were. A failure
 // is told by its system error number.
