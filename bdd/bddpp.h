@@ -439,10 +439,12 @@ public:
   // frees the nodes made since the mark that no handle holds, and those
   // made since that only they held, then drops the variables created since
   // the mark, the last first: the next one created takes the first dropped
-  // one's id, and their names may be given again. A variable that a handle
-  // or a node still holds stays, and those created before it. The global
-  // ids given are not given again. It asks for no memory and throws
-  // nothing; it returns the variable count after it.
+  // one's id, and their names may be given again. A variable stays, and
+  // those created before it, while a node still reads it (as its top
+  // variable or below), or a handle, a node or a definition holds its own
+  // node, or it has a definition. The global ids given are not given
+  // again. It asks for no memory and throws nothing; it returns the
+  // variable count after it.
   struct undo_mark {
     int32_t variables = 0;
     int32_t next_id = 0;

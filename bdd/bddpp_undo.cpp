@@ -130,10 +130,22 @@ int32_t bddpp_manager::Undo_to(const undo_mark& mark) noexcept {
     pool->For_each([&](bdd_node* n) {
       if (may_go(n)) free_from(n);
     });
+  // A variable that a node still reads stays, with those made before it:
+  // the highest variable id read by a node that outlives the freeing above
+  // (old nodes, dead or not, read only variables older than the mark). A
+  // variable's own node reads its variable only while something holds it.
+  int32_t floor = mark.variables;
+  if (nb_vars > mark.variables)
+    pool->For_each([&](const bdd_node* n) {
+      const int32_t id = n->var_id;
+      if (id < floor || is_doomed(n)) return;
+      if (n->ref_count <= 0 && var_nodes[static_cast<size_t>(id)] == n) return;
+      floor = id + 1;
+    });
   // the variables made since the mark that nothing holds any more, the
   // last first
   int32_t kept = nb_vars;
-  while (kept > mark.variables) {
+  while (kept > floor) {
     bdd_node* n = var_nodes[static_cast<size_t>(kept - 1)];
     if (n->ref_count > 0 || assoc_held[static_cast<size_t>(kept - 1)]) break;
     bdd_node *t, *e;

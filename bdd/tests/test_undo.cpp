@@ -200,4 +200,155 @@ TEST(Undo, ManyVariables) {
   }
 }
 
+bdd Named(bddpp_manager& m, const char* name) { return m.Bdd_var_by_name(name); }
+
+// What a node reads keeps its variable, and those made before it. The
+// manager has the variables a, b, c made before the mark (fewer for some
+// rows), with a function over them held and one dropped; the row's work,
+// after the mark, makes variables and nodes and hands back the functions
+// still held (the others' handles go). The definitions of a, b and c are
+// kept by the manager alone. After Undo_to, and after it again, the
+// variable count is the row's, each function held reads and prints as
+// before, and the next variable made takes the next id.
+TEST(Undo, VariablesThatLiveNodesReadStay) {
+  struct row {
+    const char* what;
+    int old_variables;
+    std::vector<bdd> (*work)(bddpp_manager& m);
+    int32_t left;
+  };
+  const row rows[] = {
+      {"first in the order, read by the node of its own top", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(0, "v");
+         return {m.Bdd_and(v, Named(m, "a"))};
+       },
+       4},
+      {"in the middle, read by the node of its own top", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(1, "v");
+         return {m.Bdd_and(v, Named(m, "c"))};
+       },
+       4},
+      {"last in the order, its own node a child", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_last("v");
+         return {m.Bdd_and(v, Named(m, "a"))};
+       },
+       4},
+      {"its own node held by a handle", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> { return {m.New_var_before(0, "v")}; }, 4},
+      {"read by a node that a parent alone holds", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(1, "v");
+         return {m.Bdd_and(Named(m, "a"), m.Bdd_and(v, Named(m, "c")))};
+       },
+       4},
+      {"read by a node that a definition alone holds", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(0, "v");
+         m.Bdd_assoc_bdd_to_var(m.Bdd_and(v, Named(m, "a")), Named(m, "b"));
+         return {};
+       },
+       4},
+      {"read through complemented links", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(0, "v");
+         const bdd inner = m.Bdd_not(m.Bdd_or(v, Named(m, "b")));
+         return {m.Bdd_not(m.Bdd_or(Named(m, "a"), inner)), m.Bdd_not(m.Bdd_and(v, Named(m, "c")))};
+       },
+       4},
+      {"the first of three made read: those after it go", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v1 = m.New_var_before(0, "v1");
+         const bdd v2 = m.New_var_last("v2");
+         const bdd v3 = m.New_var_before(1, "v3");
+         m.Bdd_or(m.Bdd_and(v2, v3), v1);
+         return {m.Bdd_and(v1, Named(m, "b"))};
+       },
+       4},
+      {"the last of three made read: those before it stay", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         m.New_var_before(0, "v1");
+         m.New_var_last("v2");
+         const bdd v3 = m.New_var_before(0, "v3");
+         return {m.Bdd_or(v3, Named(m, "c"))};
+       },
+       6},
+      {"a variable made since that has a definition", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd w = m.New_var_before(0, "w");
+         m.Bdd_assoc_bdd_to_var(m.Bdd_and(Named(m, "a"), Named(m, "b")), w);
+         return {};
+       },
+       4},
+      {"nothing made since is held", 3,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_before(0, "v");
+         const bdd u = m.New_var_last("u");
+         m.Bdd_xor(m.Bdd_and(v, Named(m, "a")), u);
+         return {m.Bdd_or(Named(m, "a"), Named(m, "c"))};
+       },
+       3},
+      {"no work since the mark", 3, [](bddpp_manager&) -> std::vector<bdd> { return {}; }, 3},
+      {"the mark taken with no variables, one read", 0,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_last("v");
+         const bdd u = m.New_var_before(0, "u");
+         m.New_var_last("t");
+         return {m.Bdd_and(u, m.Bdd_not(v))};
+       },
+       2},
+      {"the mark taken with no variables, none held", 0,
+       [](bddpp_manager& m) -> std::vector<bdd> {
+         const bdd v = m.New_var_last("v");
+         m.Bdd_and(v, m.New_var_before(0, "u"));
+         return {};
+       },
+       0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    bddpp_manager m;
+    std::vector<bdd> held;
+    const char* const old_names[] = {"a", "b", "c"};
+    for (int k = 0; k < r.old_variables; ++k) m.New_var_last(old_names[k]);
+    if (r.old_variables == 3) {
+      m.Bdd_or(Named(m, "b"), Named(m, "c"));  // an old node that nothing holds
+      held.push_back(m.Bdd_and(Named(m, "a"), m.Bdd_not(Named(m, "b"))));
+    }
+    const bddpp_manager::undo_mark mark = m.Undo_mark();
+    for (const bdd& f : r.work(m)) held.push_back(f);
+    auto shown = [&] {
+      std::string text;
+      for (const bdd& f : held) text += std::string(Sop(m, f)) + "; ";
+      for (int32_t id = 0; id < r.old_variables; ++id)
+        text += std::string(Sop(m, m.Bdd_association(id))) + "; ";
+      return text;
+    };
+    auto all_correct = [&] {
+      for (const bdd& f : held) EXPECT_EQ(m.Bdd_is_correct(f), 1) << Sop(m, f);
+      for (int32_t id = 0; id < r.old_variables; ++id)
+        EXPECT_EQ(m.Bdd_is_correct(m.Bdd_association(id)), 1) << old_names[id];
+    };
+    const std::string before = shown();
+    const int32_t left = m.Undo_to(mark);
+    EXPECT_EQ(left, r.left);
+    EXPECT_EQ(m.Nb_vars(), r.left);
+    all_correct();
+    EXPECT_EQ(shown(), before);
+    const std::string after = State_of(m);
+    EXPECT_EQ(m.Undo_to(mark), r.left);  // again: nothing more goes
+    EXPECT_EQ(State_of(m), after);
+    const bdd w = m.New_var_last("w_next");
+    EXPECT_EQ(m.Id_var_by_name("w_next"), r.left);
+    EXPECT_EQ(w.node(), m.Var_node(r.left));
+    EXPECT_EQ(shown(), before);
+    if (left != r.left) continue;  // nodes read a dropped variable: no collection
+    m.Bdd_gc();
+    all_correct();
+    EXPECT_EQ(shown(), before);
+  }
+}
+
 }  // namespace
