@@ -14,6 +14,9 @@
  *               arrives while the file is written or renamed
  *   FAIL_SPIN   when set, the call spins on the processor instead, until
  *               something ends the process (a processor-time limit)
+ *   FAIL_SPIN_TO when set, the call first spins on the processor until the
+ *               process has used that many milliseconds of processor time,
+ *               then goes on as usual: a processor-time limit comes there
  *
  *
  * Besides, whatever FAIL_CALL says, a file system without some features:
@@ -32,6 +35,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static long seen;
@@ -49,6 +53,13 @@ static int strikes(const char* call, const char* path) {
     if (getenv("FAIL_SPIN")) {
         volatile unsigned long turns = 0;
         for (;;) ++turns;
+    }
+    if (getenv("FAIL_SPIN_TO")) {
+        const long long until = atoll(getenv("FAIL_SPIN_TO")) * 1000000LL;
+        struct timespec now;
+        do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        while (now.tv_sec * 1000000000LL + now.tv_nsec < until);
+        return 0;
     }
     if (getenv("FAIL_SIGNAL")) {
         raise(atoi(getenv("FAIL_SIGNAL")));
