@@ -660,7 +660,8 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_
 // pair whole, no lock's file left. So whatever the parent did with SIGXCPU.
 // And a SIGXCPU that a process sends while the parent has it ignored or
 // blocked does nothing, with a limit or without, sent during the run or
-// before it starts: the run ends as usual.
+// before it starts: the run ends as usual (where the parent left it as it
+// is, it ends the run, cleaned up after, as any such signal does).
 TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored_does_not) {
   using harness::sigxcpu_start;
   enum class comes { limit_during_commit, sent_at_write, sent_before };
@@ -674,6 +675,7 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
        comes::limit_during_commit, 1, 1},
       {"limit during the commit, blocked, ulimit -t 2", sigxcpu_start::blocked,
        comes::limit_during_commit, 2, 2},
+      {"sent while left as it is, ulimit -t 1", sigxcpu_start::left, comes::sent_at_write, 1, 1},
       {"sent while ignored, ulimit -t 1", sigxcpu_start::ignored, comes::sent_at_write, 1, 1},
       {"sent while blocked, ulimit -t 2", sigxcpu_start::blocked, comes::sent_at_write, 2, 2},
       {"sent while blocked before the start, ulimit -t 1", sigxcpu_start::blocked_pending,
@@ -702,7 +704,9 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
     }
     const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(),
                                                       RLIMIT_CPU, c.hard, c.xcpu, c.soft);
-    const bool ends_as_usual = c.signal != comes::limit_during_commit;
+    // a SIGXCPU left at its default action ends the run whoever sends it
+    const bool ends_as_usual =
+        c.signal != comes::limit_during_commit && c.xcpu != sigxcpu_start::left;
     EXPECT_EQ(r.status, ends_as_usual ? 0 : 128 + SIGXCPU) << c.what << "\n" << r.err;
     folder.expect_pairs_whole(c.what);
     if (ends_as_usual) {
