@@ -625,9 +625,10 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file) {
 
 // The same limit whatever the run's parent did with SIGXCPU: set it
 // ignored, blocked it, or blocked it with one already sent that waits (the
-// run drops that one). The limit's SIGXCPU still comes, from the run's
-// timer (1 s) or the lowered soft limit (2 s), and the run cleans up after
-// it rather than end by the SIGKILL of the hard limit.
+// run drops that one; then the run's timer, 1 s, comes while the parent
+// blocks SIGXCPU). The limit's SIGXCPU still comes, from the run's timer
+// or the lowered soft limit (2 s), and the run cleans up after it rather
+// than end by the SIGKILL of the hard limit.
 TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_did_with_sigxcpu) {
   using harness::sigxcpu_start;
   const struct {
@@ -637,7 +638,6 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_
   } cases[] = {
       {"ignored, ulimit -t 1", sigxcpu_start::ignored, 1},
       {"ignored, ulimit -t 2", sigxcpu_start::ignored, 2},
-      {"blocked, ulimit -t 1", sigxcpu_start::blocked, 1},
       {"blocked, ulimit -t 2", sigxcpu_start::blocked, 2},
       {"blocked with one waiting, ulimit -t 1", sigxcpu_start::blocked_pending, 1},
   };
@@ -664,7 +664,9 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_
 // is, it ends the run, cleaned up after, as any such signal does).
 TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored_does_not) {
   using harness::sigxcpu_start;
-  enum class comes { limit_during_commit, sent_at_write, sent_before };
+  // sent_then_limit: one sent between the renames, then the limit's there,
+  // which the one waiting takes the place of (a signal is pending once)
+  enum class comes { limit_during_commit, sent_then_limit, sent_at_write, sent_before };
   const struct {
     const char* what;
     sigxcpu_start xcpu;
@@ -675,6 +677,8 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
        comes::limit_during_commit, 1, 1},
       {"limit during the commit, blocked, ulimit -t 2", sigxcpu_start::blocked,
        comes::limit_during_commit, 2, 2},
+      {"sent, then the limit, during the commit, ignored, ulimit -t 2", sigxcpu_start::ignored,
+       comes::sent_then_limit, 2, 2},
       {"sent while left as it is, ulimit -t 1", sigxcpu_start::left, comes::sent_at_write, 1, 1},
       {"sent while ignored, ulimit -t 1", sigxcpu_start::ignored, comes::sent_at_write, 1, 1},
       {"sent while blocked, ulimit -t 2", sigxcpu_start::blocked, comes::sent_at_write, 2, 2},
@@ -697,16 +701,18 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
     if (c.signal == comes::sent_at_write) {
       calls.emplace("write", 1, "/.x.c.");
       calls->set("FAIL_SIGNAL", std::to_string(SIGXCPU));
-    } else if (c.signal == comes::limit_during_commit) {
+    } else if (c.signal != comes::sent_before) {
       calls.emplace("rename", 1, "x.h");
       // past the run's timer (0.75 s) or its lowered soft limit (1 s)
       calls->set("FAIL_SPIN_TO", c.hard == 1 ? "800" : "1100");
+      if (c.signal == comes::sent_then_limit) calls->set("FAIL_SIGNAL", std::to_string(SIGXCPU));
     }
     const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(),
                                                       RLIMIT_CPU, c.hard, c.xcpu, c.soft);
     // a SIGXCPU left at its default action ends the run whoever sends it
-    const bool ends_as_usual =
-        c.signal != comes::limit_during_commit && c.xcpu != sigxcpu_start::left;
+    const bool ends_as_usual = (c.signal == comes::sent_at_write ||
+                                c.signal == comes::sent_before) &&
+                               c.xcpu != sigxcpu_start::left;
     EXPECT_EQ(r.status, ends_as_usual ? 0 : 128 + SIGXCPU) << c.what << "\n" << r.err;
     folder.expect_pairs_whole(c.what);
     if (ends_as_usual) {
