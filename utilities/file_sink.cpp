@@ -583,8 +583,7 @@ void remove_temporaries_at_processor_time_limit(long long at_nanoseconds) {
   if (installed.exchange(true)) return;
   struct sigaction old;
   sigset_t mask;
-  if (sigaction(SIGXCPU, nullptr, &old) != 0 || sigprocmask(SIG_BLOCK, nullptr, &mask) != 0)
-    return;
+  if (sigaction(SIGXCPU, nullptr, &old) != 0 || sigprocmask(SIG_BLOCK, nullptr, &mask) != 0) return;
   processor_time_limit_at = at_nanoseconds;
   processor_time_signal_kept_out =
       (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) || sigismember(&mask, SIGXCPU);

@@ -647,8 +647,8 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_
     folder.restore();
     failing_calls calls("write", 1, "/.x.c.");
     calls.set("FAIL_SPIN", "1");
-    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(),
-                                                      RLIMIT_CPU, c.seconds, c.xcpu);
+    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU,
+                                                      c.seconds, c.xcpu);
     EXPECT_EQ(r.status, 128 + SIGXCPU) << c.what << "\n" << r.err;
     folder.expect_untouched(c.what, false);
   }
@@ -686,10 +686,10 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
        comes::sent_before, 1, 1},
       {"sent while ignored, soft limit below the hard one", sigxcpu_start::ignored,
        comes::sent_at_write, 2, 1},
-      {"sent while ignored, no limit", sigxcpu_start::ignored, comes::sent_at_write,
-       RLIM_INFINITY, RLIM_INFINITY},
-      {"sent while blocked, no limit", sigxcpu_start::blocked, comes::sent_at_write,
-       RLIM_INFINITY, RLIM_INFINITY},
+      {"sent while ignored, no limit", sigxcpu_start::ignored, comes::sent_at_write, RLIM_INFINITY,
+       RLIM_INFINITY},
+      {"sent while blocked, no limit", sigxcpu_start::blocked, comes::sent_at_write, RLIM_INFINITY,
+       RLIM_INFINITY},
       {"sent while blocked before the start, no limit", sigxcpu_start::blocked_pending,
        comes::sent_before, RLIM_INFINITY, RLIM_INFINITY},
   };
@@ -707,12 +707,12 @@ TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored
       calls->set("FAIL_SPIN_TO", c.hard == 1 ? "800" : "1100");
       if (c.signal == comes::sent_then_limit) calls->set("FAIL_SIGNAL", std::to_string(SIGXCPU));
     }
-    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(),
-                                                      RLIMIT_CPU, c.hard, c.xcpu, c.soft);
+    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU,
+                                                      c.hard, c.xcpu, c.soft);
     // a SIGXCPU left at its default action ends the run whoever sends it
-    const bool ends_as_usual = (c.signal == comes::sent_at_write ||
-                                c.signal == comes::sent_before) &&
-                               c.xcpu != sigxcpu_start::left;
+    const bool ends_as_usual =
+        (c.signal == comes::sent_at_write || c.signal == comes::sent_before) &&
+        c.xcpu != sigxcpu_start::left;
     EXPECT_EQ(r.status, ends_as_usual ? 0 : 128 + SIGXCPU) << c.what << "\n" << r.err;
     folder.expect_pairs_whole(c.what);
     if (ends_as_usual) {
