@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -629,6 +630,61 @@ void remove_temporaries_on_signals() {
     if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
     sigaction(signal, &action, nullptr);
   });
+}
+
+namespace {
+
+// The processor time (in nanoseconds) at which the run's own SIGXCPU comes
+// under a limit that it manages, and whether the run was started with
+// SIGXCPU ignored or blocked; both set once, before the handler exists.
+long long processor_time_limit_at = 0;
+bool processor_time_signal_kept_out = false;
+
+// Whether a SIGXCPU is the one of the processor-time limit: sent by the
+// kernel at the soft limit or by the run's timer, or come once the
+// processor time reached the limit's point (another SIGXCPU that was
+// waiting while the cleanup signals were held takes the limit's place, a
+// signal being pending once only).
+bool from_processor_time_limit(const siginfo_t* info) {
+  if (info && (info->si_code == SI_KERNEL || info->si_code == SI_TIMER)) return true;
+  struct timespec now;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return false;
+  return now.tv_sec * 1000000000LL + now.tv_nsec >= processor_time_limit_at;
+}
+
+extern "C" void end_at_processor_time_limit(int signal, siginfo_t* info, void*) {
+  // A SIGXCPU that another process sent is dropped where the run was
+  // started with it ignored (it would have been) or blocked (it would have
+  // waited for ever).
+  if (processor_time_signal_kept_out && !from_processor_time_limit(info)) return;
+  remove_temporaries_and_end(signal);
+}
+
+}  // namespace
+
+void remove_temporaries_at_processor_time_limit(long long at_nanoseconds) {
+  // once for the process: a second call would take the run's own handler
+  // and mask for those it was started with
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  struct sigaction old;
+  sigset_t mask;
+  if (sigaction(SIGXCPU, nullptr, &old) != 0 || sigprocmask(SIG_BLOCK, nullptr, &mask) != 0) return;
+  processor_time_limit_at = at_nanoseconds;
+  processor_time_signal_kept_out =
+      (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) || sigismember(&mask, SIGXCPU);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = end_at_processor_time_limit;
+  action.sa_flags = SA_SIGINFO;
+  action.sa_mask = cleanup_signal_set();
+  if (sigaction(SIGXCPU, &action, nullptr) != 0) return;
+  // unblocked only once the handler is in place: a SIGXCPU already pending
+  // (sent while the parent blocked it) comes to the handler, which drops it
+  sigset_t xcpu;
+  sigemptyset(&xcpu);
+  sigaddset(&xcpu, SIGXCPU);
+  sigprocmask(SIG_UNBLOCK, &xcpu, nullptr);
 }
 
 void remove_temporaries_on_exit() {

@@ -243,4 +243,16 @@ void remove_temporaries_on_exit();
 // ignored stays ignored.
 void remove_temporaries_on_signals();
 
+// Under a processor-time limit that the run manages (see
+// prepare_process_outputs), has SIGXCPU remove the new files and end the
+// process as the other cleanup signals do, whatever the run was started
+// with: the handler is installed even where SIGXCPU was ignored, and
+// SIGXCPU is unblocked. Where it was started ignored or blocked, a SIGXCPU
+// that another process sends is dropped, as it would have been (or would
+// have waited for ever); the limit's own (the kernel's at the soft limit,
+// the run's timer's, or any once the process has used `at_nanoseconds` of
+// processor time) still ends the run. Once for the process, at start
+// (single-threaded), after remove_temporaries_on_signals.
+void remove_temporaries_at_processor_time_limit(long long at_nanoseconds);
+
 #endif

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -61,13 +62,23 @@ protected:
 // both come at once. The run ends by SIGXCPU a second before instead (the
 // soft limit a second lower), and under a limit of one second by a timer
 // on its processor time that sends SIGXCPU a quarter of a second before:
-// the handler removes the new files and ends the run by that signal. A
-// soft limit already below the hard one is left as it is.
+// the handler removes the new files and ends the run by that signal, even
+// where the run was started with SIGXCPU ignored or blocked. A soft limit
+// already below the hard one is left as it is.
 void end_before_the_hard_processor_time_limit() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_max == RLIM_INFINITY ||
       limit.rlim_cur < limit.rlim_max || limit.rlim_max == 0)
     return;
+  // the processor time at which the run's SIGXCPU comes, in nanoseconds
+  const long long second = 1000000000;
+  const long long at = limit.rlim_max < 2 ? second / 4 * 3
+                       : limit.rlim_max - 1 > rlim_t(LLONG_MAX / second)
+                           ? LLONG_MAX
+                           : static_cast<long long>(limit.rlim_max - 1) * second;
+  // whatever the run was started with for SIGXCPU (ignored, blocked), that
+  // signal cleans up and ends it
+  remove_temporaries_at_processor_time_limit(at);
   if (limit.rlim_max >= 2) {
     limit.rlim_cur = limit.rlim_max - 1;
     setrlimit(RLIMIT_CPU, &limit);
@@ -81,7 +92,7 @@ void end_before_the_hard_processor_time_limit() {
   if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) != 0) return;
   struct itimerspec when;
   std::memset(&when, 0, sizeof when);
-  when.it_value.tv_nsec = 750000000;  // of the process's whole time
+  when.it_value.tv_nsec = at;  // of the process's whole time
   timer_settime(timer, TIMER_ABSTIME, &when, nullptr);
 }
 

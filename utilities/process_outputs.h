@@ -15,7 +15,9 @@
 //   file_sink and ends the process by that signal
 //   (remove_temporaries_on_signals); a processor-time limit whose soft
 //   and hard values are equal (as `ulimit -t` sets them), which the kernel
-//   would end by SIGKILL, ends the run by SIGXCPU shortly before instead;
+//   would end by SIGKILL, ends the run by SIGXCPU shortly before instead,
+//   cleaned up after even where the run was started with SIGXCPU ignored
+//   or blocked (remove_temporaries_at_processor_time_limit);
 // - every end through exit() removes them as well
 //   (remove_temporaries_on_exit);
 // - std::cout writes to the C library's stdout as it does by default, and

@@ -16,10 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "Stringpp.h"
+#include "sigxcpu_start.h"
 
 extern char** environ;
 
@@ -127,8 +129,10 @@ class Torvane : public ::testing::Test {
   };
 
   // Runs torvane with these arguments in the folder, without DISPLAY, its
-  // address space (or the other resource given) limited to that many bytes.
-  Result run_limited(const std::vector<String>& args, rlim_t bytes, int resource = RLIMIT_AS) {
+  // address space (or the other resource given) limited to that many bytes,
+  // and SIGXCPU as a parent may have set it (see sigxcpu_start.h).
+  Result run_limited(const std::vector<String>& args, rlim_t bytes, int resource = RLIMIT_AS,
+                     test_support::sigxcpu_start xcpu = test_support::sigxcpu_start::left) {
     const command_line command(args);
     char* const* argv = command.argv.data();
     char* const* env = command.env.data();
@@ -140,7 +144,7 @@ class Torvane : public ::testing::Test {
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||
-          setrlimit(resource, &limit) != 0)
+          setrlimit(resource, &limit) != 0 || !test_support::start_with_sigxcpu(xcpu))
         _exit(126);
       execve(TORVANE_PATH, argv, env);
       _exit(127);
@@ -610,6 +614,52 @@ TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
   // a run well within its limit ends as usual
   const Result r = run_limited({"gate", "-t", "out"}, 1, RLIMIT_CPU);
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The same limit whatever the run's parent did with SIGXCPU: set ignored
+// or blocked, the limit's SIGXCPU still comes and the run cleans up after
+// it; one that a process sends while the parent ignores or blocks it (at
+// the target's first write, or before the run starts) does nothing.
+TEST_F(Torvane, ProcessorTimeLimitCleansUpWhateverTheParentDidWithSigxcpu) {
+  using test_support::sigxcpu_start;
+  fixture("gate");
+  struct rlimit cores {};
+  getrlimit(RLIMIT_CORE, &cores);
+  struct rlimit no_cores = cores;
+  no_cores.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &no_cores);
+  const struct {
+    const char* what;
+    sigxcpu_start xcpu;
+    rlim_t seconds;
+    const char* how;  // what the target's first write does (fail_calls), if anything
+    bool limit_ends;  // whether the run ends by the limit's SIGXCPU, else with status 0
+  } cases[] = {
+      {"ignored, ulimit -t 1", sigxcpu_start::ignored, 1, "FAIL_SPIN", true},
+      {"blocked, ulimit -t 2", sigxcpu_start::blocked, 2, "FAIL_SPIN", true},
+      {"sent while ignored, ulimit -t 1", sigxcpu_start::ignored, 1, "FAIL_SIGNAL", false},
+      {"sent while blocked before the start, ulimit -t 1", sigxcpu_start::blocked_pending, 1,
+       nullptr, false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
+    const Result r = [&] {
+      std::optional<failing_write> failing;
+      if (c.how)
+        failing.emplace("/.out.qel.", c.how,
+                        std::strcmp(c.how, "FAIL_SIGNAL") == 0 ? std::to_string(SIGXCPU) : "1");
+      return run_limited({"gate", "-t", "out"}, c.seconds, RLIMIT_CPU, c.xcpu);
+    }();
+    if (c.limit_ends) {
+      EXPECT_EQ(r.signal, SIGXCPU) << c.what << r.err;
+      EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << c.what;
+    } else {
+      EXPECT_EQ(r.status, 0) << c.what << r.err;
+      EXPECT_NE(read_file(dir / "out.qel"), "old target\n") << c.what;
+    }
+    EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << c.what;
+  }
+  setrlimit(RLIMIT_CORE, &cores);
 }
 
 // The log and the target of a run that are one file (the target a link to

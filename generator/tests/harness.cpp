@@ -89,7 +89,8 @@ run_result run(const std::vector<std::string>& argv, const std::string& dir,
 }
 
 run_result run_mesquel_limited(const std::vector<std::string>& args, const std::string& dir,
-                               int resource, uint64_t bytes) {
+                               int resource, uint64_t bytes, sigxcpu_start xcpu,
+                               std::optional<uint64_t> soft) {
   std::vector<std::string> words = {MESQUEL_PATH};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -100,7 +101,9 @@ run_result run_mesquel_limited(const std::vector<std::string>& args, const std::
   run_result result;
   const pid_t pid = fork();
   if (pid == 0) {  // only calls that are safe after a fork
-    const struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    const struct rlimit limit = {static_cast<rlim_t>(soft ? *soft : bytes),
+                                 static_cast<rlim_t>(bytes)};
+    if (!test_support::start_with_sigxcpu(xcpu)) _exit(126);
     const int null = open("/dev/null", O_WRONLY);
     const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (null < 0 || e < 0 || dup2(null, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0 ||

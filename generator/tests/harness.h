@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "sigxcpu_start.h"
 
 namespace harness {
 
@@ -24,12 +27,17 @@ struct run_result {
 run_result run(const std::vector<std::string>& argv, const std::string& dir,
                const std::string& input = "");
 
+using test_support::sigxcpu_start;
+
 // Runs mesquel with the arguments in the folder `dir`, with no display, in a
 // child process whose resource (RLIMIT_STACK, RLIMIT_AS ...) is limited to
-// `bytes`; its standard output is dropped. The status is the exit status, or
-// 128 plus the signal that ended it.
+// `bytes` (the soft limit to `soft` when given, the hard one to `bytes`), and
+// SIGXCPU set as `xcpu` says; its standard output is dropped. The status is
+// the exit status, or 128 plus the signal that ended it.
 run_result run_mesquel_limited(const std::vector<std::string>& args, const std::string& dir,
-                               int resource, uint64_t bytes);
+                               int resource, uint64_t bytes,
+                               sigxcpu_start xcpu = sigxcpu_start::left,
+                               std::optional<uint64_t> soft = std::nullopt);
 
 // Whether a program is on PATH.
 bool on_path(const std::string& program);

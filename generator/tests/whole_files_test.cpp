@@ -638,6 +638,104 @@ TEST(whole_files, a_processor_time_limit_leaves_no_new_file) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// The same limit whatever the run's parent did with SIGXCPU: set it
+// ignored, blocked it, or blocked it with one already sent that waits (the
+// run drops that one; then the run's timer, 1 s, comes while the parent
+// blocks SIGXCPU). The limit's SIGXCPU still comes, from the run's timer
+// or the lowered soft limit (2 s), and the run cleans up after it rather
+// than end by the SIGKILL of the hard limit.
+TEST(whole_files, a_processor_time_limit_leaves_no_new_file_whatever_the_parent_did_with_sigxcpu) {
+  using harness::sigxcpu_start;
+  const struct {
+    const char* what;
+    sigxcpu_start xcpu;
+    int seconds;
+  } cases[] = {
+      {"ignored, ulimit -t 1", sigxcpu_start::ignored, 1},
+      {"ignored, ulimit -t 2", sigxcpu_start::ignored, 2},
+      {"blocked, ulimit -t 2", sigxcpu_start::blocked, 2},
+      {"blocked with one waiting, ulimit -t 1", sigxcpu_start::blocked_pending, 1},
+  };
+  const no_core_files no_cores;
+  const old_files folder("iscas89/s298.blif");
+  for (const auto& c : cases) {
+    folder.restore();
+    failing_calls calls("write", 1, "/.x.c.");
+    calls.set("FAIL_SPIN", "1");
+    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU,
+                                                      c.seconds, c.xcpu);
+    EXPECT_EQ(r.status, 128 + SIGXCPU) << c.what << "\n" << r.err;
+    folder.expect_untouched(c.what, false);
+  }
+}
+
+// The limit's SIGXCPU that comes while the pair is put in place (the run
+// spins between the renames, with the signals held, until past the point
+// of its SIGXCPU) waits for the pair to be in place, then cleans up: the
+// pair whole, no lock's file left. So whatever the parent did with SIGXCPU.
+// And a SIGXCPU that a process sends while the parent has it ignored or
+// blocked does nothing, with a limit or without, sent during the run or
+// before it starts: the run ends as usual (where the parent left it as it
+// is, it ends the run, cleaned up after, as any such signal does).
+TEST(whole_files, the_sigxcpu_of_a_limit_ends_the_run_and_one_sent_while_ignored_does_not) {
+  using harness::sigxcpu_start;
+  // sent_then_limit: one sent between the renames, then the limit's there,
+  // which the one waiting takes the place of (a signal is pending once)
+  enum class comes { limit_during_commit, sent_then_limit, sent_at_write, sent_before };
+  const struct {
+    const char* what;
+    sigxcpu_start xcpu;
+    comes signal;
+    uint64_t hard, soft;  // the processor-time limit, in seconds
+  } cases[] = {
+      {"limit during the commit, ignored, ulimit -t 1", sigxcpu_start::ignored,
+       comes::limit_during_commit, 1, 1},
+      {"limit during the commit, blocked, ulimit -t 2", sigxcpu_start::blocked,
+       comes::limit_during_commit, 2, 2},
+      {"sent, then the limit, during the commit, ignored, ulimit -t 2", sigxcpu_start::ignored,
+       comes::sent_then_limit, 2, 2},
+      {"sent while left as it is, ulimit -t 1", sigxcpu_start::left, comes::sent_at_write, 1, 1},
+      {"sent while ignored, ulimit -t 1", sigxcpu_start::ignored, comes::sent_at_write, 1, 1},
+      {"sent while blocked, ulimit -t 2", sigxcpu_start::blocked, comes::sent_at_write, 2, 2},
+      {"sent while blocked before the start, ulimit -t 1", sigxcpu_start::blocked_pending,
+       comes::sent_before, 1, 1},
+      {"sent while ignored, soft limit below the hard one", sigxcpu_start::ignored,
+       comes::sent_at_write, 2, 1},
+      {"sent while ignored, no limit", sigxcpu_start::ignored, comes::sent_at_write, RLIM_INFINITY,
+       RLIM_INFINITY},
+      {"sent while blocked, no limit", sigxcpu_start::blocked, comes::sent_at_write, RLIM_INFINITY,
+       RLIM_INFINITY},
+      {"sent while blocked before the start, no limit", sigxcpu_start::blocked_pending,
+       comes::sent_before, RLIM_INFINITY, RLIM_INFINITY},
+  };
+  const no_core_files no_cores;
+  const old_files folder("iscas89/s298.blif");
+  for (const auto& c : cases) {
+    folder.restore();
+    std::optional<failing_calls> calls;
+    if (c.signal == comes::sent_at_write) {
+      calls.emplace("write", 1, "/.x.c.");
+      calls->set("FAIL_SIGNAL", std::to_string(SIGXCPU));
+    } else if (c.signal != comes::sent_before) {
+      calls.emplace("rename", 1, "x.h");
+      // past the run's timer (0.75 s) or its lowered soft limit (1 s)
+      calls->set("FAIL_SPIN_TO", c.hard == 1 ? "800" : "1100");
+      if (c.signal == comes::sent_then_limit) calls->set("FAIL_SIGNAL", std::to_string(SIGXCPU));
+    }
+    const run_result r = harness::run_mesquel_limited({"x", "-c"}, folder.work().path(), RLIMIT_CPU,
+                                                      c.hard, c.xcpu, c.soft);
+    // a SIGXCPU left at its default action ends the run whoever sends it
+    const bool ends_as_usual =
+        (c.signal == comes::sent_at_write || c.signal == comes::sent_before) &&
+        c.xcpu != sigxcpu_start::left;
+    EXPECT_EQ(r.status, ends_as_usual ? 0 : 128 + SIGXCPU) << c.what << "\n" << r.err;
+    folder.expect_pairs_whole(c.what);
+    if (ends_as_usual) {
+      EXPECT_NE(harness::read_file(folder.work().file("x.c")), folder.old_text("x.c")) << c.what;
+    }
+  }
+}
+
 // A kill part-way through the C text (SIGKILL at its second piece).
 TEST(whole_files, a_run_killed_part_way_leaves_the_old_files) {
   old_files folder;

@@ -9,11 +9,16 @@
  *   FAIL_ONWARD when set, every such call from FAIL_AT on fails
  *   FAIL_KILL   when set, the process is killed (SIGKILL) at that call
  *               instead, as a kill part-way through a run would
- *   FAIL_SIGNAL when set, that signal (a number) is raised at that call
- *               instead, and the call then goes on as usual: the signal
- *               arrives while the file is written or renamed
+ *   FAIL_SIGNAL when set, that signal (a number) is sent to the process
+ *               at that call (kill, as another process sends it), and the
+ *               call then goes on as usual: the signal arrives while the
+ *               file is written or renamed
  *   FAIL_SPIN   when set, the call spins on the processor instead, until
  *               something ends the process (a processor-time limit)
+ *   FAIL_SPIN_TO when set, the call first spins on the processor until the
+ *               process has used that many milliseconds of processor time,
+ *               then goes on as usual: a processor-time limit comes there
+ *               (after the signal of FAIL_SIGNAL, when both are set)
  *
  *
  * Besides, whatever FAIL_CALL says, a file system without some features:
@@ -32,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 static long seen;
@@ -50,8 +56,14 @@ static int strikes(const char* call, const char* path) {
         volatile unsigned long turns = 0;
         for (;;) ++turns;
     }
-    if (getenv("FAIL_SIGNAL")) {
-        raise(atoi(getenv("FAIL_SIGNAL")));
+    if (getenv("FAIL_SIGNAL") || getenv("FAIL_SPIN_TO")) {
+        if (getenv("FAIL_SIGNAL")) kill(getpid(), atoi(getenv("FAIL_SIGNAL")));
+        if (getenv("FAIL_SPIN_TO")) {
+            const long long until = atoll(getenv("FAIL_SPIN_TO")) * 1000000LL;
+            struct timespec now;
+            do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            while (now.tv_sec * 1000000000LL + now.tv_nsec < until);
+        }
         return 0;
     }
     return 1;
