@@ -70,7 +70,7 @@ class bdd_computed_table;
 class bdd_cover_memo;
 struct bdd_cover_state;
 class bdd_cover_scope;
-class bdd_cover_account_scope;
+class bdd_cover_account;
 template <class V>
 class bdd_node_memo;
 template <class V>
@@ -1001,7 +1001,7 @@ private:
   // that began it in the work context; null between covers.
   bdd_cover_state* Cover_under_way() const;
   friend class bdd_cover_scope;
-  friend class bdd_cover_account_scope;
+  friend class bdd_cover_account;
   // What the last cover left for its caller: whether it was given up, and
   // of a printer call, the mode written and whether it stepped down.
   bool cover_given_up = false;

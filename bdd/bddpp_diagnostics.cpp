@@ -227,16 +227,17 @@ int64_t String_table_memory_size(const String* texts, int32_t n) {
 // One line per variable, by order index: its name, " --> " and the function
 // it is defined as ("NULL" for none).
 void bddpp_manager::debug_variables(std::ostream& out) {
-  const bdd_cover_account_scope account(*this);
-  for (int32_t i = 0; i < nb_vars; ++i) {
-    int32_t id = index_to_id[i];
-    bdd v(this, 1, var_nodes[id]);
-    out << Print_sop_to_String(" or ", " and ", "not ", "", v, 1) << " --> ";
-    bdd a = Bdd_association(id);
-    if (a.top_node)
-      out << Print_sop_to_String(" or ", " and ", "not ", "", a, 1);
-    else
-      out << "NULL";
-    out << std::endl;
-  }
+  bdd_keeping_cover_account(*this, [&] {
+    for (int32_t i = 0; i < nb_vars; ++i) {
+      int32_t id = index_to_id[i];
+      bdd v(this, 1, var_nodes[id]);
+      out << Print_sop_to_String(" or ", " and ", "not ", "", v, 1) << " --> ";
+      bdd a = Bdd_association(id);
+      if (a.top_node)
+        out << Print_sop_to_String(" or ", " and ", "not ", "", a, 1);
+      else
+        out << "NULL";
+      out << std::endl;
+    }
+  });
 }

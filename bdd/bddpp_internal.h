@@ -338,22 +338,42 @@ private:
 };
 
 // The account of the last printed cover (Cover_given_up, Cover_mode_written,
-// Cover_stepped_down) as a printer call found it, put back when the call
-// is left by an exception: a failed call leaves the account as before it.
-class bdd_cover_account_scope {
+// Cover_stepped_down) as a printer call found it.
+class bdd_cover_account {
 public:
-  explicit bdd_cover_account_scope(bddpp_manager& m);
-  ~bdd_cover_account_scope();
-  bdd_cover_account_scope(const bdd_cover_account_scope&) = delete;
-  bdd_cover_account_scope& operator=(const bdd_cover_account_scope&) = delete;
+  explicit bdd_cover_account(const bddpp_manager& m)
+      : given_up(m.cover_given_up), mode_written(m.cover_mode_written),
+        stepped_down(m.cover_stepped_down) {}
+  void Put_back(bddpp_manager& m) const noexcept {
+    m.cover_given_up = given_up;
+    m.cover_mode_written = mode_written;
+    m.cover_stepped_down = stepped_down;
+  }
 
 private:
-  bddpp_manager& m;
-  int exceptions_at_start;
-  bool given_up_before;
-  int mode_written_before;
-  bool stepped_down_before;
+  bool given_up;
+  int mode_written;
+  bool stepped_down;
 };
+
+// Runs the body of a printer call and returns what it returns; when the
+// body is left by an exception, the account of the last printed cover is
+// put back as the call found it before the exception goes on: a failed
+// call leaves the account as before it. A call that returns pays only for
+// the copy of the account, since the handler is reached by unwinding alone
+// (no count of the exceptions under way is asked for on the way in or
+// out). A printer that calls another puts the account back at each level,
+// its own entry's last.
+template <class Body>
+decltype(auto) bdd_keeping_cover_account(bddpp_manager& m, Body&& body) {
+  const bdd_cover_account found(m);
+  try {
+    return body();
+  } catch (...) {
+    found.Put_back(m);
+    throw;
+  }
+}
 
 // One node of the ternary expansion tree of a function (then, else and
 // consensus subtrees), built whole from the function.

@@ -213,33 +213,34 @@ constexpr size_t largest_streamed_memo = size_t(1) << 20;
 // when the cover is given up (see Set_cover_bound).
 const int32_t* bddpp_manager::Cover_of(const bdd& f, int mode, int64_t bound,
                                        std::vector<int32_t>& cover) {
-  const bdd_cover_account_scope account(*this);
-  if (!Cover_under_way()) cover_given_up = false;
-  if (mode < 1 || mode > 3) mode = 0;
-  const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
-  if (memo)
-    if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
-  if (mode == 0 && !Cover_under_way() && f.manager_ref() == this && f.node() != nullptr &&
-      !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
-    if (Cover_given_up()) return nullptr;
+  return bdd_keeping_cover_account(*this, [&]() -> const int32_t* {
+    if (!Cover_under_way()) cover_given_up = false;
+    if (mode < 1 || mode > 3) mode = 0;
+    const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
+    if (memo)
+      if (const int32_t* known = covers->Find(f.link_type(), f.node(), mode)) return known;
+    if (mode == 0 && !Cover_under_way() && f.manager_ref() == this && f.node() != nullptr &&
+        !Bdd_is_one_tautologic(f) && Read_disjoint_cover(f, bound, cover)) {
+      if (Cover_given_up()) return nullptr;
+      return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+    }
+    std::list<bdd> cubes;
+    Sop_under(f, cubes, mode, bound);
+    if (Cover_given_up()) {
+      // a disjoint cover whose nodes passed the bound on the way is
+      // printed all the same when what it prints fits
+      if (mode != 0 || Cover_under_way() || f.manager_ref() != this || f.node() == nullptr ||
+          !read_after_taking(*this, f, bound, cover))
+        return nullptr;
+      cover_given_up = false;
+      return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+    }
+    cover.clear();
+    cover.push_back(static_cast<int32_t>(cubes.size()));
+    literal_list literals;
+    for (const bdd& cube : cubes) lay_out_cube(*this, cube, cover, literals);
     return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
-  }
-  std::list<bdd> cubes;
-  Sop_under(f, cubes, mode, bound);
-  if (Cover_given_up()) {
-    // a disjoint cover whose nodes passed the bound on the way is
-    // printed all the same when what it prints fits
-    if (mode != 0 || Cover_under_way() || f.manager_ref() != this || f.node() == nullptr ||
-        !read_after_taking(*this, f, bound, cover))
-      return nullptr;
-    cover_given_up = false;
-    return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
-  }
-  cover.clear();
-  cover.push_back(static_cast<int32_t>(cubes.size()));
-  literal_list literals;
-  for (const bdd& cube : cubes) lay_out_cube(*this, cube, cover, literals);
-  return memo ? covers->Insert(f.link_type(), f.node(), mode, cover) : cover.data();
+  });
 }
 
 bool bddpp_manager::Read_disjoint_cover(const bdd& f, int64_t bound, std::vector<int32_t>& cover) {
@@ -387,149 +388,154 @@ const int32_t* bddpp_manager::Printed_cover(const bdd& f, int mode, bool stream_
 void bddpp_manager::Append_sop(String& text, const char* or_text, const char* and_text,
                                const char* not_prefix, const char* not_suffix, const bdd& f,
                                const char* prefix, const char* suffix, int mode) {
-  const bdd_cover_account_scope account(*this);
-  int written = -1;
-  bdd_vector_lease<int32_t> layout(work->cover_layout);
-  const int32_t* cover = Printed_cover(f, mode, false, written, *layout);
-  Account_printed_cover(mode, written);
-  append_laid_out_cover(*this, text, cover, or_text, and_text, not_prefix, not_suffix, prefix,
-                        suffix, [](String&) {});
+  bdd_keeping_cover_account(*this, [&] {
+    int written = -1;
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Printed_cover(f, mode, false, written, *layout);
+    Account_printed_cover(mode, written);
+    append_laid_out_cover(*this, text, cover, or_text, and_text, not_prefix, not_suffix, prefix,
+                          suffix, [](String&) {});
+  });
 }
 
 void bddpp_manager::Write_sop(std::ostream& out, const char* or_text, const char* and_text,
                               const char* not_prefix, const char* not_suffix, const bdd& f,
                               const char* prefix, const char* suffix, int mode,
                               String (*filter)(const String&)) {
-  const bdd_cover_account_scope account(*this);
-  String text;
-  Write_sop(text, out, or_text, and_text, not_prefix, not_suffix, f, prefix, suffix, mode, filter);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  bdd_keeping_cover_account(*this, [&] {
+    String text;
+    Write_sop(text, out, or_text, and_text, not_prefix, not_suffix, f, prefix, suffix, mode,
+              filter);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  });
 }
 
 void bddpp_manager::Write_sop(String& text, std::ostream& out, const char* or_text,
                               const char* and_text, const char* not_prefix, const char* not_suffix,
                               const bdd& f, const char* prefix, const char* suffix, int mode,
                               String (*filter)(const String&)) {
-  const bdd_cover_account_scope account(*this);
-  // Without a filter the pieces go straight into the text; with one, each
-  // piece (a cube and the OR text before it) is rewritten on its own.
-  String filtered_piece;
-  String& piece = filter ? filtered_piece : text;
-  auto write = [&](String&) {
-    if (filter) {
-      text += filter(filtered_piece);
-      filtered_piece.clear();
-    }
-    if (text.size() >= kWrittenPiece) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
-  };
-  if (!Cover_under_way()) cover_given_up = false;
-  if (mode < 1 || mode > 3) mode = 0;
-  const int asked = mode;
-  const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
-  // the other covers need their whole list before a cube is final; the
-  // disjoint cover, when it is to be taken, is written as it comes
-  int printed = -1;
-  bdd_vector_lease<int32_t> layout(work->cover_layout);
-  const int32_t* known = Printed_cover(f, mode, true, printed, *layout);
-  if (!known && printed != 0) {
-    Account_printed_cover(asked, -1);
-    return;
-  }
-  if (known) {
-    Account_printed_cover(asked, printed);
-    append_laid_out_cover(*this, piece, known, or_text, and_text, not_prefix, not_suffix, prefix,
-                          suffix, write);
-    write(piece);
-    return;
-  }
-
-  // The disjoint cover, as Bdd_sop_0 takes it, each cube written as soon
-  // as it is taken.
-  Check_cover_handle(f);
-  if (Bdd_is_one_tautologic(f)) {
-    Account_printed_cover(asked, 0);
-    piece += '1';
-    write(piece);
-    return;
-  }
-  std::vector<int32_t>& cover = *layout;
-  cover.assign(1, 0);
-  bool keep = memo;
-  literal_list literals;
-  int32_t taken = 0;
-  {
-    bdd_cover_scope scope(*this, cover_steps_down ? cover_level_bound[0] : cover_bound);
-    bdd_cover_state& state = *Cover_under_way();
-    // A cover whose cubes, taken as Bdd_sop_0 takes them, would make
-    // more nodes than the bound allows is read from f's diagram, in the
-    // same order, and no node is made: what the bound counts is then
-    // what is printed, a unit a cube and a literal, and a cover that
-    // passes it is given up before its first cube. Any other is taken
-    // as Bdd_sop_0 takes it.
-    std::optional<Disjoint_cover_size> whole;
-    Disjoint_cube_walk walk(*this, f);
-    const bool read = read_from_diagram(*this, state, f, walk, whole);
-    auto write_literals = [&] {
-      if (taken++ > 0) add(piece, or_text);
-      if (literals.empty()) piece += '1';
-      append_literals(piece, and_text, not_prefix, not_suffix, literals,
-                      append_name{*this, prefix, suffix});
-      write(piece);
-      if (keep) {
-        lay_out_literals(*this, literals, cover);
-        keep = cover.size() <= largest_streamed_memo;
+  bdd_keeping_cover_account(*this, [&] {
+    // Without a filter the pieces go straight into the text; with one, each
+    // piece (a cube and the OR text before it) is rewritten on its own.
+    String filtered_piece;
+    String& piece = filter ? filtered_piece : text;
+    auto write = [&](String&) {
+      if (filter) {
+        text += filter(filtered_piece);
+        filtered_piece.clear();
+      }
+      if (text.size() >= kWrittenPiece) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
       }
     };
-    while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
-      state.steps_left -= static_cast<int64_t>(literals.size());
-      write_literals();
+    if (!Cover_under_way()) cover_given_up = false;
+    if (mode < 1 || mode > 3) mode = 0;
+    const int asked = mode;
+    const bool memo = caches_on && f.manager_ref() == this && f.node() != nullptr;
+    // the other covers need their whole list before a cube is final; the
+    // disjoint cover, when it is to be taken, is written as it comes
+    int printed = -1;
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* known = Printed_cover(f, mode, true, printed, *layout);
+    if (!known && printed != 0) {
+      Account_printed_cover(asked, -1);
+      return;
     }
-    // a cover sure to pass its bound is given up before its first cube
-    if (!read && state.bound > 0 &&
-        (whole ? Disjoint_cover_past(*whole, state.steps_left)
-               : Disjoint_cover_past(*this, f, state.steps_left)))
-      state.given_up = true;
-    bdd rest = f;
-    while (!read && !Bdd_is_zero_tautologic(rest) && Cover_step()) {
-      bdd path = Bdd_satisfy(rest);
-      bdd outside = Bdd_not(path);
-      rest = Bdd_and(rest, outside);
-      if (taken++ > 0) add(piece, or_text);
-      append_product(*this, piece, and_text, not_prefix, not_suffix, path, literals,
-                     append_name{*this, prefix, suffix});
+    if (known) {
+      Account_printed_cover(asked, printed);
+      append_laid_out_cover(*this, piece, known, or_text, and_text, not_prefix, not_suffix, prefix,
+                            suffix, write);
       write(piece);
-      if (keep) {
-        lay_out_cube(*this, path, cover, literals);
-        keep = cover.size() <= largest_streamed_memo;
-      }
+      return;
     }
-    // A cover whose nodes passed the bound on the way, though what it
-    // prints fits, goes on from the cube after the last one written,
-    // read from f's diagram.
-    const bool read_on = !read && state.given_up && scope.Began() && whole &&
-                         printed_fits(*whole, state.bound) && walk.Start(kDisjointCoverMeasureWork);
-    if (read_on) {
-      state.given_up = false;
-      rest = bdd();
-      for (int32_t skipped = 0; skipped < taken && walk.Next(literals); ++skipped) {
-      }
+
+    // The disjoint cover, as Bdd_sop_0 takes it, each cube written as soon
+    // as it is taken.
+    Check_cover_handle(f);
+    if (Bdd_is_one_tautologic(f)) {
+      Account_printed_cover(asked, 0);
+      piece += '1';
+      write(piece);
+      return;
     }
-    while (read_on && walk.Next(literals)) write_literals();
-  }
-  Account_printed_cover(asked, Cover_given_up() ? -1 : 0);
-  if (Cover_given_up()) return;
-  if (taken == 0) {
-    piece += '0';
-    write(piece);
-  }
-  if (keep) {
-    cover[0] = taken;
-    covers->Insert(f.link_type(), f.node(), 0, cover);
-  }
-  if (asked != 0 && memo) covers->Note(f.link_type(), f.node(), standing_tag(asked), 0);
+    std::vector<int32_t>& cover = *layout;
+    cover.assign(1, 0);
+    bool keep = memo;
+    literal_list literals;
+    int32_t taken = 0;
+    {
+      bdd_cover_scope scope(*this, cover_steps_down ? cover_level_bound[0] : cover_bound);
+      bdd_cover_state& state = *Cover_under_way();
+      // A cover whose cubes, taken as Bdd_sop_0 takes them, would make
+      // more nodes than the bound allows is read from f's diagram, in the
+      // same order, and no node is made: what the bound counts is then
+      // what is printed, a unit a cube and a literal, and a cover that
+      // passes it is given up before its first cube. Any other is taken
+      // as Bdd_sop_0 takes it.
+      std::optional<Disjoint_cover_size> whole;
+      Disjoint_cube_walk walk(*this, f);
+      const bool read = read_from_diagram(*this, state, f, walk, whole);
+      auto write_literals = [&] {
+        if (taken++ > 0) add(piece, or_text);
+        if (literals.empty()) piece += '1';
+        append_literals(piece, and_text, not_prefix, not_suffix, literals,
+                        append_name{*this, prefix, suffix});
+        write(piece);
+        if (keep) {
+          lay_out_literals(*this, literals, cover);
+          keep = cover.size() <= largest_streamed_memo;
+        }
+      };
+      while (read && !state.given_up && walk.Next(literals) && Cover_step()) {
+        state.steps_left -= static_cast<int64_t>(literals.size());
+        write_literals();
+      }
+      // a cover sure to pass its bound is given up before its first cube
+      if (!read && state.bound > 0 &&
+          (whole ? Disjoint_cover_past(*whole, state.steps_left)
+                 : Disjoint_cover_past(*this, f, state.steps_left)))
+        state.given_up = true;
+      bdd rest = f;
+      while (!read && !Bdd_is_zero_tautologic(rest) && Cover_step()) {
+        bdd path = Bdd_satisfy(rest);
+        bdd outside = Bdd_not(path);
+        rest = Bdd_and(rest, outside);
+        if (taken++ > 0) add(piece, or_text);
+        append_product(*this, piece, and_text, not_prefix, not_suffix, path, literals,
+                       append_name{*this, prefix, suffix});
+        write(piece);
+        if (keep) {
+          lay_out_cube(*this, path, cover, literals);
+          keep = cover.size() <= largest_streamed_memo;
+        }
+      }
+      // A cover whose nodes passed the bound on the way, though what it
+      // prints fits, goes on from the cube after the last one written,
+      // read from f's diagram.
+      const bool read_on = !read && state.given_up && scope.Began() && whole &&
+                           printed_fits(*whole, state.bound) &&
+                           walk.Start(kDisjointCoverMeasureWork);
+      if (read_on) {
+        state.given_up = false;
+        rest = bdd();
+        for (int32_t skipped = 0; skipped < taken && walk.Next(literals); ++skipped) {
+        }
+      }
+      while (read_on && walk.Next(literals)) write_literals();
+    }
+    Account_printed_cover(asked, Cover_given_up() ? -1 : 0);
+    if (Cover_given_up()) return;
+    if (taken == 0) {
+      piece += '0';
+      write(piece);
+    }
+    if (keep) {
+      cover[0] = taken;
+      covers->Insert(f.link_type(), f.node(), 0, cover);
+    }
+    if (asked != 0 && memo) covers->Note(f.link_type(), f.node(), standing_tag(asked), 0);
+  });
 }
 
 // Returns the text of `Append_sop`.
@@ -552,8 +558,9 @@ String bddpp_manager::Print_sop_to_String(const char* or_text, const char* and_t
 // Writes the text of `Print_sop_to_String`; no line end.
 void bddpp_manager::Print_sop(const char* or_text, const char* and_text, const char* not_prefix,
                               const char* not_suffix, std::ostream& out, const bdd& f, int mode) {
-  const bdd_cover_account_scope account(*this);
-  out << Print_sop_to_String(or_text, and_text, not_prefix, not_suffix, f, mode);
+  bdd_keeping_cover_account(*this, [&] {
+    out << Print_sop_to_String(or_text, and_text, not_prefix, not_suffix, f, mode);
+  });
 }
 
 // Writes the text of `Print_sop_to_String_pref_suff`; no line end.
@@ -561,9 +568,10 @@ void bddpp_manager::Print_sop_pref_suff(const char* or_text, const char* and_tex
                                         const char* not_prefix, const char* not_suffix,
                                         std::ostream& out, const bdd& f, const char* prefix,
                                         const char* suffix, int mode) {
-  const bdd_cover_account_scope account(*this);
-  out << Print_sop_to_String_pref_suff(or_text, and_text, not_prefix, not_suffix, f, prefix, suffix,
-                                       mode);
+  bdd_keeping_cover_account(*this, [&] {
+    out << Print_sop_to_String_pref_suff(or_text, and_text, not_prefix, not_suffix, f, prefix,
+                                         suffix, mode);
+  });
 }
 
 // Returns an Esterel condition: "not tick" for zero, "tick" for one, else
@@ -578,14 +586,16 @@ String bddpp_manager::Print_sop_to_ESTEREL_String(const bdd& f, int mode) {
 // text with ") or (", " and " and "not ", wrapped in parentheses when the
 // cover has two cubes or more.
 String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int mode) {
-  const bdd_cover_account_scope account(*this);
-  if (Bdd_is_zero_tautologic(f)) return "'0'";
-  if (Bdd_is_one_tautologic(f)) return "'1'";
-  bdd_vector_lease<int32_t> layout(work->cover_layout);
-  const int32_t* cover = Cover_of(f, mode, cover_bound, *layout);
-  String text;
-  append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "", [](String&) {});
-  return cover && *cover > 1 ? "(" + text + ")" : text;
+  return bdd_keeping_cover_account(*this, [&]() -> String {
+    if (Bdd_is_zero_tautologic(f)) return "'0'";
+    if (Bdd_is_one_tautologic(f)) return "'1'";
+    bdd_vector_lease<int32_t> layout(work->cover_layout);
+    const int32_t* cover = Cover_of(f, mode, cover_bound, *layout);
+    String text;
+    append_laid_out_cover(*this, text, cover, ") or (", " and ", "not ", "", "", "",
+                          [](String&) {});
+    return cover && *cover > 1 ? "(" + text + ")" : text;
+  });
 }
 
 // Writes a cube with every variable written as array[order index]; "0" and
@@ -611,19 +621,20 @@ void bddpp_manager::Print_cat_product(const char* and_text, const char* not_pref
 void bddpp_manager::Print_cat_sop(const char* or_text, const char* and_text, const char* not_prefix,
                                   const char* not_suffix, std::ostream& out, const bdd& f,
                                   const String& array, int mode) {
-  const bdd_cover_account_scope account(*this);
-  std::list<bdd> cubes;
-  Bdd_sop(f, cubes, mode);
-  if (cubes.empty()) {
-    out << "0";
-    return;
-  }
-  bool first = true;
-  for (const bdd& cube : cubes) {
-    if (!first) out << or_text;
-    first = false;
-    Print_cat_product(and_text, not_prefix, not_suffix, out, cube, array);
-  }
+  bdd_keeping_cover_account(*this, [&] {
+    std::list<bdd> cubes;
+    Bdd_sop(f, cubes, mode);
+    if (cubes.empty()) {
+      out << "0";
+      return;
+    }
+    bool first = true;
+    for (const bdd& cube : cubes) {
+      if (!first) out << or_text;
+      first = false;
+      Print_cat_product(and_text, not_prefix, not_suffix, out, cube, array);
+    }
+  });
 }
 
 // Writes a cube as comma-separated literal numbers: for the literal at order

@@ -27,34 +27,35 @@ struct Row_texts {
 template <class Column>
 void Table(bddpp_manager* m, std::ostream& out, const String& output, const bdd& f,
            const Row_texts& x, int mode, Column column) {
-  const bdd_cover_account_scope account(*m);
-  std::vector<int> present(static_cast<size_t>(m->nb_vars), 0);
-  m->Present_variables(f, present.data());
-  std::list<bdd> cubes;
-  m->Bdd_sop(f, cubes, mode);
-  out << x.header_start;
-  bool inputs = false;
-  for (int32_t i = 0; i < m->nb_vars; ++i) {
-    if (!present[i]) continue;
-    inputs = true;
-    out << x.column_prefix << column(i) << x.column_suffix << " ";
-  }
-  out << x.column_prefix << output << x.column_suffix << x.header_end;
-  if (!inputs) {
-    out << (m->Bdd_is_zero_tautologic(f) ? "0" : "1") << x.table_end;
-    return;
-  }
-  std::vector<int> literals(static_cast<size_t>(m->nb_vars), 2);
-  size_t k = 0;
-  for (const bdd& cube : cubes) {
-    std::fill(literals.begin(), literals.end(), 2);
-    if (!m->Bdd_is_one_tautologic(cube)) m->Bdd_to_literals(cube, literals.data());
+  bdd_keeping_cover_account(*m, [&] {
+    std::vector<int> present(static_cast<size_t>(m->nb_vars), 0);
+    m->Present_variables(f, present.data());
+    std::list<bdd> cubes;
+    m->Bdd_sop(f, cubes, mode);
+    out << x.header_start;
+    bool inputs = false;
     for (int32_t i = 0; i < m->nb_vars; ++i) {
       if (!present[i]) continue;
-      out << (literals[i] == 1 ? "1" : literals[i] == 0 ? "0" : "-") << x.value_separator;
+      inputs = true;
+      out << x.column_prefix << column(i) << x.column_suffix << " ";
     }
-    out << " 1" << (++k == cubes.size() ? x.table_end : x.row_separator);
-  }
+    out << x.column_prefix << output << x.column_suffix << x.header_end;
+    if (!inputs) {
+      out << (m->Bdd_is_zero_tautologic(f) ? "0" : "1") << x.table_end;
+      return;
+    }
+    std::vector<int> literals(static_cast<size_t>(m->nb_vars), 2);
+    size_t k = 0;
+    for (const bdd& cube : cubes) {
+      std::fill(literals.begin(), literals.end(), 2);
+      if (!m->Bdd_is_one_tautologic(cube)) m->Bdd_to_literals(cube, literals.data());
+      for (int32_t i = 0; i < m->nb_vars; ++i) {
+        if (!present[i]) continue;
+        out << (literals[i] == 1 ? "1" : literals[i] == 0 ? "0" : "-") << x.value_separator;
+      }
+      out << " 1" << (++k == cubes.size() ? x.table_end : x.row_separator);
+    }
+  });
 }
 
 }  // namespace

@@ -59,32 +59,33 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cubes, int mode) {
 }
 
 void bddpp_manager::Sop_under(const bdd& f, std::list<bdd>& cubes, int mode, int64_t bound) {
-  const bdd_cover_account_scope account(*this);
-  Check_cover_handle(f);
-  bdd_cover_scope cover(*this, bound);
-  bdd_cover_state& state = *Cover_under_way();
-  const int64_t steps_left = state.bound > 0 ? state.steps_left : 0;
-  switch (mode) {
-    case 1:
-    case 2:
-      bdd_cover_work::Sop(*this, f, cubes, mode, cover.Began());
-      break;
-    case 3:
-      Bdd_sop_2plus(f, cubes);
-      break;
-    default:
-      // a cover sure to pass its bound is given up before its first cube,
-      // but a cube is its own cover (taken as a path, it would be
-      // conjoined literal by literal: n(n+1)/2 nodes for n literals)
-      if (wide_cube(*this, f, steps_left))
-        cubes.push_back(f);
-      else if (Disjoint_cover_past(*this, f, steps_left))
-        state.given_up = true;
-      else
-        Bdd_sop_0(f, cubes);
-      break;
-  }
-  if (state.given_up) cubes.clear();
+  bdd_keeping_cover_account(*this, [&] {
+    Check_cover_handle(f);
+    bdd_cover_scope cover(*this, bound);
+    bdd_cover_state& state = *Cover_under_way();
+    const int64_t steps_left = state.bound > 0 ? state.steps_left : 0;
+    switch (mode) {
+      case 1:
+      case 2:
+        bdd_cover_work::Sop(*this, f, cubes, mode, cover.Began());
+        break;
+      case 3:
+        Bdd_sop_2plus(f, cubes);
+        break;
+      default:
+        // a cover sure to pass its bound is given up before its first cube,
+        // but a cube is its own cover (taken as a path, it would be
+        // conjoined literal by literal: n(n+1)/2 nodes for n literals)
+        if (wide_cube(*this, f, steps_left))
+          cubes.push_back(f);
+        else if (Disjoint_cover_past(*this, f, steps_left))
+          state.given_up = true;
+        else
+          Bdd_sop_0(f, cubes);
+        break;
+    }
+    if (state.given_up) cubes.clear();
+  });
 }
 
 // Mode 0: disjoint cubes, each the first satisfying path of what remains of

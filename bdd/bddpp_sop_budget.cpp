@@ -125,17 +125,6 @@ bdd_cover_scope::~bdd_cover_scope() {
   }
 }
 
-bdd_cover_account_scope::bdd_cover_account_scope(bddpp_manager& m)
-    : m(m), exceptions_at_start(std::uncaught_exceptions()), given_up_before(m.cover_given_up),
-      mode_written_before(m.cover_mode_written), stepped_down_before(m.cover_stepped_down) {}
-
-bdd_cover_account_scope::~bdd_cover_account_scope() {
-  if (std::uncaught_exceptions() <= exceptions_at_start) return;
-  m.cover_given_up = given_up_before;
-  m.cover_mode_written = mode_written_before;
-  m.cover_stepped_down = stepped_down_before;
-}
-
 bool bddpp_manager::Cover_given_up() const {
   const bdd_cover_state* c = Cover_under_way();
   return c ? c->given_up : cover_given_up;

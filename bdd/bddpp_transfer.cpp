@@ -323,33 +323,34 @@ bdd bddpp_manager::Bdd_follow_assoc(const bdd& f, int32_t& k) {
 }
 
 void bddpp_manager::Print_Fixes_Points(std::ostream& out, const bdd& f) {
-  const bdd_cover_account_scope account(*this);
-  auto text = [this](const bdd& h) { return Print_sop_to_String(" + ", ".", "", "'", h, 1); };
-  int32_t k = -1;
-  bdd g = Bdd_follow_assoc(f, k);
-  if (k >= 0) {
-    bdd y = Bdd_var_by_index(k);
-    String name = Name_var_by_index(k);
-    bdd not_y = Bdd_not(y);
-    bdd a = Bdd_reduce(g, not_y);
-    bdd b = Bdd_reduce(g, y);
-    bdd not_b = Bdd_not(b);
-    bdd c = Bdd_and(a, not_b);
-    out << "\n";
-    if (Bdd_is_zero_tautologic(c)) {
-      out << "  ==> two stability points : " << name << "'= " << text(a) << ", " << name
-          << "''= " << text(b);
-    } else {
-      bdd not_c = Bdd_not(c);
-      out << "  ==> oscillation on " << name << "  for " << text(c) << "\n"
-          << "  ==> stabilisation when " << name << " = " << text(not_c) << "\n";
+  bdd_keeping_cover_account(*this, [&] {
+    auto text = [this](const bdd& h) { return Print_sop_to_String(" + ", ".", "", "'", h, 1); };
+    int32_t k = -1;
+    bdd g = Bdd_follow_assoc(f, k);
+    if (k >= 0) {
+      bdd y = Bdd_var_by_index(k);
+      String name = Name_var_by_index(k);
+      bdd not_y = Bdd_not(y);
+      bdd a = Bdd_reduce(g, not_y);
+      bdd b = Bdd_reduce(g, y);
+      bdd not_b = Bdd_not(b);
+      bdd c = Bdd_and(a, not_b);
+      out << "\n";
+      if (Bdd_is_zero_tautologic(c)) {
+        out << "  ==> two stability points : " << name << "'= " << text(a) << ", " << name
+            << "''= " << text(b);
+      } else {
+        bdd not_c = Bdd_not(c);
+        out << "  ==> oscillation on " << name << "  for " << text(c) << "\n"
+            << "  ==> stabilisation when " << name << " = " << text(not_c) << "\n";
+      }
+      return;
     }
-    return;
-  }
-  // Nothing loops: the function itself (its variable's name for a variable)
-  // and what it stands for.
-  String name = Bdd_is_var(f) ? Name_var_by_bdd(f) : text(f);
-  out << name << " = " << text(g) << "\n";
+    // Nothing loops: the function itself (its variable's name for a variable)
+    // and what it stands for.
+    String name = Bdd_is_var(f) ? Name_var_by_bdd(f) : text(f);
+    out << name << " = " << text(g) << "\n";
+  });
 }
 
 // ---------------------------------------------------------------------------

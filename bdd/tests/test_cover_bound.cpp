@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -749,6 +750,48 @@ TEST(CoverScope, CoverAfterACaughtRefusalIsWrittenWhole) {
       EXPECT_EQ(m.Cover_mode_written(), mode);
       EXPECT_FALSE(m.Cover_stepped_down()) << thrown << ", " << mode;
     }
+}
+
+// A printer called from a destructor while another exception unwinds the
+// stack: what decides whether the account is put back is whether the call
+// itself is left by an exception, not whether one is under way. A call that
+// returns keeps the account it wrote; one that fails, its failure caught
+// in the destructor, leaves the account as before it.
+TEST(CoverScope, PrinterCalledWhileAnExceptionUnwinds) {
+  struct printer_in_destructor {
+    bddpp_manager& m;
+    const bdd& f;
+    bool fails;
+    bool& failed;
+    ~printer_in_destructor() {
+      if (fails) m.Node_limit_for_function(4);
+      try {
+        written(m, f, 1);
+      } catch (const bdd_node_limit_reached&) {
+        failed = true;
+      }
+      m.Set_node_limit(0);
+    }
+  };
+  for (bool fails : {false, true}) {
+    scope_fixture s;
+    bddpp_manager& m = s.m;
+    const int64_t bound = int64_t(1) << 14;
+    m.Set_cover_level_bounds(bound, bound, bound);
+    m.Set_caches(false);
+    written(m, s.functions[3], 0);
+    ASSERT_EQ(m.Cover_mode_written(), 0);
+    m.Bdd_gc();
+    bool failed = false;
+    try {
+      printer_in_destructor printer{m, s.functions[0], fails, failed};
+      throw std::runtime_error("unwinding");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(failed, fails);
+    EXPECT_EQ(m.Cover_mode_written(), fails ? 0 : 1) << fails;
+    EXPECT_FALSE(m.Cover_given_up()) << fails;
+  }
 }
 
 // A cube is printed whatever its width (3,000 literals: taken as paths, some
