@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Stringpp.h"
+#include "no_core_files.h"
 #include "sigxcpu_start.h"
 
 extern char** environ;
@@ -568,11 +569,7 @@ TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
                          SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
                          SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
   // no core file (SIGQUIT and SIGXCPU dump one by default)
-  struct rlimit cores {};
-  getrlimit(RLIMIT_CORE, &cores);
-  struct rlimit no_cores = cores;
-  no_cores.rlim_cur = 0;
-  setrlimit(RLIMIT_CORE, &no_cores);
+  const test_support::no_core_files no_cores;
   for (const int signal : signals) {
     const String what = strsignal(signal);
     std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
@@ -584,7 +581,6 @@ TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
     EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
   }
-  setrlimit(RLIMIT_CORE, &cores);
 }
 
 // A processor-time limit as shells set it (ulimit -t N: the soft and hard
@@ -594,11 +590,7 @@ TEST_F(Torvane, EveryEndingSignalLeavesNoNewFile) {
 // stays and no new file is left.
 TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
   fixture("gate");
-  struct rlimit cores {};
-  getrlimit(RLIMIT_CORE, &cores);
-  struct rlimit no_cores = cores;
-  no_cores.rlim_cur = 0;
-  setrlimit(RLIMIT_CORE, &no_cores);
+  const test_support::no_core_files no_cores;
   for (const rlim_t seconds : {1, 2, 3}) {
     const String what = "ulimit -t " + std::to_string(seconds);
     std::ofstream(dir / "out.qel", std::ios::binary) << "old target\n";
@@ -610,7 +602,6 @@ TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
     EXPECT_EQ(read_file(dir / "out.qel"), "old target\n") << what;
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << what;
   }
-  setrlimit(RLIMIT_CORE, &cores);
   // a run well within its limit ends as usual
   const Result r = run_limited({"gate", "-t", "out"}, 1, RLIMIT_CPU);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -623,11 +614,7 @@ TEST_F(Torvane, ProcessorTimeLimitLeavesNoNewFile) {
 TEST_F(Torvane, ProcessorTimeLimitCleansUpWhateverTheParentDidWithSigxcpu) {
   using test_support::sigxcpu_start;
   fixture("gate");
-  struct rlimit cores {};
-  getrlimit(RLIMIT_CORE, &cores);
-  struct rlimit no_cores = cores;
-  no_cores.rlim_cur = 0;
-  setrlimit(RLIMIT_CORE, &no_cores);
+  const test_support::no_core_files no_cores;
   const struct {
     const char* what;
     sigxcpu_start xcpu;
@@ -659,7 +646,6 @@ TEST_F(Torvane, ProcessorTimeLimitCleansUpWhateverTheParentDidWithSigxcpu) {
     }
     EXPECT_EQ(files(), "gate.qel gate.qel.log out.qel") << c.what;
   }
-  setrlimit(RLIMIT_CORE, &cores);
 }
 
 // The log and the target of a run that are one file (the target a link to

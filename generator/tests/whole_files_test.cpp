@@ -27,6 +27,7 @@
 
 #include "file_sink.h"
 #include "harness.h"
+#include "no_core_files.h"
 
 namespace {
 
@@ -316,21 +317,7 @@ TEST(whole_files, a_signal_leaves_whole_pairs_and_no_new_file) {
   }
 }
 
-// No core file while it lives (SIGQUIT and SIGXCPU dump one by default),
-// for the runs it starts.
-class no_core_files {
-public:
-  no_core_files() {
-    getrlimit(RLIMIT_CORE, &old_);
-    struct rlimit none = old_;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &none);
-  }
-  ~no_core_files() { setrlimit(RLIMIT_CORE, &old_); }
-
-private:
-  struct rlimit old_ {};
-};
+using test_support::no_core_files;
 
 // Every signal from outside the run whose default action ends the process,
 // while the C file is written or between the renames of the pair: the run
