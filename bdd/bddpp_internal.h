@@ -312,6 +312,25 @@ struct bdd_cover_state {
   ~bdd_cover_state();
 };
 
+// The account of the last printed cover (Cover_given_up, Cover_mode_written,
+// Cover_stepped_down) as a call found it, to be put back when the call fails.
+class bdd_cover_account {
+public:
+  explicit bdd_cover_account(const bddpp_manager& m)
+      : given_up(m.cover_given_up), mode_written(m.cover_mode_written),
+        stepped_down(m.cover_stepped_down) {}
+  void Put_back(bddpp_manager& m) const noexcept {
+    m.cover_given_up = given_up;
+    m.cover_mode_written = mode_written;
+    m.cover_stepped_down = stepped_down;
+  }
+
+private:
+  bool given_up;
+  int mode_written;
+  bool stepped_down;
+};
+
 // A cover from its first step to its end: begins the count of a cover's
 // work under `bound` unless one is under way (it then joins that one), and
 // when it ends, leaves in the manager whether the cover was given up (see
@@ -332,28 +351,7 @@ private:
   bool began;
   int exceptions_at_start;
   // the manager's account of the last cover, before this one
-  bool given_up_before;
-  int mode_written_before;
-  bool stepped_down_before;
-};
-
-// The account of the last printed cover (Cover_given_up, Cover_mode_written,
-// Cover_stepped_down) as a printer call found it.
-class bdd_cover_account {
-public:
-  explicit bdd_cover_account(const bddpp_manager& m)
-      : given_up(m.cover_given_up), mode_written(m.cover_mode_written),
-        stepped_down(m.cover_stepped_down) {}
-  void Put_back(bddpp_manager& m) const noexcept {
-    m.cover_given_up = given_up;
-    m.cover_mode_written = mode_written;
-    m.cover_stepped_down = stepped_down;
-  }
-
-private:
-  bool given_up;
-  int mode_written;
-  bool stepped_down;
+  const bdd_cover_account account_before;
 };
 
 // Runs the body of a printer call and returns what it returns; when the

@@ -92,8 +92,7 @@ bool bdd_cover_work::Expanded_units_pass(bddpp_manager& m, const bdd& f, int mod
 
 bdd_cover_scope::bdd_cover_scope(bddpp_manager& m, int64_t bound)
     : m(m), began(m.work->cover == nullptr), exceptions_at_start(std::uncaught_exceptions()),
-      given_up_before(m.cover_given_up), mode_written_before(m.cover_mode_written),
-      stepped_down_before(m.cover_stepped_down) {
+      account_before(m) {
   if (!began) return;
   state.bound = bound;
   state.steps_left = bound;
@@ -117,9 +116,7 @@ bdd_cover_scope::~bdd_cover_scope() {
     m.cover_work_done = saturating::add(m.cover_work_done, state.work_done);
   }
   if (std::uncaught_exceptions() > exceptions_at_start) {
-    m.cover_given_up = given_up_before;
-    m.cover_mode_written = mode_written_before;
-    m.cover_stepped_down = stepped_down_before;
+    account_before.Put_back(m);
   } else {
     m.cover_given_up = state.given_up;
   }
