@@ -269,12 +269,11 @@ public:
   folder_locks& operator=(const folder_locks&) = delete;
 
   // Whether every folder is locked. When not: the folder whose lock could
-  // not be had, its lock's file, what stands there when it is no lock's
+  // not be had, what stands at its lock's name when that is no lock's
   // file, the index of a target in it, and why (EWOULDBLOCK: another run
   // held it as long as the run may wait; else the system's reason).
   bool locked() const { return error_ == 0; }
   const String& failed_folder() const { return failed_folder_; }
-  const String& failed_lock() const { return failed_lock_; }
   file_sink_buffer::lock_entry found() const { return found_; }
   std::size_t failed_target() const { return failed_target_; }
   int error() const { return error_; }
@@ -375,7 +374,6 @@ private:
   void fail(const held_folder& folder, int error) {
     release();
     failed_folder_ = folder.name;
-    failed_lock_ = folder.name + "/" + folder_lock_file_name;
     found_ = folder.found;
     failed_target_ = folder.target;
     error_ = error ? error : EIO;
@@ -399,7 +397,6 @@ private:
 
   std::vector<held_folder> folders_;
   String failed_folder_;
-  String failed_lock_;
   file_sink_buffer::lock_entry found_ = file_sink_buffer::lock_entry::lock_file;
   std::size_t failed_target_ = 0;
   int error_ = 0;
@@ -836,7 +833,7 @@ bool file_sink_buffer::commit_together(file_sink_buffer* const* buffers, std::si
       if (locks->found() != lock_entry::lock_file) b.fault_ = fault::not_a_lock_file;
       b.fail(locks->error());
       b.folder_ = locks->failed_folder();
-      b.lock_file_ = locks->failed_lock();
+      b.lock_file_ = b.folder_ + "/" + folder_lock_file_name;
       b.found_ = locks->found();
       return give_up(at);
     }
